@@ -1,0 +1,22 @@
+// A back end: what the machine shows and where its input comes from besides
+// the script. The headless one shows nothing; the window one (pc/sdl/) opens
+// an SDL2 window. Back ends never reach into the programs.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+class Machine;
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Host events (keys, mouse, window closed); called often from the
+    // machine's safe points while the clock is real.
+    virtual void pump(Machine&) {}
+    // The start of a vertical retrace: the moment to present a frame.
+    virtual void retrace(Machine&) {}
+};
+
+}  // namespace pc

@@ -1,0 +1,12 @@
+#include "pc/gameport.h"
+
+#include "pc/machine.h"
+
+namespace pc {
+
+GamePort::GamePort(Machine& machine) : machine_(machine) {}
+uint8_t GamePort::inp() { return 0xF0; }  // no stick: axis bits never set, buttons up
+void GamePort::outp(uint8_t) {}
+void GamePort::scriptEvent(const ScriptEvent&) {}
+
+}  // namespace pc
