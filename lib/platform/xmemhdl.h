@@ -1,0 +1,46 @@
+// XMEMHDL: movable memory addressed by 16-bit handles.
+#pragma once
+
+#include <cstdint>
+
+// Block index in bits 12..15, link index + 1 in bits 0..11; 0 is no handle.
+using XHandle = uint16_t;
+
+constexpr uint16_t XMEM_TYPE_ANY = 0;
+constexpr uint16_t XMEM_TYPE_POOL1 = 0x1000;
+constexpr uint16_t XMEM_TYPE_POOL2 = 0x2000;
+constexpr uint16_t XMEM_TYPE_SCRATCH = 0x3000;
+
+struct XMemLink {
+    int32_t offset;
+    uint16_t link;
+    uint16_t flags;  // bit 0 in use, bit 1 scratch
+};
+
+// Blocks and link table.
+void XMemHdlInitLinks(XMemLink* table, int32_t bytes);
+int16_t XMemHdlAddBlock(void* base, int32_t size, uint16_t type);
+void XMemHdlRemoveBlock(int16_t n);
+
+// Handles.
+XHandle XMemHdlAlloc(int32_t size, uint16_t type);
+XHandle XMemHdlAllocZero(int32_t size, uint16_t type);
+XHandle XMemHdlAllocRaw(int32_t size, uint16_t type);
+XHandle XMemHdlAllocCopy(const void* source, int32_t length, uint16_t type);
+int16_t XMemHdlResize(XHandle* handle, int32_t newSize, uint16_t type);
+void XMemHdlFree(XHandle handle);
+void* XMemHdlLock(XHandle handle);
+void XMemHdlUnlock(XHandle handle);
+int32_t XMemHdlSize(XHandle handle);
+int32_t XMemHdlLinkSize(int16_t block, uint16_t link);
+int16_t XMemHdlIsValid(XHandle handle);
+void XMemHdlFill(XHandle handle, uint8_t value);
+void XMemHdlFillN(XHandle handle, uint8_t value, int32_t n);
+void XMemHdlCopy(XHandle destination, XHandle source);
+void XMemHdlCopyN(XHandle destination, XHandle source, int32_t n);
+void XMemHdlMove(XHandle destination, XHandle source);
+int32_t XMemHdlLargestFree();
+int32_t XMemHdlTotalFree();
+int32_t XMemHdlTotalSize();
+void XMemHdlDump();
+void XMemHdlFreeUnpinned();
