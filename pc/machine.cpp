@@ -98,14 +98,14 @@ int Machine::run(const std::function<int()>& program) {
     return exitCode_;
 }
 
-int Machine::runDosMain(const std::string& programPath, const std::vector<std::string>& args) {
+int Machine::runDosMain(DosEntry entry, const std::string& programPath, const std::vector<std::string>& args) {
     std::vector<std::string> storage;
     storage.push_back(programPath);
     for (const std::string& a : args) storage.push_back(a);
     std::vector<char*> argv;
     for (std::string& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
-    return run([&] { return dosMain(static_cast<int>(storage.size()), argv.data()); });
+    return run([&] { return entry(static_cast<int>(storage.size()), argv.data()); });
 }
 
 void Machine::exitProgram(int code) {
@@ -297,6 +297,8 @@ void Machine::outp(uint16_t port, uint8_t value) {
         if (value == 0x20) {
             ++counters.eoi;
             pic.endOfInterrupt();
+            // A request that waited for the line is taken right after the write.
+            if (iflag_) deliverDue();
         }
         return;
     case 0x21: pic.mask = value; return;

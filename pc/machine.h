@@ -66,8 +66,10 @@ public:
     // code: the lambda's result, or the code given to pc::exit, or the stop
     // code of the script.
     int run(const std::function<int()>& program);
-    // Runs dosMain with a DOS command line. argv[0] is programPath.
-    int runDosMain(const std::string& programPath, const std::vector<std::string>& args);
+    // Runs a program's entry (dosMain) with a DOS command line; argv[0] is
+    // programPath.
+    using DosEntry = int (*)(int argc, char* argv[]);
+    int runDosMain(DosEntry entry, const std::string& programPath, const std::vector<std::string>& args);
     bool exited() const { return exited_; }
     int exitCode() const { return exitCode_; }
     [[noreturn]] void exitProgram(int code);

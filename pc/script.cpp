@@ -178,7 +178,8 @@ bool parseScript(const std::string& text, Script& script, std::string& error) {
                 return fail("stick takes pos, down, up, present or absent");
             }
         } else if (cmd == "medium") {
-            if (!need(4) || w[2].size() > 2 || !std::isalpha(static_cast<unsigned char>(w[2][0])))
+            if (!need(4) || w[2].size() > 2 || !std::isalpha(static_cast<unsigned char>(w[2][0])) ||
+                (w[2].size() == 2 && w[2][1] != ':'))
                 return fail("medium takes a drive letter and out|in");
             ev.a = std::toupper(static_cast<unsigned char>(w[2][0]));
             std::string how = lower(w[3]);

@@ -31,6 +31,17 @@ void XLibCheckMsg(const char* file, uint16_t line, int16_t code, int16_t conditi
 void XLibSetCheckLevel(int16_t level);
 int16_t XLibGetCheckLevel();
 
+// A check from the calling module: `module` is its name ("XMEMHDL").
+#define XLIB_CHECK(module, code, condition, level) \
+    XLibCheck(module, __LINE__, code, static_cast<int16_t>((condition) ? 1 : 0), level)
+// A level-3 validity check: the condition is not even evaluated below level 3.
+#define XLIB_CHECK3(module, code, condition)                \
+    do {                                                    \
+        if (XLibGetCheckLevel() >= 3) {                     \
+            XLIB_CHECK(module, code, condition, 3);         \
+        }                                                   \
+    } while (0)
+
 // Run state.
 void XLibStart();
 int16_t XLibGetState();

@@ -7,6 +7,54 @@
 #include "lib/platform/xmemhdl.h"
 #include "lib/platform/xmemptr.h"
 
+constexpr int XMEM_MAX_BLOCKS = 16;
+constexpr int XMEM_MAX_CALLBACKS = 10;
+constexpr uint16_t XMEM_NO_LINK = 0xFFFF;
+
+// One registered block of handle memory; its size is mem_used + mem_free.
+struct XMemBlock {
+    uint8_t* base;
+    int32_t mem_used;  // bytes held by in-use pieces
+    int32_t mem_free;  // bytes held by free pieces
+    uint16_t link;     // first link record of the block's chain (the piece at offset 0)
+    uint16_t type;     // memory type
+};
+
+// The memory manager's bookkeeping: handle blocks and link table, the
+// pointer pool's page table, and the compaction callbacks.
+struct XMemHeader {
+    XMemBlock blocks[XMEM_MAX_BLOCKS];
+    uint16_t blockCount;
+    XMemLink* links;
+    uint16_t freeHead;    // first spare link record, XMEM_NO_LINK for none
+    uint16_t linksInUse;  // records taken from the spare list
+    uint16_t spareLinks;  // records on the spare list
+    uint16_t* pageTable;  // start of the pointer pool: 128 bitmaps, then 128 class words
+    uint16_t livePointers;
+    uint16_t pageCount;
+    uint16_t pagesInUse;
+    XMemComCallback callbacks[XMEM_MAX_CALLBACKS];
+    uint16_t filters[XMEM_MAX_CALLBACKS];
+};
+
+// The header the library works on: set by XMemInit, null before it and
+// after XMemShutdown.
+extern XMemHeader* XMemActiveHeader;
+// Counters of the whole run, reported at shut-down.
+extern int16_t XMemPointerCount;
+extern int16_t XMemHandleCount;
+extern int16_t XMemLockCount;
+
+// The active header, or null after failing check 14 (reported for the
+// calling module and line).
+XMemHeader* XMemNeedHeader(const char* module, uint16_t line);
+// 1 for the four memory types.
+int16_t XMemTypeValid(uint16_t type);
+
+// Test switch: the run-time heap gives XMemStartup at most this many bytes
+// in all (negative: no limit).
+void XMemSetHeapLimit(int64_t bytes);
+
 struct XMemPools {
     void* blocks[8];
     int32_t blockSizes[8];

@@ -1,0 +1,63 @@
+// Host options: how the stand-in PC is set up for a run (back end, clock,
+// drive roots, script, captures, window scale). They are separate from the
+// program's own DOS command line, which the program receives as it stands.
+//
+// Arguments that begin with "--" are host options; a lone "--" ends them,
+// and every other argument belongs to the DOS command line.
+//
+//   --backend=window|headless   window: an SDL2 window on the real clock;
+//                               headless: no display, virtual clock (default
+//                               when there is no display)
+//   --clock=real|virtual        overrides the back end's clock
+//   --drive=X:PATH              drive X: is the host folder PATH (hard disk)
+//   --drive=X:PATH:cd           drive X: is a CD (read-only) at PATH
+//   --cwd=X:\DIR                the current drive and directory at start
+//   --script=FILE               timed input events (see pc/script.h)
+//   --stop-ticks=N              end the program after N timer interrupts
+//   --capture-dir=DIR           where "capture <name>" script events write
+//                               <name>.png (a line "capture <name> <hash>" goes
+//                               to standard error)
+//   --capture-at-exit=FILE.png  capture the screen when the program ends
+//   --scale=N                   window: integer scale (0: fit the window)
+//   --fullscreen                window: start in full screen
+//   --fast-cd                   CD drives answer as fast as a hard disk
+//   --quiet                     don't echo the program's standard output
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/clock.h"
+
+namespace pc {
+
+struct DriveOption {
+    char letter = 'C';
+    std::string hostPath;
+    bool cd = false;
+};
+
+struct HostOptions {
+    bool window = true;
+    bool clockGiven = false;
+    ClockKind clock = ClockKind::Real;
+    std::vector<DriveOption> drives;
+    std::string cwd;
+    std::string scriptPath;
+    uint64_t stopTicks = 0;
+    std::string captureDir;
+    std::string captureAtExit;
+    int scale = 0;
+    bool fullscreen = false;
+    bool fastCd = false;
+    bool quiet = false;
+    std::vector<std::string> dosArgs;
+};
+
+// Parses the host's command line (argv[0] excluded). On an error returns
+// false with a message.
+bool parseHostOptions(const std::vector<std::string>& args, HostOptions& options, std::string& error);
+const char* hostOptionsUsage();
+
+}  // namespace pc
