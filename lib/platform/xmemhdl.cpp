@@ -13,9 +13,6 @@ namespace {
 // index + 1), so the table is never used beyond that.
 constexpr int32_t kMaxLinkRecords = 4095;
 
-constexpr uint16_t kLinkInUse = 0x0001;
-constexpr uint16_t kLinkScratch = 0x0002;
-
 constexpr uint8_t kFillNew = 0xA3;
 constexpr uint8_t kFillFreed = 0x53;
 
@@ -46,16 +43,6 @@ uint16_t TakeRecord(XMemHeader& header) {
     record.link = XMEM_NO_LINK;
     record.flags = 0;
     return index;
-}
-
-void ReturnRecord(XMemHeader& header, uint16_t index) {
-    XMemLink& record = header.links[index];
-    record.offset = 0;
-    record.flags = 0;
-    record.link = header.freeHead;
-    header.freeHead = index;
-    --header.linksInUse;
-    ++header.spareLinks;
 }
 
 // The checks every operation makes on a handle argument; the header when
@@ -94,7 +81,7 @@ int16_t ChooseBlock(const XMemHeader& header, int32_t size, uint16_t type) {
 // bytes; XMEM_NO_LINK for none.
 uint16_t FirstFit(const XMemHeader& header, int16_t block, int32_t size) {
     for (uint16_t link = header.blocks[block].link; link != XMEM_NO_LINK; link = header.links[link].link) {
-        if ((header.links[link].flags & kLinkInUse) == 0 && PieceSize(header, block, link) >= size) return link;
+        if ((header.links[link].flags & XMEM_LINK_IN_USE) == 0 && PieceSize(header, block, link) >= size) return link;
     }
     return XMEM_NO_LINK;
 }
@@ -156,6 +143,17 @@ int16_t XMemHdlAddBlock(void* base, int32_t size, uint16_t type) {
     return static_cast<int16_t>(++header->blockCount);
 }
 
+void XMemHdlReturnLink(uint16_t index) {
+    XMemHeader& header = *XMemActiveHeader;
+    XMemLink& record = header.links[index];
+    record.offset = 0;
+    record.flags = 0;
+    record.link = header.freeHead;
+    header.freeHead = index;
+    --header.linksInUse;
+    ++header.spareLinks;
+}
+
 void XMemHdlRemoveBlock(int16_t n) {
     XMemHeader* header = XMemNeedHeader("XMEMHDL", __LINE__);
     if (header == nullptr) return;
@@ -196,7 +194,7 @@ XHandle XMemHdlAllocRaw(int32_t size, uint16_t type) {
         header->links[rest].link = piece.link;
         piece.link = rest;
     }
-    piece.flags = type == XMEM_TYPE_SCRATCH ? (kLinkInUse | kLinkScratch) : kLinkInUse;
+    piece.flags = type == XMEM_TYPE_SCRATCH ? (XMEM_LINK_IN_USE | XMEM_LINK_SCRATCH) : XMEM_LINK_IN_USE;
 
     XMemBlock& block = header->blocks[b];
     block.mem_used += size;
@@ -251,8 +249,8 @@ void XMemHdlFree(XHandle handle) {
     XMemLink* piece = &header->links[link];
     // A piece that is not in use is left alone: a second free of a handle
     // must not write over memory that may belong to another one.
-    XLIB_CHECK("XMEMHDL", XERR_HANDLE_MEMORY, (piece->flags & kLinkInUse) != 0, 1);
-    if ((piece->flags & kLinkInUse) == 0) return;
+    XLIB_CHECK("XMEMHDL", XERR_HANDLE_MEMORY, (piece->flags & XMEM_LINK_IN_USE) != 0, 1);
+    if ((piece->flags & XMEM_LINK_IN_USE) == 0) return;
 
     const int32_t size = PieceSize(*header, b, link);
     XMemBlock& block = header->blocks[b];
@@ -260,21 +258,21 @@ void XMemHdlFree(XHandle handle) {
     block.mem_used -= size;
     block.mem_free += size;
     --XMemHandleCount;
-    piece->flags = static_cast<uint16_t>(piece->flags & ~kLinkInUse);
+    piece->flags = static_cast<uint16_t>(piece->flags & ~XMEM_LINK_IN_USE);
 
     // Merge with a free neighbour on either side.
     uint16_t previous = XMEM_NO_LINK;
     for (uint16_t l = block.link; l != link && l != XMEM_NO_LINK; l = header->links[l].link) previous = l;
-    if (previous != XMEM_NO_LINK && (header->links[previous].flags & kLinkInUse) == 0) {
+    if (previous != XMEM_NO_LINK && (header->links[previous].flags & XMEM_LINK_IN_USE) == 0) {
         header->links[previous].link = piece->link;
-        ReturnRecord(*header, link);
+        XMemHdlReturnLink(link);
         link = previous;
         piece = &header->links[link];
     }
     const uint16_t next = piece->link;
-    if (next != XMEM_NO_LINK && (header->links[next].flags & kLinkInUse) == 0) {
+    if (next != XMEM_NO_LINK && (header->links[next].flags & XMEM_LINK_IN_USE) == 0) {
         piece->link = header->links[next].link;
-        ReturnRecord(*header, next);
+        XMemHdlReturnLink(next);
     }
 }
 
@@ -407,7 +405,7 @@ void XMemHdlFreeUnpinned() {
     for (int16_t b = 0; b < static_cast<int16_t>(header->blockCount); ++b) {
         uint16_t l = header->blocks[b].link;
         while (l != XMEM_NO_LINK) {
-            if (header->links[l].flags == (kLinkInUse | kLinkScratch)) {
+            if (header->links[l].flags == (XMEM_LINK_IN_USE | XMEM_LINK_SCRATCH)) {
                 XMemHdlFree(static_cast<XHandle>((b << 12) | ((l + 1) & 0x0FFF)));
                 l = header->blocks[b].link;
             } else {

@@ -17,10 +17,15 @@ struct XMemLink {
     uint16_t flags;  // bit 0 in use, bit 1 scratch
 };
 
+constexpr uint16_t XMEM_LINK_IN_USE = 0x0001;
+constexpr uint16_t XMEM_LINK_SCRATCH = 0x0002;
+
 // Blocks and link table.
 void XMemHdlInitLinks(XMemLink* table, int32_t bytes);
 int16_t XMemHdlAddBlock(void* base, int32_t size, uint16_t type);
 void XMemHdlRemoveBlock(int16_t n);
+// Puts a link record that no chain uses any more back on the spare list.
+void XMemHdlReturnLink(uint16_t index);
 
 // Handles.
 XHandle XMemHdlAlloc(int32_t size, uint16_t type);
