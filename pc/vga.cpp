@@ -1,14 +1,442 @@
 #include "pc/vga.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "pc/backend.h"
 #include "pc/machine.h"
 
 namespace pc {
 
-Vga::Vga(Machine& machine) : machine_(machine) {}
-uint8_t Vga::inp(uint16_t) { return 0; }
-void Vga::outp(uint16_t, uint8_t) {}
-void Vga::int10(Regs& regs) { regs.setAx(regs.ax()); }
-int64_t Vga::nextEvent() const { return kNever; }
-void Vga::update(int64_t) {}
+namespace {
+
+struct VbeMode {
+    uint16_t number;
+    uint16_t width;
+    uint16_t height;
+};
+
+constexpr VbeMode kVbeModes[] = {
+    {0x100, 640, 400},
+    {0x101, 640, 480},
+    {0x103, 800, 600},
+    {0x105, 1024, 768},
+};
+
+const VbeMode* findVbeMode(uint16_t number) {
+    for (const VbeMode& m : kVbeModes)
+        if (m.number == number) return &m;
+    return nullptr;
+}
+
+constexpr uint16_t kVbeOk = 0x004F;
+constexpr uint16_t kVbeFailed = 0x014F;
+
+// The CRTC offset register counts 8-byte units in the 256-colour modes.
+constexpr uint32_t kMaxPitch = 255 * 8;
+
+// The video BIOS's own data (OEM strings, the mode list) at C000:0000,
+// where the controller information points.
+constexpr uint16_t kRomSegment = 0xC000;
+constexpr uint16_t kRomOem = 0x00;
+constexpr uint16_t kRomVendor = 0x20;
+constexpr uint16_t kRomProduct = 0x40;
+constexpr uint16_t kRomRevision = 0x60;
+constexpr uint16_t kRomModeList = 0x80;
+
+void put16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void put32(uint8_t* p, uint32_t v) {
+    put16(p, static_cast<uint16_t>(v));
+    put16(p + 2, static_cast<uint16_t>(v >> 16));
+}
+
+void putFar(uint8_t* p, uint16_t segment, uint16_t offset) {
+    put16(p, offset);
+    put16(p + 2, segment);
+}
+
+}  // namespace
+
+Vga::Vga(Machine& machine) : machine_(machine), memory_(kMemorySize, 0) {
+    crtc_[0x13] = static_cast<uint8_t>(pitch_ / 8);
+    writeRom();
+}
+
+// ------------------------------------------------------------------ retrace
+
+int64_t Vga::frameOf(int64_t time) { return time * kRefreshHz / kNanosPerSecond; }
+
+int64_t Vga::frameStart(int64_t frame) {
+    return (frame * kNanosPerSecond + kRefreshHz - 1) / kRefreshHz;
+}
+
+bool Vga::inRetrace(int64_t time) { return time - frameStart(frameOf(time)) < kRetraceNanos; }
+
+int64_t Vga::nextEvent() const {
+    if (machine_.backend() == nullptr) return kNever;
+    return frameStart(lastFrame_ + 1);
+}
+
+void Vga::update(int64_t now) {
+    int64_t frame = frameOf(now);
+    if (frame <= lastFrame_) return;
+    counters.retraces += static_cast<uint64_t>(frame - lastFrame_);
+    lastFrame_ = frame;
+    if (Backend* backend = machine_.backend()) {
+        syncWindows();
+        backend->retrace(machine_);
+    }
+}
+
+uint8_t Vga::status() {
+    int64_t t = machine_.now();
+    bool retrace = inRetrace(t);
+    int64_t phase = (t - frameStart(frameOf(t))) % kLineNanos;
+    bool blank = retrace || phase >= kLineNanos * 4 / 5;
+    ++counters.statusReads;
+    if (retrace && lastStatusRetrace_ == 0) ++counters.retraceWaits;
+    lastStatusRetrace_ = retrace ? 1 : 0;
+    return static_cast<uint8_t>((retrace ? 0x08 : 0) | (blank ? 0x01 : 0));
+}
+
+// ------------------------------------------------------------------ ports
+
+uint8_t Vga::inp(uint16_t port) {
+    switch (port) {
+    case 0x3C6: return 0xFF;  // pixel mask
+    case 0x3C7: return dacReading_ ? 0x03 : 0x00;
+    case 0x3C8: return dacWriteIndex_;
+    case 0x3C9: {
+        uint8_t v = dac_[dacReadIndex_ * 3 + dacReadComponent_];
+        if (++dacReadComponent_ == 3) {
+            dacReadComponent_ = 0;
+            ++dacReadIndex_;
+        }
+        return v;
+    }
+    case 0x3D4: return crtcIndex_;
+    case 0x3D5: return crtc_[crtcIndex_];
+    case 0x3DA: return status();
+    default: return 0xFF;
+    }
+}
+
+void Vga::outp(uint16_t port, uint8_t value) {
+    switch (port) {
+    case 0x3C7:
+        dacReadIndex_ = value;
+        dacReadComponent_ = 0;
+        dacReading_ = true;
+        return;
+    case 0x3C8:
+        dacWriteIndex_ = value;
+        dacWriteComponent_ = 0;
+        dacReading_ = false;
+        return;
+    case 0x3C9:
+        ++counters.dacWrites;
+        dacLatch_[dacWriteComponent_] = static_cast<uint8_t>(value & 0x3F);
+        if (++dacWriteComponent_ == 3) {
+            std::memcpy(dac_ + dacWriteIndex_ * 3, dacLatch_, 3);
+            dacWriteComponent_ = 0;
+            ++dacWriteIndex_;
+        }
+        return;
+    case 0x3D4: crtcIndex_ = value; return;
+    case 0x3D5:
+        crtc_[crtcIndex_] = value;
+        if (crtcIndex_ == 0x13 && !textMode()) pitch_ = uint32_t(value) * 8;
+        return;
+    default: return;
+    }
+}
+
+// ------------------------------------------------------------------ windows
+
+uint8_t Vga::windowAttributes(int window) const {
+    // Bit 0 supported, bit 1 readable, bit 2 writable.
+    if (window == 0) return options.windowAReadOnly ? 0x03 : 0x07;
+    return options.windowAReadOnly ? 0x05 : 0x00;
+}
+
+uint16_t Vga::windowSegment(int window) const {
+    return window == 1 && options.windowAReadOnly ? 0xB000 : 0xA000;
+}
+
+uint32_t Vga::granularity() const {
+    uint32_t kb = options.granularityKb;
+    if (kb == 0 || kb > 64) kb = 64;
+    return kb * 1024;
+}
+
+void Vga::syncWindows() {
+    flushWindows();
+    loadWindows();
+}
+
+void Vga::flushWindows() {
+    constexpr uint32_t kChunk = 64;
+    for (int i = 0; i < mappedCount_; ++i) {
+        const Mapped& w = mapped_[i];
+        if (!w.writable) continue;
+        const uint8_t* window = machine_.linear(uint32_t(w.segment) * 16, kWindowSize);
+        const uint8_t* before = snapshot_[i].data();
+        for (uint32_t chunk = 0; chunk < kWindowSize; chunk += kChunk) {
+            if (std::memcmp(window + chunk, before + chunk, kChunk) == 0) continue;
+            for (uint32_t k = chunk; k < chunk + kChunk; ++k) {
+                uint32_t at = w.position + k;
+                if (window[k] != before[k] && at < kMemorySize) memory_[at] = window[k];
+            }
+        }
+    }
+}
+
+void Vga::loadWindows() {
+    mappedCount_ = 0;
+    if (mode_ == 0x13) {
+        mapped_[mappedCount_++] = {0xA000, 0, true, true};
+    } else if (vbeModeActive()) {
+        for (int w = 0; w < 2; ++w) {
+            uint8_t a = windowAttributes(w);
+            if (a & 1) mapped_[mappedCount_++] = {windowSegment(w), position_[w], (a & 2) != 0, (a & 4) != 0};
+        }
+    }
+    // Windows that share a segment show the bytes of the readable one.
+    for (int i = 0; i < mappedCount_; ++i) {
+        const Mapped* source = &mapped_[i];
+        for (int j = 0; j < mappedCount_; ++j)
+            if (mapped_[j].segment == source->segment && mapped_[j].readable && !source->readable) source = &mapped_[j];
+        uint8_t* window = machine_.linear(uint32_t(source->segment) * 16, kWindowSize);
+        uint32_t n = source->position < kMemorySize ? std::min(kWindowSize, kMemorySize - source->position) : 0;
+        if (n > 0) std::memcpy(window, memory_.data() + source->position, n);
+        std::memset(window + n, 0xFF, kWindowSize - n);
+    }
+    for (int i = 0; i < mappedCount_; ++i) {
+        const uint8_t* window = machine_.linear(uint32_t(mapped_[i].segment) * 16, kWindowSize);
+        snapshot_[i].assign(window, window + kWindowSize);
+    }
+}
+
+// ------------------------------------------------------------------ modes
+
+void Vga::setMode(uint16_t mode, bool clear) {
+    flushWindows();
+    mode_ = mode;
+    if (mode == 0x03) {
+        width_ = 720;
+        height_ = 400;
+        pitch_ = 320;
+    } else if (mode == 0x13) {
+        width_ = 320;
+        height_ = 200;
+        pitch_ = 320;
+    } else {
+        const VbeMode* m = findVbeMode(mode);
+        width_ = m->width;
+        height_ = m->height;
+        pitch_ = m->width;
+    }
+    crtc_[0x13] = static_cast<uint8_t>(pitch_ / 8);
+    position_[0] = position_[1] = 0;
+    if (clear) std::fill(memory_.begin(), memory_.end(), uint8_t(0));
+    loadWindows();
+    ++counters.modeSets;
+}
+
+bool Vga::setPitch(uint32_t pitch) {
+    if (pitch > kMaxPitch || uint64_t(pitch) * uint32_t(height_) > kMemorySize) return false;
+    pitch_ = pitch;
+    crtc_[0x13] = static_cast<uint8_t>(pitch / 8);
+    return true;
+}
+
+// ------------------------------------------------------------------ video BIOS
+
+void Vga::int10(Regs& regs) {
+    switch (regs.ah()) {
+    case 0x00: {  // set mode; bit 7 keeps video memory
+        uint8_t mode = regs.al() & 0x7F;
+        if (mode == 0x03 || mode == 0x13) setMode(mode, (regs.al() & 0x80) == 0);
+        return;
+    }
+    case 0x0F:  // get mode: AL mode (FFh in a VBE mode), AH columns, BH page
+        regs.setAl(vbeModeActive() ? 0xFF : static_cast<uint8_t>(mode_));
+        regs.setAh(static_cast<uint8_t>(mode_ == 0x03 ? 80 : width_ / 8));
+        regs.setBh(0);
+        return;
+    case 0x4F:
+        if (options.vbe) vbe(regs);
+        return;
+    default:
+        return;
+    }
+}
+
+void Vga::vbe(Regs& regs) {
+    switch (regs.al()) {
+    case 0x00: vbeControllerInfo(regs); return;
+    case 0x01: vbeModeInfo(regs); return;
+    case 0x02: vbeSetMode(regs); return;
+    case 0x03:
+        regs.setBx(mode_);
+        regs.setAx(kVbeOk);
+        return;
+    case 0x05: vbeWindow(regs); return;
+    case 0x06: vbeScanLine(regs); return;
+    default: return;  // not supported: AL stays what it was
+    }
+}
+
+// The caller's buffer: a flat address in the program's memory, which must
+// hold `length` bytes when it lies in the first megabyte.
+uint8_t* Vga::buffer(Regs& regs, uint32_t length) {
+    auto* p = static_cast<uint8_t*>(regs.ptr);
+    if (p == nullptr) return nullptr;
+    auto low = reinterpret_cast<uintptr_t>(machine_.lowMemory());
+    auto end = low + Machine::kLowMemorySize;
+    auto at = reinterpret_cast<uintptr_t>(p);
+    if (at >= low && at < end && end - at < length) return nullptr;
+    return p;
+}
+
+void Vga::writeRom() {
+    uint8_t* rom = machine_.linear(uint32_t(kRomSegment) * 16, 0x100);
+    std::memset(rom, 0, 0x100);
+    std::strcpy(reinterpret_cast<char*>(rom + kRomOem), "VGA/VBE 1 MB");
+    std::strcpy(reinterpret_cast<char*>(rom + kRomVendor), "STAND-IN PC");
+    std::strcpy(reinterpret_cast<char*>(rom + kRomProduct), "VGA/VBE");
+    std::strcpy(reinterpret_cast<char*>(rom + kRomRevision), "1.0");
+    uint8_t* list = rom + kRomModeList;
+    for (const VbeMode& m : kVbeModes) {
+        put16(list, m.number);
+        list += 2;
+    }
+    put16(list, 0xFFFF);
+}
+
+void Vga::vbeControllerInfo(Regs& regs) {
+    uint8_t* b = buffer(regs, 256);
+    if (b == nullptr) {
+        regs.setAx(kVbeFailed);
+        return;
+    }
+    writeRom();
+    std::memset(b, 0, 256);
+    std::memcpy(b, "VESA", 4);
+    put16(b + 4, 0x0200);                       // version 2.0
+    putFar(b + 6, kRomSegment, kRomOem);        // OEM string
+    put32(b + 10, 0);                           // capabilities: 6-bit DAC, VGA compatible
+    putFar(b + 14, kRomSegment, kRomModeList);  // mode list
+    put16(b + 18, static_cast<uint16_t>(kMemorySize / 0x10000));  // memory in 64 KB units
+    put16(b + 20, 0x0100);                      // OEM software revision
+    putFar(b + 22, kRomSegment, kRomVendor);
+    putFar(b + 26, kRomSegment, kRomProduct);
+    putFar(b + 30, kRomSegment, kRomRevision);
+    regs.setAx(kVbeOk);
+}
+
+void Vga::vbeModeInfo(Regs& regs) {
+    const VbeMode* m = findVbeMode(regs.cx() & 0x3FFF);
+    uint8_t* b = buffer(regs, 256);
+    if (options.failModeInfo || m == nullptr || b == nullptr) {
+        regs.setAx(kVbeFailed);
+        return;
+    }
+    std::memset(b, 0, 256);
+    put16(b + 0, 0x001B);  // supported, extended information, colour, graphics; windowed, no linear buffer
+    b[2] = windowAttributes(0);
+    b[3] = windowAttributes(1);
+    put16(b + 4, static_cast<uint16_t>(granularity() / 1024));  // WinGranularity, KB
+    put16(b + 6, kWindowSize / 1024);                           // WinSize, KB
+    put16(b + 8, windowSegment(0));
+    put16(b + 10, windowSegment(1));
+    put32(b + 12, 0);  // WinFuncPtr: no direct window function; use 4F05h
+    put16(b + 16, m->width);  // BytesPerScanLine
+    put16(b + 18, m->width);
+    put16(b + 20, m->height);
+    b[22] = 8;   // character cell width
+    b[23] = 16;  // character cell height
+    b[24] = 1;   // memory planes
+    b[25] = 8;   // bits per pixel
+    b[26] = 1;   // banks
+    b[27] = 4;   // memory model: packed pixel
+    b[28] = 0;   // bank size
+    b[29] = static_cast<uint8_t>(std::min<uint32_t>(255, kMemorySize / (uint32_t(m->width) * m->height) - 1));
+    b[30] = 1;   // reserved, 1 as the standard asks
+    regs.setAx(kVbeOk);
+}
+
+void Vga::vbeSetMode(Regs& regs) {
+    uint16_t bx = regs.bx();
+    uint16_t mode = bx & 0x1FF;
+    // Bit 14 asks for the linear frame buffer, which this card does not have.
+    if (options.refuseSetMode || (bx & 0x4000) != 0 || (mode != 0x03 && mode != 0x13 && findVbeMode(mode) == nullptr)) {
+        regs.setAx(kVbeFailed);
+        return;
+    }
+    setMode(mode, (bx & 0x8000) == 0);
+    regs.setAx(kVbeOk);
+}
+
+void Vga::vbeWindow(Regs& regs) {
+    ++counters.bankCalls;
+    int window = regs.bl();
+    if (!vbeModeActive() || window > 1 || (windowAttributes(window) & 1) == 0) {
+        regs.setAx(kVbeFailed);
+        return;
+    }
+    if (regs.bh() == 0) {
+        uint32_t position = uint32_t(regs.dx()) * granularity();
+        if (position >= kMemorySize) {
+            regs.setAx(kVbeFailed);
+            return;
+        }
+        flushWindows();
+        position_[window] = position;
+        loadWindows();
+    } else if (regs.bh() == 1) {
+        regs.setDx(static_cast<uint16_t>(position_[window] / granularity()));
+    } else {
+        regs.setAx(kVbeFailed);
+        return;
+    }
+    regs.setAx(kVbeOk);
+}
+
+void Vga::vbeScanLine(Regs& regs) {
+    if (!vbeModeActive()) {
+        regs.setAx(kVbeFailed);
+        return;
+    }
+    uint32_t maxPitch = std::min(kMaxPitch, kMemorySize / uint32_t(height_) / 8 * 8);
+    switch (regs.bl()) {
+    case 0:    // set in pixels
+    case 2: {  // set in bytes (the same at 8 bits per pixel)
+        uint32_t want = std::max<uint32_t>(regs.cx(), uint32_t(width_));
+        if (!setPitch((want + 7) / 8 * 8)) {
+            regs.setAx(kVbeFailed);
+            return;
+        }
+        break;
+    }
+    case 1: break;
+    case 3:
+        regs.setBx(static_cast<uint16_t>(maxPitch));
+        regs.setCx(static_cast<uint16_t>(maxPitch));
+        regs.setAx(kVbeOk);
+        return;
+    default:
+        regs.setAx(kVbeFailed);
+        return;
+    }
+    regs.setBx(static_cast<uint16_t>(pitch_));
+    regs.setCx(static_cast<uint16_t>(pitch_));
+    regs.setDx(static_cast<uint16_t>(pitch_ == 0 ? 0 : std::min<uint32_t>(0xFFFF, kMemorySize / pitch_)));
+    regs.setAx(kVbeOk);
+}
 
 }  // namespace pc

@@ -1,27 +1,146 @@
 // The VGA/VESA display: video memory behind the windows at 0xA0000, the
 // DAC, the input status register with its retrace, the CRTC, and the video
 // BIOS (int 10h) with the VBE functions.
+//
+// Video memory is its own array. The windows the program sees are ordinary
+// buffers in low memory at their segments (window A at 0xA000; window B at
+// 0xB000 when the card is switched to a read-only window A). The windows
+// and video memory are brought in step at every bank change, mode set,
+// capture and presentation: the bytes the program changed in a writable
+// window go to video memory at the window's bank position, then every
+// mapped window is loaded with its bank's bytes. Mode 13h maps video memory
+// offset 0 at 0xA0000; a text mode maps no window.
+//
+// Modes: 03h (80x25 text, shown as a black 720x400 screen) and 13h
+// (320x200) through 00h or 4F02h; the VBE modes 100h (640x400), 101h
+// (640x480), 103h (800x600) and 105h (1024x768), 8 bits per pixel,
+// packed pixel, banked windows only (no linear frame buffer).
+//
+// VBE results: AX = 004Fh on success, 014Fh on failure; a card without VBE
+// leaves AX untouched (AL is not 4Fh).
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "pc/clock.h"
 #include "pc/pc.h"
 
 namespace pc {
 
 class Machine;
 
+// Switches for tests and odd cards; read at every call, set them before
+// the mode set they should affect.
+struct VgaOptions {
+    bool vbe = true;               // the BIOS answers the VBE functions
+    bool refuseSetMode = false;    // 4F02h fails
+    bool failModeInfo = false;     // 4F01h fails
+    bool windowAReadOnly = false;  // window A readable only, window B writable at 0xB000
+    uint16_t granularityKb = 64;   // window granularity: 64 or 4
+};
+
+struct VgaCounters {
+    uint64_t modeSets = 0;      // successful mode sets (00h and 4F02h)
+    uint64_t bankCalls = 0;     // 4F05h calls of any kind
+    uint64_t dacWrites = 0;     // bytes written to the DAC data port 0x3C9
+    uint64_t statusReads = 0;   // reads of the input status port 0x3DA
+    uint64_t retraceWaits = 0;  // reads of 0x3DA that found bit 3 set after one that found it clear
+    uint64_t retraces = 0;      // retrace starts the clock has passed (machine updates seen)
+};
+
 class Vga {
 public:
+    static constexpr uint32_t kMemorySize = 1u << 20;
+    static constexpr uint32_t kWindowSize = 0x10000;
+    static constexpr int64_t kRefreshHz = 70;
+    // The vertical retrace lasts a twentieth of the frame.
+    static constexpr int64_t kRetraceNanos = kNanosPerSecond / kRefreshHz / 20;
+    // A scan line of the 449-line frame; display enable is off in its last fifth.
+    static constexpr int64_t kLineNanos = kNanosPerSecond / kRefreshHz / 449;
+
     explicit Vga(Machine& machine);
     uint8_t inp(uint16_t port);
     void outp(uint16_t port, uint8_t value);
     void int10(Regs& regs);
+    // The next retrace start while a back end is set (the presentation
+    // points); otherwise never.
     int64_t nextEvent() const;
     void update(int64_t now);
 
+    VgaOptions options;
+    VgaCounters counters;
+
+    // ---- what the screen shows (capture, back ends, tests)
+    uint16_t mode() const { return mode_; }  // 0x03, 0x13 or a VBE mode number
+    bool textMode() const { return mode_ == 0x03; }
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+    uint32_t pitch() const { return pitch_; }  // displayed bytes per scan line
+    uint8_t* memory() { return memory_.data(); }
+    const uint8_t* memory() const { return memory_.data(); }
+    // 256 entries of red, green, blue, 6 bits each.
+    const uint8_t* dac() const { return dac_; }
+    // Window positions in bytes of video memory (0 = A, 1 = B).
+    uint32_t windowPosition(int window) const { return position_[window & 1]; }
+    // Brings video memory and the windows in step (see above).
+    void syncWindows();
+
+    // Retrace timing on the machine's clock.
+    static int64_t frameStart(int64_t frame);
+    static int64_t frameOf(int64_t time);
+    static bool inRetrace(int64_t time);
+
 private:
+    struct Mapped {
+        uint16_t segment;
+        uint32_t position;
+        bool readable;
+        bool writable;
+    };
+
+    void setMode(uint16_t mode, bool clear);
+    void vbe(Regs& regs);
+    void vbeControllerInfo(Regs& regs);
+    void vbeModeInfo(Regs& regs);
+    void vbeSetMode(Regs& regs);
+    void vbeWindow(Regs& regs);
+    void vbeScanLine(Regs& regs);
+    bool vbeModeActive() const { return mode_ >= 0x100; }
+    uint8_t windowAttributes(int window) const;
+    uint16_t windowSegment(int window) const;
+    uint32_t granularity() const;
+    bool setPitch(uint32_t pitch);
+    uint8_t* buffer(Regs& regs, uint32_t length);
+    void flushWindows();
+    void loadWindows();
+    uint8_t status();
+    void writeRom();
+
     Machine& machine_;
+    std::vector<uint8_t> memory_;
+    uint16_t mode_ = 0x03;
+    int32_t width_ = 720;
+    int32_t height_ = 400;
+    uint32_t pitch_ = 320;
+    uint32_t position_[2] = {0, 0};
+    Mapped mapped_[2] = {};
+    int mappedCount_ = 0;
+    std::vector<uint8_t> snapshot_[2];  // window bytes as last loaded, per mapped window
+
+    uint8_t dac_[768] = {};
+    uint8_t dacWriteIndex_ = 0;
+    uint8_t dacReadIndex_ = 0;
+    int dacWriteComponent_ = 0;
+    int dacReadComponent_ = 0;
+    uint8_t dacLatch_[3] = {};
+    bool dacReading_ = false;
+
+    uint8_t crtcIndex_ = 0;
+    uint8_t crtc_[256] = {};
+
+    int lastStatusRetrace_ = -1;  // bit 3 at the last status read: -1 none yet
+    int64_t lastFrame_ = 0;
 };
 
 }  // namespace pc

@@ -1,0 +1,405 @@
+#include "pc/sdl/sdlbackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "pc/capture.h"
+#include "pc/gameport.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/mouse.h"
+
+namespace pc {
+
+namespace {
+
+// Host keys by position (USB usage, as SDL's scan codes give them) to the
+// PC's set-1 scan codes; 0xE0nn for the extended keys, 0 for none.
+int32_t set1Code(SDL_Scancode sc) {
+    static const uint8_t kLetters[26] = {
+        0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,  // A..M
+        0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,  // N..Z
+    };
+    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return kLetters[sc - SDL_SCANCODE_A];
+    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0) return 0x02 + (sc - SDL_SCANCODE_1);
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) return 0x3B + (sc - SDL_SCANCODE_F1);
+    switch (sc) {
+    case SDL_SCANCODE_RETURN: return 0x1C;
+    case SDL_SCANCODE_ESCAPE: return 0x01;
+    case SDL_SCANCODE_BACKSPACE: return 0x0E;
+    case SDL_SCANCODE_TAB: return 0x0F;
+    case SDL_SCANCODE_SPACE: return 0x39;
+    case SDL_SCANCODE_MINUS: return 0x0C;
+    case SDL_SCANCODE_EQUALS: return 0x0D;
+    case SDL_SCANCODE_LEFTBRACKET: return 0x1A;
+    case SDL_SCANCODE_RIGHTBRACKET: return 0x1B;
+    case SDL_SCANCODE_BACKSLASH: return 0x2B;
+    case SDL_SCANCODE_NONUSHASH: return 0x2B;
+    case SDL_SCANCODE_SEMICOLON: return 0x27;
+    case SDL_SCANCODE_APOSTROPHE: return 0x28;
+    case SDL_SCANCODE_GRAVE: return 0x29;
+    case SDL_SCANCODE_COMMA: return 0x33;
+    case SDL_SCANCODE_PERIOD: return 0x34;
+    case SDL_SCANCODE_SLASH: return 0x35;
+    case SDL_SCANCODE_NONUSBACKSLASH: return 0x56;
+    case SDL_SCANCODE_CAPSLOCK: return 0x3A;
+    case SDL_SCANCODE_F11: return 0x57;
+    case SDL_SCANCODE_F12: return 0x58;
+    case SDL_SCANCODE_PRINTSCREEN: return 0xE037;
+    case SDL_SCANCODE_SCROLLLOCK: return 0x46;
+    case SDL_SCANCODE_INSERT: return 0xE052;
+    case SDL_SCANCODE_HOME: return 0xE047;
+    case SDL_SCANCODE_PAGEUP: return 0xE049;
+    case SDL_SCANCODE_DELETE: return 0xE053;
+    case SDL_SCANCODE_END: return 0xE04F;
+    case SDL_SCANCODE_PAGEDOWN: return 0xE051;
+    case SDL_SCANCODE_RIGHT: return 0xE04D;
+    case SDL_SCANCODE_LEFT: return 0xE04B;
+    case SDL_SCANCODE_DOWN: return 0xE050;
+    case SDL_SCANCODE_UP: return 0xE048;
+    case SDL_SCANCODE_NUMLOCKCLEAR: return 0x45;
+    case SDL_SCANCODE_KP_DIVIDE: return 0xE035;
+    case SDL_SCANCODE_KP_MULTIPLY: return 0x37;
+    case SDL_SCANCODE_KP_MINUS: return 0x4A;
+    case SDL_SCANCODE_KP_PLUS: return 0x4E;
+    case SDL_SCANCODE_KP_ENTER: return 0xE01C;
+    case SDL_SCANCODE_KP_1: return 0x4F;
+    case SDL_SCANCODE_KP_2: return 0x50;
+    case SDL_SCANCODE_KP_3: return 0x51;
+    case SDL_SCANCODE_KP_4: return 0x4B;
+    case SDL_SCANCODE_KP_5: return 0x4C;
+    case SDL_SCANCODE_KP_6: return 0x4D;
+    case SDL_SCANCODE_KP_7: return 0x47;
+    case SDL_SCANCODE_KP_8: return 0x48;
+    case SDL_SCANCODE_KP_9: return 0x49;
+    case SDL_SCANCODE_KP_0: return 0x52;
+    case SDL_SCANCODE_KP_PERIOD: return 0x53;
+    case SDL_SCANCODE_APPLICATION: return 0xE05D;
+    case SDL_SCANCODE_LCTRL: return 0x1D;
+    case SDL_SCANCODE_LSHIFT: return 0x2A;
+    case SDL_SCANCODE_LALT: return 0x38;
+    case SDL_SCANCODE_LGUI: return 0xE05B;
+    case SDL_SCANCODE_RCTRL: return 0xE01D;
+    case SDL_SCANCODE_RSHIFT: return 0x36;
+    case SDL_SCANCODE_RALT: return 0xE038;
+    case SDL_SCANCODE_RGUI: return 0xE05C;
+    default: return 0;
+    }
+}
+
+// The mouse driver's button numbers: 0 left, 1 right, 2 middle.
+int mouseButton(uint8_t sdlButton) {
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return -1;
+    }
+}
+
+using HostClock = std::chrono::steady_clock;
+constexpr auto kPumpInterval = std::chrono::milliseconds(2);
+
+class SdlBackend final : public Backend {
+public:
+    SdlBackend(Machine& machine, const SdlOptions& options) : machine_(machine), options_(options) {}
+    ~SdlBackend() override;
+    bool open();
+    void pump(Machine&) override;
+    void retrace(Machine&) override;
+
+private:
+    void handle(const SDL_Event& e);
+    void handleKey(const SDL_KeyboardEvent& key);
+    void handleWindow(const SDL_WindowEvent& window);
+    void releaseKeys();
+    void toggleFullscreen();
+    bool frameChanged() const;
+    bool prepareTexture();
+    void draw();
+    void sizeWindowForMode();
+    SDL_Rect destination(int outW, int outH) const;
+    SDL_Rect usableDesktop() const;
+    int stickOf(SDL_JoystickID id) const;
+
+    Machine& machine_;
+    SdlOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int32_t textureWidth_ = 0;
+    int32_t textureHeight_ = 0;
+    IndexedFrame frame_;  // what the screen shows now
+    IndexedFrame shown_;  // what the window shows
+    bool redraw_ = true;  // the window needs the frame again (exposed, resized)
+    HostClock::time_point nextPump_{};
+    bool mouseInside_ = false;
+    bool swallowEnterUp_ = false;
+    bool keyDown_[SDL_NUM_SCANCODES] = {};
+    SDL_Joystick* sticks_[2] = {nullptr, nullptr};
+    uint32_t subsystems_ = 0;  // what open() brought up
+};
+
+SdlBackend::~SdlBackend() {
+    for (SDL_Joystick*& stick : sticks_) {
+        if (stick != nullptr) SDL_JoystickClose(stick);
+        stick = nullptr;
+    }
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(subsystems_);
+}
+
+SDL_Rect SdlBackend::usableDesktop() const {
+    SDL_Rect r{0, 0, 1024, 768};
+    int display = window_ != nullptr ? SDL_GetWindowDisplayIndex(window_) : 0;
+    if (SDL_GetDisplayUsableBounds(display < 0 ? 0 : display, &r) != 0) r = SDL_Rect{0, 0, 1024, 768};
+    return r;
+}
+
+bool SdlBackend::open() {
+    // Only the parts this back end uses, so that other SDL users keep theirs.
+    subsystems_ = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
+    if (SDL_InitSubSystem(subsystems_) != 0) {
+        subsystems_ = SDL_INIT_VIDEO;
+        if (SDL_InitSubSystem(subsystems_) != 0) {
+            subsystems_ = 0;
+            std::fprintf(stderr, "sdl: %s\n", SDL_GetError());
+            return false;
+        }
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The first window: the given scale of the text screen, or the largest
+    // whole multiple of 640x480 that leaves room on the desktop.
+    SDL_Rect desk = usableDesktop();
+    int w = 640, h = 480;
+    if (options_.scale > 0) {
+        w = 720 * options_.scale;
+        h = 540 * options_.scale;
+    } else {
+        int k = std::max(1, std::min(desk.w * 9 / 10 / 640, desk.h * 9 / 10 / 480));
+        w = 640 * k;
+        h = 480 * k;
+    }
+    uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (window_ == nullptr) {
+        std::fprintf(stderr, "sdl: %s\n", SDL_GetError());
+        return false;
+    }
+    // No vsync: frames are paced by the machine's retrace, and presenting
+    // must never hold the machine up.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) {
+        std::fprintf(stderr, "sdl: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_ShowCursor(SDL_DISABLE);  // the programs draw their own pointer
+    return true;
+}
+
+// ------------------------------------------------------------------ events
+
+void SdlBackend::pump(Machine&) {
+    HostClock::time_point now = HostClock::now();
+    if (now < nextPump_) return;
+    nextPump_ = now + kPumpInterval;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    if (redraw_ && !shown_.pixels.empty()) draw();
+}
+
+int SdlBackend::stickOf(SDL_JoystickID id) const {
+    for (int i = 0; i < 2; ++i)
+        if (sticks_[i] != nullptr && SDL_JoystickInstanceID(sticks_[i]) == id) return i;
+    return -1;
+}
+
+void SdlBackend::handle(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT: machine_.requestStop(0); return;
+    case SDL_WINDOWEVENT: handleWindow(e.window); return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: handleKey(e.key); return;
+    case SDL_MOUSEMOTION:
+        if (mouseInside_ && (e.motion.xrel != 0 || e.motion.yrel != 0))
+            machine_.mouse().hostMotion(e.motion.xrel, e.motion.yrel);
+        return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        int button = mouseButton(e.button.button);
+        if (button >= 0) machine_.mouse().hostButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+        return;
+    }
+    case SDL_JOYDEVICEADDED:
+        for (int i = 0; i < 2; ++i) {
+            if (sticks_[i] != nullptr) continue;
+            sticks_[i] = SDL_JoystickOpen(e.jdevice.which);
+            if (sticks_[i] != nullptr) machine_.gamePort().hostConnected(i, true);
+            break;
+        }
+        return;
+    case SDL_JOYDEVICEREMOVED: {
+        int i = stickOf(e.jdevice.which);
+        if (i < 0) return;
+        SDL_JoystickClose(sticks_[i]);
+        sticks_[i] = nullptr;
+        machine_.gamePort().hostConnected(i, false);
+        return;
+    }
+    case SDL_JOYAXISMOTION: {
+        int i = stickOf(e.jaxis.which);
+        if (i >= 0 && e.jaxis.axis < 2) machine_.gamePort().hostAxis(i, e.jaxis.axis, e.jaxis.value);
+        return;
+    }
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP: {
+        int i = stickOf(e.jbutton.which);
+        if (i >= 0 && e.jbutton.button < 2)
+            machine_.gamePort().hostButton(i, e.jbutton.button, e.type == SDL_JOYBUTTONDOWN);
+        return;
+    }
+    default: return;
+    }
+}
+
+void SdlBackend::handleKey(const SDL_KeyboardEvent& key) {
+    bool down = key.type == SDL_KEYDOWN;
+    SDL_Scancode sc = key.keysym.scancode;
+    bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
+    if (enter && down && (key.keysym.mod & KMOD_ALT) != 0) {
+        if (key.repeat == 0) toggleFullscreen();
+        swallowEnterUp_ = true;
+        return;
+    }
+    if (enter && !down && swallowEnterUp_) {
+        swallowEnterUp_ = false;
+        return;
+    }
+    int32_t code = set1Code(sc);
+    if (code == 0 || sc >= SDL_NUM_SCANCODES) return;
+    // The machine's keyboard repeats a held key by itself.
+    if (down == keyDown_[sc]) return;
+    keyDown_[sc] = down;
+    machine_.keyboard().hostKey(code, down);
+}
+
+void SdlBackend::releaseKeys() {
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+        if (!keyDown_[sc]) continue;
+        keyDown_[sc] = false;
+        machine_.keyboard().hostKey(set1Code(static_cast<SDL_Scancode>(sc)), false);
+    }
+}
+
+void SdlBackend::handleWindow(const SDL_WindowEvent& window) {
+    switch (window.event) {
+    case SDL_WINDOWEVENT_CLOSE: machine_.requestStop(0); return;
+    case SDL_WINDOWEVENT_ENTER: mouseInside_ = true; return;
+    case SDL_WINDOWEVENT_LEAVE: mouseInside_ = false; return;
+    case SDL_WINDOWEVENT_FOCUS_LOST: releaseKeys(); return;  // no key stays held in the machine
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED: redraw_ = true; return;
+    default: return;
+    }
+}
+
+void SdlBackend::toggleFullscreen() {
+    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    redraw_ = true;
+}
+
+// ------------------------------------------------------------------ presentation
+
+bool SdlBackend::frameChanged() const {
+    return frame_.width != shown_.width || frame_.height != shown_.height || frame_.pixels != shown_.pixels ||
+           std::memcmp(frame_.palette, shown_.palette, sizeof frame_.palette) != 0;
+}
+
+void SdlBackend::retrace(Machine& machine) {
+    pump(machine);
+    frame_ = captureIndexed(machine_);
+    if (!frameChanged() && !redraw_) return;  // nothing new: no work at all
+    if (!prepareTexture()) return;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    convertPalette(frame_.pixels.data(), frame_.width, frame_.width, frame_.height, frame_.palette,
+                   static_cast<uint32_t*>(pixels), pitch / 4);
+    SDL_UnlockTexture(texture_);
+    std::swap(shown_, frame_);
+    draw();
+}
+
+bool SdlBackend::prepareTexture() {
+    if (texture_ != nullptr && textureWidth_ == frame_.width && textureHeight_ == frame_.height) return true;
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame_.width,
+                                 frame_.height);
+    textureWidth_ = texture_ != nullptr ? frame_.width : 0;
+    textureHeight_ = texture_ != nullptr ? frame_.height : 0;
+    if (texture_ != nullptr) sizeWindowForMode();
+    return texture_ != nullptr;
+}
+
+// With a scale factor the window follows the mode: scale x the mode at
+// 4:3, made smaller when the desktop is too small for it.
+void SdlBackend::sizeWindowForMode() {
+    if (options_.scale <= 0 || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+    SDL_Rect desk = usableDesktop();
+    int k = options_.scale;
+    while (k > 1 && (k * textureWidth_ > desk.w || k * textureWidth_ * 3 / 4 > desk.h)) --k;
+    SDL_SetWindowSize(window_, k * textureWidth_, k * textureWidth_ * 3 / 4);
+}
+
+// Every mode fills a 4:3 screen. With a scale factor the picture is the
+// largest whole multiple of the mode's width that fits, else the largest
+// 4:3 rectangle; centred.
+SDL_Rect SdlBackend::destination(int outW, int outH) const {
+    int w = 0, h = 0;
+    if (options_.scale > 0 && textureWidth_ > 0) {
+        int k = std::min(outW / textureWidth_, outH * 4 / 3 / textureWidth_);
+        w = k * textureWidth_;
+        h = w * 3 / 4;
+    }
+    if (w == 0) {
+        if (outW * 3 <= outH * 4) {
+            w = outW;
+            h = outW * 3 / 4;
+        } else {
+            h = outH;
+            w = outH * 4 / 3;
+        }
+    }
+    return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
+}
+
+void SdlBackend::draw() {
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || texture_ == nullptr) return;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Rect dest = destination(outW, outH);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
+    SDL_RenderPresent(renderer_);
+    redraw_ = false;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> makeSdlBackend(Machine& machine, const SdlOptions& options) {
+    auto backend = std::make_unique<SdlBackend>(machine, options);
+    if (!backend->open()) return nullptr;
+    return backend;
+}
+
+}  // namespace pc
