@@ -1,10 +1,57 @@
 // DOS: the file namespace over host folders (drives, paths, streams,
 // directory services), DOS memory blocks and the int 21h services.
+//
+// Drive numbers. Inside this class and the pc/dos* modules a drive is
+// 0-based: 0 = A:, 2 = C:, as int 21h 0Eh and 19h count. The edges convert:
+// the run-time calls of pc.h (dosGetDrive, dosSetDrive, dosGetDiskFree,
+// dosGetCurDir) count A: as 1, with 0 for the current drive where the call
+// allows it; int 21h 36h and 47h take A: as 1 with 0 for the current drive;
+// the critical-error handler gets the 0-based number in AL. Drive letters
+// given to the set-up calls below may be upper or lower case.
+//
+// Drives. `mount` maps a letter to a host folder. A hard disk is writable; a
+// CD is read-only (every writing open, create, delete, rename, mkdir,
+// rmdir and attribute change is refused with 5, access denied). The current
+// drive is C: when mounted, else the first mounted drive; every drive has
+// its own current directory (the root at first). Select drive answers the
+// number of logical drives: max(5, highest mounted drive) unless set with
+// `setLastDrive`; selecting a drive that is not mounted changes nothing.
+//
+// Medium out. While a drive's medium is out (`setMedium`, the script's
+// "medium D out"; a CD drive without a disc is the same), every operation on
+// it fails: open, read, write, seek, tell, flush, close (the stream is
+// released anyway), find first/next, chdir, mkdir, rmdir, delete, rename,
+// attributes, free space, the date of an open file. Asking for the current
+// directory and selecting the drive don't touch the medium and still work.
+// Before failing, the call asks the critical-error handler (vector 24h) with
+// AH = 38h (bit 7 clear: a disk error; fail, retry and ignore allowed; bit 0
+// set for a write), AL = the drive (0-based), DI = 0002h (drive not ready),
+// and acts on its answer in AL: 0 ignore and 3 fail make the call fail with
+// its usual failure result (DOS error 21, drive not ready, where a code is
+// returned); 1 retry checks the medium again (the machine's safe point runs
+// in between, so scripted events are applied), treated as fail after
+// `kCriticalRetries` retries so that a handler that always retries cannot
+// hang the program; 2 abort ends the program with exit code
+// `kCriticalAbortCode`.
+//
+// CD speed. Each host read on a CD drive (a run-time buffer fill or a large
+// block read) charges the machine's clock: a per-call overhead, a seek time
+// when the read does not start where the last read on that drive ended, and
+// the bytes at the drive's rate. A seek of a stream away from that point
+// charges the seek time at once (the following read then continues). Hard
+// disks charge nothing. The real clock ignores charges.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "pc/dosfile.h"
+#include "pc/doshost.h"
+#include "pc/dosmem.h"
+#include "pc/dospath.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -13,19 +60,141 @@ class Machine;
 
 enum class DriveKind { HardDisk, Cd };
 
+struct CdSpeed {
+    int64_t bytesPerSecond = 0;  // 0: no transfer time
+    int64_t seekNanos = 0;
+    int64_t perCallNanos = 0;
+};
+
+struct DosDrive {
+    bool mounted = false;
+    DriveKind kind = DriveKind::HardDisk;
+    std::string root;                // host folder
+    bool mediumIn = true;
+    std::vector<std::string> cwd;    // current directory, components from the root
+    CdSpeed speed;
+    int64_t freeSpace = -1;          // set for tests; -1: the host's figure
+    uint64_t bytesRead = 0;
+    // Where the last read on the drive ended (the CD's read head).
+    bool headKnown = false;
+    uint64_t headDev = 0, headIno = 0;
+    int64_t headPos = 0;
+};
+
+// A directory search in progress (find first/next): the matches, taken when
+// the search began.
+struct DosSearch {
+    int drive = 0;
+    std::vector<FindData> results;
+    size_t next = 0;
+};
+
 class Dos {
 public:
+    // A double-speed drive: 300 KB/s, 100 ms to seek, 0.2 ms per call.
+    static constexpr CdSpeed kDoubleSpeedCd{307'200, 100'000'000, 200'000};
+    // A CD drive as fast as a hard disk (the host option --fast-cd).
+    static constexpr CdSpeed kFastCd{0, 0, 0};
+    // Exit code of a program ended by the answer "abort" to a critical error
+    // (2, the termination type DOS itself reports for such an end).
+    static constexpr int kCriticalAbortCode = 2;
+    static constexpr int kCriticalRetries = 100;
+    // Directory searches kept at once (a program need not end its searches).
+    static constexpr size_t kMaxSearches = 64;
+
     explicit Dos(Machine& machine);
     ~Dos();
+    Dos(const Dos&) = delete;
+    Dos& operator=(const Dos&) = delete;
+
+    // int 21h, all but 08h and 0Bh (the keyboard's): 0Eh 19h 36h 39h 3Ah 3Bh
+    // 41h 43h 47h 48h 49h 4Ah 56h. Paths at regs.ptr; for 56h the new name
+    // at ES:DI in low memory. Carry and AX = DOS error code on failure.
     void int21(Regs& regs);
-    // Maps a drive letter to a host folder.
+
+    // ---- set-up and test hooks
     void mount(char letter, const std::string& hostRoot, DriveKind kind);
-    // The medium of a drive taken out (every operation on the drive fails,
-    // streams opened before included) or put back.
     void setMedium(char letter, bool in);
+    void setCdSpeed(char letter, CdSpeed speed);
+    void setFreeSpace(char letter, int64_t bytes);  // < 0: the host's figure
+    void setLastDrive(int drives);                  // 0: max(5, highest mounted)
+    // The hidden, system, archive and read-only bits of a file or directory
+    // (a DOS path), kept beside the host file: 0 or a DOS error code.
+    unsigned setAttributes(const std::string& dosPath, uint8_t attributes);
+    void failMemory(bool fail) { memory_.failing = fail; }
+    uint64_t criticalErrors() const { return criticalErrors_; }
+    uint64_t bytesRead(char letter) const;
+    size_t openFiles() const { return files_.size(); }
+
+    // ---- drives (0-based)
+    // The drive, or null when it is not mounted.
+    DosDrive* drive(int number);
+    const DosDrive* drive(int number) const;
+    int currentDrive() const { return current_; }
+    // False (and nothing changes) when the drive is not mounted.
+    bool selectDrive(int number);
+    int logicalDrives() const;
+    // A run-time drive number (1 = A:, 0 = current) as 0-based; -1 when not mounted.
+    int driveFromOneBased(unsigned number) const;
+
+    // ---- names
+    // A DOS path as an absolute name: 0, 3 (a component that is not 8.3, too
+    // long) or 15 (no such drive).
+    unsigned parse(const char* path, DosName& name) const;
+    // The host folder of the first `count` components: 0 or 3.
+    unsigned hostFolder(const DosName& name, size_t count, std::string& folder) const;
+    // Where a new entry of that name goes on the host: its folder (which
+    // must exist) and the name in upper case.
+    std::string newHostPath(const DosName& name) const;
+    // The host entry of a name (the root folder for the root): 0, 2 (no such
+    // entry) or 3 (its folder is missing).
+    unsigned lookup(const DosName& name, HostEntry& entry) const;
+    // DOS attributes of an entry: directory, read-only from the host's
+    // permission (and for every file on a CD), archive for other files,
+    // unless the attribute overlay gives the bits.
+    uint8_t attributes(const DosName& name, const HostEntry& entry) const;
+    void setOverlay(const DosName& name, uint8_t attributes);
+    // A rename or a removal: the overlay of the name (and of what lies below it).
+    void moveOverlay(const DosName& from, const DosName* to);
+
+    // ---- medium
+    // True when the drive's medium is in, after the critical-error handler
+    // had its say when it is not (see above).
+    bool ready(int drive, bool writing = false);
+
+    // ---- reads: counts the bytes and charges the CD model
+    void accountRead(const File& file, int64_t offset, size_t bytes);
+    void accountSeek(const File& file, int64_t offset);
+
+    // ---- streams and searches
+    File* adopt(std::unique_ptr<File> file);
+    bool isOpen(const File* file) const { return file != nullptr && files_.count(file) != 0; }
+    void release(File* file) { files_.erase(file); }
+    uint32_t addSearch(DosSearch search);
+    DosSearch* search(uint32_t id);
+    void endSearch(uint32_t id) { searches_.erase(id); }
+
+    DosMemory& memory() { return memory_; }
+    Machine& machine() { return machine_; }
 
 private:
+    int driveOfLetter(char letter) const;
+
     Machine& machine_;
+    DosDrive drives_[26];
+    int current_ = 2;
+    bool driveSelected_ = false;  // a drive was selected: mounting no longer moves the current drive
+    int lastDrive_ = 0;
+    uint64_t criticalErrors_ = 0;
+    std::map<std::string, uint8_t> overlay_;  // absolute DOS path -> attributes
+    std::map<const File*, std::unique_ptr<File>> files_;
+    std::map<uint32_t, DosSearch> searches_;
+    uint32_t nextSearch_ = 1;
+    DosMemory memory_;
 };
+
+// The entry of every pc:: call of the DOS part: the machine's safe point,
+// then its DOS.
+Dos& dosCall();
 
 }  // namespace pc

@@ -1,0 +1,44 @@
+// The C run-time's streams over the DOS namespace (pc::fopen .. pc::fscanf).
+//
+// A stream is a host file descriptor, the drive it lies on, its mode and the
+// run-time's end-of-file and error flags. Writes go straight to the host
+// file; reads go through a small read buffer, as the run-time's own buffer
+// does, so that a drive is asked for whole blocks (which is what the CD speed
+// model charges for). Every operation first asks the drive whether its
+// medium is in (critical error on vector 24h when not): a stream opened
+// before the medium was taken out fails until the medium is back.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pc/pc.h"
+
+namespace pc {
+
+struct File {
+    File() = default;
+    ~File();
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    int fd = -1;
+    int drive = 0;  // 0 = A:
+    bool canRead = false;
+    bool canWrite = false;
+    bool append = false;
+    bool eof = false;
+    bool error = false;
+    int64_t pos = 0;
+    uint64_t hostDev = 0, hostIno = 0;  // the host file, for the CD's read head
+    // Read buffer: the bytes of the file from `bufferStart`.
+    std::vector<uint8_t> buffer;
+    int64_t bufferStart = 0;
+    size_t bufferLength = 0;
+};
+
+// Size of the read buffer, and the longest position a stream can reach.
+constexpr size_t kStreamBuffer = 4096;
+constexpr int64_t kMaxFilePosition = 0x7FFFFFFF;
+
+}  // namespace pc

@@ -1,0 +1,1015 @@
+// The DOS part of the stand-in PC: drives over host folders, DOS paths and
+// their confinement, 8.3 listings, streams, medium out with the
+// critical-error handler, the CD speed model, directory services, DOS
+// memory blocks and the int 21h services.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pc/dos.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh machine with C: (hard disk) and D: (CD) over two host folders in
+// a temporary folder under the working directory.
+class DosTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        top_ = fs::current_path() / "dos_test_tmp" / (std::string(info->test_suite_name()) + "." + info->name());
+        fs::remove_all(top_);
+        fs::create_directories(top_ / "c");
+        fs::create_directories(top_ / "d");
+        pc::MachineConfig cfg;
+        cfg.echoStdout = false;
+        cfg.callCostNanos = callCost_;
+        machine_ = std::make_unique<pc::Machine>(cfg);
+        dos().mount('C', host("c"), pc::DriveKind::HardDisk);
+        dos().mount('D', host("d"), pc::DriveKind::Cd);
+    }
+    void TearDown() override {
+        machine_.reset();
+        fs::remove_all(top_);
+        std::error_code ignored;
+        fs::remove(top_.parent_path(), ignored);  // the last test out removes the folder
+    }
+
+    pc::Machine& machine() { return *machine_; }
+    pc::Dos& dos() { return machine_->dos(); }
+    std::string host(const std::string& relative) const { return (top_ / relative).string(); }
+    void write(const std::string& relative, const std::string& content) {
+        fs::create_directories((top_ / relative).parent_path());
+        std::ofstream(top_ / relative, std::ios::binary) << content;
+    }
+    std::string read(const std::string& relative) const {
+        std::ifstream in(top_ / relative, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // The host file's modification time, in local time as DOS keeps it.
+    void setTime(const std::string& relative, int year, int month, int day, int hour, int minute, int second) {
+        std::tm tm{};
+        tm.tm_year = year - 1900;
+        tm.tm_mon = month - 1;
+        tm.tm_mday = day;
+        tm.tm_hour = hour;
+        tm.tm_min = minute;
+        tm.tm_sec = second;
+        tm.tm_isdst = -1;
+        std::time_t t = std::mktime(&tm);
+        timeval times[2] = {{t, 0}, {t, 0}};
+        ASSERT_EQ(::utimes(host(relative).c_str(), times), 0);
+    }
+    bool exists(const std::string& relative) const { return fs::exists(fs::symlink_status(top_ / relative)); }
+    // The whole content of a DOS file, or "<none>" when it does not open.
+    static std::string dosRead(const char* path) {
+        pc::File* f = pc::fopen(path, "rb");
+        if (f == nullptr) return "<none>";
+        std::string s;
+        for (int c = pc::fgetc(f); c != EOF; c = pc::fgetc(f)) s += static_cast<char>(c);
+        pc::fclose(f);
+        return s;
+    }
+    // Every name a search gives, in order.
+    static std::vector<std::string> names(const char* pattern, unsigned attributes) {
+        std::vector<std::string> out;
+        pc::FindData fd;
+        for (unsigned r = pc::dosFindFirst(pattern, attributes, &fd); r == 0; r = pc::dosFindNext(&fd))
+            out.push_back(fd.name);
+        return out;
+    }
+
+    int64_t callCost_ = 1000;
+
+private:
+    fs::path top_;
+    std::unique_ptr<pc::Machine> machine_;
+};
+
+using Names = std::vector<std::string>;
+
+// ------------------------------------------------------------------ paths
+
+TEST(DosPath, NormalisationStaysInsideTheDrive) {
+    struct Row {
+        const char* path;
+        const char* expected;  // "C:\..." or "error N"
+    };
+    // C: with the current directory \GAME\DATA.
+    const Row rows[] = {
+        {"FILE.TXT", "C:\\GAME\\DATA\\FILE.TXT"},
+        {"file.txt", "C:\\GAME\\DATA\\FILE.TXT"},
+        {"..\\X", "C:\\GAME\\X"},
+        {"..\\..\\..\\..\\X", "C:\\X"},
+        {"C:\\..\\..\\X", "C:\\X"},
+        {"C:\\\\..\\\\x", "C:\\X"},
+        {"C:..\\..\\..", "C:\\"},
+        {"/etc/passwd", "C:\\ETC\\PASSWD"},
+        {"\\a/b\\.\\c", "C:\\A\\B\\C"},
+        {"D:NAME", "D:\\NAME"},
+        {"d:\\", "D:\\"},
+        {".", "C:\\GAME\\DATA"},
+        {"C:\\A:B", "error 3"},
+        {"C:\\X\\:", "error 3"},
+        {"C:B:C", "error 3"},
+        {"1:\\X", "error 15"},
+        {"Q:\\X", "error 15"},
+        {"LONGFILENAME.TXT", "error 3"},
+        {"FILE.TEXT", "error 3"},
+        {"A.B.C", "error 3"},
+        {"...", "error 3"},
+        {"NAME.", "error 3"},
+        {"SP ACE", "error 3"},
+        {"*.TXT", "error 3"},
+        {"", "error 3"},
+    };
+    pc::MachineConfig cfg;
+    cfg.echoStdout = false;
+    pc::Machine m(cfg);
+    m.dos().mount('C', ".", pc::DriveKind::HardDisk);
+    m.dos().mount('D', ".", pc::DriveKind::Cd);
+    m.dos().drive(2)->cwd = {"GAME", "DATA"};
+    for (const Row& row : rows) {
+        pc::DosName name;
+        unsigned error = m.dos().parse(row.path, name);
+        std::string got = error != 0 ? "error " + std::to_string(error) : name.text();
+        EXPECT_EQ(got, row.expected) << "path \"" << row.path << "\"";
+    }
+}
+
+TEST(DosPath, WildcardsMatchAsDosDoes) {
+    struct Row {
+        const char* pattern;
+        const char* name;
+        bool match;
+    };
+    const Row rows[] = {
+        {"*.*", "FILM1.CLP", true},   {"*.*", "README", true},      {"*.*", "..", true},
+        {"*.CLP", "FILM1.CLP", true}, {"*.CLP", "FILM1.CL", false}, {"*.CLP", "CLP", false},
+        {"*.clp", "A.CLP", true},     {"*", "README", true},        {"*", "A.TXT", false},
+        {"*.", "README", true},       {"*.", "A.TXT", false},       {"?.TXT", "A.TXT", true},
+        {"?.TXT", "AB.TXT", false},   {"A?.*", "A.TXT", true},      {"F*1.CLP", "FILM2.CLP", true},
+        {"FILM?.C*", "FILM9.CFG", true}, {"*.?", "A.B", true},      {"*.?", "A.BC", false},
+        {"README", "README", true},   {"README", "README.TXT", false}, {"*.*", ".", true},
+        {"????????.???", "ABCDEFGH.IJK", true}, {"A*", "B", false},
+    };
+    for (const Row& row : rows) {
+        pc::DosPattern p;
+        ASSERT_TRUE(pc::makeDosPattern(row.pattern, p)) << row.pattern;
+        EXPECT_EQ(pc::matchDosPattern(p, row.name), row.match) << row.pattern << " against " << row.name;
+    }
+    const char* invalid[] = {"", ".CLP", "TOOLONGNAME.*", "*.ABCD", "A.B.C", "A:*", "A B"};
+    for (const char* text : invalid) {
+        pc::DosPattern p;
+        EXPECT_FALSE(pc::makeDosPattern(text, p)) << text;
+    }
+}
+
+// Every escape attempt opens the drive's own file or nothing: never the host
+// file outside the drive, never through a symbolic link.
+TEST_F(DosTest, NoPathLeavesItsDrive) {
+    write("X", "secret");
+    write("c/X", "inside");
+    write("c/SUB/Y", "y");
+    fs::create_symlink(host("X"), host("c/LINK"));
+    fs::create_symlink(host(""), host("c/LINKDIR"));
+    fs::create_symlink(host("c/X"), host("c/SUB/SAME"));
+    struct Row {
+        const char* path;
+        const char* content;
+    };
+    const Row rows[] = {
+        {"X", "inside"},
+        {"..\\X", "inside"},
+        {"..\\..\\..\\X", "inside"},
+        {"C:\\..\\..\\X", "inside"},
+        {"C:\\\\..\\\\X", "inside"},
+        {"../../x", "inside"},
+        {"SUB\\..\\..\\X", "inside"},
+        {"C:\\SUB\\..\\..\\..\\Y", "<none>"},
+        {"/etc/passwd", "<none>"},
+        {"LINK", "<none>"},
+        {"LINKDIR\\X", "<none>"},
+        {"LINKDIR\\C\\X", "<none>"},
+        {"SUB\\SAME", "<none>"},
+        {"C:\\X:Y", "<none>"},
+        {"D:\\..\\X", "<none>"},
+        {"D:..\\C\\X", "<none>"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(dosRead(row.path), row.content) << row.path;
+    EXPECT_EQ(pc::chdir("LINKDIR"), -1);
+    EXPECT_EQ(pc::chdir("..\\.."), 0);
+    char cwd[80];
+    EXPECT_STREQ(pc::getcwd(cwd, sizeof cwd), "C:\\");
+    // Creating never goes through a link of the same spelling either.
+    fs::create_symlink(host("X"), host("c/NEW.TXT"));
+    EXPECT_EQ(pc::fopen("new.txt", "wb"), nullptr);
+    EXPECT_EQ(read("X"), "secret");
+}
+
+TEST_F(DosTest, NamesMatchWithoutCaseAndListAsEightDotThree) {
+    write("c/readme.txt", "r");
+    write("c/Mixed.Dat", "m");
+    write("c/longfilename.txt", "l");
+    write("c/a.b.c", "a");
+    write("c/.hidden", "h");
+    write("c/space name", "s");
+    write("c/UPPER", "u");
+    write("c/SubDir/inner.bin", "i");
+    fs::create_symlink(host("c/readme.txt"), host("c/link.txt"));
+    EXPECT_EQ(names("*.*", pc::A_SUBDIR), (Names{"MIXED.DAT", "README.TXT", "SUBDIR", "UPPER"}));
+    for (const char* path : {"README.TXT", "readme.txt", "ReAdMe.TxT", "C:\\SUBDIR\\INNER.BIN", "subdir/Inner.Bin"})
+        EXPECT_NE(dosRead(path), "<none>") << path;
+    EXPECT_EQ(dosRead("LONGFILE.TXT"), "<none>");
+    EXPECT_EQ(dosRead("longfilename.txt"), "<none>");
+
+    // New names are made in upper case; an existing one keeps its spelling.
+    pc::File* f = pc::fopen("new.txt", "w");
+    ASSERT_NE(f, nullptr);
+    pc::fclose(f);
+    EXPECT_TRUE(exists("c/NEW.TXT"));
+    EXPECT_EQ(pc::mkdir("subdir\\deeper"), 0);
+    EXPECT_TRUE(exists("c/SubDir/DEEPER"));
+    f = pc::fopen("MIXED.DAT", "w");
+    ASSERT_NE(f, nullptr);
+    pc::fputs("new", f);
+    pc::fclose(f);
+    EXPECT_EQ(read("c/Mixed.Dat"), "new");
+    EXPECT_EQ(pc::fopen("longfilename.txt", "w"), nullptr);
+    EXPECT_FALSE(exists("c/LONGFILE.TXT"));
+}
+
+// ------------------------------------------------------------------ searches
+
+TEST_F(DosTest, FindGivesAttributesSizesAndTimes) {
+    write("c/GAME/FILM1.CLP", std::string(1500, 'x'));
+    write("c/GAME/FILM2.CLP", "");
+    write("c/GAME/SECRET.CLP", "s");
+    write("c/GAME/SYS.CLP", "s");
+    write("c/GAME/NOTE.TXT", "n");
+    write("c/GAME/RO.CLP", "r");
+    write("c/GAME/SUB/X", "x");
+    ::chmod(host("c/GAME/RO.CLP").c_str(), 0444);
+    ASSERT_EQ(dos().setAttributes("C:\\GAME\\SECRET.CLP", pc::A_HIDDEN), 0u);
+    ASSERT_EQ(dos().setAttributes("c:\\game\\sys.clp", pc::A_SYSTEM | pc::A_ARCH), 0u);
+    setTime("c/GAME/FILM1.CLP", 2001, 2, 3, 4, 5, 7);
+
+    struct Row {
+        const char* pattern;
+        unsigned attributes;
+        Names expected;
+    };
+    const Row rows[] = {
+        {"C:\\GAME\\*.CLP", 0, {"FILM1.CLP", "FILM2.CLP", "RO.CLP"}},
+        {"C:\\GAME\\*.CLP", pc::A_HIDDEN, {"FILM1.CLP", "FILM2.CLP", "RO.CLP", "SECRET.CLP"}},
+        {"C:\\GAME\\*.CLP", pc::A_HIDDEN | pc::A_SYSTEM, {"FILM1.CLP", "FILM2.CLP", "RO.CLP", "SECRET.CLP", "SYS.CLP"}},
+        {"C:\\GAME\\*.*", pc::A_SUBDIR, {".", "..", "FILM1.CLP", "FILM2.CLP", "NOTE.TXT", "RO.CLP", "SUB"}},
+        {"C:\\GAME\\*.*", pc::A_RDONLY | pc::A_ARCH, {"FILM1.CLP", "FILM2.CLP", "NOTE.TXT", "RO.CLP"}},
+        {"C:\\*.*", pc::A_SUBDIR, {"GAME"}},
+        {"C:\\GAME\\F*", pc::A_SUBDIR, {}},
+        {"C:\\GAME\\film?.clp", 0, {"FILM1.CLP", "FILM2.CLP"}},
+        {"C:\\GAME\\NOTE.TXT", 0, {"NOTE.TXT"}},
+    };
+    for (const Row& row : rows) EXPECT_EQ(names(row.pattern, row.attributes), row.expected) << row.pattern;
+
+    pc::FindData fd;
+    ASSERT_EQ(pc::dosFindFirst("C:\\GAME\\FILM1.CLP", 0, &fd), 0u);
+    EXPECT_EQ(fd.size, 1500u);
+    EXPECT_EQ(fd.attrib, pc::A_ARCH);
+    EXPECT_EQ(fd.wr_date, (21 << 9) | (2 << 5) | 3);
+    EXPECT_EQ(fd.wr_time, (4 << 11) | (5 << 5) | 3);
+    EXPECT_EQ(pc::dosFindNext(&fd), 18u);
+    ASSERT_EQ(pc::dosFindFirst("C:\\GAME\\RO.CLP", 0, &fd), 0u);
+    EXPECT_EQ(fd.attrib, pc::A_RDONLY);
+    ASSERT_EQ(pc::dosFindFirst("C:\\GAME\\S*.*", pc::A_SYSTEM | pc::A_HIDDEN | pc::A_SUBDIR, &fd), 0u);
+    EXPECT_STREQ(fd.name, "SECRET.CLP");
+    EXPECT_EQ(fd.attrib, pc::A_HIDDEN);
+    ASSERT_EQ(pc::dosFindNext(&fd), 0u);
+    EXPECT_STREQ(fd.name, "SUB");
+    EXPECT_EQ(fd.attrib, pc::A_SUBDIR);
+    ASSERT_EQ(pc::dosFindNext(&fd), 0u);
+    EXPECT_EQ(fd.attrib, pc::A_SYSTEM | pc::A_ARCH);
+    EXPECT_EQ(pc::dosFindClose(&fd), 0u);
+    EXPECT_EQ(pc::dosFindNext(&fd), 18u);
+
+    EXPECT_EQ(pc::dosFindFirst("C:\\GAME\\*.XYZ", 0, &fd), 18u);
+    EXPECT_EQ(pc::dosFindFirst("C:\\GAME\\NONE.TXT", 0, &fd), 2u);
+    EXPECT_EQ(pc::dosFindFirst("C:\\NOWHERE\\*.*", 0, &fd), 3u);
+    EXPECT_EQ(pc::dosFindFirst("C:\\GAME\\", 0, &fd), 3u);
+    EXPECT_EQ(pc::dosFindFirst("Q:\\*.*", 0, &fd), 15u);
+    // CD files are read-only.
+    write("d/DISC.DAT", "d");
+    ASSERT_EQ(pc::dosFindFirst("D:\\*.*", 0, &fd), 0u);
+    EXPECT_EQ(fd.attrib, pc::A_RDONLY);
+}
+
+TEST_F(DosTest, SearchesRunSideBySide) {
+    write("c/A/1", "");
+    write("c/A/2", "");
+    write("c/B/3", "");
+    pc::FindData a, b;
+    ASSERT_EQ(pc::dosFindFirst("A\\*.*", 0, &a), 0u);
+    ASSERT_EQ(pc::dosFindFirst("B\\*.*", 0, &b), 0u);
+    pc::FindData copy = a;
+    ASSERT_EQ(pc::dosFindNext(&a), 0u);
+    EXPECT_STREQ(a.name, "2");
+    EXPECT_STREQ(b.name, "3");
+    EXPECT_EQ(pc::dosFindNext(&b), 18u);
+    EXPECT_EQ(pc::dosFindNext(&copy), 18u);  // the search went on under the copy
+    pc::FindData stranger{};
+    EXPECT_EQ(pc::dosFindNext(&stranger), 18u);
+}
+
+// ------------------------------------------------------------------ drives and directories
+
+TEST(DosDrives, CurrentDriveAndLogicalDriveCount) {
+    pc::MachineConfig cfg;
+    cfg.echoStdout = false;
+    pc::Machine m(cfg);
+    unsigned drive = 0, drives = 0;
+    m.dos().mount('d', ".", pc::DriveKind::Cd);
+    pc::dosGetDrive(&drive);
+    EXPECT_EQ(drive, 4u);  // only D: is there
+    m.dos().mount('C', ".", pc::DriveKind::HardDisk);
+    pc::dosGetDrive(&drive);
+    EXPECT_EQ(drive, 3u);  // C: when it is there
+    pc::dosSetDrive(3, &drives);
+    EXPECT_EQ(drives, 5u);
+    pc::dosSetDrive(1, &drives);  // A: is not mounted: nothing changes
+    pc::dosGetDrive(&drive);
+    EXPECT_EQ(drive, 3u);
+    m.dos().mount('G', ".", pc::DriveKind::HardDisk);
+    pc::dosSetDrive(4, &drives);
+    EXPECT_EQ(drives, 7u);
+    m.dos().mount('H', ".", pc::DriveKind::HardDisk);  // mounting no longer moves the current drive
+    pc::dosGetDrive(&drive);
+    EXPECT_EQ(drive, 4u);
+    m.dos().setLastDrive(26);
+    pc::Regs r;
+    r.setAh(0x0E);
+    r.setDl(2);
+    pc::int86(0x21, r);
+    EXPECT_EQ(r.al(), 26);
+    r.setAh(0x19);
+    pc::int86(0x21, r);
+    EXPECT_EQ(r.al(), 2);
+}
+
+TEST_F(DosTest, CurrentDirectoryPerDrive) {
+    write("c/GAME/DATA/F", "f");
+    write("d/QENDEMO/ASTREAM/A.WRK", "wrk!");
+    char buffer[64];
+    char cwd[80];
+    EXPECT_EQ(pc::chdir("game\\data"), 0);
+    EXPECT_EQ(pc::chdir("D:\\QENDEMO"), 0);  // D:'s directory; C: stays current
+    EXPECT_STREQ(pc::getcwd(cwd, sizeof cwd), "C:\\GAME\\DATA");
+    EXPECT_EQ(pc::getcwd(cwd, 12), nullptr);  // too small for "C:\GAME\DATA" and its end
+    EXPECT_EQ(pc::dosGetCurDir(0, buffer), 0u);
+    EXPECT_STREQ(buffer, "GAME\\DATA");
+    EXPECT_EQ(pc::dosGetCurDir(4, buffer), 0u);
+    EXPECT_STREQ(buffer, "QENDEMO");
+    EXPECT_EQ(pc::dosGetCurDir(5, buffer), 15u);
+    EXPECT_EQ(dosRead("F"), "f");
+    EXPECT_EQ(dosRead("D:ASTREAM\\A.WRK"), "wrk!");
+    EXPECT_EQ(pc::chdir("NOWHERE"), -1);
+    EXPECT_EQ(pc::chdir("F"), -1);  // a file
+    EXPECT_EQ(pc::chdir("\\"), 0);
+    EXPECT_EQ(pc::dosGetCurDir(3, buffer), 0u);
+    EXPECT_STREQ(buffer, "");
+
+    // A directory whose path does not fit the 64-byte buffer cannot become current.
+    std::string deep;
+    for (int i = 0; i < 7; ++i) {
+        deep += (i ? "\\" : "") + std::string("ABCDEFGH");
+        ASSERT_EQ(pc::mkdir(deep.c_str()), 0) << deep;
+    }
+    EXPECT_EQ(pc::chdir(deep.c_str()), 0);  // 62 characters
+    EXPECT_NE(pc::mkdir("ABCDEFGH"), 0);     // would be 71
+    EXPECT_EQ(pc::dosGetCurDir(0, buffer), 0u);
+    EXPECT_EQ(std::strlen(buffer), 62u);
+}
+
+TEST_F(DosTest, MakeRemoveDeleteRename) {
+    write("c/A.TXT", "a");
+    write("c/B.TXT", "b");
+    write("c/DIR/INNER.TXT", "i");
+    write("c/EMPTY/.keep", "");  // invisible, yet the folder is not empty
+    struct Row {
+        const char* what;
+        int result;
+    };
+    const Row rows[] = {
+        {"mkdir NEW", 0},           {"mkdir NEW", -1},          {"mkdir A.TXT", -1},
+        {"mkdir NOPE\\SUB", -1},    {"mkdir LONGDIRNAME", -1},  {"rmdir NEW", 0},
+        {"rmdir NEW", -1},          {"rmdir DIR", -1},          {"rmdir EMPTY", -1},
+        {"rmdir A.TXT", -1},        {"rmdir \\", -1},           {"remove B.TXT", 0},
+        {"remove B.TXT", -1},       {"remove DIR", -1},         {"rename A.TXT C.TXT", 0},
+        {"rename A.TXT D.TXT", -1}, {"rename C.TXT DIR\\INNER.TXT", -1},
+        {"rename C.TXT DIR\\MOVED.TXT", 0}, {"rename DIR FOLDER", 0}, {"rename FOLDER EMPTY\\F", -1},
+        {"rename FOLDER\\MOVED.TXT D:\\M.TXT", -1}, {"rename FOLDER\\MOVED.TXT C.TXT", 0},
+        {"rename C.TXT c.txt", -1},
+    };
+    for (const Row& row : rows) {
+        std::istringstream words(row.what);
+        std::string op, a, b;
+        words >> op >> a >> b;
+        int result = op == "mkdir" ? pc::mkdir(a.c_str())
+                     : op == "rmdir" ? pc::rmdir(a.c_str())
+                     : op == "remove" ? pc::remove(a.c_str())
+                                      : pc::rename(a.c_str(), b.c_str());
+        EXPECT_EQ(result, row.result) << row.what;
+    }
+    EXPECT_EQ(read("c/C.TXT"), "a");
+    EXPECT_TRUE(exists("c/FOLDER/INNER.TXT"));
+    EXPECT_FALSE(exists("c/B.TXT"));
+
+    // DOS error codes through int 21h.
+    pc::Regs r;
+    const char* missing = "MISSING.TXT";
+    r.setAh(0x41);
+    r.ptr = const_cast<char*>(missing);
+    pc::int86(0x21, r);
+    EXPECT_TRUE(r.carry());
+    EXPECT_EQ(r.ax(), 2);
+    r.setAh(0x3A);
+    r.ptr = const_cast<char*>("FOLDER");
+    pc::int86(0x21, r);
+    EXPECT_EQ(r.ax(), 5);  // not empty
+    ASSERT_EQ(pc::chdir("FOLDER"), 0);
+    ASSERT_EQ(pc::remove("INNER.TXT"), 0);
+    r.setAh(0x3A);
+    r.ptr = const_cast<char*>("\\FOLDER");
+    pc::int86(0x21, r);
+    EXPECT_EQ(r.ax(), 16);  // the current directory
+    // Renaming a directory that holds the current one keeps the current one.
+    char cwd[80];
+    ASSERT_EQ(pc::rename("\\FOLDER", "\\TOP"), 0);
+    EXPECT_STREQ(pc::getcwd(cwd, sizeof cwd), "C:\\TOP");
+    // int 21h 56h: the new name at ES:DI in low memory.
+    std::strcpy(reinterpret_cast<char*>(machine().linear(0x20000, 16)), "\\C2.TXT");
+    r = pc::Regs{};
+    r.setAh(0x56);
+    r.ptr = const_cast<char*>("\\C.TXT");
+    r.es = 0x2000;
+    pc::int86(0x21, r);
+    EXPECT_FALSE(r.carry());
+    EXPECT_EQ(read("c/C2.TXT"), "a");
+}
+
+TEST_F(DosTest, AttributesFromHostAndOverlay) {
+    write("c/MARKER", "D:\\GAMES\\DEMO\n");
+    write("c/RO.TXT", "r");
+    write("c/DIR/X", "");
+    ::chmod(host("c/RO.TXT").c_str(), 0444);
+    write("d/DISC.DAT", "d");
+    struct Row {
+        const char* path;
+        unsigned error;
+        unsigned attributes;
+    };
+    const Row rows[] = {
+        {"C:\\MARKER", 0, pc::A_ARCH},   {"C:\\RO.TXT", 0, pc::A_RDONLY}, {"C:\\DIR", 0, pc::A_SUBDIR},
+        {"C:\\DIR\\", 0, pc::A_SUBDIR},  {"C:\\", 0, pc::A_SUBDIR},       {"D:\\DISC.DAT", 0, pc::A_RDONLY},
+        {"C:\\NONE", 2, 0},              {"C:\\NONE\\X", 3, 0},           {"Q:\\X", 15, 0},
+    };
+    for (const Row& row : rows) {
+        unsigned a = 0;
+        EXPECT_EQ(pc::dosGetFileAttr(row.path, &a), row.error) << row.path;
+        if (row.error == 0) {
+            EXPECT_EQ(a, row.attributes) << row.path;
+        }
+    }
+    // int 21h 4301h sets the overlay; a read-only file cannot be written or deleted.
+    pc::Regs r;
+    r.eax = 0x4301;
+    r.setCx(pc::A_RDONLY | pc::A_HIDDEN);
+    r.ptr = const_cast<char*>("MARKER");
+    pc::int86(0x21, r);
+    ASSERT_FALSE(r.carry());
+    r.eax = 0x4300;
+    pc::int86(0x21, r);
+    EXPECT_EQ(r.cx(), pc::A_RDONLY | pc::A_HIDDEN);
+    EXPECT_EQ(pc::fopen("MARKER", "r+"), nullptr);
+    EXPECT_EQ(pc::remove("MARKER"), -1);
+    EXPECT_EQ(dosRead("MARKER"), "D:\\GAMES\\DEMO\n");
+    r.eax = 0x4301;
+    r.setCx(pc::A_VOLID);
+    pc::int86(0x21, r);
+    EXPECT_TRUE(r.carry());
+    EXPECT_EQ(r.ax(), 5);
+    // The overlay follows a rename and goes with a delete.
+    r.eax = 0x4301;
+    r.setCx(pc::A_HIDDEN);
+    pc::int86(0x21, r);
+    ASSERT_EQ(pc::rename("MARKER", "DIR\\MARK2"), 0);
+    unsigned a = 0;
+    EXPECT_EQ(pc::dosGetFileAttr("DIR\\MARK2", &a), 0u);
+    EXPECT_EQ(a, pc::A_HIDDEN);
+    ASSERT_EQ(pc::remove("DIR\\MARK2"), 0);
+    write("c/DIR/MARK2", "");
+    EXPECT_EQ(pc::dosGetFileAttr("DIR\\MARK2", &a), 0u);
+    EXPECT_EQ(a, pc::A_ARCH);
+}
+
+TEST_F(DosTest, CdRefusesEveryWrite) {
+    write("d/DISC.DAT", "disc");
+    write("d/DIR/X", "");
+    for (const char* mode : {"w", "wb", "w+", "wb+", "r+", "rb+", "a", "ab"}) {
+        EXPECT_EQ(pc::fopen("D:\\DISC.DAT", mode), nullptr) << mode;
+        EXPECT_EQ(pc::fopen("D:\\NEW.DAT", mode), nullptr) << mode;
+    }
+    EXPECT_EQ(pc::mkdir("D:\\NEW"), -1);
+    EXPECT_EQ(pc::rmdir("D:\\DIR"), -1);
+    EXPECT_EQ(pc::remove("D:\\DIR\\X"), -1);
+    EXPECT_EQ(pc::rename("D:\\DISC.DAT", "D:\\OTHER.DAT"), -1);
+    pc::Regs r;
+    r.eax = 0x4301;
+    r.ptr = const_cast<char*>("D:\\DISC.DAT");
+    pc::int86(0x21, r);
+    EXPECT_TRUE(r.carry());
+    EXPECT_EQ(r.ax(), 5);
+    r.setAh(0x39);
+    r.ptr = const_cast<char*>("D:\\NEW");
+    pc::int86(0x21, r);
+    EXPECT_EQ(r.ax(), 5);
+    EXPECT_EQ(dosRead("D:\\DISC.DAT"), "disc");
+    EXPECT_TRUE(exists("d/DIR/X"));
+    EXPECT_FALSE(exists("d/NEW.DAT"));
+    EXPECT_FALSE(exists("d/NEW"));
+}
+
+// ------------------------------------------------------------------ streams
+
+TEST_F(DosTest, StreamModesAndState) {
+    write("c/DATA.BIN", "0123456789");
+    char buffer[32] = {};
+    // "r": reads only; a write fails with the error flag set.
+    pc::File* f = pc::fopen("DATA.BIN", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(pc::fwrite("x", 1, 1, f), 0u);
+    EXPECT_EQ(pc::ferror(f), 1);
+    pc::clearerr(f);
+    EXPECT_EQ(pc::ferror(f), 0);
+    EXPECT_EQ(pc::fseek(f, -3, SEEK_END), 0);
+    EXPECT_EQ(pc::ftell(f), 7);
+    EXPECT_EQ(pc::fgetc(f), '7');
+    EXPECT_EQ(pc::fseek(f, -1, SEEK_SET), -1);
+    EXPECT_EQ(pc::fseek(f, LONG_MIN, SEEK_CUR), -1);
+    EXPECT_EQ(pc::fseek(f, LONG_MAX, SEEK_CUR), -1);
+    EXPECT_EQ(pc::fseek(f, 0, 7), -1);
+    EXPECT_EQ(pc::ftell(f), 8);
+    EXPECT_EQ(pc::fseek(f, 20, SEEK_SET), 0);  // past the end is allowed; reading there gives nothing
+    EXPECT_EQ(pc::fread(buffer, 1, 1, f), 0u);
+    EXPECT_EQ(pc::feof(f), 1);
+    EXPECT_EQ(pc::fseek(f, 0, SEEK_SET), 0);
+    EXPECT_EQ(pc::feof(f), 0);  // a seek clears end of file
+    EXPECT_EQ(pc::fputc('x', f), EOF);
+    EXPECT_EQ(pc::fclose(f), 0);
+    EXPECT_EQ(pc::fclose(f), EOF);  // closed already
+    EXPECT_EQ(dos().openFiles(), 0u);
+
+    // "r+": both ways, in place.
+    f = pc::fopen("data.bin", "r+b");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(pc::fread(buffer, 1, 4, f), 4u);
+    EXPECT_EQ(pc::fwrite("AB", 1, 2, f), 2u);
+    EXPECT_EQ(pc::fread(buffer, 1, 2, f), 2u);
+    EXPECT_EQ(std::string(buffer, 2), "67");
+    pc::fclose(f);
+    EXPECT_EQ(read("c/DATA.BIN"), "0123AB6789");
+
+    // "a": always at the end; "w" truncates; "w+" reads back.
+    f = pc::fopen("DATA.BIN", "ab");
+    ASSERT_NE(f, nullptr);
+    pc::fseek(f, 0, SEEK_SET);
+    EXPECT_EQ(pc::fprintf(f, "%d-%s", 42, "end"), 6);
+    pc::fclose(f);
+    EXPECT_EQ(read("c/DATA.BIN"), "0123AB678942-end");
+    f = pc::fopen("DATA.BIN", "w+");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(pc::fputs("line one\nline two\nlast", f), 0);
+    EXPECT_EQ(pc::fputc('!', f), '!');
+    EXPECT_EQ(pc::fflush(f), 0);
+    pc::fseek(f, 0, SEEK_SET);
+    EXPECT_STREQ(pc::fgets(buffer, sizeof buffer, f), "line one\n");
+    EXPECT_STREQ(pc::fgets(buffer, 6, f), "line ");
+    EXPECT_STREQ(pc::fgets(buffer, sizeof buffer, f), "two\n");
+    EXPECT_STREQ(pc::fgets(buffer, sizeof buffer, f), "last!");
+    EXPECT_EQ(pc::fgets(buffer, sizeof buffer, f), nullptr);
+    EXPECT_EQ(pc::feof(f), 1);
+    pc::fclose(f);
+
+    // Modes that don't exist, a missing file, a folder.
+    write("c/DIR/X", "");
+    EXPECT_EQ(pc::fopen("DATA.BIN", "x"), nullptr);
+    EXPECT_EQ(pc::fopen("DATA.BIN", "r++"), nullptr);
+    EXPECT_EQ(pc::fopen("DATA.BIN", ""), nullptr);
+    EXPECT_EQ(pc::fopen("MISSING", "r"), nullptr);
+    EXPECT_EQ(pc::fopen("MISSING", "r+"), nullptr);
+    EXPECT_EQ(pc::fopen("NODIR\\NEW", "w"), nullptr);
+    EXPECT_EQ(pc::fopen("DIR", "r"), nullptr);
+    EXPECT_EQ(pc::fopen("DIR", "w"), nullptr);
+    EXPECT_EQ(pc::fopen("C:\\", "r"), nullptr);
+    EXPECT_EQ(pc::fopen(nullptr, "r"), nullptr);
+    EXPECT_EQ(dos().openFiles(), 0u);
+}
+
+TEST_F(DosTest, ShortReadAtEndOfFileMidBlock) {
+    std::string data(10000, '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+    write("c/BLOCK.DAT", data);
+    pc::File* f = pc::fopen("BLOCK.DAT", "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<char> buffer(8192);
+    EXPECT_EQ(pc::fread(buffer.data(), 1, 8192, f), 8192u);
+    EXPECT_EQ(pc::feof(f), 0);
+    EXPECT_EQ(pc::fread(buffer.data(), 1, 8192, f), 1808u);
+    EXPECT_EQ(pc::feof(f), 1);
+    EXPECT_EQ(pc::ferror(f), 0);
+    EXPECT_EQ(std::string(buffer.data(), 1808), data.substr(8192));
+    EXPECT_EQ(pc::fread(buffer.data(), 1, 8192, f), 0u);
+    // Whole elements only: 250 bytes left give 2 of 100, the position moves by all 250.
+    pc::fseek(f, 9750, SEEK_SET);
+    EXPECT_EQ(pc::fread(buffer.data(), 100, 3, f), 2u);
+    EXPECT_EQ(pc::ftell(f), 10000);
+    // Small reads through the run-time's buffer give the same bytes.
+    pc::fseek(f, 4090, SEEK_SET);
+    std::string small;
+    for (int i = 0; i < 20; ++i) small += static_cast<char>(pc::fgetc(f));
+    EXPECT_EQ(small, data.substr(4090, 20));
+    pc::fclose(f);
+}
+
+TEST_F(DosTest, FormattedReadOfTheCalibrationFile) {
+    write("c/CDROM.CFG", "3 2048\n");
+    pc::File* f = pc::fopen("cdrom.cfg", "r");
+    ASSERT_NE(f, nullptr);
+    short factor = 0;
+    long bytes = 0;
+    EXPECT_EQ(pc::fscanf(f, "%hd", &factor), 1);
+    EXPECT_EQ(pc::fscanf(f, "%ld", &bytes), 1);
+    EXPECT_EQ(factor, 3);
+    EXPECT_EQ(bytes, 2048);
+    EXPECT_EQ(pc::fscanf(f, "%ld", &bytes), EOF);
+    EXPECT_EQ(pc::feof(f), 1);
+    pc::fclose(f);
+    write("c/INSTALL.CFG", "x2\n");
+    f = pc::fopen("install.cfg", "r");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(pc::fscanf(f, "%hd\n", &factor), 0);
+    EXPECT_EQ(pc::fgetc(f), 'x');  // nothing was taken
+    pc::fclose(f);
+}
+
+TEST_F(DosTest, FileTimeOfAnOpenStream) {
+    write("c/T.DAT", "t");
+    setTime("c/T.DAT", 1995, 12, 24, 23, 59, 58);
+    pc::File* f = pc::fopen("T.DAT", "rb");
+    unsigned date = 0, time = 0;
+    ASSERT_EQ(pc::dosGetFileTime(f, &date, &time), 0u);
+    EXPECT_EQ(date, (15u << 9) | (12u << 5) | 24u);
+    EXPECT_EQ(time, (23u << 11) | (59u << 5) | 29u);
+    pc::fclose(f);
+    EXPECT_EQ(pc::dosGetFileTime(f, &date, &time), 6u);
+}
+
+// ------------------------------------------------------------------ medium out
+
+TEST_F(DosTest, MediumOutFailsEveryOperationAndRecovers) {
+    std::string data = "0123456789ABCDEF";
+    write("d/QENDEMO/A.WRK", data);
+    write("d/OTHER.DAT", "o");
+    pc::File* f = pc::fopen("D:\\QENDEMO\\A.WRK", "rb");
+    pc::File* g = pc::fopen("D:\\OTHER.DAT", "rb");
+    ASSERT_NE(f, nullptr);
+    char buffer[16] = {};
+    ASSERT_EQ(pc::fread(buffer, 1, 4, f), 4u);
+
+    dos().setMedium('D', false);
+    uint64_t before = dos().criticalErrors();
+    pc::FindData fd;
+    pc::DiskFree free;
+    unsigned a = 0;
+    EXPECT_EQ(pc::fopen("D:\\QENDEMO\\A.WRK", "rb"), nullptr);
+    EXPECT_EQ(pc::fread(buffer, 1, 4, f), 0u);
+    EXPECT_EQ(pc::ferror(f), 1);
+    EXPECT_EQ(pc::fgetc(f), EOF);
+    EXPECT_EQ(pc::fseek(f, 0, SEEK_SET), -1);
+    EXPECT_EQ(pc::ftell(f), -1L);
+    EXPECT_EQ(pc::dosFindFirst("D:\\*.*", pc::A_SUBDIR, &fd), 21u);
+    EXPECT_EQ(pc::chdir("D:\\QENDEMO"), -1);
+    EXPECT_EQ(pc::dosGetFileAttr("D:\\OTHER.DAT", &a), 21u);
+    EXPECT_EQ(pc::dosGetDiskFree(4, &free), 21u);
+    EXPECT_EQ(pc::fclose(g), EOF);  // released all the same
+    EXPECT_EQ(dos().openFiles(), 1u);
+    EXPECT_EQ(dos().criticalErrors() - before, 10u);
+    // Selecting the drive and reading its current directory need no medium.
+    unsigned drives = 0, drive = 0;
+    char dir[64];
+    pc::dosSetDrive(4, &drives);
+    pc::dosGetDrive(&drive);
+    EXPECT_EQ(drive, 4u);
+    EXPECT_EQ(pc::dosGetCurDir(0, dir), 0u);
+    // The hard disk is not concerned.
+    write("c/HD.TXT", "hd");
+    EXPECT_EQ(dosRead("C:\\HD.TXT"), "hd");
+
+    dos().setMedium('d', true);
+    EXPECT_EQ(pc::ftell(f), 4);  // the stream kept its position
+    EXPECT_EQ(pc::ferror(f), 1);  // and its error until cleared
+    pc::clearerr(f);
+    EXPECT_EQ(pc::fread(buffer, 1, 4, f), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "4567");
+    EXPECT_EQ(pc::ferror(f), 0);
+    EXPECT_EQ(pc::fclose(f), 0);
+    EXPECT_EQ(pc::chdir("D:\\QENDEMO"), 0);
+    EXPECT_EQ(pc::dosFindFirst("D:*.WRK", 0, &fd), 0u);
+}
+
+TEST_F(DosTest, ScriptTakesTheMediumOutAndBack) {
+    write("d/A.DAT", "a");
+    pc::Script script;
+    std::string error;
+    ASSERT_TRUE(pc::parseScript("10ms medium D out\n20ms medium D: in\n", script, error)) << error;
+    machine().setScript(script);
+    std::vector<int> opened;
+    for (int64_t t : {0, 10'000'000, 20'000'000}) {
+        while (pc::nowNanos() < t) pc::idle();
+        pc::File* f = pc::fopen("D:\\A.DAT", "rb");
+        opened.push_back(f != nullptr);
+        if (f != nullptr) pc::fclose(f);
+    }
+    EXPECT_EQ(opened, (std::vector<int>{1, 0, 1}));
+}
+
+struct Critical {
+    static std::vector<pc::Regs> calls;
+    static std::vector<uint8_t> answers;  // the last one repeats
+    static int mediumInAfter;             // puts the medium back on this call (0: never)
+    static void handler(pc::Regs& r) {
+        calls.push_back(r);
+        if (mediumInAfter != 0 && static_cast<int>(calls.size()) == mediumInAfter)
+            pc::Machine::current().dos().setMedium('D', true);
+        r.setAl(answers[std::min(calls.size(), answers.size()) - 1]);
+    }
+};
+std::vector<pc::Regs> Critical::calls;
+std::vector<uint8_t> Critical::answers;
+int Critical::mediumInAfter = 0;
+
+TEST_F(DosTest, CriticalErrorHandlerAnswers) {
+    write("d/A.DAT", "abcd");
+    struct Row {
+        const char* what;
+        std::vector<uint8_t> answers;
+        int mediumInAfter;
+        bool opens;
+        size_t calls;
+        int exitCode;  // -1: the program goes on
+    };
+    const Row rows[] = {
+        {"ignore", {0}, 0, false, 1, -1},
+        {"fail", {3}, 0, false, 1, -1},
+        {"retry twice, then in", {1}, 3, true, 3, -1},
+        {"retry, then fail", {1, 1, 3}, 0, false, 3, -1},
+        {"always retry", {1}, 0, false, 1 + pc::Dos::kCriticalRetries, -1},
+        {"abort", {2}, 0, false, 1, pc::Dos::kCriticalAbortCode},
+    };
+    for (const Row& row : rows) {
+        Critical::calls.clear();
+        Critical::answers = row.answers;
+        Critical::mediumInAfter = row.mediumInAfter;
+        dos().setMedium('D', false);
+        bool opened = false;
+        int code = machine().run([&] {
+            pc::setVector(0x24, Critical::handler);
+            pc::File* f = pc::fopen("D:\\A.DAT", "rb");
+            opened = f != nullptr;
+            if (f != nullptr) pc::fclose(f);
+            return -1;
+        });
+        EXPECT_EQ(opened, row.opens) << row.what;
+        EXPECT_EQ(Critical::calls.size(), row.calls) << row.what;
+        EXPECT_EQ(code, row.exitCode) << row.what;
+        ASSERT_FALSE(Critical::calls.empty());
+        const pc::Regs& r = Critical::calls.front();
+        EXPECT_EQ(r.ah() & 0x80, 0) << row.what;  // a disk error
+        EXPECT_EQ(r.al(), 3) << row.what;         // D:
+        EXPECT_EQ(r.di() & 0xFF, 2) << row.what;  // drive not ready
+    }
+    // The stand-in DOS's own handler answers fail.
+    dos().setMedium('D', false);
+    pc::setVector(0x24, pc::Machine::biosHandler(0x24));
+    uint64_t before = dos().criticalErrors();
+    EXPECT_EQ(pc::fopen("D:\\A.DAT", "rb"), nullptr);
+    EXPECT_EQ(dos().criticalErrors() - before, 1u);
+}
+
+// ------------------------------------------------------------------ CD speed
+
+class DosCdTest : public DosTest {
+protected:
+    DosCdTest() { callCost_ = 0; }
+    // Virtual time a piece of program code takes.
+    int64_t timed(const std::function<void()>& code) {
+        int64_t start = machine().now();
+        code();
+        return machine().now() - start;
+    }
+};
+
+TEST_F(DosCdTest, ReadsChargeSeekTransferAndCallTime) {
+    write("d/A.DAT", std::string(614400, 'a'));
+    write("d/B.DAT", std::string(10000, 'b'));
+    write("c/C.DAT", std::string(10000, 'c'));
+    const pc::CdSpeed speed = pc::Dos::kDoubleSpeedCd;
+    std::vector<char> buffer(307200);
+    pc::File* a = pc::fopen("D:\\A.DAT", "rb");
+    pc::File* b = pc::fopen("D:\\B.DAT", "rb");
+    pc::File* c = pc::fopen("C:\\C.DAT", "rb");
+    // First read: seek, call and one second of transfer.
+    EXPECT_EQ(timed([&] { pc::fread(buffer.data(), 1, 307200, a); }),
+              speed.seekNanos + speed.perCallNanos + pc::kNanosPerSecond);
+    // Going on where it ended: no seek.
+    EXPECT_EQ(timed([&] { pc::fread(buffer.data(), 1, 153600, a); }),
+              speed.perCallNanos + pc::kNanosPerSecond / 2);
+    // Another file: a seek; a small read fills the run-time's buffer.
+    EXPECT_EQ(timed([&] { pc::fgetc(b); }),
+              speed.seekNanos + speed.perCallNanos + pc::kNanosPerSecond * 4096 / 307200);
+    EXPECT_EQ(timed([&] { pc::fgetc(b); }), 0);  // from the buffer
+    // A seek away from the head costs its seek at once, the read after it none.
+    EXPECT_EQ(timed([&] { pc::fseek(a, 0, SEEK_SET); }), speed.seekNanos);
+    EXPECT_EQ(timed([&] { pc::fread(buffer.data(), 1, 307200, a); }), speed.perCallNanos + pc::kNanosPerSecond);
+    EXPECT_EQ(timed([&] { pc::fseek(a, 0, SEEK_CUR); }), 0);  // where the head is
+    // The hard disk charges nothing.
+    EXPECT_EQ(timed([&] { pc::fread(buffer.data(), 1, 10000, c); }), 0);
+    EXPECT_EQ(dos().bytesRead('D'), 307200u + 153600u + 4096u + 307200u);
+    EXPECT_EQ(dos().bytesRead('C'), 10000u);
+    // A fast drive.
+    dos().setCdSpeed('D', pc::Dos::kFastCd);
+    EXPECT_EQ(timed([&] { pc::fread(buffer.data(), 1, 307200, b); }), 0);
+    for (pc::File* f : {a, b, c}) pc::fclose(f);
+}
+
+TEST_F(DosCdTest, SameReadsTakeTheSameTimeTwice) {
+    write("d/A.DAT", std::string(50000, 'a'));
+    write("d/B.DAT", std::string(30000, 'b'));
+    std::vector<int64_t> first, second;
+    for (std::vector<int64_t>* out : {&first, &second}) {
+        std::vector<char> buffer(8192);
+        int64_t start = machine().now();
+        dos().mount('D', host("d"), pc::DriveKind::Cd);  // a fresh drive: no read head
+        pc::File* a = pc::fopen("D:\\A.DAT", "rb");
+        pc::File* b = pc::fopen("D:\\B.DAT", "rb");
+        for (int i = 0; i < 6; ++i) {
+            pc::fread(buffer.data(), 1, 8192, a);
+            pc::fread(buffer.data(), 1, 5000, b);
+            if (i == 3) pc::fseek(a, 100, SEEK_SET);
+            out->push_back(machine().now() - start);
+        }
+        pc::fclose(a);
+        pc::fclose(b);
+    }
+    EXPECT_EQ(first, second);
+    EXPECT_GT(first.back(), 12 * pc::Dos::kDoubleSpeedCd.seekNanos);
+}
+
+// ------------------------------------------------------------------ disk space and memory
+
+TEST_F(DosTest, DiskFreeSpace) {
+    struct Row {
+        int64_t bytes;
+        uint32_t sectorsPerCluster;
+        uint32_t available;
+    };
+    const Row rows[] = {
+        {10'000'000, 1, 19531},
+        {100'000'000, 4, 48828},
+        {5'000'000'000, 64, 65535},
+        {0, 1, 0},
+    };
+    for (const Row& row : rows) {
+        dos().setFreeSpace('C', row.bytes);
+        pc::DiskFree free{};
+        ASSERT_EQ(pc::dosGetDiskFree(3, &free), 0u);
+        EXPECT_EQ(free.bytes_per_sector, 512u);
+        EXPECT_EQ(free.sectors_per_cluster, row.sectorsPerCluster) << row.bytes;
+        EXPECT_EQ(free.avail_clusters, row.available) << row.bytes;
+        pc::Regs r;
+        r.setAh(0x36);
+        r.setDl(0);  // the current drive, C:
+        pc::int86(0x21, r);
+        EXPECT_EQ(r.ax(), row.sectorsPerCluster);
+        EXPECT_EQ(r.bx(), row.available);
+        EXPECT_EQ(r.cx(), 512);
+    }
+    // The host's own figure, clamped to what DOS can tell; none free on a CD.
+    dos().setFreeSpace('C', -1);
+    pc::DiskFree free{};
+    ASSERT_EQ(pc::dosGetDiskFree(4, &free), 0u);
+    EXPECT_EQ(free.avail_clusters, 0u);
+    ASSERT_EQ(pc::dosGetDiskFree(0, &free), 0u);
+    EXPECT_LE(free.total_clusters, 65535u);
+    EXPECT_LE(uint64_t(free.avail_clusters) * free.sectors_per_cluster * free.bytes_per_sector, 2'147'450'880u);
+    EXPECT_EQ(pc::dosGetDiskFree(9, &free), 15u);
+    pc::Regs r;
+    r.setAh(0x36);
+    r.setDl(9);
+    pc::int86(0x21, r);
+    EXPECT_EQ(r.ax(), 0xFFFF);
+}
+
+TEST(DosMemory, AllocateFreeResizeAndFail) {
+    pc::MachineConfig cfg;
+    cfg.echoStdout = false;
+    pc::Machine m(cfg);
+    auto call = [](uint8_t ah, uint16_t bx, uint16_t es = 0) {
+        pc::Regs r;
+        r.setAh(ah);
+        r.setBx(bx);
+        r.es = es;
+        pc::int86(0x21, r);
+        return r;
+    };
+    pc::Regs a = call(0x48, 0x100);
+    ASSERT_FALSE(a.carry());
+    EXPECT_EQ(a.ax(), 0x1000);
+    pc::Regs b = call(0x48, 0x200);
+    ASSERT_FALSE(b.carry());
+    EXPECT_EQ(b.ax(), 0x1100);
+    EXPECT_NE(m.linear(uint32_t(b.ax()) * 16, 0x2000), nullptr);
+    // Too much: carry, error 8 and the largest block there is.
+    pc::Regs big = call(0x48, 0xFFFF);
+    EXPECT_TRUE(big.carry());
+    EXPECT_EQ(big.ax(), 8);
+    EXPECT_EQ(big.bx(), 0xA000 - 0x1300);
+    // Freeing the first makes room before the second (first fit).
+    EXPECT_FALSE(call(0x49, 0, 0x1000).carry());
+    pc::Regs c = call(0x48, 0x80);
+    EXPECT_EQ(c.ax(), 0x1000);
+    pc::Regs twice = call(0x49, 0, 0x1234);
+    EXPECT_TRUE(twice.carry());
+    EXPECT_EQ(twice.ax(), 9);
+    // Resize: grows into the gap behind it, not over the next block.
+    EXPECT_FALSE(call(0x4A, 0x100, 0x1000).carry());
+    pc::Regs grow = call(0x4A, 0x101, 0x1000);
+    EXPECT_TRUE(grow.carry());
+    EXPECT_EQ(grow.ax(), 8);
+    EXPECT_EQ(grow.bx(), 0x100);
+    // The failure switch: every allocation fails, freeing still works.
+    m.dos().failMemory(true);
+    pc::Regs failed = call(0x48, 1);
+    EXPECT_TRUE(failed.carry());
+    EXPECT_EQ(failed.ax(), 8);
+    EXPECT_EQ(failed.bx(), 0);
+    EXPECT_FALSE(call(0x49, 0, 0x1100).carry());
+    m.dos().failMemory(false);
+    EXPECT_FALSE(call(0x48, 1).carry());
+    // Through DPMI 0100h as a protected-mode program asks.
+    pc::Regs d;
+    d.eax = 0x0100;
+    d.setBx(0x10);
+    pc::int86(0x31, d);
+    EXPECT_FALSE(d.carry());
+    EXPECT_EQ(d.dx(), d.ax());
+}
+
+TEST(DosServices, UnknownFunctionAndCurrentDirectoryCall) {
+    pc::MachineConfig cfg;
+    cfg.echoStdout = false;
+    pc::Machine m(cfg);
+    m.dos().mount('C', ".", pc::DriveKind::HardDisk);
+    pc::Regs r;
+    r.setAh(0x99);
+    pc::int86(0x21, r);
+    EXPECT_TRUE(r.carry());
+    EXPECT_EQ(r.ax(), 1);
+    char buffer[64] = "junk";
+    r = pc::Regs{};
+    r.setAh(0x47);
+    r.setDl(3);
+    r.ptr = buffer;
+    pc::int86(0x21, r);
+    EXPECT_FALSE(r.carry());
+    EXPECT_STREQ(buffer, "");
+    r.setDl(4);
+    pc::int86(0x21, r);
+    EXPECT_TRUE(r.carry());
+    EXPECT_EQ(r.ax(), 15);
+}
+
+}  // namespace
