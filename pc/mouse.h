@@ -1,4 +1,22 @@
-// The mouse driver (int 33h) and the mouse it reads.
+// The mouse and its driver (int 33h).
+//
+// Functions: 00h reset (AX FFFFh and BX 3 buttons when a mouse is present;
+// AX 0 and BX 0 when not), 01h show and 02h hide the cursor (a counter
+// only: the programs draw their own cursor), 03h buttons (BX: bit 0 left,
+// bit 1 right, bit 2 middle) and position (CX, DX), 04h set the position,
+// 05h/06h press/release information of button BX (0 left, 1 right, 2
+// middle): AX buttons now, BX count since the last call, CX/DX position of
+// the last one), 07h/08h horizontal/vertical range (CX min, DX max; swapped
+// when min > max), 09h cursor shape (accepted and ignored), 0Bh motion
+// counters since the last call in mickeys (CX, DX), 0Fh mickeys per 8
+// pixels (CX horizontal, DX vertical; values below 1 are ignored).
+//
+// Motion moves the position by mickeys x 8 / ratio pixels (the remainder is
+// carried), clamped to the ranges. Defaults: 8 mickeys per 8 pixels
+// horizontally, 16 vertically; range 0..639 x 0..199; the cursor hidden;
+// the position at the middle of the range. With the mouse absent the
+// driver is not installed: function 00h answers 0 and every other function
+// leaves the registers alone, and motion and buttons are not seen.
 #pragma once
 
 #include <cstdint>
@@ -15,13 +33,30 @@ public:
     explicit Mouse(Machine& machine);
     void int33(Regs& regs);
     void scriptEvent(const ScriptEvent& event);
-    // Motion in mickeys and button changes from the host (the window back end).
+    // Motion in mickeys and button changes from the host (the window back
+    // end); buttons are numbered as in the script: 1 left, 2 right, 3 middle.
     void hostMotion(int32_t dx, int32_t dy);
     void hostButton(int button, bool down);
     bool present = true;
 
 private:
+    struct Event {
+        uint16_t count = 0;
+        int16_t x = 0, y = 0;
+    };
+    void reset();
+    void clampPosition();
+    void pressInfo(Regs& regs, Event* events);
+
     Machine& machine_;
+    int32_t x_ = 0, y_ = 0;
+    int32_t minX_ = 0, maxX_ = 639, minY_ = 0, maxY_ = 199;
+    int32_t ratioX_ = 8, ratioY_ = 16;  // mickeys per 8 pixels
+    int32_t carryX_ = 0, carryY_ = 0;   // mickeys x 8 not yet a whole pixel
+    int32_t motionX_ = 0, motionY_ = 0; // mickeys since the last function 0Bh
+    uint16_t buttons_ = 0;
+    Event presses_[3], releases_[3];
+    int16_t cursor_ = -1;  // shown when 0
 };
 
 }  // namespace pc

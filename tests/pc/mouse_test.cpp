@@ -1,0 +1,175 @@
+// The mouse driver (int 33h): reset, buttons, position and ranges, press
+// and release counts, motion counters and the mickey ratio.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pc/machine.h"
+#include "pc/mouse.h"
+#include "pc/pc.h"
+
+namespace {
+
+pc::MachineConfig quiet() {
+    pc::MachineConfig c;
+    c.echoStdout = false;
+    return c;
+}
+
+pc::Regs mouse(uint16_t function, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    pc::Regs r;
+    r.setAx(function);
+    r.setBx(bx);
+    r.setCx(cx);
+    r.setDx(dx);
+    pc::int86(0x33, r);
+    return r;
+}
+
+struct State {
+    uint16_t buttons;
+    int16_t x, y;
+};
+State state() {
+    pc::Regs r = mouse(3);
+    return {r.bx(), static_cast<int16_t>(r.cx()), static_cast<int16_t>(r.dx())};
+}
+
+TEST(Mouse, ResetAnswersByPresence) {
+    {
+        pc::Machine m(quiet());
+        m.run([&] {
+            pc::Regs r = mouse(0);
+            EXPECT_EQ(r.ax(), 0xFFFF);
+            EXPECT_EQ(r.bx(), 3);
+            State s = state();
+            EXPECT_EQ(s.x, 320);
+            EXPECT_EQ(s.y, 100);
+            return 0;
+        });
+    }
+    {
+        pc::Machine m(quiet());
+        m.mouse().present = false;
+        m.run([&] {
+            pc::Regs r = mouse(0, 0x1234);
+            EXPECT_EQ(r.ax(), 0);
+            EXPECT_EQ(r.bx(), 0);
+            r = mouse(3, 0x1111, 0x2222, 0x3333);
+            EXPECT_EQ(r.ax(), 3) << "no driver: the registers stay";
+            EXPECT_EQ(r.bx(), 0x1111);
+            EXPECT_EQ(r.cx(), 0x2222);
+            m.mouse().hostButton(1, true);
+            m.mouse().present = true;
+            EXPECT_EQ(state().buttons, 0) << "an absent mouse's buttons are not seen";
+            return 0;
+        });
+    }
+}
+
+TEST(Mouse, MotionMovesByTheRatioWithinTheRanges) {
+    pc::Machine m(quiet());
+    m.run([&] {
+        pc::Mouse& ms = m.mouse();
+        mouse(0);
+        mouse(4, 0, 100, 100);
+        struct Row {
+            const char* what;
+            int32_t dx, dy;
+            int16_t x, y;       // position after the motion
+            int16_t mx, my;     // motion counters since the previous row
+        };
+        const Row rows[] = {
+            {"8 per 8 across, 16 per 8 down", 10, 10, 110, 105, 10, 10},
+            {"the odd mickey down is carried", 0, 1, 110, 105, 0, 1},
+            {"and completes a pixel", 0, 1, 110, 106, 0, 1},
+            {"left and up", -30, -12, 80, 100, -30, -12},
+            {"clamped at the right", 5000, 0, 639, 100, 5000, 0},
+            {"clamped at the top", 0, -5000, 639, 0, 0, -5000},
+            {"counters saturate at 16 bits", 40000, 0, 639, 0, 32767, 0},
+        };
+        for (const Row& row : rows) {
+            ms.hostMotion(row.dx, row.dy);
+            State s = state();
+            EXPECT_EQ(s.x, row.x) << row.what;
+            EXPECT_EQ(s.y, row.y) << row.what;
+            pc::Regs r = mouse(0x0B);
+            EXPECT_EQ(static_cast<int16_t>(r.cx()), row.mx) << row.what;
+            EXPECT_EQ(static_cast<int16_t>(r.dx()), row.my) << row.what;
+        }
+
+        // Ranges (min and max swapped when given the wrong way round).
+        mouse(7, 0, 300, 10);
+        mouse(8, 0, 20, 50);
+        State s = state();
+        EXPECT_EQ(s.x, 300);
+        EXPECT_EQ(s.y, 20);
+        mouse(4, 0, static_cast<uint16_t>(-5), 999);
+        s = state();
+        EXPECT_EQ(s.x, 10);
+        EXPECT_EQ(s.y, 50);
+
+        // Ratio 16/16: two mickeys per pixel both ways; values below 1 ignored.
+        mouse(0x0F, 0, 16, 16);
+        mouse(0x0F, 0, 0, static_cast<uint16_t>(-3));
+        ms.hostMotion(20, -20);
+        s = state();
+        EXPECT_EQ(s.x, 20);
+        EXPECT_EQ(s.y, 40);
+
+        // Reset gives the defaults back.
+        mouse(0);
+        ms.hostMotion(700, 0);
+        s = state();
+        EXPECT_EQ(s.x, 639);
+        EXPECT_EQ(static_cast<int16_t>(mouse(0x0B).cx()), 700);
+        return 0;
+    });
+}
+
+TEST(Mouse, ButtonsWithPressAndReleaseCounts) {
+    pc::Machine m(quiet());
+    pc::Script script;
+    std::string error;
+    ASSERT_TRUE(pc::parseScript("10ms mouse down 1\n"
+                                "20ms mouse move 40 0\n"
+                                "30ms mouse up 1\n"
+                                "40ms mouse down 1\n"
+                                "50ms mouse down 2\n"
+                                "60ms mouse down 3\n",
+                                script, error))
+        << error;
+    m.setScript(script);
+    m.run([&] {
+        mouse(0);
+        mouse(4, 0, 100, 50);
+        while (pc::nowNanos() < 70'000'000) pc::idle();
+        EXPECT_EQ(state().buttons, 0x07);
+        pc::Regs r = mouse(5, 0);
+        EXPECT_EQ(r.ax(), 0x07);
+        EXPECT_EQ(r.bx(), 2);
+        EXPECT_EQ(r.cx(), 140) << "where the last press was";
+        EXPECT_EQ(mouse(5, 0).bx(), 0) << "the count starts again";
+        r = mouse(6, 0);
+        EXPECT_EQ(r.bx(), 1);
+        EXPECT_EQ(r.cx(), 140);
+        EXPECT_EQ(mouse(5, 1).bx(), 1);
+        EXPECT_EQ(mouse(5, 2).bx(), 1);
+        EXPECT_EQ(mouse(5, 7).bx(), 0) << "no such button";
+        m.mouse().hostButton(2, false);
+        m.mouse().hostButton(2, false);
+        EXPECT_EQ(mouse(6, 1).bx(), 1) << "a release of a button that is up is no release";
+        // Show, hide and the cursor shape are accepted.
+        mouse(1);
+        mouse(2);
+        pc::Regs shape;
+        shape.setAx(9);
+        uint16_t masks[32] = {};
+        shape.ptr = masks;
+        pc::int86(0x33, shape);
+        EXPECT_EQ(state().buttons, 0x05);
+        return 0;
+    });
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// Helpers of the timer and input tests: a quiet machine, input scripted at
+// times from now, the library started as the programs start it, and a
+// table runner for checks that end the program.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib/platform/xio.h"
+#include "lib/platform/xrect.h"
+#include "lib/platform/xtimer.h"
+#include "pc/machine.h"
+#include "pc/mouse.h"
+#include "pc/script.h"
+
+namespace xiotest {
+
+inline pc::MachineConfig quiet() {
+    pc::MachineConfig c;
+    c.echoStdout = false;
+    return c;
+}
+
+// Script events at times from now, in milliseconds.
+inline void scriptFromNow(pc::Machine& m, const std::vector<std::pair<int, std::string>>& events) {
+    std::string text;
+    int64_t now = pc::nowNanos();
+    for (const auto& [ms, command] : events) text += std::to_string(now + ms * 1'000'000LL) + "ns " + command + "\n";
+    pc::Script script;
+    std::string error;
+    EXPECT_TRUE(pc::parseScript(text, script, error)) << error;
+    m.setScript(script);
+}
+
+// The library as the programs start it: timer, pointer bounds 320x200, input.
+inline void startInput() {
+    XTimerInstall(nullptr);
+    XRect screen{0, 0, 200, 320};
+    XIoSetBounds(&screen);
+    XIoInit();
+}
+
+inline void frame() {
+    XTimerWaitFrame();
+    XIoPoll();
+}
+
+// Each row runs in a fresh machine (without a mouse); a row that reports
+// ends the program with exit code 0 and the game build's text.
+struct CheckRow {
+    const char* what;
+    std::function<void()> body;
+    bool reports;
+};
+
+inline void expectChecks(const std::vector<CheckRow>& rows) {
+    const char kReport[] = "An unrecoverable error has occurred.  Please reboot your computer\n";
+    for (const CheckRow& row : rows) {
+        pc::Machine m(quiet());
+        m.mouse().present = false;
+        int rc = m.run([&] {
+            row.body();
+            return 99;
+        });
+        EXPECT_EQ(rc, row.reports ? 0 : 99) << row.what;
+        EXPECT_EQ(m.stdoutText().find(kReport) != std::string::npos, row.reports) << row.what;
+        // What a row left installed or created is undone for the next one.
+        XTimerRemove();
+        XIoShutdown();
+    }
+}
+
+}  // namespace xiotest

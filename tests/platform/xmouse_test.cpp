@@ -1,0 +1,67 @@
+// XMOUSE: each operation reaches its mouse driver function with its
+// arguments in the right registers and gives back the driver's answers.
+#include <gtest/gtest.h>
+
+#include "lib/platform/xmouse.h"
+#include "pc/machine.h"
+#include "tests/platform/xio_fixture.h"
+#include "pc/mouse.h"
+
+namespace {
+
+using xiotest::quiet;
+
+TEST(XMouse, OperationsGoToTheirDriverFunctions) {
+    pc::Machine m(quiet());
+    m.run([&] {
+        EXPECT_EQ(XMouseReset(), -1);
+        XMouseShow();
+        XMouseHide();
+        uint16_t masks[32] = {};
+        XMouseSetCursorShape(masks, 3, 4);
+        XMouseSetRangeX(10, 300);
+        XMouseSetRangeY(20, 150);
+        XMouseSetPosition(5, 400);
+        uint16_t buttons = 9;
+        int16_t x = 0, y = 0;
+        XMouseGetState(&buttons, &x, &y);
+        EXPECT_EQ(buttons, 0);
+        EXPECT_EQ(x, 10);
+        EXPECT_EQ(y, 150);
+
+        XMouseSetRatio(16, 8);
+        m.mouse().hostMotion(32, -8);
+        int16_t dx = 0, dy = 0;
+        XMouseGetMotion(&dx, &dy);
+        EXPECT_EQ(dx, 32);
+        EXPECT_EQ(dy, -8);
+        XMouseGetState(&buttons, &x, &y);
+        EXPECT_EQ(x, 26);
+        EXPECT_EQ(y, 142);
+
+        m.mouse().hostButton(2, true);
+        m.mouse().hostButton(2, false);
+        m.mouse().hostButton(2, true);
+        uint16_t status = 0, count = 0;
+        XMouseGetPress(1, &status, &count, &x, &y);
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ(x, 26);
+        XMouseGetRelease(1, &status, &count, nullptr, nullptr);
+        EXPECT_EQ(count, 1);
+        XMouseGetState(&buttons, nullptr, nullptr);
+        EXPECT_EQ(buttons, 2);
+        return 0;
+    });
+}
+
+TEST(XMouse, ResetWithoutADriverIsZero) {
+    pc::Machine m(quiet());
+    m.mouse().present = false;
+    m.run([&] {
+        EXPECT_EQ(XMouseReset(), 0);
+        return 0;
+    });
+}
+
+}  // namespace
