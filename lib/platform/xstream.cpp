@@ -17,4 +17,9 @@ int32_t XStreamStep(int32_t*, uint16_t*) {
     return 0;  // no stream queued: nothing is read
 }
 
+int32_t XStreamAccountRead(int32_t) {
+    NOT_YET_BUILT();
+    return 0;
+}
+
 int32_t& XStreamBytesPerTick() { return xstreamSettings.bytesPerTick; }
