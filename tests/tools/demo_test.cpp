@@ -1,0 +1,174 @@
+// The demo data builder: layout, content, the same bytes on every run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "tests/tools/toolstest.h"
+#include "tools/lib/demo.h"
+#include "tools/lib/hostfile.h"
+#include "tools/lib/pqd.h"
+#include "tools/lib/wrk.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file below `root`, by its path relative to it, with its bytes.
+std::map<std::string, std::vector<uint8_t>> Snapshot(const fs::path& root) {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+        std::string relative = e.path().lexically_relative(root).generic_string();
+        if (e.is_regular_file()) {
+            std::string error;
+            EXPECT_TRUE(tools::ReadHostFile(e.path(), files[relative], error)) << error;
+        } else {
+            files[relative + "/"];
+        }
+    }
+    return files;
+}
+
+// 1 to 8 of A-Z 0-9 _ $ ! -, then optionally a dot and 1 to 3 more.
+bool IsShortUpperCaseName(const std::string& name) {
+    auto allowed = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::strchr("_$!-", c); };
+    size_t dot = name.find('.');
+    std::string base = name.substr(0, dot);
+    std::string extension = dot == std::string::npos ? "X" : name.substr(dot + 1);
+    return !base.empty() && base.size() <= 8 && !extension.empty() && extension.size() <= 3 &&
+           std::all_of(base.begin(), base.end(), allowed) && std::all_of(extension.begin(), extension.end(), allowed);
+}
+
+tools::DemoTree Build(const fs::path& outdir) {
+    tools::DemoTree tree = tools::DemoTreeCreate(outdir);
+    tools::DemoBuild(tree);
+    return tree;
+}
+
+TEST(Demo, TwoRunsWriteTheSameBytesAndReplaceTheOldTrees) {
+    ScratchDir dir;
+    Build(dir.path / "one");
+    // A second run over an old tree: the drive roots are replaced, nothing
+    // else is touched.
+    fs::create_directories(dir.path / "two" / "c" / "OLD");
+    fs::create_directories(dir.path / "two" / "d");
+    std::string error;
+    ASSERT_TRUE(tools::WriteHostFile(dir.path / "two" / "d" / "STALE.TXT", {1}, error)) << error;
+    ASSERT_TRUE(tools::WriteHostFile(dir.path / "two" / "KEEP.TXT", {2}, error)) << error;
+    Build(dir.path / "two");
+    EXPECT_TRUE(fs::exists(dir.path / "two" / "KEEP.TXT"));
+    fs::remove(dir.path / "two" / "KEEP.TXT");
+    auto one = Snapshot(dir.path / "one");
+    auto two = Snapshot(dir.path / "two");
+    ASSERT_EQ(one.size(), two.size());
+    for (const auto& [path, bytes] : one) {
+        ASSERT_TRUE(two.count(path)) << path;
+        EXPECT_TRUE(two[path] == bytes) << path << " differs";
+    }
+}
+
+TEST(Demo, TreesHaveTheFolderLayoutAndOnlyUpperCaseShortNames) {
+    ScratchDir dir;
+    tools::DemoTree tree = Build(dir.path);
+    EXPECT_EQ(tree.install, dir.path / "c" / "QENDEMO");
+    EXPECT_EQ(tree.cd, dir.path / "d" / "QENDEMO");
+    for (const char* folder : {"RESOURCE", "MISSION", "CP320", "CP640", "RES320", "RES640"}) {
+        EXPECT_TRUE(fs::is_directory(tree.install / folder)) << folder;
+        EXPECT_TRUE(fs::is_directory(tree.cd / folder)) << folder;
+    }
+    EXPECT_TRUE(fs::is_directory(tree.cd / "ASTREAM"));
+    for (const fs::path& root : {tree.c, tree.d}) {
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+            EXPECT_TRUE(IsShortUpperCaseName(e.path().filename().string())) << e.path();
+        }
+    }
+    // The summary names every file by its DOS path.
+    ASSERT_FALSE(tree.written.empty());
+    bool probe = false;
+    for (const tools::DemoFileNote& f : tree.written) {
+        probe = probe || f.dosPath == "D:\\QENDEMO\\ASTREAM\\A.WRK";
+    }
+    EXPECT_TRUE(probe);
+}
+
+TEST(Demo, TestResourcesAndFilms) {
+    ScratchDir dir;
+    tools::DemoTree tree = Build(dir.path);
+    for (const fs::path& root : {tree.install, tree.cd}) {
+        tools::PqdContainer test;
+        tools::PqdContainer shadow;
+        std::string error;
+        ASSERT_TRUE(tools::PqdReadFile(root / "RESOURCE" / "TEST.PQD", tools::PqdForm::Directory, test, error))
+            << error;
+        ASSERT_TRUE(tools::PqdReadFile(root / "RESOURCE" / "SHADOW.PQD", tools::PqdForm::Directory, shadow, error))
+            << error;
+        ASSERT_EQ(test.resources.size(), 2u);
+        EXPECT_EQ(test.resources[0].type, "PLTT");
+        EXPECT_EQ(test.resources[0].data.size(), 768u);
+        EXPECT_EQ(test.resources[1].type, "FONT");
+        EXPECT_EQ(test.resources[1].data.size(), 1200u);
+        EXPECT_EQ(tools::PqdDataPosition(test, tools::PqdForm::Directory, 1), 848u);
+        // The palette: entries 0 to 254, no cycles; the font: 132 characters of 8x8.
+        const std::vector<uint8_t>& palette = test.resources[0].data;
+        EXPECT_EQ(palette[0], 0);
+        EXPECT_EQ(palette[1], 254);
+        EXPECT_EQ(palette[767], 0);
+        const std::vector<uint8_t>& font = test.resources[1].data;
+        EXPECT_EQ(font[0] | font[1] << 8, 32);
+        EXPECT_EQ(font[2] | font[3] << 8, 132);
+        EXPECT_EQ(font[4], 8);
+        EXPECT_EQ(font[6], 8);
+        // The second container holds the same type and name with other data.
+        ASSERT_EQ(shadow.resources.size(), 1u);
+        EXPECT_EQ(shadow.resources[0].type, "PLTT");
+        EXPECT_EQ(shadow.resources[0].name, test.resources[0].name);
+        EXPECT_NE(shadow.resources[0].data, palette);
+    }
+    EXPECT_EQ(fs::file_size(tree.install / "FILM1.CLP"), 1024u);
+    EXPECT_EQ(fs::file_size(tree.install / "FILM2.CLP"), 1025u);
+    EXPECT_TRUE(fs::exists(tree.install / "FILM3.CLP"));
+}
+
+TEST(Demo, StreamsAreValidWithTheirSizesAndA_WrkUsesEveryCoding) {
+    ScratchDir dir;
+    tools::DemoTree tree = Build(dir.path);
+    struct Row {
+        const char* name;
+        uintmax_t least;
+        uintmax_t most;
+    };
+    const Row rows[] = {{"A.WRK", 16384, UINTMAX_MAX}, {"S20000.WRK", 20000, 20000}, {"SHORT.WRK", 1, 8191}};
+    for (const Row& row : rows) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(tools::ReadHostFile(tree.cd / "ASTREAM" / row.name, bytes, error)) << error;
+        EXPECT_GE(bytes.size(), row.least) << row.name;
+        EXPECT_LE(bytes.size(), row.most) << row.name;
+        std::vector<tools::WrkPicture> pictures;
+        tools::WrkCounts n;
+        ASSERT_TRUE(tools::WrkDecodeStream(bytes.data(), bytes.size(), pictures, &n, error)) << row.name << ": " << error;
+        EXPECT_GE(pictures.size(), 2u) << row.name;
+        if (std::string(row.name) == "A.WRK") {
+            for (uint32_t count : {n.unchangedBlocks, n.offsetCopyBlocks, n.maskedCopyBlocks, n.runBlocks,
+                                   n.literalRuns, n.copyRuns, n.fillRuns, n.skipRuns}) {
+                EXPECT_GT(count, 0u);
+            }
+        }
+    }
+}
+
+TEST(Demo, NamesThatAreNotShortUpperCaseNamesAreRefused) {
+    ScratchDir dir;
+    tools::DemoTree tree = tools::DemoTreeCreate(dir.path);
+    for (const char* name : {"lower.pqd", "TOOLONGNAME.PQD", "A.LONG", "A.", ".PQD", "A B.PQD"}) {
+        EXPECT_THROW(tools::DemoWrite(tree, tree.install / name, {1}, ""), std::runtime_error) << name;
+        EXPECT_FALSE(fs::exists(tree.install / name)) << name;
+    }
+    EXPECT_THROW(tools::DemoWrite(tree, dir.path / "ELSE.TXT", {1}, ""), std::runtime_error);
+    tools::DemoWrite(tree, tree.install / "OK.TXT", {1}, "");
+    ASSERT_EQ(tree.written.size(), 1u);
+    EXPECT_EQ(tree.written[0].dosPath, "C:\\QENDEMO\\OK.TXT");
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include "tools/lib/demo.h"
+
+#include <stdexcept>
+
+#include "tools/lib/hostfile.h"
+
+namespace tools {
+
+namespace fs = std::filesystem;
+
+const char* const kDemoResourceFolders[6] = {"RESOURCE", "MISSION", "CP320", "CP640", "RES320", "RES640"};
+
+namespace {
+
+bool IsDosNameCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '!' || c == '$';
+}
+
+// An upper-case 8.3 name: 1 to 8 characters, then optionally a dot and 1 to 3.
+bool IsDosName(const std::string& name) {
+    size_t dot = name.find('.');
+    std::string base = name.substr(0, dot);
+    std::string extension = (dot == std::string::npos) ? "" : name.substr(dot + 1);
+    auto valid = [](const std::string& part, size_t most) {
+        if (part.size() > most) {
+            return false;
+        }
+        for (char c : part) {
+            if (!IsDosNameCharacter(c)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (base.empty() || !valid(base, 8) || !valid(extension, 3)) {
+        return false;
+    }
+    return dot == std::string::npos || !extension.empty();
+}
+
+// "C:\QENDEMO\RESOURCE\TEST.PQD" for a host path under one of the roots.
+std::string DosPath(const DemoTree& tree, const fs::path& path) {
+    for (const auto& [root, drive] : {std::pair{tree.c, 'C'}, std::pair{tree.d, 'D'}}) {
+        fs::path relative = path.lexically_relative(root);
+        if (relative.empty() || *relative.begin() == "..") {
+            continue;
+        }
+        std::string dos = std::string(1, drive) + ":";
+        for (const fs::path& part : relative) {
+            if (!IsDosName(part.string())) {
+                throw std::runtime_error(path.string() + ": '" + part.string() + "' is not an upper-case 8.3 name");
+            }
+            dos += "\\" + part.string();
+        }
+        return dos;
+    }
+    throw std::runtime_error(path.string() + ": not below the demo tree's drive roots");
+}
+
+void MakeFolder(const fs::path& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (ec) {
+        throw std::runtime_error(path.string() + ": cannot create: " + ec.message());
+    }
+}
+
+}  // namespace
+
+DemoTree DemoTreeCreate(const fs::path& outdir) {
+    DemoTree tree;
+    tree.c = outdir / "c";
+    tree.d = outdir / "d";
+    tree.install = tree.c / "QENDEMO";
+    tree.cd = tree.d / "QENDEMO";
+    for (const fs::path& root : {tree.c, tree.d}) {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+        if (ec) {
+            throw std::runtime_error(root.string() + ": cannot remove: " + ec.message());
+        }
+    }
+    for (const char* folder : kDemoResourceFolders) {
+        MakeFolder(tree.install / folder);
+        MakeFolder(tree.cd / folder);
+    }
+    MakeFolder(tree.cd / "ASTREAM");
+    return tree;
+}
+
+void DemoWrite(DemoTree& tree, const fs::path& path, const std::vector<uint8_t>& bytes, const std::string& note) {
+    std::string dos = DosPath(tree, path);
+    std::string error;
+    if (!WriteHostFile(path, bytes, error)) {
+        throw std::runtime_error(error);
+    }
+    tree.written.push_back({dos, bytes.size(), note});
+}
+
+void DemoWritePqd(DemoTree& tree, const fs::path& path, const PqdContainer& container, PqdForm form,
+                  const std::string& note) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!PqdEncode(container, form, bytes, error)) {
+        throw std::runtime_error(path.string() + ": " + error);
+    }
+    DemoWrite(tree, path, bytes, note);
+}
+
+void DemoBuild(DemoTree& tree) {
+    DemoWriteTestResources(tree);
+    DemoWriteFilms(tree);
+    DemoWriteStreams(tree);
+}
+
+void DemoPrintSummary(const DemoTree& tree, std::ostream& out) {
+    uint64_t total = 0;
+    for (const DemoFileNote& f : tree.written) {
+        out << "  " << f.dosPath << "  " << f.size << " bytes  " << f.note << "\n";
+        total += f.size;
+    }
+    out << tree.written.size() << " files, " << total << " bytes: C: is " << tree.c.string() << ", D: is "
+        << tree.d.string() << "\n";
+}
+
+}  // namespace tools
