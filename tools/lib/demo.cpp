@@ -45,12 +45,15 @@ std::string DosPath(const DemoTree& tree, const fs::path& path) {
         if (relative.empty() || *relative.begin() == "..") {
             continue;
         }
-        std::string dos = std::string(1, drive) + ":";
+        std::string dos;
+        dos += drive;
+        dos += ':';
         for (const fs::path& part : relative) {
             if (!IsDosName(part.string())) {
                 throw std::runtime_error(path.string() + ": '" + part.string() + "' is not an upper-case 8.3 name");
             }
-            dos += "\\" + part.string();
+            dos += '\\';
+            dos += part.string();
         }
         return dos;
     }
