@@ -1,0 +1,44 @@
+#include "setup/probe/vidprobe.h"
+
+#include <cstring>
+
+#include "game/front/hooks.h"
+#include "lib/platform/xlib.h"
+#include "lib/platform/xmem.h"
+#include "lib/platform/xvideo.h"
+#include "pc/pc.h"
+
+namespace {
+
+constexpr int32_t kPointerPoolBytes = 4096;
+constexpr int32_t kLinkTableBytes = 4096;
+constexpr int32_t kBlockBytes = 2097152;
+constexpr uint16_t kBlockCount = 2;
+constexpr uint16_t kProbedMode = 0x101;
+
+XMemPools probePools;
+
+}  // namespace
+
+int16_t ProbeVesaMode() {
+    HookBreakVectors();
+    XLibStart();
+    XMemStartup(&probePools, kPointerPoolBytes, kLinkTableBytes, kBlockBytes, kBlockCount);
+    int16_t result = 0;
+    if (XMemInit(&probePools) != 0) {
+        result = XVideoInit(kProbedMode) == 1 ? 1 : 0;
+        XVideoRestoreMode();
+    }
+    XMemShutdown();
+    XMemRelease(&probePools);
+    RestoreBreakVectors();
+    return result;
+}
+
+void GetCalibrationText(char* buffer, int16_t step) {
+    static const char* const texts[] = {"Center", "Top/Left", "Bottom/Right"};
+    if (buffer == nullptr || step < 0 || step > 2) return;
+    std::strcpy(buffer, texts[step]);
+}
+
+int dosMain(int, char*[]) { return ProbeVesaMode(); }

@@ -1,0 +1,113 @@
+// The video-mode probe: its exit code for each kind of card, the display
+// mode it leaves behind, its silence, its leak lines and its calibration
+// texts.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "lib/platform/xmem.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
+#include "pc/vga.h"
+#include "setup/probe/vidprobe.cpp"
+
+namespace {
+
+pc::MachineConfig Quiet() {
+    pc::MachineConfig config;
+    config.echoStdout = false;
+    return config;
+}
+
+uint8_t BiosMode() {
+    pc::Regs r;
+    r.setAh(0x0F);
+    pc::int86(0x10, r);
+    return r.al();
+}
+
+TEST(VidProbe, ExitCodeAndTheModeLeftBehind) {
+    struct Row {
+        const char* name;
+        bool vbe;
+        bool refuseSetMode;
+        bool failModeInfo;
+        bool noPools;
+        uint8_t startMode;
+        int exitCode;
+    };
+    const Row rows[] = {
+        {"VBE present", true, false, false, false, 0x03, 1},
+        {"VBE present, started in 13h", true, false, false, false, 0x13, 1},
+        {"no VBE", false, false, false, false, 0x03, 0},
+        {"101h refused", true, true, false, false, 0x03, 0},
+        {"101h refused, started in 13h", true, true, false, false, 0x13, 0},
+        {"mode information fails", true, false, true, false, 0x03, 0},
+        {"no memory pools: nothing tested", true, false, false, true, 0x03, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        pc::Machine m(Quiet());
+        m.vga().options.vbe = row.vbe;
+        m.vga().options.refuseSetMode = row.refuseSetMode;
+        m.vga().options.failModeInfo = row.failModeInfo;
+        XMemSetHeapLimit(row.noPools ? 0 : -1);
+        m.run([&] {
+            pc::Regs r;
+            r.setAx(row.startMode);
+            pc::int86(0x10, r);
+            return 0;
+        });
+        const uint64_t modeSets = m.vga().counters.modeSets;
+        EXPECT_EQ(m.runDosMain(dosMain, "C:\\VIDPROBE.EXE", {}), row.exitCode);
+        m.run([&] {
+            EXPECT_EQ(BiosMode(), row.startMode);
+            for (uint8_t n : {uint8_t{0x09}, uint8_t{0x1B}, uint8_t{0x23}})
+                EXPECT_EQ(pc::getVector(n), pc::Machine::biosHandler(n)) << int(n);
+            return 0;
+        });
+        if (row.noPools) {
+            EXPECT_EQ(m.vga().counters.modeSets, modeSets) << "the display is left alone";
+        }
+        EXPECT_EQ(m.stdoutText(), "");
+        EXPECT_EQ(m.dos().memory().blocks(), 0u);
+    }
+    XMemSetHeapLimit(-1);
+}
+
+TEST(VidProbe, LeakLinesOnlyForCountersNotZero) {
+    struct Row {
+        int16_t pointers, handles, locks;
+        const char* text;
+    };
+    const Row rows[] = {
+        {0, 0, 0, ""},
+        {2, 0, 0, "Exiting with non-zero pointer count 2\n"},
+        {0, -1, 3, "Exiting with non-zero handle count -1\nExiting with non-zero lock count 3\n"},
+    };
+    for (const Row& row : rows) {
+        pc::Machine m(Quiet());
+        XMemPointerCount = row.pointers;
+        XMemHandleCount = row.handles;
+        XMemLockCount = row.locks;
+        EXPECT_EQ(m.run([] { return ProbeVesaMode(); }), 1);
+        EXPECT_EQ(m.stdoutText(), row.text);
+    }
+    XMemPointerCount = XMemHandleCount = XMemLockCount = 0;
+}
+
+TEST(VidProbe, CalibrationTexts) {
+    struct Row {
+        int16_t step;
+        const char* text;
+    };
+    for (Row row : {Row{0, "Center"}, Row{1, "Top/Left"}, Row{2, "Bottom/Right"}, Row{3, "unchanged"},
+                    Row{-1, "unchanged"}}) {
+        char buffer[64] = "unchanged";
+        GetCalibrationText(buffer, row.step);
+        EXPECT_STREQ(buffer, row.text) << row.step;
+    }
+}
+
+}  // namespace
