@@ -12,7 +12,6 @@ namespace {
 using Wide = __int128;
 
 constexpr int kFracBits = 60;
-constexpr int64_t kOne = int64_t{1} << kFracBits;
 // pi x 2^60 (pi = 3.243F6A8885A308D313... in hexadecimal).
 constexpr int64_t kPi = 0x3243F6A8885A308D;
 
