@@ -343,7 +343,7 @@ void Vga::vbeModeInfo(Regs& regs) {
     const VbeMode* m = findVbeMode(regs.cx() & 0x3FFF);
     uint8_t* b = buffer(regs, 256);
     if (options.failModeInfo || m == nullptr || b == nullptr) {
-        regs.setAx(kVbeFailed);
+        regs.setAx(options.refusalAx);
         return;
     }
     std::memset(b, 0, 256);
@@ -375,7 +375,7 @@ void Vga::vbeSetMode(Regs& regs) {
     uint16_t mode = bx & 0x1FF;
     // Bit 14 asks for the linear frame buffer, which this card does not have.
     if (options.refuseSetMode || (bx & 0x4000) != 0 || (mode != 0x03 && mode != 0x13 && findVbeMode(mode) == nullptr)) {
-        regs.setAx(kVbeFailed);
+        regs.setAx(options.refusalAx);
         return;
     }
     setMode(mode, (bx & 0x8000) == 0);

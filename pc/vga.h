@@ -17,7 +17,10 @@
 // packed pixel, banked windows only (no linear frame buffer).
 //
 // VBE results: AX = 004Fh on success, 014Fh on failure; a card without VBE
-// leaves AX untouched (AL is not 4Fh).
+// leaves AX untouched (AL is not 4Fh). A refused mode set (4F02h) or mode
+// information (4F01h) answers `VgaOptions::refusalAx`: by default 0100h, a
+// card that turns the request down outright (AL is not 4Fh); 014Fh is the
+// card that reports the function supported but failed.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +39,7 @@ struct VgaOptions {
     bool vbe = true;               // the BIOS answers the VBE functions
     bool refuseSetMode = false;    // 4F02h fails
     bool failModeInfo = false;     // 4F01h fails
+    uint16_t refusalAx = 0x0100;   // what a refused 4F01h or 4F02h answers in AX
     bool windowAReadOnly = false;  // window A readable only, window B writable at 0xB000
     uint16_t granularityKb = 64;   // window granularity: 64 or 4
 };

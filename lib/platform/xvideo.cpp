@@ -96,16 +96,21 @@ pc::RealModeCall& FreshRealMode() {
     return xvideo.realMode;
 }
 
-// A VBE function with ES:DI at a block of DOS memory; true when it answered
-// 004Fh.
-bool VbeBufferCall(uint16_t function, uint16_t cx, uint32_t address) {
+// A VBE function with ES:DI at a block of DOS memory; its answer in AX, or
+// 0 when the real-mode call itself failed.
+uint16_t VbeBufferCall(uint16_t function, uint16_t cx, uint32_t address) {
     pc::RealModeCall& rm = FreshRealMode();
     rm.eax = function;
     rm.ecx = cx;
     rm.es = static_cast<uint16_t>((address / 16) & 0xF000);
     rm.edi = address & 0xFFFF;
-    return RealModeInterrupt(0x10) && (rm.eax & 0xFFFF) == kVbeOk;
+    if (!RealModeInterrupt(0x10)) return 0;
+    return static_cast<uint16_t>(rm.eax & 0xFFFF);
 }
+
+// The controller information counts only with the full answer 004Fh; the
+// mode set and the mode information are taken as done when AL is 4Fh.
+bool VbeAnswered(uint16_t ax) { return (ax & 0xFF) == (kVbeOk & 0xFF); }
 
 void TakeVgaDefaults() {
     xvideo.vbeModeActive = 0;
@@ -140,7 +145,7 @@ bool ReadModeInfo(uint16_t mode) {
     if (block == 0) return false;
     bool read = false;
     const uint8_t* buffer = pc::linear(block, kModeInfoBytes);
-    if (buffer != nullptr && VbeBufferCall(0x4F01, mode, block)) {
+    if (buffer != nullptr && VbeAnswered(VbeBufferCall(0x4F01, mode, block))) {
         XVideoModeInfo info{};
         std::memcpy(info.raw, buffer, kModeInfoBytes);
         DecodeModeInfo(info);
@@ -303,7 +308,7 @@ int16_t XVideoInit(uint16_t mode) {
     xvideo.vbePresent = 0;
     uint32_t block = XVideoDosAlloc(kModeInfoBytes);
     if (block != 0) {
-        if (VbeBufferCall(0x4F00, 0, block)) xvideo.vbePresent = 1;
+        if (VbeBufferCall(0x4F00, 0, block) == kVbeOk) xvideo.vbePresent = 1;
         XVideoDosFree(&block);
     }
     return XVideoSetMode(mode);
@@ -323,7 +328,7 @@ int16_t XVideoSetModeEx(uint16_t mode, int16_t linearFlag) {
         regs.setAx(0x4F02);
         regs.setBx(static_cast<uint16_t>(linearFlag != 0 ? mode | kLinearFrameBuffer : mode));
         pc::int86(0x10, regs);
-        if (regs.ax() != kVbeOk) {
+        if (!VbeAnswered(regs.ax())) {
             // Refused: no mode was set, and none is set here.
             TakeVgaDefaults();
         } else if (ReadModeInfo(mode)) {

@@ -33,6 +33,7 @@ struct Switches {
     bool failModeInfo = false;
     bool windowAReadOnly = false;
     uint16_t granularityKb = 64;
+    uint16_t refusalAx = 0x0100;
 };
 
 class XVideoTest : public XMemFixture {
@@ -60,6 +61,7 @@ protected:
         Vga().options.failModeInfo = s.failModeInfo;
         Vga().options.windowAReadOnly = s.windowAReadOnly;
         Vga().options.granularityKb = s.granularityKb;
+        Vga().options.refusalAx = s.refusalAx;
     }
 
     // Runs `body` as the program; its exit code (1 when it returned).
@@ -144,6 +146,10 @@ TEST_F(XVideoTest, ModeSetWithAndWithoutVbe) {
         {"101h without VBE sets 13h", {.vbe = false}, true, 0x101, 0, 0, 0, 320, 200, 320, 0x13},
         {"101h refused changes no mode", {.refuseSetMode = true}, true, 0x101, 0, 0, 1, 320, 200, 320, 0x03},
         {"101h with a linear buffer the card lacks", {}, true, 0x101, 1, 0, 1, 320, 200, 320, 0x03},
+        // Only AL is looked at after the mode set and the mode information:
+        // a refusal that keeps AL = 4Fh passes for a mode that was set.
+        {"101h refused with AL = 4Fh counts as set", {.refuseSetMode = true, .refusalAx = 0x014F}, true, 0x101, 0, 1,
+         1, 640, 480, 640, 0x03},
         {"101h whose information fails sets 13h again", {.failModeInfo = true}, true, 0x101, 0, 0, 1, 320, 200, 320,
          0x13},
         {"101h without DOS memory for its information", {}, false, 0x101, 0, 0, 1, 320, 200, 320, 0x13},

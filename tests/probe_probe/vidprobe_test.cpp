@@ -36,6 +36,7 @@ TEST(VidProbe, ExitCodeAndTheModeLeftBehind) {
         bool noPools;
         uint8_t startMode;
         int exitCode;
+        uint16_t refusalAx = 0x0100;
     };
     const Row rows[] = {
         {"VBE present", true, false, false, false, 0x03, 1},
@@ -45,6 +46,8 @@ TEST(VidProbe, ExitCodeAndTheModeLeftBehind) {
         {"101h refused, started in 13h", true, true, false, false, 0x13, 0},
         {"mode information fails", true, false, true, false, 0x03, 0},
         {"no memory pools: nothing tested", true, false, false, true, 0x03, 0},
+        // Only AL is tested after 4F02h and 4F01h.
+        {"101h refused with AL = 4Fh and AH = 1", true, true, false, false, 0x03, 1, 0x014F},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -52,6 +55,7 @@ TEST(VidProbe, ExitCodeAndTheModeLeftBehind) {
         m.vga().options.vbe = row.vbe;
         m.vga().options.refuseSetMode = row.refuseSetMode;
         m.vga().options.failModeInfo = row.failModeInfo;
+        m.vga().options.refusalAx = row.refusalAx;
         XMemSetHeapLimit(row.noPools ? 0 : -1);
         m.run([&] {
             pc::Regs r;
