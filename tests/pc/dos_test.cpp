@@ -42,9 +42,7 @@ protected:
     }
     void TearDown() override {
         machine_.reset();
-        fs::remove_all(top_);
-        std::error_code ignored;
-        fs::remove(top_.parent_path(), ignored);  // the last test out removes the folder
+        fs::remove_all(top_);  // the shared parent stays: tests run side by side
     }
 
     pc::Machine& machine() { return *machine_; }

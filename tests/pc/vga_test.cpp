@@ -166,16 +166,18 @@ TEST(Vbe, ModeInformationFailures) {
     pc::Machine m(quiet());
     m.run([&] {
         uint16_t seg = dosAlloc(16);
-        EXPECT_EQ(realVideo(0x4F01, 0x102, seg).eax & 0xFFFF, 0x014Fu) << "a mode not in the list";
-        EXPECT_EQ(realVideo(0x4F01, 0x13, seg).eax & 0xFFFF, 0x014Fu);
+        EXPECT_EQ(realVideo(0x4F01, 0x102, seg).eax & 0xFFFF, 0x0100u) << "a mode not in the list";
+        EXPECT_EQ(realVideo(0x4F01, 0x13, seg).eax & 0xFFFF, 0x0100u);
         // A buffer that would run past the end of memory is refused.
         pc::Regs r;
         r.setAx(0x4F01);
         r.setCx(0x101);
         r.ptr = pc::linear(pc::Machine::kLowMemorySize - 16, 16);
         pc::int86(0x10, r);
-        EXPECT_EQ(r.ax(), 0x014F);
+        EXPECT_EQ(r.ax(), 0x0100);
         m.vga().options.failModeInfo = true;
+        EXPECT_EQ(realVideo(0x4F01, 0x101, seg).eax & 0xFFFF, 0x0100u);
+        m.vga().options.refusalAx = 0x014F;  // a card that says "supported, failed"
         EXPECT_EQ(realVideo(0x4F01, 0x101, seg).eax & 0xFFFF, 0x014Fu);
         return 0;
     });
@@ -195,9 +197,9 @@ TEST(Vbe, SetModeAndCurrentMode) {
         {"640x400", 0x100, false, 0x004F, 0x100, 640},
         {"800x600", 0x103, false, 0x004F, 0x103, 800},
         {"13h through VBE", 0x013, false, 0x004F, 0x013, 320},
-        {"linear frame buffer", 0x4101, false, 0x014F, 0x003, 720},
-        {"not offered", 0x102, false, 0x014F, 0x003, 720},
-        {"refused", 0x101, true, 0x014F, 0x003, 720},
+        {"linear frame buffer", 0x4101, false, 0x0100, 0x003, 720},
+        {"not offered", 0x102, false, 0x0100, 0x003, 720},
+        {"refused", 0x101, true, 0x0100, 0x003, 720},
     };
     for (const Row& row : rows) {
         pc::Machine m(quiet());
