@@ -1,0 +1,3 @@
+#include "game/flight/missionflight.h"
+
+uint8_t StarFieldTable[256][2] = {};

@@ -1,0 +1,9 @@
+// Mission flight: set-up, frame loop and teardown; the flight-start state
+// that the renderer reads.
+#pragma once
+
+#include <cstdint>
+
+// 256 entries filled at flight start: byte 0 a star grid index 0..124, byte 1
+// a brightness 0..3.
+extern uint8_t StarFieldTable[256][2];

@@ -1,0 +1,3 @@
+#include "game/flight/options.h"
+
+uint8_t StarPointStep = 1;

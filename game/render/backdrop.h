@@ -1,0 +1,13 @@
+// Backdrop images, star-field tables and the sprite draw list: the per-frame
+// direction tables that turn world directions into camera space.
+#pragma once
+
+#include <cstdint>
+
+// One table per world axis (0 x, 1 y, 2 z), 16 entries each: entry k holds
+// the camera-space coordinates (side, down, depth) of a world offset of
+// 1024 k units along that axis.
+extern int32_t AxisStepTables[3][16][3];
+// Entry 25 (i + 2) + 5 (j + 2) + (k + 2), i, j, k in -2..2: the camera-space
+// coordinates of the world offset (256 i, 256 j, 256 k).
+extern int32_t StarGrid[125][3];

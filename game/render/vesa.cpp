@@ -1,0 +1,320 @@
+#include "game/render/vesa.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "game/flight/missionflight.h"
+#include "game/flight/options.h"
+#include "game/front/pcx.h"
+#include "game/render/backdrop.h"
+#include "game/render/camera.h"
+#include "game/render/fixmath.h"
+#include "game/render/viddrv.h"
+#include "lib/platform/xvideo.h"
+#include "pc/pc.h"
+
+FlightDisplayRecord FlightDisplay;
+FlightProjectionRecord FlightProjection;
+int32_t VesaWindowCache[2] = {-1, -1};
+char CockpitFolder[7] = "CP320\\";
+uint8_t StarColourOffset = 0;
+
+namespace {
+
+constexpr uint32_t kVideoWindow = 0xA0000;
+constexpr int32_t kWindowBytes = 0x10000;
+constexpr uint8_t kWindowReadWrite = 0x07;  // supported, readable, writable
+
+// ------------------------------------------------------------------ display set-up
+
+void ApplyModeColumn(bool large) {
+    FlightScreen.width = large ? 640 : 320;
+    FlightScreen.height = large ? 480 : 200;
+    FlightScreen.pitch = large ? 1024 : 320;
+    FlightScreen.viewHeight = large ? 455 : 189;
+    FlightProjection.focalShift = large ? 9 : 8;
+    FlightProjection.rounding = large ? 256 : 128;
+    FlightProjection.aspect = large ? 0 : 0xE8BA;
+    FlightProjection.nearMargin = large ? 512 : 256;
+    FlightProjection.pixelScale = large ? 2 : 1;
+    CockpitFolder[2] = large ? '6' : '3';
+    CockpitFolder[3] = large ? '4' : '2';
+}
+
+// The window position multiplier of a granularity in KB; 0 when it does not
+// divide 64 KB.
+int32_t MultiplierOf(uint16_t granularityKb) {
+    if (granularityKb == 0 || granularityKb > 64 || 64 % granularityKb != 0) return 0;
+    return 64 / granularityKb;
+}
+
+// Mode 101h is drawn through window A at 0xA0000 in 64 KB steps.
+bool VesaModeUsable() {
+    const XVideoScreen* screen = XVideoGetScreen();
+    const XVideoModeInfo* info = XVideoGetModeInfo();
+    return screen->vbeModeActive != 0 && (info->winAAttributes & kWindowReadWrite) == kWindowReadWrite &&
+           info->winASegment == kVideoWindow / 16 && MultiplierOf(info->winGranularity) != 0;
+}
+
+// ------------------------------------------------------------------ star points
+
+constexpr int32_t kStarListSize = 768;
+constexpr int32_t kStarSetSize = 1024;  // more than a frame can draw
+
+struct StarLists {
+    int32_t points[2][kStarListSize + 1];  // each ended by -1
+    int32_t count[2];
+    int current;
+    int32_t set[kStarSetSize];  // this frame's offsets; -1 = free
+};
+StarLists stars;
+
+int32_t* FindInSet(int32_t offset) {
+    for (int32_t probe = 0, slot = (offset + 1) & (kStarSetSize - 1); probe < kStarSetSize;
+         ++probe, slot = (slot + 1) & (kStarSetSize - 1)) {
+        if (stars.set[slot] == offset || stars.set[slot] == -1) return &stars.set[slot];
+    }
+    return nullptr;
+}
+
+bool InSet(int32_t offset) {
+    const int32_t* slot = FindInSet(offset);
+    return slot != nullptr && *slot == offset;
+}
+
+void AddToSet(int32_t offset) {
+    int32_t* slot = FindInSet(offset);
+    if (slot != nullptr) *slot = offset;
+}
+
+// The bytes of the draw target as star offsets see them.
+struct StarTarget {
+    uint8_t* base = nullptr;
+    bool banked = false;
+    int32_t step = INT32_MAX;
+    int64_t limit = 0;  // offsets below it can be reached
+};
+
+StarTarget TargetOfStars() {
+    StarTarget t;
+    if (FlightScreen.buffer != nullptr) {
+        t.base = FlightScreen.buffer;
+        t.limit = int64_t{FlightScreen.targetStride} * FlightScreen.targetRows;
+        return t;
+    }
+    t.base = pc::linear(kVideoWindow, kWindowBytes);
+    t.banked = FlightDisplay.currentMode != kFlightMode320;
+    t.step = t.banked ? std::clamp<int32_t>(FlightDisplay.bankStep, 1, kWindowBytes) : kWindowBytes;
+    t.limit = t.banked ? int64_t{FlightScreen.height} * FlightScreen.pitch : kWindowBytes;
+    return t;
+}
+
+// Visits the bytes of the offsets (as index, byte), bank by bank, in their
+// order within a bank: each bank is placed on both windows once.
+template <typename Visit>
+void VisitByBank(const int32_t* offsets, int32_t count, Visit visit) {
+    const StarTarget t = TargetOfStars();
+    if (t.base == nullptr || count <= 0) return;
+    if (!t.banked) {
+        for (int32_t i = 0; i < count; ++i)
+            if (offsets[i] >= 0 && offsets[i] < t.limit) visit(i, t.base + offsets[i]);
+        return;
+    }
+    int32_t low = INT32_MAX, high = -1;
+    for (int32_t i = 0; i < count; ++i) {
+        if (offsets[i] < 0 || offsets[i] >= t.limit) continue;
+        low = std::min(low, offsets[i] / t.step);
+        high = std::max(high, offsets[i] / t.step);
+    }
+    for (int32_t bank = low; bank <= high; ++bank) {
+        bool placed = false;
+        for (int32_t i = 0; i < count; ++i) {
+            if (offsets[i] < 0 || offsets[i] >= t.limit || offsets[i] / t.step != bank) continue;
+            if (!placed) {
+                SetVesaBank(0, bank);
+                SetVesaBank(1, bank);
+                placed = true;
+            }
+            visit(i, t.base + offsets[i] % t.step);
+        }
+    }
+}
+
+// ((|v| << s) + k) / depth with the sign of v; 0x7FFFFF00 when the quotient
+// does not fit.
+int64_t ProjectStar(int64_t v, int64_t depth) {
+    const uint64_t n = ((static_cast<uint64_t>(v < 0 ? -v : v)) << FlightProjection.focalShift) +
+                       static_cast<uint64_t>(FlightProjection.rounding);
+    const uint64_t q = (n >> 32) >= static_cast<uint64_t>(depth) ? 0x7FFFFF00u : n / static_cast<uint64_t>(depth);
+    return v < 0 ? -static_cast<int64_t>(q) : static_cast<int64_t>(q);
+}
+
+struct StarPoint {
+    int32_t offset;
+    uint8_t colour;
+};
+
+// The target offset of a camera-space star vector, or -1 when it is not in
+// the view.
+int32_t StarOffset(int64_t x, int64_t y, int64_t depth) {
+    if (depth < 0) {
+        x = -x;
+        y = -y;
+        depth = -depth;
+    }
+    if ((x < 0 ? -x : x) > depth || (y < 0 ? -y : y) > depth) return -1;
+    const FlightViewportRecord& v = FlightViewport;
+    const int64_t column = ProjectStar(x, depth) + v.halfWidth;
+    const int64_t row = ProjectStar(y, depth) + v.halfHeight + VerticalViewOffset;
+    if (column < 0 || column >= v.width || row < 0 || row >= v.height) return -1;
+    const int64_t targetRow = v.row + row;
+    const int64_t targetColumn = v.column + column;
+    if (targetRow >= FlightScreen.targetRows || targetColumn >= DrawTargetWidth()) return -1;
+    return static_cast<int32_t>(targetRow * FlightScreen.targetStride + targetColumn);
+}
+
+// The points of the three layers that fall into the view.
+int32_t CollectStarPoints(StarPoint* out) {
+    const int32_t* m = CameraMatrix;
+    const int64_t start[3] = {-(int64_t{m[0]} + m[6] + m[3]) >> 2, -(int64_t{m[1]} + m[7] + m[4]) >> 2,
+                              -(int64_t{m[2]} + m[8] + m[5]) >> 2};
+    const int32_t step = std::max<int32_t>(StarPointStep, 1);
+    // Row and column tables of each layer: world axes 0 x, 1 y, 2 z.
+    const int layers[3][2] = {{1, 0}, {2, 0}, {2, 1}};
+    int32_t count = 0;
+    for (const auto& layer : layers) {
+        const auto& rows = AxisStepTables[layer[0]];
+        const auto& columns = AxisStepTables[layer[1]];
+        int32_t entry = 0;
+        int32_t previousRow = 0;
+        for (int32_t r = 0; r < 16; r += step) {
+            for (int32_t c = 0; c < 16; c += step) {
+                const uint8_t* star = StarFieldTable[entry++ & 0xFF];
+                if (star[0] > 124) continue;
+                const int32_t* grid = StarGrid[star[0]];
+                int64_t v[3];
+                for (int k = 0; k < 3; ++k) v[k] = Wrap32(start[k] + rows[previousRow][k] + columns[c][k] + grid[k]);
+                const int32_t offset = StarOffset(v[0], v[1], v[2]);
+                if (offset < 0) continue;
+                const int32_t brightness = std::min<int32_t>(star[1] + StarColourOffset, 3);
+                out[count++] = StarPoint{offset, static_cast<uint8_t>(252 + brightness)};
+            }
+            previousRow = r;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ display
+
+void SetupFlightDisplay() {
+    FlightDisplayRecord& d = FlightDisplay;
+    // The screen may have left mode 101h behind the record's back (the front
+    // end sets its own mode after a flight): then it is set again.
+    const bool vesaLost = d.requestedMode == kFlightMode640 && !VesaModeUsable();
+    if (d.requestedMode != d.currentMode || vesaLost) {
+        d.bytesPerPixel = 1;
+        XVideoSetMode(d.requestedMode);
+        d.currentMode = d.requestedMode;
+    }
+    if (d.currentMode == kFlightMode640 && !VesaModeUsable()) {
+        // Refused, or a card the flight cannot draw on: mode 13h instead.
+        XVideoSetMode(kFlightMode320);
+        d.currentMode = kFlightMode320;
+    }
+    const int32_t multiplier = MultiplierOf(XVideoGetModeInfo()->winGranularity);
+    if (multiplier != 0) {
+        d.bankStep = kWindowBytes;
+        d.windowMultiplier = multiplier;
+    }
+    if (d.currentMode == kFlightMode640) {
+        ApplyModeColumn(true);
+        pc::outp(0x3D4, 0x13);
+        pc::outp(0x3D5, 0x80);
+        SetVesaScanLineLength(1024);
+    } else {
+        ApplyModeColumn(false);
+        if (d.currentMode == kFlightMode320) {
+            d.bankStep = kWindowBytes;
+            d.windowMultiplier = 1;
+        }
+    }
+    ResetVesaBanks();
+}
+
+void ResetVesaBanks() {
+    VesaWindowCache[0] = -1;
+    VesaWindowCache[1] = -1;
+}
+
+void SetVesaBank(uint8_t window, int32_t bank) {
+    int32_t& cached = VesaWindowCache[window == 1 ? 1 : 0];
+    if (cached == bank) return;
+    cached = bank;
+    pc::Regs regs;
+    regs.setAx(0x4F05);
+    regs.setBx(window);
+    regs.setDx(Wrap16(int64_t{bank} * FlightDisplay.windowMultiplier));
+    pc::int86(0x10, regs);
+}
+
+void SetVesaScanLineLength(uint16_t pixels) {
+    pc::Regs regs;
+    regs.setAx(0x4F06);
+    regs.setBl(0);
+    regs.setCx(pixels);
+    pc::int86(0x10, regs);
+}
+
+// ------------------------------------------------------------------ star field
+
+void ClearStarPoints() {
+    for (auto& list : stars.points) std::fill(std::begin(list), std::end(list), -1);
+    stars.count[0] = stars.count[1] = 0;
+}
+
+void DrawStarfield() {
+    std::fill(std::begin(stars.set), std::end(stars.set), -1);
+    stars.current ^= 1;
+    const int now = stars.current;
+    const int last = now ^ 1;
+    if (ViewRedrawFlag != 0) {
+        stars.count[last] = 0;
+        stars.points[last][0] = -1;
+    }
+
+    StarPoint points[kStarListSize];
+    const int32_t count = CollectStarPoints(points);
+    int32_t offsets[kStarListSize];
+    for (int32_t i = 0; i < count; ++i) offsets[i] = points[i].offset;
+
+    // Drawn only over background and other star points.
+    int32_t drawn = 0;
+    VisitByBank(offsets, count, [&](int32_t i, uint8_t* pixel) {
+        if (*pixel < ViewBackgroundColor) return;
+        *pixel = points[i].colour;
+        AddToSet(points[i].offset);
+        stars.points[now][drawn++] = points[i].offset;
+    });
+    stars.points[now][drawn] = -1;
+    stars.count[now] = drawn;
+
+    const int32_t* previous = stars.points[last];
+    VisitByBank(previous, stars.count[last], [&](int32_t i, uint8_t* pixel) {
+        if (*pixel > ViewBackgroundColor && !InSet(previous[i])) *pixel = ViewBackgroundColor;
+    });
+}
+
+// ------------------------------------------------------------------ screenshot
+
+int16_t SaveFlightScreenshot() {
+    const int32_t width = FlightScreen.width;
+    const int32_t height = FlightScreen.height;
+    std::vector<uint8_t> screen(static_cast<size_t>(width) * height);
+    ActiveVideoDriver.getBlock(screen.data(), 0, 0, width, height);
+    return WritePcxScreenshot(screen.data(), width, height, FlightPalette.entries);
+}

@@ -1,0 +1,179 @@
+// The screenshot writer: row coding, the file's header, size and palette,
+// the names it chooses, and its failures.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/front/pcx.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
+#include "tests/front/pcx_testkit.h"
+#include "tests/tools/toolstest.h"
+
+namespace {
+
+int RunProgram(pc::Machine& m, const std::function<void()>& body) {
+    return m.run([&] {
+        body();
+        return 0;
+    });
+}
+
+pc::MachineConfig Quiet() {
+    pc::MachineConfig config;
+    config.echoStdout = false;
+    return config;
+}
+
+TEST(PcxRows, RunsAndLiteralsAreCodedAsTheFormatGives) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> row;
+        std::vector<uint8_t> coded;
+    };
+    const std::vector<uint8_t> equal320(320, 17);
+    std::vector<uint8_t> fiveRuns;
+    for (int i = 0; i < 5; ++i) fiveRuns.insert(fiveRuns.end(), {255, 17});
+    fiveRuns.insert(fiveRuns.end(), {197, 17});
+    const Case cases[] = {
+        {"320 equal bytes: five runs of 63 and one of 5", equal320, fiveRuns},
+        {"literals 63, 64 and 200", {63, 64, 200, 5}, {63, 193, 64, 193, 200, 5}},
+        {"a run of two between literals", {1, 2, 2, 3}, {1, 194, 2, 3}},
+        {"63 equal bytes and one more", std::vector<uint8_t>(64, 9), {255, 9, 9}},
+        {"64 equal bytes of 200", std::vector<uint8_t>(64, 200), {255, 200, 193, 200}},
+        {"odd width: a run and the pad byte", {7, 7, 7}, {195, 7, 0}},
+        {"odd width: literals that look like codes", {192, 193, 192}, {193, 192, 193, 193, 193, 192, 0}},
+        {"one byte", {0}, {0, 0}},
+    };
+    pc::Machine m(Quiet());
+    RunProgram(m, [&] {
+        for (const Case& c : cases) {
+            std::vector<uint8_t> out;
+            EncodePcxRow(c.row.data(), int32_t(c.row.size()), out);
+            EXPECT_EQ(out, c.coded) << c.name;
+        }
+    });
+    // The note about the pad byte goes to standard error, not to the screen.
+    EXPECT_EQ(m.stdoutText().find("Wrote extra byte"), std::string::npos);
+}
+
+struct ShotFixture {
+    pc::Machine machine{Quiet()};
+    ScratchDir folder;
+    ShotFixture() { machine.dos().mount('C', folder.path.string(), pc::DriveKind::HardDisk); }
+
+    int16_t Write(const std::vector<uint8_t>& pixels, int32_t width, int32_t height, const uint8_t* palette,
+                  const char* directory = "C:\\") {
+        int16_t result = -1;
+        RunProgram(machine, [&] {
+            SetScreenshotDirectory(directory);
+            result = WritePcxScreenshot(pixels.data(), width, height, palette);
+        });
+        return result;
+    }
+};
+
+std::vector<uint8_t> Picture(int32_t width, int32_t height) {
+    std::vector<uint8_t> p(size_t(width) * height);
+    uint32_t r = 12345;
+    for (size_t i = 0; i < p.size(); ++i) {
+        r = r * 1103515245u + 12345u;
+        // Runs of all lengths and every value, literals between them.
+        p[i] = (r >> 28) < 9 && i > 0 ? p[i - 1] : uint8_t(r >> 16);
+    }
+    return p;
+}
+
+TEST(PcxFile, TheHeaderSizeAndPaletteAreByteExact) {
+    ShotFixture shot;
+    std::vector<uint8_t> palette(768);
+    for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint8_t(i % 64);
+    ASSERT_EQ(shot.Write(std::vector<uint8_t>(size_t(320) * 200, 33), 320, 200, palette.data()), 1);
+    const std::vector<uint8_t> file = ReadFileAnyCase(shot.folder.path, "screen0.pcx");
+    // 128 header bytes, 200 rows of 12 bytes, 769 palette bytes.
+    ASSERT_EQ(file.size(), 128u + 200u * 12u + 769u);
+    std::vector<uint8_t> header = {10, 5, 1, 8, 0, 0, 0, 0, 63, 1, 199, 0, 64, 1, 200, 0};
+    for (int i = 0; i < 48; ++i) header.push_back(uint8_t(i));
+    header.insert(header.end(), {0, 1, 64, 1, 0, 0, 0, 0, 0, 0});
+    header.resize(128, 0);
+    EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 128), header);
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 128, file.begin() + 140),
+              (std::vector<uint8_t>{255, 33, 255, 33, 255, 33, 255, 33, 255, 33, 197, 33}));
+    EXPECT_EQ(file[file.size() - 769], 12);
+    for (size_t i = 0; i < 768; ++i) ASSERT_EQ(file[file.size() - 768 + i], uint8_t((i % 64) * 4)) << i;
+}
+
+TEST(PcxFile, ImagesDecodeBackToTheSamePixels) {
+    struct Case {
+        int32_t width, height;
+        bool palette;
+    };
+    ShotFixture shot;
+    std::vector<uint8_t> palette(768);
+    for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint8_t(63 - i % 64);
+    int number = 0;
+    for (const Case c : {Case{320, 200, true}, Case{321, 7, false}, Case{1, 3, true}, Case{640, 480, true}}) {
+        const std::vector<uint8_t> pixels = Picture(c.width, c.height);
+        ASSERT_EQ(shot.Write(pixels, c.width, c.height, c.palette ? palette.data() : nullptr), 1);
+        const DecodedPcx pcx =
+            DecodePcx(ReadFileAnyCase(shot.folder.path, "screen" + std::to_string(number++) + ".pcx"));
+        ASSERT_EQ(pcx.error, "") << c.width << "x" << c.height;
+        EXPECT_EQ(pcx.width, c.width);
+        EXPECT_EQ(pcx.height, c.height);
+        EXPECT_EQ(pcx.bytesPerLine, (c.width + 1) / 2 * 2);
+        EXPECT_EQ(pcx.pixels, pixels) << c.width << "x" << c.height;
+        for (size_t i = 0; i < 768; ++i)
+            ASSERT_EQ(pcx.palette[i], c.palette ? uint8_t(palette[i] * 4) : uint8_t(i / 3)) << i;
+    }
+}
+
+TEST(PcxFile, NamesSkipExistingFilesAndTheCounterOnlyGrows) {
+    ShotFixture shot;
+    std::filesystem::create_directories(shot.folder.path / "SHOTS");
+    for (const char* name : {"SHOTS/SCREEN0.PCX", "SHOTS/SCREEN1.PCX"}) std::ofstream(shot.folder.path / name) << "x";
+    const std::vector<uint8_t> pixels(16, 1);
+    ASSERT_EQ(shot.Write(pixels, 4, 4, nullptr, "C:\\SHOTS"), 1);
+    EXPECT_TRUE(std::filesystem::exists(shot.folder.path / "SHOTS" / "SCREEN2.PCX"));
+    std::filesystem::remove(shot.folder.path / "SHOTS" / "SCREEN2.PCX");
+    ASSERT_EQ(shot.Write(pixels, 4, 4, nullptr, "C:\\SHOTS\\"), 1);
+    EXPECT_FALSE(std::filesystem::exists(shot.folder.path / "SHOTS" / "SCREEN2.PCX"));
+    EXPECT_TRUE(std::filesystem::exists(shot.folder.path / "SHOTS" / "SCREEN3.PCX"));
+}
+
+TEST(PcxFile, AFileThatCannotBeCreatedGivesZeroAndTakesNoNumber) {
+    ShotFixture shot;
+    std::filesystem::create_directories(shot.folder.path / "CDROOT");
+    shot.machine.dos().mount('D', (shot.folder.path / "CDROOT").string(), pc::DriveKind::Cd);
+    const std::vector<uint8_t> pixels(16, 1);
+    EXPECT_EQ(shot.Write(pixels, 4, 4, nullptr, "D:\\"), 0);
+    EXPECT_EQ(shot.Write(pixels, 0, 4, nullptr), 0);
+    int16_t nothing = -1;
+    RunProgram(shot.machine, [&] { nothing = WritePcxScreenshot(nullptr, 4, 4, nullptr); });
+    EXPECT_EQ(nothing, 0);
+    EXPECT_EQ(shot.Write(pixels, 4, 4, nullptr), 1);
+    EXPECT_FALSE(ReadFileAnyCase(shot.folder.path, "screen0.pcx").empty());
+}
+
+TEST(PcxFile, AFailedWriteGivesZeroAndRemovesThePartialFile) {
+    ShotFixture shot;
+    const std::vector<uint8_t> pixels = Picture(320, 200);
+    // The host refuses files longer than 1000 bytes while the shot is written.
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 1000;
+    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int16_t result = shot.Write(pixels, 320, 200, nullptr);
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(shot.folder.path));
+}
+
+}  // namespace
