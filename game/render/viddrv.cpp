@@ -387,8 +387,6 @@ FlightScreenRecord FlightScreen;
 FlightPaletteRecord FlightPalette;
 FlightViewportRecord FlightViewport = InitialViewport();
 int32_t VerticalViewOffset = 0;
-uint8_t ViewBackgroundColor = 251;
-uint16_t ViewRedrawFlag = 0;
 ScopeMarkerRecord ScopeMarker;
 
 void InstallVideoDriver(const VideoDriver& driver) { ActiveVideoDriver = driver; }

@@ -19,6 +19,8 @@
 // are also clipped to the text window, view lines to the view.
 #pragma once
 
+#include "game/render/frame.h"
+
 #include <cstdint>
 
 // ------------------------------------------------------------------ driver tables
@@ -126,10 +128,6 @@ extern FlightViewportRecord FlightViewport;
 // Added to every projected row (the cockpit view's projection centre).
 extern int32_t VerticalViewOffset;
 
-// The palette index of empty view pixels (251 at the end of every frame) and
-// the flag of a disturbed view; frame render state read here.
-extern uint8_t ViewBackgroundColor;
-extern uint16_t ViewRedrawFlag;
 
 void SetViewBuffer(uint8_t* address);
 // A viewport reaching past the screen is clamped to it.
