@@ -85,11 +85,14 @@ bool TakeEntry(const XFileList& list, const pc::FindData& found, XFileListEntry*
 }
 
 // Selects the drive and makes it and its directory current: 0; when it
-// cannot be selected, the current drive is selected again: that result
-// and `changed` false.
+// cannot be selected, the current drive is selected again and the answer
+// is 1 (the drive asked for did not become current), `changed` false.
 int16_t ChangeDrive(uint16_t drive, bool* changed) {
     *changed = false;
-    if (!Select(drive)) return XFileDirTryDrive(xdir.drive);
+    if (!Select(drive)) {
+        XFileDirTryDrive(xdir.drive);
+        return 1;
+    }
     xdir.drive = drive;
     ReadCurrentDir(xdir.dir);
     *changed = true;

@@ -217,7 +217,7 @@ TEST_F(XFileDirTest, FailedDriveOrDirectoryChangesKeepTheListAsItWas) {
         XFileDirShutdown();
     }));
     EXPECT_EQ(tryResult, 1);
-    EXPECT_EQ(driveResult, 0);  // the current drive selected again
+    EXPECT_EQ(driveResult, 1);  // not selected; the current drive stays
     EXPECT_NE(dirResult, 0);
     EXPECT_EQ(scansAfter, scansBefore);
     EXPECT_EQ(driveAfter, 3);
