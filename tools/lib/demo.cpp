@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "tools/lib/demo_install.h"
 #include "tools/lib/hostfile.h"
 
 namespace tools {
@@ -114,6 +115,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteTestResources(tree);
     DemoWriteFilms(tree);
     DemoWriteStreams(tree);
+    DemoWriteInstall(tree);
 }
 
 void DemoPrintSummary(const DemoTree& tree, std::ostream& out) {
