@@ -5,7 +5,6 @@
 #include <iostream>
 
 #include "tools/lib/demo.h"
-#include "tools/lib/demo_flight.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -17,7 +16,6 @@ int main(int argc, char** argv) {
     try {
         tools::DemoTree tree = tools::DemoTreeCreate(argv[1]);
         tools::DemoBuild(tree);
-        tools::DemoWriteFlightData(tree);
         tools::DemoPrintSummary(tree, std::cout);
     } catch (const std::exception& e) {
         std::cerr << "mkdemo: " << e.what() << "\n";

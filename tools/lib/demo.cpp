@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "tools/lib/demo_flight.h"
 #include "tools/lib/demo_install.h"
 #include "tools/lib/hostfile.h"
 
@@ -115,6 +116,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteTestResources(tree);
     DemoWriteFilms(tree);
     DemoWriteStreams(tree);
+    DemoWriteFlightData(tree);
     DemoWriteInstall(tree);
 }
 
