@@ -179,8 +179,10 @@ bool SdlBackend::open() {
     SDL_Rect desk = usableDesktop();
     int w = 640, h = 480;
     if (options_.scale > 0) {
-        w = 720 * options_.scale;
-        h = 540 * options_.scale;
+        int k = options_.scale;
+        while (k > 1 && (720 * k > desk.w || 540 * k > desk.h)) --k;
+        w = 720 * k;
+        h = 540 * k;
     } else {
         int k = std::max(1, std::min(desk.w * 9 / 10 / 640, desk.h * 9 / 10 / 480));
         w = 640 * k;
@@ -359,6 +361,7 @@ void SdlBackend::sizeWindowForMode() {
     int k = options_.scale;
     while (k > 1 && (k * textureWidth_ > desk.w || k * textureWidth_ * 3 / 4 > desk.h)) --k;
     SDL_SetWindowSize(window_, k * textureWidth_, k * textureWidth_ * 3 / 4);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 // Every mode fills a 4:3 screen. With a scale factor the picture is the
