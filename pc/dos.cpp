@@ -245,6 +245,7 @@ void Dos::accountRead(const File& file, int64_t offset, size_t bytes) {
     d->headIno = file.hostIno;
     d->headPos = offset + static_cast<int64_t>(bytes);
     machine_.clock().charge(nanos);
+    machine_.catchUp();
 }
 
 void Dos::accountSeek(const File& file, int64_t offset) {
@@ -256,6 +257,7 @@ void Dos::accountSeek(const File& file, int64_t offset) {
     d->headIno = file.hostIno;
     d->headPos = offset;
     machine_.clock().charge(d->speed.seekNanos);
+    machine_.catchUp();
 }
 
 // ------------------------------------------------------------------ streams and searches

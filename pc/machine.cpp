@@ -214,6 +214,10 @@ void Machine::applyScriptEvent(const ScriptEvent& ev) {
 
 void Machine::enter() {
     clock_.charge(config_.callCostNanos);
+    catchUp();
+}
+
+void Machine::catchUp() {
     if (backend_ != nullptr && clock_.kind() == ClockKind::Real) backend_->pump(*this);
     int64_t t = clock_.now();
     for (uint32_t n = pit.takeDueTicks(t); n > 0; --n) pic.raise(0);

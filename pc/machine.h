@@ -92,6 +92,10 @@ public:
     int64_t now() const { return clock_.now(); }
     // Entry of every pc call: the call's cost, script events, due interrupts.
     void enter();
+    // The same without the cost: after a device operation that took time
+    // (a CD read), the interrupts that fell due meanwhile are taken, as the
+    // hardware would have taken them during the operation.
+    void catchUp();
     void idle();
     void disable() { iflag_ = false; }
     void enable();
