@@ -1,0 +1,35 @@
+// The probe as a whole program: the host entry, host options and the
+// headless back end around it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int runProbe(const std::string& arguments) {
+    std::string command = std::string(ORVIK_BINARY_DIR) + "/vidprobe " + arguments + " >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(VidProbeScenario, AnswersThroughItsExitCode) {
+    ASSERT_TRUE(fs::exists(std::string(ORVIK_BINARY_DIR) + "/vidprobe"));
+    fs::path dir = fs::current_path() / "vidprobe_scenario";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "c");
+    fs::path png = dir / "exit.png";
+    std::string drive = "--drive=C:" + (dir / "c").string();
+    EXPECT_EQ(runProbe("--backend=headless " + drive + " --capture-at-exit=" + png.string()), 1);
+    EXPECT_TRUE(fs::exists(png));
+    EXPECT_EQ(runProbe("--help"), 0);
+    EXPECT_EQ(runProbe("--backend=teletype"), 2);
+    EXPECT_EQ(runProbe("--backend=headless --script=" + (dir / "missing.txt").string()), 2);
+    fs::remove_all(dir);
+}
+
+}  // namespace
