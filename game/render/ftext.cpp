@@ -6,6 +6,7 @@
 #include "game/render/fixmath.h"
 #include "game/render/vesa.h"
 #include "game/render/viddrv.h"
+#include "lib/platform/xfile.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ bool GlyphBit(const Glyph& g, int32_t row, int32_t column, int32_t rowBytes) {
     if (row < 0 || column < 0 || row >= g.rowCount) return false;
     const uint8_t* r = g.rows + row * rowBytes;
     if (rowBytes == kRowBytes320) return column < 8 && ((r[0] >> (7 - column)) & 1) != 0;
-    const uint32_t bits = static_cast<uint32_t>(r[0]) | static_cast<uint32_t>(r[1]) << 8 |
-                          static_cast<uint32_t>(r[2]) << 16 | static_cast<uint32_t>(r[3]) << 24;
+    int32_t at = 0;
+    const uint32_t bits = XFileBufGetLong(r, &at);
     return column < 32 && ((bits >> (31 - column)) & 1) != 0;
 }
 

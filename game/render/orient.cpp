@@ -91,23 +91,16 @@ int32_t ScalePivot(int16_t v, int8_t k) {
     return v * (1 << (shift > 15 ? 15 : shift));
 }
 
-template <class V, class H>
-constexpr void HistoryLayout(V& v, H& h) {
+// The stored order of the history, field by field.
+constexpr auto kHistoryLayout = [](auto& v, auto& h) {
     v.field(h.x);
     v.field(h.y);
     v.field(h.z);
     v.field(h.roll);
     v.field(h.pitch);
     v.field(h.heading);
-}
-
-constexpr size_t HistoryStoredSize() {
-    RecordCounter counter;
-    PlayerHistoryRecord history{};
-    HistoryLayout(counter, history);
-    return counter.size();
-}
-static_assert(HistoryStoredSize() == PlayerHistorySize);
+};
+static_assert(StoredSizeOf<PlayerHistoryRecord>(kHistoryLayout) == PlayerHistorySize);
 
 }  // namespace
 
@@ -187,7 +180,7 @@ void ComputeObjectToCamera() {
 
 void BeginPartRotation(Angle16 angle, const PartPivot& part) {
     // One level of saved frame: a nested call would lose the outer one.
-    XLibCheck("ORIENT", __LINE__, XERR_BOUNDS, partFrame.saved ? 0 : 1, 1);
+    XLIB_CHECK("ORIENT", XERR_BOUNDS, !partFrame.saved, 1);
     if (partFrame.saved) return;
     partFrame.saved = true;
     for (int i = 0; i < 3; ++i) {
@@ -286,18 +279,9 @@ void ShiftPlayerHistory() {
 bool Validate(const PlayerHistoryRecord&) { return true; }
 
 bool WriteRecord(const PlayerHistoryRecord& history, uint8_t* out, size_t size) {
-    if (out == nullptr || size < PlayerHistorySize) return false;
-    RecordWriter writer(out, size);
-    HistoryLayout(writer, history);
-    return writer.ok();
+    return WriteLaidOut(history, out, size, kHistoryLayout);
 }
 
 bool ReadRecord(const uint8_t* in, size_t size, PlayerHistoryRecord& history) {
-    if (in == nullptr || size < PlayerHistorySize) return false;
-    PlayerHistoryRecord read;
-    RecordReader reader(in, size);
-    HistoryLayout(reader, read);
-    if (!reader.ok() || !Validate(read)) return false;
-    history = read;
-    return true;
+    return ReadLaidOut(in, size, history, kHistoryLayout);
 }

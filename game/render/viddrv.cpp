@@ -7,6 +7,7 @@
 #include "game/render/ftext.h"
 #include "game/render/spanfill.h"
 #include "game/render/vesa.h"
+#include "lib/platform/xfile.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmemhdl.h"
 #include "lib/platform/xvideo.h"
@@ -313,18 +314,11 @@ bool ClipLine(LinePoint& a, LinePoint& b, int64_t right, int64_t bottom) {
 
 // ------------------------------------------------------------------ images
 
-int32_t GetI32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
+// The int32 field at `at` of a block (the caller has checked that it lies
+// inside).
+int32_t GetI32(const uint8_t* block, int32_t at) { return static_cast<int32_t>(XFileBufGetLong(block, &at)); }
 
-void PutI32(uint8_t* p, int32_t v) {
-    const uint32_t u = static_cast<uint32_t>(v);
-    p[0] = static_cast<uint8_t>(u);
-    p[1] = static_cast<uint8_t>(u >> 8);
-    p[2] = static_cast<uint8_t>(u >> 16);
-    p[3] = static_cast<uint8_t>(u >> 24);
-}
+void PutI32(uint8_t* block, int32_t at, int32_t v) { XFileBufPutLong(block, &at, static_cast<uint32_t>(v)); }
 
 bool InBlock(int64_t offset, int64_t length, int32_t size) {
     return offset >= 0 && length >= 0 && offset + length <= size;
@@ -401,7 +395,8 @@ void SelectVideoDriver(uint8_t detailLevel) {
 void SelectDrawTarget(uint8_t* buffer, int32_t stride, int32_t rows) {
     if (buffer != nullptr) {
         FlightScreen.buffer = buffer;
-        FlightScreen.targetStride = std::max<int32_t>(stride, 0);
+        // Every row offset (row x stride) stays an int32.
+        FlightScreen.targetStride = std::clamp<int32_t>(stride, 0, INT32_MAX / kFlightMaxRows);
         FlightScreen.targetRows = std::clamp<int32_t>(rows, 0, kFlightMaxRows);
     } else {
         FlightScreen.buffer = nullptr;
@@ -670,24 +665,23 @@ void RemapImageToPalette(uint16_t handle) {
         if (block != nullptr) XMemHdlUnlock(handle);
         return;
     }
-    int32_t write = GetI32(block + 0);
-    if (GetI32(block + 44) == 24) {
+    int32_t write = GetI32(block, 0);
+    if (GetI32(block, 44) == 24) {
         const int32_t at = write;
-        if (RemapTable(block, size, GetI32(block + 12), GetI32(block + 48), &write)) PutI32(block + 20, at);
+        if (RemapTable(block, size, GetI32(block, 12), GetI32(block, 48), &write)) PutI32(block, 20, at);
     }
-    const int32_t frames = GetI32(block + 24);
-    const int32_t list = GetI32(block + 16);
+    const int32_t frames = GetI32(block, 24);
+    const int32_t list = GetI32(block, 16);
     if (frames > 0 && InBlock(list, int64_t{frames} * 4, size)) {
         for (int32_t f = 0; f < frames; ++f) {
-            const int32_t frame = GetI32(block + list + f * 4);
+            const int32_t frame = GetI32(block, list + f * 4);
             if (!InBlock(frame, 44, size)) continue;
-            uint8_t* fr = block + frame;
-            if (GetI32(fr + 36) != 24) continue;
+            if (GetI32(block, frame + 36) != 24) continue;
             const int32_t at = write;
-            const int64_t table = int64_t{frame} + GetI32(fr + 4);
+            const int64_t table = int64_t{frame} + GetI32(block, frame + 4);
             if (table < 0 || table > size) continue;
-            if (RemapTable(block, size, static_cast<int32_t>(table), GetI32(fr + 40), &write))
-                PutI32(fr + 12, at - frame);
+            if (RemapTable(block, size, static_cast<int32_t>(table), GetI32(block, frame + 40), &write))
+                PutI32(block, frame + 12, at - frame);
         }
     }
     XMemHdlUnlock(handle);

@@ -81,9 +81,9 @@ extern FlightScreenRecord FlightScreen;
 // pitch and height.
 void SelectDrawTarget(uint8_t* buffer, int32_t stride, int32_t rows);
 
-// The byte of the draw target at (x, y): row y's start, placed in the VESA
-// window when banked; null outside the draw target. `reading` places window
-// B on the same bank too.
+// The first byte of row y of the draw target, placed in the VESA window
+// when banked; null outside the draw target. `reading` places window B on
+// the same bank too.
 uint8_t* DrawTargetRow(int32_t y, bool reading);
 // Bytes a row of the draw target holds: the screen's width or the buffer's
 // stride.

@@ -209,37 +209,13 @@ constexpr void Layout(V& v, R& s) requires std::is_same_v<std::remove_const_t<R>
     v.field(s.fireControl);
 }
 
-template <class R>
-constexpr size_t StoredSize() {
-    RecordCounter counter;
-    R record{};
-    Layout(counter, record);
-    return counter.size();
-}
+// The layout of whichever record it is given.
+constexpr auto kLayout = [](auto& v, auto& record) { Layout(v, record); };
 
-static_assert(StoredSize<ObjectSlot>() == ObjectSlotSize);
-static_assert(StoredSize<CraftState>() == CraftStateSize);
-static_assert(StoredSize<ProjectileInfo>() == ProjectileInfoSize);
-static_assert(StoredSize<StaticObject>() == StaticObjectSize);
-
-template <class R>
-bool Write(const R& record, uint8_t* out, size_t size) {
-    if (out == nullptr || size < StoredSize<R>()) return false;
-    RecordWriter writer(out, size);
-    Layout(writer, record);
-    return writer.ok();
-}
-
-template <class R>
-bool Read(const uint8_t* in, size_t size, R& record) {
-    if (in == nullptr || size < StoredSize<R>()) return false;
-    R read{};
-    RecordReader reader(in, size);
-    Layout(reader, read);
-    if (!reader.ok() || !Validate(read)) return false;
-    record = read;
-    return true;
-}
+static_assert(StoredSizeOf<ObjectSlot>(kLayout) == ObjectSlotSize);
+static_assert(StoredSizeOf<CraftState>(kLayout) == CraftStateSize);
+static_assert(StoredSizeOf<ProjectileInfo>(kLayout) == ProjectileInfoSize);
+static_assert(StoredSizeOf<StaticObject>(kLayout) == StaticObjectSize);
 
 bool IsObjectType(uint16_t t) { return t < ObjectTypeCount; }
 
@@ -282,12 +258,16 @@ bool Validate(const StaticObject& object) {
 
 // ------------------------------------------------------------------ writers and readers
 
-bool WriteRecord(const ObjectSlot& slot, uint8_t* out, size_t size) { return Write(slot, out, size); }
-bool WriteRecord(const CraftState& craft, uint8_t* out, size_t size) { return Write(craft, out, size); }
-bool WriteRecord(const ProjectileInfo& info, uint8_t* out, size_t size) { return Write(info, out, size); }
-bool WriteRecord(const StaticObject& object, uint8_t* out, size_t size) { return Write(object, out, size); }
+bool WriteRecord(const ObjectSlot& slot, uint8_t* out, size_t size) { return WriteLaidOut(slot, out, size, kLayout); }
+bool WriteRecord(const CraftState& craft, uint8_t* out, size_t size) { return WriteLaidOut(craft, out, size, kLayout); }
+bool WriteRecord(const ProjectileInfo& info, uint8_t* out, size_t size) {
+    return WriteLaidOut(info, out, size, kLayout);
+}
+bool WriteRecord(const StaticObject& object, uint8_t* out, size_t size) {
+    return WriteLaidOut(object, out, size, kLayout);
+}
 
-bool ReadRecord(const uint8_t* in, size_t size, ObjectSlot& slot) { return Read(in, size, slot); }
-bool ReadRecord(const uint8_t* in, size_t size, CraftState& craft) { return Read(in, size, craft); }
-bool ReadRecord(const uint8_t* in, size_t size, ProjectileInfo& info) { return Read(in, size, info); }
-bool ReadRecord(const uint8_t* in, size_t size, StaticObject& object) { return Read(in, size, object); }
+bool ReadRecord(const uint8_t* in, size_t size, ObjectSlot& slot) { return ReadLaidOut(in, size, slot, kLayout); }
+bool ReadRecord(const uint8_t* in, size_t size, CraftState& craft) { return ReadLaidOut(in, size, craft, kLayout); }
+bool ReadRecord(const uint8_t* in, size_t size, ProjectileInfo& info) { return ReadLaidOut(in, size, info, kLayout); }
+bool ReadRecord(const uint8_t* in, size_t size, StaticObject& object) { return ReadLaidOut(in, size, object, kLayout); }

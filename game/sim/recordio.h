@@ -94,3 +94,38 @@ public:
 private:
     size_t at_ = 0;
 };
+
+// The whole-record forms, for a `layout` callable as layout(visitor, record)
+// (a lambda over the record's Layout function).
+
+// The stored size of records of type R.
+template <class R, class Layout>
+constexpr size_t StoredSizeOf(Layout layout) {
+    RecordCounter counter;
+    R record{};
+    layout(counter, record);
+    return counter.size();
+}
+
+// Writes the stored form; false, with nothing written, when `size` is below
+// the stored size.
+template <class R, class Layout>
+bool WriteLaidOut(const R& record, uint8_t* out, size_t size, Layout layout) {
+    if (out == nullptr || size < StoredSizeOf<R>(layout)) return false;
+    RecordWriter writer(out, size);
+    layout(writer, record);
+    return writer.ok();
+}
+
+// Reads a stored record and keeps it only when the record's Validate accepts
+// it; false, with `record` untouched, otherwise.
+template <class R, class Layout>
+bool ReadLaidOut(const uint8_t* in, size_t size, R& record, Layout layout) {
+    if (in == nullptr || size < StoredSizeOf<R>(layout)) return false;
+    R read{};
+    RecordReader reader(in, size);
+    layout(reader, read);
+    if (!reader.ok() || !Validate(read)) return false;
+    record = read;
+    return true;
+}

@@ -3,9 +3,10 @@
 // belongs to object type c + 1).
 //
 // The base rows are constant data of the program and describe the demo data
-// set's objects: the demo data builder reads them to know which model or
-// bitmap set to write into which bank entry, how large and how armed each
-// craft is. The flight works on per-flight copies, rebuilt from the base rows
+// set's objects: which model or bitmap set lies in which bank entry, how
+// large and how armed each craft is. They are the one place for these
+// values; the demo data builder is to take them from here when it writes the
+// models (it does not read them yet). The flight works on per-flight copies, rebuilt from the base rows
 // by ResetTypeTables at every flight start; the model loader fills radii,
 // shape handles, display names, weapon columns, docking points and extents
 // into the copies, and the backdrop placement changes bank entries and colour
@@ -127,7 +128,7 @@ extern std::array<CraftTypeRow, CraftTypeCount> CraftType;
 ObjectTypeRow* GetObjectType(uint16_t objectType);
 CraftTypeRow* GetCraftType(uint16_t craftType);
 
-// The constant base rows (also read by the demo data builder); nullptr for an
+// The constant base rows (for the demo data builder too); nullptr for an
 // index outside the table.
 const ObjectTypeRow* GetBaseObjectType(uint16_t objectType);
 const CraftTypeRow* GetBaseCraftType(uint16_t craftType);

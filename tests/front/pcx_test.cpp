@@ -12,6 +12,7 @@
 #include "game/front/pcx.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "tests/front/hostdisk.h"
 #include "tests/front/pcx_testkit.h"
 #include "tests/tools/toolstest.h"
 
@@ -22,12 +23,6 @@ int RunProgram(pc::Machine& m, const std::function<void()>& body) {
         body();
         return 0;
     });
-}
-
-pc::MachineConfig Quiet() {
-    pc::MachineConfig config;
-    config.echoStdout = false;
-    return config;
 }
 
 TEST(PcxRows, RunsAndLiteralsAreCodedAsTheFormatGives) {
@@ -50,7 +45,7 @@ TEST(PcxRows, RunsAndLiteralsAreCodedAsTheFormatGives) {
         {"odd width: literals that look like codes", {192, 193, 192}, {193, 192, 193, 193, 193, 192, 0}},
         {"one byte", {0}, {0, 0}},
     };
-    pc::Machine m(Quiet());
+    pc::Machine m(QuietMachine());
     RunProgram(m, [&] {
         for (const Case& c : cases) {
             std::vector<uint8_t> out;
@@ -63,7 +58,7 @@ TEST(PcxRows, RunsAndLiteralsAreCodedAsTheFormatGives) {
 }
 
 struct ShotFixture {
-    pc::Machine machine{Quiet()};
+    pc::Machine machine{QuietMachine()};
     ScratchDir folder;
     ShotFixture() { machine.dos().mount('C', folder.path.string(), pc::DriveKind::HardDisk); }
 
