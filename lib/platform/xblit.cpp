@@ -66,7 +66,7 @@ void XBlitSetChangedScreen(uint8_t* screen, int32_t screenBytesPerLine) {
 void XBlitCopyChanged(int32_t rows, int32_t stride, int32_t width, const uint8_t* image, uint8_t* shadow) {
     XLIB_CHECK("XBLIT", XERR_POINTER, xblitChangedScreen != nullptr, 1);
     if (xblitChangedScreen == nullptr || width < 1) return;
-    // The lead run aligns the first row's image address; every row uses the
+    // The leading run aligns the first row's image address; every row uses the
     // same split.
     const int32_t misalign = static_cast<int32_t>(reinterpret_cast<uintptr_t>(image) & 3);
     const int32_t lead = misalign == 0 ? 0 : (4 - misalign < width ? 4 - misalign : width);

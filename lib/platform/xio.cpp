@@ -54,21 +54,28 @@ int16_t clampTo(int32_t v, int32_t lo, int32_t hi) {
     return static_cast<int16_t>(v);
 }
 
-uint8_t dosCall(uint8_t function) {
+// Interrupt `vector` with `function` in AH; the registers it answers.
+pc::Regs functionCall(uint8_t vector, uint8_t function) {
     pc::Regs r;
     r.setAh(function);
-    pc::int86(0x21, r);
-    return r.al();
+    pc::int86(vector, r);
+    return r;
 }
+
+uint8_t dosCall(uint8_t function) { return functionCall(0x21, function).al(); }
 
 // The key the next XIoReadKey would give, without reading it; 0 when the
 // BIOS has none waiting.
 uint16_t peekWaitingKey() {
-    pc::Regs r;
-    r.setAh(0x01);
-    pc::int86(0x16, r);
+    const pc::Regs r = functionCall(0x16, 0x01);
     if (r.flags & 0x40) return 0;  // zero flag: nothing waiting
     return r.al() != 0 ? r.al() : static_cast<uint16_t>(r.ah() << 8);
+}
+
+// Ticks from one total tick count to a later one; the count wraps, and so
+// does the difference.
+int32_t ticksBetween(int32_t from, int32_t to) {
+    return static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from));
 }
 
 void actOnKey() {
@@ -181,8 +188,8 @@ void XIoFlush() {
 
 void XIoUpdatePointer() {
     if (xio.mousePresent != 0) XIoReadMouse();
-    int32_t total = XTimerTotalTicks();
-    if (total - xio.updateTick < xio.interval) return;
+    const int32_t total = XTimerTotalTicks();
+    if (ticksBetween(xio.updateTick, total) < xio.interval) return;
     if (xio.joystickPresent != 0) XIoReadJoystick();
     if (XUpcallCursorIsEnabled() != 0) XUpcallCursorMoveTo(xio.internalX, xio.internalY);
     xio.updateTick = total;
@@ -212,7 +219,8 @@ void XIoReadJoystick() {
         dx = static_cast<int16_t>(dx & ~7);
         dy = static_cast<int16_t>(dy & ~7);
         if (dx != 0 || dy != 0) {
-            int32_t steps = std::min<int32_t>((XTimerTotalTicks() - xio.updateTick) / xio.interval, kStepsMax);
+            int32_t elapsed = ticksBetween(xio.updateTick, XTimerTotalTicks());
+            int32_t steps = std::min<int32_t>(elapsed / xio.interval, kStepsMax);
             int32_t speed = xio.repeat * std::max<int32_t>(steps, 0);
             int32_t carryX = xio.carryX + dx * speed;
             int32_t carryY = xio.carryY + dy * (speed / 2);  // vertical motion at half speed
@@ -340,12 +348,7 @@ uint16_t XIoReadKey() {
 
 int16_t XIoKeyWaiting() { return dosCall(0x0B) != 0 ? 1 : 0; }
 
-uint16_t XIoBiosShiftState() {
-    pc::Regs r;
-    r.setAh(0x02);
-    pc::int86(0x16, r);
-    return r.al();
-}
+uint16_t XIoBiosShiftState() { return functionCall(0x16, 0x02).al(); }
 
 // ------------------------------------------------------------------ shift state
 

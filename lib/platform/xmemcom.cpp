@@ -91,6 +91,10 @@ void XMemComCompactBlock(int16_t block, int16_t notify) {
     if (header == nullptr) return;
     XLIB_CHECK("XMEMCOM", XERR_BOUNDS, block >= 0 && block < header->blockCount, 1);
     if (block < 0 || block >= header->blockCount) return;
+    // Moving memory under a locked address would leave the holder pointing
+    // at someone else's bytes.
+    XLIB_CHECK("XMEMCOM", XERR_HANDLE_MEMORY, XMemLockCount == 0, 1);
+    if (XMemLockCount != 0) return;
     XMemBlock& record = header->blocks[block];
     if (notify != 0) XMemComNotify(record.type, 0);
 
@@ -112,8 +116,7 @@ void XMemComCompactBlock(int16_t block, int16_t notify) {
 void XMemComCompactAll() {
     XMemHeader* header = XMemNeedHeader("XMEMCOM", __LINE__);
     if (header == nullptr) return;
-    // Moving memory under a locked address would leave the holder pointing
-    // at someone else's bytes.
+    // Refused before anyone hears of it (each block would refuse anyway).
     XLIB_CHECK("XMEMCOM", XERR_HANDLE_MEMORY, XMemLockCount == 0, 1);
     if (XMemLockCount != 0) return;
     XMemComNotify(0, 0);

@@ -135,9 +135,11 @@ void XMemPtrFree(void* pointer) {
     if (!PoolPage(*header, pointer, &offset, &page)) return;
     uint16_t* classes = Classes(*header);
     uint16_t& bitmap = Bitmaps(*header)[page];
+    // The page table's own pages (class 1) hold no blocks.
+    XLIB_CHECK("XMEMPTR", XERR_POINTER, classes[page] != 1, 1);
     // A slot that is not taken is left alone: freeing it twice must not
     // write over a block that was handed out again.
-    if (classes[page] == 0) return;
+    if (classes[page] <= 1) return;
     const uint16_t slotSize = XMemPtrClassSize(classes[page]);
     const uint16_t slot = static_cast<uint16_t>((offset % kPageBytes) / slotSize);
     if ((bitmap & (1u << slot)) == 0) return;

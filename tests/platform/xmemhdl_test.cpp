@@ -331,7 +331,7 @@ TEST_F(XMemHdlTest, CompactionPacksUsedPiecesAtTheEndInOrder) {
     EXPECT_EQ(OffsetOf(h[0]), 0);
 }
 
-TEST_F(XMemHdlTest, CompactAllTellsOnlyUnfilteredCallbacksAndRefusesWhileLocked) {
+TEST_F(XMemHdlTest, CompactAllTellsOnlyUnfilteredCallbacksAndCompactionRefusesWhileLocked) {
     heard.clear();
     UseBlocks({64, 64}, XMEM_TYPE_POOL1, kRecords);
     XHandle h[4];
@@ -344,6 +344,17 @@ TEST_F(XMemHdlTest, CompactAllTellsOnlyUnfilteredCallbacksAndRefusesWhileLocked)
         XMemComCompactAll();
     }));
     XMemHdlUnlock(h[0]);
+    EXPECT_TRUE(FailsCheck([&] {
+        XMemHdlLock(h[2]);
+        XMemComCompactBlock(0, 1);
+    }));
+    XMemHdlUnlock(h[2]);
+    XLibSetCheckLevel(0);
+    XMemHdlLock(h[0]);
+    XMemComCompactAll();
+    XMemComCompactBlock(0, 1);
+    XMemHdlUnlock(h[0]);
+    XLibSetCheckLevel(1);
     EXPECT_EQ(heard, "");
     EXPECT_EQ(OffsetOf(h[0]), 0);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -141,6 +142,22 @@ TEST_F(XMemPtrTest, BadRequestsFailTheirChecks) {
     EXPECT_EQ(XMemPtrAlloc(257), nullptr);
     EXPECT_EQ(XMemPtrAlloc(0), nullptr);
     EXPECT_EQ(XMemPtrDup(nullptr, 4), nullptr);
+}
+
+TEST_F(XMemPtrTest, FreeIntoThePageTableFailsItsCheckAndWritesNothing) {
+    uint16_t* table = XMemActiveHeader->pageTable;
+    void* a = XMemPtrAlloc(16);
+    const std::vector<uint16_t> before(table, table + 256);
+    for (int offset : {0, 300}) {
+        void* inTable = reinterpret_cast<uint8_t*>(table) + offset;
+        EXPECT_TRUE(FailsCheck([&] { XMemPtrFree(inTable); })) << offset;
+        XLibSetCheckLevel(0);
+        XMemPtrFree(inTable);
+        XLibSetCheckLevel(1);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), table)) << offset;
+    }
+    EXPECT_EQ(XMemActiveHeader->pagesInUse, 3);
+    EXPECT_EQ(XMemPtrIsValid(a), 1);
 }
 
 TEST_F(XMemPtrTest, SecondFreeOfASlotChangesNothing) {
