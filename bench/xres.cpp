@@ -129,7 +129,7 @@ void BM_FindOverFiveFiles(benchmark::State& state) {
     for (int f = 0; f < kFiles; ++f) {
         tools::PqdContainer container;
         for (int e = 0; e < kEntriesPerFile; ++e) {
-            char name[9];
+            char name[32];
             std::snprintf(name, sizeof name, "F%dE%04d", f, e);
             tools::PqdAdd(container, e % 2 == 0 ? "PLTT" : "FONT", name, {1, 2, 3, 4});
         }
@@ -137,7 +137,7 @@ void BM_FindOverFiveFiles(benchmark::State& state) {
     }
     std::vector<std::string> names;
     for (int i = 0; i < 64; ++i) {
-        char name[9];
+        char name[32];
         std::snprintf(name, sizeof name, "F%dE%04d", (i * 3) % kFiles, (i * 97) % kEntriesPerFile);
         names.push_back(name);
     }

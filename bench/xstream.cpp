@@ -29,6 +29,7 @@
 #include "lib/platform/xtimer.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "tools/lib/lebytes.h"
 
 namespace {
 
@@ -39,10 +40,6 @@ constexpr int32_t kRingBytes = 1'887'436;  // 1.8 MB
 constexpr int64_t kFramePeriodNanos = 80'000'000;
 constexpr uint32_t kMaxFrame = 128'000;
 
-void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // Frames of sizes spread evenly over half to one and a half times the
 // average, in a fixed pseudo-random order, up to about 20 MB.
 std::vector<uint8_t> FramedFile(uint32_t averageFrame) {
@@ -52,10 +49,8 @@ std::vector<uint8_t> FramedFile(uint32_t averageFrame) {
     while (out.size() < kFileBytes) {
         seed = seed * 1103515245u + 12345u;
         const uint32_t size = std::min(kMaxFrame, averageFrame / 2 + (seed >> 8) % (averageFrame + 1));
-        const size_t at = out.size();
-        out.resize(at + 4 + size);
-        PutU32(out, at, size);
-        for (uint32_t i = 0; i < size; ++i) out[at + 4 + i] = static_cast<uint8_t>(i * 13 + seed);
+        tools::PutU32(out, size);
+        for (uint32_t i = 0; i < size; ++i) out.push_back(static_cast<uint8_t>(i * 13 + seed));
         ++frames;
     }
     out[2] = static_cast<uint8_t>(frames);
@@ -89,8 +84,7 @@ bool Take(XHandle buffer, uint32_t n, bool& waited) {
 }
 
 uint32_t U32Of(XHandle buffer) {
-    const uint8_t* p = static_cast<const uint8_t*>(XMemHdlLock(buffer));
-    const uint32_t v = static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24);
+    const uint32_t v = tools::GetU32(static_cast<const uint8_t*>(XMemHdlLock(buffer)));
     XMemHdlUnlock(buffer);
     return v;
 }

@@ -56,9 +56,9 @@ void XFileListInsert(XFileList* list, XFileListEntry* entries, const XFileListEn
 
 // Selects the drive: 1 when it did not become the current drive, 0 when it did.
 int16_t XFileDirTryDrive(uint16_t drive);
-// Makes the drive and its current directory current and rescans; when the
-// drive cannot be selected, the current drive is selected again and that
-// result returned.
+// Makes the drive and its current directory current and rescans: 0. When
+// the drive cannot be selected, the current drive is selected again and the
+// answer is 1.
 int16_t XFileDirSetDrive(XFileList* list, uint16_t drive);
 // The same without rescanning.
 int16_t XFileDirSelectDrive(XFileList* list, uint16_t drive);

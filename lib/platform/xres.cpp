@@ -234,6 +234,8 @@ int16_t XResReadDirectory(XResFile* file) {
     if (!FileOk(file)) return 0;
     pc::File* stream = XResFileOpenStream(file->path);
     if (stream == nullptr) return 0;
+    // Read again: the directory read before goes.
+    if (file->directory != 0) XMemHdlFree(file->directory);
     file->directory = 0;
     file->entryCount = 0;
     file->fileSize = 0;

@@ -4,6 +4,7 @@
 #include <cstdio>  // SEEK_CUR, SEEK_END
 #include <cstring>
 
+#include "lib/platform/xfile.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xtimer.h"
 #include "pc/pc.h"
@@ -80,60 +81,47 @@ int16_t ReadingInterval() { return xstreamSettings.direct != 0 ? kDirectInterval
 
 // ---------------------------------------------------------------- entries and slots
 
-// Offsets of the fields in an entry's handle.
-constexpr size_t kEntryFirstSlot = XSTREAM_NAME_SIZE;
-constexpr size_t kEntryBuffered = kEntryFirstSlot + 2;
-constexpr size_t kEntryEndOfFile = kEntryBuffered + 4;
-constexpr size_t kEntryOpened = kEntryEndOfFile + 1;
-constexpr size_t kEntryNext = kEntryOpened + 1;
-static_assert(kEntryNext + 2 == XSTREAM_ENTRY_SIZE);
-
-uint32_t GetLE(const uint8_t* p, int bytes) {
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
-    return v;
-}
-
-void PutLE(uint8_t* p, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
+// An entry's fields lie one after another in its handle, little-endian.
+static_assert(XSTREAM_NAME_SIZE + 2 + 4 + 1 + 1 + 2 == XSTREAM_ENTRY_SIZE);
 
 XStreamEntry LoadEntry(XHandle handle) {
     XStreamEntry entry;
-    const uint8_t* p = static_cast<const uint8_t*>(XMemHdlLock(handle));
-    std::memcpy(entry.name, p, XSTREAM_NAME_SIZE);
+    const void* p = XMemHdlLock(handle);
+    int32_t at = 0;
+    XFileBufGet(p, entry.name, &at, XSTREAM_NAME_SIZE);
     entry.name[XSTREAM_NAME_SIZE - 1] = '\0';
-    entry.firstSlot = static_cast<uint16_t>(GetLE(p + kEntryFirstSlot, 2));
-    entry.buffered = static_cast<int32_t>(GetLE(p + kEntryBuffered, 4));
-    entry.endOfFile = p[kEntryEndOfFile];
-    entry.opened = p[kEntryOpened];
-    entry.next = static_cast<XHandle>(GetLE(p + kEntryNext, 2));
+    entry.firstSlot = XFileBufGetWord(p, &at);
+    entry.buffered = static_cast<int32_t>(XFileBufGetLong(p, &at));
+    entry.endOfFile = XFileBufGetByte(p, &at);
+    entry.opened = XFileBufGetByte(p, &at);
+    entry.next = static_cast<XHandle>(XFileBufGetWord(p, &at));
     XMemHdlUnlock(handle);
     return entry;
 }
 
 void StoreEntry(XHandle handle, const XStreamEntry& entry) {
-    uint8_t* p = static_cast<uint8_t*>(XMemHdlLock(handle));
-    std::memcpy(p, entry.name, XSTREAM_NAME_SIZE);
-    PutLE(p + kEntryFirstSlot, entry.firstSlot, 2);
-    PutLE(p + kEntryBuffered, static_cast<uint32_t>(entry.buffered), 4);
-    p[kEntryEndOfFile] = entry.endOfFile;
-    p[kEntryOpened] = entry.opened;
-    PutLE(p + kEntryNext, entry.next, 2);
+    void* p = XMemHdlLock(handle);
+    int32_t at = 0;
+    XFileBufPut(p, entry.name, &at, XSTREAM_NAME_SIZE);
+    XFileBufPutWord(p, &at, entry.firstSlot);
+    XFileBufPutLong(p, &at, static_cast<uint32_t>(entry.buffered));
+    XFileBufPutByte(p, &at, entry.endOfFile);
+    XFileBufPutByte(p, &at, entry.opened);
+    XFileBufPutWord(p, &at, entry.next);
     XMemHdlUnlock(handle);
 }
 
 // The slot table: one u16 handle per slot.
 XHandle SlotHandle(int32_t slot) {
-    const uint8_t* table = static_cast<const uint8_t*>(XMemHdlLock(xstream.slotTable));
-    const XHandle handle = static_cast<XHandle>(GetLE(table + static_cast<size_t>(slot) * 2, 2));
+    int32_t at = slot * 2;
+    const XHandle handle = static_cast<XHandle>(XFileBufGetWord(XMemHdlLock(xstream.slotTable), &at));
     XMemHdlUnlock(xstream.slotTable);
     return handle;
 }
 
 void SetSlotHandle(int32_t slot, XHandle handle) {
-    uint8_t* table = static_cast<uint8_t*>(XMemHdlLock(xstream.slotTable));
-    PutLE(table + static_cast<size_t>(slot) * 2, handle, 2);
+    int32_t at = slot * 2;
+    XFileBufPutWord(XMemHdlLock(xstream.slotTable), &at, handle);
     XMemHdlUnlock(xstream.slotTable);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "lib/platform/xblit.h"
+#include "lib/platform/xfile.h"
 #include "lib/platform/xio.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmemhdl.h"
@@ -70,8 +71,6 @@ bool PixelsInHandle(const XBitmap& bm) {
     return fits;
 }
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
 // ------------------------------------------------------------------ BIOS calls
 
 void BiosSetMode(uint8_t mode) {
@@ -121,14 +120,15 @@ void TakeVgaDefaults() {
 
 void DecodeModeInfo(XVideoModeInfo& info) {
     const uint8_t* b = info.raw;
+    const auto word = [b](int32_t at) { return XFileBufGetWord(b, &at); };
     info.winAAttributes = b[2];
     info.winBAttributes = b[3];
-    info.winGranularity = Get16(b + 4);
-    info.winASegment = Get16(b + 8);
-    info.winBSegment = Get16(b + 10);
-    info.bytesPerScanLine = Get16(b + 16);
-    info.xResolution = Get16(b + 18);
-    info.yResolution = Get16(b + 20);
+    info.winGranularity = word(4);
+    info.winASegment = word(8);
+    info.winBSegment = word(10);
+    info.bytesPerScanLine = word(16);
+    info.xResolution = word(18);
+    info.yResolution = word(20);
 }
 
 // A screen the library can address: sizes that fit its 16-bit rectangles

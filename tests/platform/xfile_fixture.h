@@ -1,6 +1,7 @@
 // Host folders as the drives of a stand-in PC, for the tests of the file
-// modules (XFILE, XRES, XFILEDIR) in both builds: C: a hard disk and D: a CD,
-// each on a temporary folder of its own that goes away with the record.
+// modules (XFILE, XRES, XFILEDIR, XSTREAM) in both builds: C: a hard disk
+// and D: a CD, each on a temporary folder of its own that goes away with the
+// record.
 #pragma once
 
 #include <gtest/gtest.h>

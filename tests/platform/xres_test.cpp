@@ -434,6 +434,20 @@ TEST_F(XResTest, MisuseFailsItsCheck) {
     }
 }
 
+TEST_F(XResTest, ReadingTheDirectoryAgainReplacesTheOldOne) {
+    Pack("c/RES.PQD", PaletteAndFont());
+    const int16_t handles = XMemHandleCount;
+    ASSERT_TRUE(Runs([&] {
+        XResFile* file = XResOpenFile("C:\\RES.PQD");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(XResReadDirectory(file), 1);
+        EXPECT_EQ(file->entryCount, 2);
+        EXPECT_EQ(XResFind(kFont, "BIGFONT"), file);
+        XResCloseFile(file);
+    }));
+    EXPECT_EQ(XMemHandleCount, handles);
+}
+
 TEST_F(XResTest, ShutdownKeepsTheRegistrations) {
     Pack("c/RES.PQD", PaletteAndFont());
     ASSERT_TRUE(Runs([&] {

@@ -20,7 +20,9 @@
 #include "lib/platform/xtimer.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "tests/platform/xfile_fixture.h"
 #include "tools/lib/demo.h"
+#include "tools/lib/lebytes.h"
 #include "tools/lib/wrk.h"
 
 namespace {
@@ -48,14 +50,6 @@ std::string HostText(const fs::path& path) {
     return {bytes.begin(), bytes.end()};
 }
 
-void WriteHost(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-void WriteHostText(const fs::path& path, const std::string& text) { WriteHost(path, {text.begin(), text.end()}); }
-
 // The name of the running test, for a temporary folder of its own.
 std::string TestName() {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -66,23 +60,11 @@ std::string TestName() {
 // `Run` runs a program body with handle memory started and returns kFinished
 // unless the body ended the program (a failed check exits with 0).
 struct Rig {
-    explicit Rig(pc::CdSpeed speed = pc::Dos::kDoubleSpeedCd, const std::string& tag = "")
-        : root(fs::temp_directory_path() / ("xstream_" + TestName() + tag + "_" + std::to_string(::getpid()))),
-          c(root / "c"),
-          d(root / "d"),
-          machine(Quiet()) {
-        fs::remove_all(root);
-        fs::create_directories(c);
-        fs::create_directories(d);
-        machine.dos().mount('C', c.string(), pc::DriveKind::HardDisk);
-        machine.dos().mount('D', d.string(), pc::DriveKind::Cd);
+    explicit Rig(pc::CdSpeed speed = pc::Dos::kDoubleSpeedCd) : machine(Quiet()) {
+        drives.Mount(machine);
         machine.dos().setCdSpeed('D', speed);
     }
-    ~Rig() {
-        XMemRelease(&pools);
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
+    ~Rig() { XMemRelease(&pools); }
 
     static pc::MachineConfig Quiet() {
         pc::MachineConfig config;
@@ -102,15 +84,16 @@ struct Rig {
         });
     }
 
-    fs::path Config() const { return c / "CDROM.CFG"; }
+    fs::path Config() const { return drives.root / "c" / "CDROM.CFG"; }
+    void WriteConfig(const std::string& text) const { drives.Write("c/CDROM.CFG", {text.begin(), text.end()}); }
 
     // Puts a file on the CD (a path below its root) and gives its bytes back.
-    std::vector<uint8_t> Cd(const fs::path& path, std::vector<uint8_t> bytes) const {
-        WriteHost(d / path, bytes);
+    std::vector<uint8_t> Cd(const std::string& path, std::vector<uint8_t> bytes) const {
+        drives.Write("d/" + path, bytes);
         return bytes;
     }
 
-    fs::path root, c, d;
+    xfiletest::Drives drives;
     pc::Machine machine;
     XMemPools pools{};
 };
@@ -220,7 +203,7 @@ TEST(XStreamCalibrate, HeadlessMeasurementIsDeterministicAndFollowsTheDrive) {
 
 TEST(XStreamCalibrate, ValidConfigIsKeptWithoutTouchingDriveOrTimer) {
     Rig rig;
-    WriteHostText(rig.Config(), "3 2048\n");
+    rig.WriteConfig("3 2048\n");
     rig.Cd("STREAM/PROBE.WRK", Pattern(65536));
     EXPECT_EQ(rig.Run([&] {
                   const uint64_t reads = rig.machine.counters.portReads;
@@ -243,14 +226,14 @@ TEST(XStreamCalibrate, ValidConfigIsKeptWithoutTouchingDriveOrTimer) {
 TEST(XStreamCalibrate, InvalidConfigIsMeasuredAgainAndRewritten) {
     Measured reference;
     {
-        Rig rig(pc::Dos::kDoubleSpeedCd, "_reference");
+        Rig rig;
         reference = CalibrateOn(rig);
     }
     ASSERT_FALSE(reference.config.empty());
     const char* const rows[] = {"", "3", "10 100", "3 0", "-1 5", "3 9000", "garbage", "3 x", "70003 2048"};
     for (const char* row : rows) {
         Rig rig;
-        WriteHostText(rig.Config(), row);
+        rig.WriteConfig(row);
         const Measured measured = CalibrateOn(rig);
         EXPECT_EQ(measured.config, reference.config) << "cdrom.cfg \"" << row << "\"";
         EXPECT_EQ(measured.speedFactor, reference.speedFactor) << row;
@@ -586,7 +569,7 @@ TEST(XStreamStep, ReturnsTheUncoveredBytesOfEachBlock) {
     };
     for (const Row& row : rows) {
         Rig rig;
-        WriteHostText(rig.Config(), "2 " + std::to_string(row.bytesPerTick) + "\n");
+        rig.WriteConfig("2 " + std::to_string(row.bytesPerTick) + "\n");
         rig.Cd("BIG.DAT", Pattern(60000));
         EXPECT_EQ(rig.Run([&] {
                       XStreamCalibrate('d', "\\BIG.DAT");
@@ -715,10 +698,6 @@ bool ReadPaced(XHandle buffer, uint32_t n, std::vector<uint8_t>& out, int& frame
     return false;
 }
 
-uint32_t U32At(const std::vector<uint8_t>& bytes, size_t at) {
-    return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24);
-}
-
 // A .wrk of 20000 bytes streamed with the background alone (no read-ahead):
 // blocks of 8192, 8192 and 3616, each more than the interval apart, then
 // the next queued file is opened; the frames read between the frames of
@@ -730,7 +709,7 @@ TEST(XStreamPaced, WrkIsReadFrameByFrame) {
     ASSERT_EQ(stream.size(), 20000u);
     rig.Cd("ASTREAM/S20000.WRK", stream);
     rig.Cd("ASTREAM/NEXT.WRK", Pattern(3000));
-    WriteHostText(rig.Config(), "3 2048\n");
+    rig.WriteConfig("3 2048\n");
     std::vector<uint8_t> got;
     int framesWaited = 0;
     EXPECT_EQ(rig.Run([&] {
@@ -749,7 +728,7 @@ TEST(XStreamPaced, WrkIsReadFrameByFrame) {
                   ASSERT_EQ(frames, 4);
                   for (int f = 0; f < frames; ++f) {
                       ASSERT_TRUE(ReadPaced(buffer, 4, got, framesWaited)) << "frame " << f;
-                      const uint32_t length = U32At(got, got.size() - 4);
+                      const uint32_t length = tools::GetU32(&got[got.size() - 4]);
                       ASSERT_TRUE(ReadPaced(buffer, length, got, framesWaited)) << "frame " << f;
                       XTimerWaitFrame();
                   }
@@ -848,7 +827,7 @@ TEST(XStreamPaced, DemoStreamsPlayThroughTheRing) {
                           const int frames = got[2] | got[3] << 8;
                           for (int f = 0; f < frames; ++f) {
                               EXPECT_EQ(ReadInto(buffer, 4, got, 1), 4u);
-                              const uint32_t length = U32At(got, got.size() - 4);
+                              const uint32_t length = tools::GetU32(&got[got.size() - 4]);
                               EXPECT_EQ(ReadInto(buffer, length, got, 1), length);
                               XTimerWaitFrame();
                           }
