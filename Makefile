@@ -36,7 +36,10 @@ bench: deps
 	cmake --build $(BENCHDIR) -j $(JOBS)
 	@for b in $(BENCHDIR)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
 
-fuzz: deps
+# libFuzzer and the sanitizer run-times come with clang's run-time package,
+# which a plain clang install leaves out.
+fuzz:
+	@scripts/install-deps clang libclang-rt-dev
 	CXX=clang++ CC=clang cmake -S . -B $(FUZZDIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIK_TESTS=OFF -DORVIK_FUZZ=ON -DORVIK_SANITIZE=ON >/dev/null
 	cmake --build $(FUZZDIR) -j $(JOBS)
 	@for f in $(FUZZDIR)/fuzz/fuzz_*; do [ -x "$$f" ] && echo "== $$f" && "$$f" -max_total_time=10 -rss_limit_mb=2048 || exit 1; done

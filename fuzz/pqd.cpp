@@ -13,20 +13,6 @@ using tools::PqdForm;
 
 namespace {
 
-bool Same(const PqdContainer& a, const PqdContainer& b) {
-    if (a.resources.size() != b.resources.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.resources.size(); ++i) {
-        const auto& x = a.resources[i];
-        const auto& y = b.resources[i];
-        if (x.type != y.type || x.name != y.name || x.data != y.data) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void Check(const uint8_t* data, size_t size, PqdForm form) {
     PqdContainer container;
     std::string error;
@@ -49,7 +35,7 @@ void Check(const uint8_t* data, size_t size, PqdForm form) {
         return;  // names or types a writer refuses (empty, unprintable)
     }
     PqdContainer reread;
-    if (!tools::PqdDecode(again.data(), again.size(), form, reread, error) || !Same(container, reread)) {
+    if (!tools::PqdDecode(again.data(), again.size(), form, reread, error) || container.resources != reread.resources) {
         std::abort();
     }
 }

@@ -126,6 +126,8 @@ TEST(PqdTool, ReportsBadUseAndBadInput) {
     Put(dir.path / "in" / "PLTT" / "NINECHARS", "x");
     Put(dir.path / "stray" / "LOOSE", "x");
     Put(dir.path / "bad.txt", "PLTT ONLYNAME\n");
+    Put(dir.path / "badtype.txt", "# a comment\nPLTTS NAME bad.txt\n");
+    Put(dir.path / "longtype" / "PALETTE" / "X", "x");
     Put(dir.path / "missing.txt", "PLTT NAME nothere.bin\n");
     Put(dir.path / "NOTPQD", "this is not a container");
     struct Row {
@@ -144,6 +146,8 @@ TEST(PqdTool, ReportsBadUseAndBadInput) {
         {{"pack", d + "/X.PQD", d + "/stray"}, 1, "not a type folder"},
         {{"pack", d + "/X.PQD", d + "/none"}, 1, "cannot list"},
         {{"pack", d + "/X.PQD", "--manifest", d + "/bad.txt"}, 1, "bad.txt:1: expected"},
+        {{"pack", d + "/X.PQD", "--manifest", d + "/badtype.txt"}, 1, "badtype.txt:2: type 'PLTTS'"},
+        {{"pack", d + "/X.PQD", d + "/longtype"}, 1, "PALETTE: type 'PALETTE'"},
         {{"pack", d + "/X.PQD", "--manifest", d + "/missing.txt"}, 1, "nothere.bin: cannot open"},
         {{"list", d + "/NOTPQD"}, 1, "no directory"},
         {{"extract", d + "/NOTPQD", d + "/out"}, 1, "no directory"},

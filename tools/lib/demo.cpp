@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "pc/dospath.h"
 #include "tools/lib/demo_flight.h"
 #include "tools/lib/demo_install.h"
 #include "tools/lib/hostfile.h"
@@ -14,31 +15,8 @@ const char* const kDemoResourceFolders[6] = {"RESOURCE", "MISSION", "CP320", "CP
 
 namespace {
 
-bool IsDosNameCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '!' || c == '$';
-}
-
-// An upper-case 8.3 name: 1 to 8 characters, then optionally a dot and 1 to 3.
-bool IsDosName(const std::string& name) {
-    size_t dot = name.find('.');
-    std::string base = name.substr(0, dot);
-    std::string extension = (dot == std::string::npos) ? "" : name.substr(dot + 1);
-    auto valid = [](const std::string& part, size_t most) {
-        if (part.size() > most) {
-            return false;
-        }
-        for (char c : part) {
-            if (!IsDosNameCharacter(c)) {
-                return false;
-            }
-        }
-        return true;
-    };
-    if (base.empty() || !valid(base, 8) || !valid(extension, 3)) {
-        return false;
-    }
-    return dot == std::string::npos || !extension.empty();
-}
+// An 8.3 name as the DOS side lists it, already in upper case.
+bool IsDosName(const std::string& name) { return pc::fitsDosName(name) && pc::dosUpper(name) == name; }
 
 // "C:\QENDEMO\RESOURCE\TEST.PQD" for a host path under one of the roots.
 std::string DosPath(const DemoTree& tree, const fs::path& path) {

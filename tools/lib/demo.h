@@ -42,7 +42,8 @@ void DemoWrite(DemoTree& tree, const std::filesystem::path& path, const std::vec
 void DemoWritePqd(DemoTree& tree, const std::filesystem::path& path, const PqdContainer& container,
                   PqdForm form, const std::string& note);
 
-// Every content area, in order.
+// Every content area, in order (the flight files and the install files have
+// their writers in demo_flight.h and demo_install.h).
 void DemoBuild(DemoTree& tree);
 void DemoWriteTestResources(DemoTree& tree);  // demo_resources.cpp
 void DemoWriteFilms(DemoTree& tree);          // demo_films.cpp

@@ -2,15 +2,16 @@
 // container that shadows the palette. The installed tree and the CD carry
 // the same resource folders, so both get the files.
 #include "tools/lib/demo.h"
+#include "tools/lib/lebytes.h"
 
 namespace tools {
 
 namespace {
 
 void PutColour(std::vector<uint8_t>& out, int r, int g, int b) {
-    out.push_back(static_cast<uint8_t>(r));
-    out.push_back(static_cast<uint8_t>(g));
-    out.push_back(static_cast<uint8_t>(b));
+    PutU8(out, static_cast<uint8_t>(r));
+    PutU8(out, static_cast<uint8_t>(g));
+    PutU8(out, static_cast<uint8_t>(b));
 }
 
 // A PLTT resource for entries 0 to 254 without colour cycles: 2 + 255 x 3 +
@@ -62,16 +63,12 @@ std::vector<uint8_t> TestFont() {
     const int count = 132;
     const int height = 8;
     std::vector<uint8_t> out;
-    auto put16 = [&out](int v) {
-        out.push_back(static_cast<uint8_t>(v & 0xFF));
-        out.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    put16(first);
-    put16(count);
-    put16(8);  // cell width in bits
-    put16(height);
-    put16(0);
-    put16(0);
+    PutU16(out, first);
+    PutU16(out, count);
+    PutU16(out, 8);  // cell width in bits
+    PutU16(out, height);
+    PutU16(out, 0);
+    PutU16(out, 0);
     for (int c = first; c < first + count; ++c) {
         out.push_back(c == ' ' ? 4 : 7);
     }

@@ -32,6 +32,7 @@ struct PqdResource {
     std::string type;  // exactly 4 characters
     std::string name;  // 1 to 8 characters
     std::vector<uint8_t> data;
+    bool operator==(const PqdResource&) const = default;
 };
 
 struct PqdContainer {

@@ -1,7 +1,6 @@
 #include "tools/lib/pqdtool.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iomanip>
 #include <sstream>
 
@@ -36,14 +35,15 @@ struct Failure {
 };
 
 // A type as written in a folder name or a manifest: padded to 4 with spaces.
-std::string TypeFromText(const std::string& text) {
+// `where` names the folder or manifest line in a refusal.
+std::string TypeFromText(const std::string& text, const std::string& where) {
     std::string type = text;
     if (type.size() < PQD_TYPE_SIZE) {
         type.append(PQD_TYPE_SIZE - type.size(), ' ');
     }
     std::string error;
     if (!PqdCheckType(type, error)) {
-        throw Failure{error};
+        throw Failure{where + ": " + error};
     }
     return type;
 }
@@ -88,7 +88,7 @@ PqdContainer GatherFolder(const fs::path& dir) {
         if (!e.is_directory()) {
             throw Failure{e.path().string() + ": not a type folder (expected DIR/TYPE/NAME)"};
         }
-        types.emplace_back(TypeFromText(e.path().filename().string()), e.path());
+        types.emplace_back(TypeFromText(e.path().filename().string(), e.path().string()), e.path());
     }
     std::sort(types.begin(), types.end());
     for (const auto& [type, folder] : types) {
@@ -126,12 +126,13 @@ PqdContainer GatherManifest(const fs::path& manifest) {
         if (name.empty() || file.empty()) {
             throw Failure{where + ": expected \"TYPE NAME HOSTFILE\""};
         }
+        std::string packedType = TypeFromText(type, where);
         std::string error;
         if (!PqdCheckName(name, error)) {
             throw Failure{where + ": " + error};
         }
         fs::path from = fs::path(file).is_absolute() ? fs::path(file) : manifest.parent_path() / file;
-        PqdAdd(container, TypeFromText(type), name, ReadOrFail(from));
+        PqdAdd(container, packedType, name, ReadOrFail(from));
     }
     return container;
 }
