@@ -5,9 +5,11 @@
 // Arguments that begin with "--" are host options; a lone "--" ends them,
 // and every other argument belongs to the DOS command line.
 //
-//   --backend=window|headless   window: an SDL2 window on the real clock;
-//                               headless: no display, virtual clock (default
-//                               when there is no display)
+//   --backend=window|headless   window (the default): an SDL2 window on the
+//                               real clock; headless: no display, virtual
+//                               clock. When no window can be opened the run
+//                               goes on headless, on the real clock unless
+//                               --clock says otherwise
 //   --clock=real|virtual        overrides the back end's clock
 //   --drive=X:PATH              drive X: is the host folder PATH (hard disk)
 //   --drive=X:PATH:cd           drive X: is a CD (read-only) at PATH

@@ -248,7 +248,7 @@ void Keyboard::release(int32_t code) {
 
 void Keyboard::type(const std::string& text) {
     for (char c : text) {
-        uint8_t ch = static_cast<uint8_t>(c == '\t' ? '\x09' : c);
+        uint8_t ch = static_cast<uint8_t>(c);
         int32_t code = 0;
         bool shifted = false;
         for (uint8_t scan = 1; scan < sizeof(kKeys) / sizeof(kKeys[0]) && code == 0; ++scan) {

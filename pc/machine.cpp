@@ -1,7 +1,6 @@
 #include "pc/machine.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include "pc/backend.h"
 #include "pc/cdex.h"
 #include "pc/dos.h"
+#include "pc/dospath.h"
 #include "pc/gameport.h"
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
@@ -95,6 +95,7 @@ int Machine::run(const std::function<int()>& program) {
     }
     exited_ = true;
     running_ = wasRunning;
+    if (!running_) stopPending_ = false;
     return exitCode_;
 }
 
@@ -122,9 +123,7 @@ void Machine::writeStdout(const char* data, size_t n) {
 }
 
 void Machine::registerProgram(const std::string& name, ChildProgram program) {
-    std::string key = name;
-    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    programs_[key] = std::move(program);
+    programs_[dosUpper(name)] = std::move(program);
 }
 
 int Machine::spawn(const char* path, int argc, const char* const* argv) {
@@ -136,8 +135,7 @@ int Machine::spawn(const char* path, int argc, const char* const* argv) {
     std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
     size_t dot = base.find('.');
     if (dot != std::string::npos) base = base.substr(0, dot);
-    for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    auto it = programs_.find(base);
+    auto it = programs_.find(dosUpper(base));
     if (it == programs_.end()) return -1;
     try {
         return it->second(argc, argv);
@@ -225,7 +223,9 @@ void Machine::catchUp() {
     vga_->update(t);
     applyScriptEvents();
     if (iflag_) deliverDue();
-    if (stopPending_ && running_) exitProgram(stopCode_);
+    // The stop stays pending until the outermost program has ended, so that
+    // a child program ending on it does not swallow it.
+    if (stopPending_ && running_) throw ProgramExit{stopCode_};
 }
 
 void Machine::idle() {
@@ -257,16 +257,19 @@ void Machine::deliver(int irq) {
         keyboard_->beforeInterrupt();
     }
     Handler h = vectors_[8 + irq];
+    // The flag is set again when the handler returns, also when the program
+    // ends inside it.
+    struct FlagBack {
+        bool& flag;
+        ~FlagBack() { flag = true; }
+    } flagBack{iflag_};
     iflag_ = false;
-    ++handlerDepth_;
     Regs regs;
     if (h != nullptr) {
         h(regs);
     } else {
         pic.endOfInterrupt();
     }
-    --handlerDepth_;
-    iflag_ = true;
 }
 
 // ------------------------------------------------------------------ ports
@@ -280,7 +283,8 @@ uint8_t Machine::inp(uint16_t port) {
     case 0x40: case 0x41: case 0x42: case 0x43: return pit.read(port, t);
     case 0x60: case 0x64: return keyboard_->inp(port);
     case 0x61: {
-        // Bit 5: output of counter 2 (mode 0: high once the count has run out).
+        // Bits 0..3 read back as written; the output of counter 2 (bit 5) is
+        // not modelled and reads 0.
         uint8_t v = static_cast<uint8_t>(portB & 0x0F);
         // Bit 4 toggles with the memory refresh, about every 15 microseconds.
         if ((t / 15'000) & 1) v |= 0x10;

@@ -156,7 +156,6 @@ private:
     MachineConfig config_;
     Clock clock_;
     bool iflag_ = true;
-    int handlerDepth_ = 0;
     Handler vectors_[256] = {};
     std::vector<uint8_t> low_;
     std::unique_ptr<Keyboard> keyboard_;

@@ -67,7 +67,7 @@ struct Regs {
 };
 
 // The DPMI real-mode call structure (function 0300h), 50 bytes, laid out as
-// the DPMI specification gives it.
+// DPMI defines it.
 #pragma pack(push, 1)
 struct RealModeCall {
     uint32_t edi, esi, ebp, reserved, ebx, edx, ecx, eax;

@@ -37,7 +37,7 @@ public:
     int64_t nextTickTime() const;
     uint32_t takeDueTicks(int64_t now);
     uint32_t divisor() const { return counters[0].reload; }
-    // Ticks per second of counter 0 times 1000 (249'990 for divisor 4773).
+    // Ticks per second of counter 0 times 1000 (249'985 for divisor 4773).
     int64_t milliHz() const;
 
     Counter counters[3];

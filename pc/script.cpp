@@ -1,6 +1,7 @@
 #include "pc/script.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -41,11 +42,13 @@ std::string lower(std::string s) {
     return s;
 }
 
+// A decimal or 0x hex number that fits 32 signed bits.
 bool parseInt(const std::string& word, int32_t& out) {
     if (word.empty()) return false;
     char* end = nullptr;
-    long v = std::strtol(word.c_str(), &end, 0);
-    if (*end != '\0') return false;
+    errno = 0;
+    long long v = std::strtoll(word.c_str(), &end, 0);
+    if (*end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
     out = static_cast<int32_t>(v);
     return true;
 }
@@ -81,6 +84,7 @@ bool parseDuration(const std::string& word, int64_t& out) {
     else if (unit == "us") scale = 1'000;
     else if (unit == "ns" || (unit.empty() && whole == 0 && frac == 0)) scale = 1;
     else return false;
+    if (whole > (INT64_MAX - scale) / scale) return false;  // beyond the clock's range
     out = whole * scale + frac * scale / fracScale;
     return true;
 }
@@ -108,6 +112,7 @@ bool parseScript(const std::string& text, Script& script, std::string& error) {
     };
     while (std::getline(in, line)) {
         ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // a file with CR LF line ends
         size_t hash = line.find('#');
         std::string body = line;
         // A '#' inside the text of "type" belongs to the text; elsewhere it starts a comment.
@@ -125,7 +130,8 @@ bool parseScript(const std::string& text, Script& script, std::string& error) {
         std::string timeWord = w[0];
         bool relative = !timeWord.empty() && timeWord[0] == '+';
         int64_t t;
-        if (!parseDuration(relative ? timeWord.substr(1) : timeWord, t)) return fail("bad time '" + timeWord + "'");
+        if (!parseDuration(relative ? timeWord.substr(1) : timeWord, t) || (relative && t > INT64_MAX - last))
+            return fail("bad time '" + timeWord + "'");
         ev.time = relative ? last + t : t;
         if (ev.time < last) return fail("time goes back");
         last = ev.time;

@@ -9,6 +9,7 @@
 
 #include "pc/capture.h"
 #include "pc/dos.h"
+#include "pc/dospath.h"
 #include "pc/headless/headless.h"
 #include "pc/hostopts.h"
 #include "pc/machine.h"
@@ -22,9 +23,8 @@ std::string programDosName(const char* hostArgv0) {
     std::string base = hostArgv0 ? hostArgv0 : "PROGRAM";
     size_t slash = base.find_last_of('/');
     if (slash != std::string::npos) base = base.substr(slash + 1);
-    for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (base.size() > 8) base.resize(8);
-    return base + ".EXE";
+    return pc::dosUpper(base) + ".EXE";
 }
 
 void capture(pc::Machine& machine, const std::string& hostPath, const std::string& name) {

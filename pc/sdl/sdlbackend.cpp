@@ -91,10 +91,11 @@ int32_t set1Code(SDL_Scancode sc) {
     }
 }
 
-// The mouse driver's button numbers: 0 left, 1 right, 2 middle.
+// The button numbers of Mouse::hostButton: 1 left, 2 right, 3 middle; -1 for
+// any other.
 int mouseButton(uint8_t sdlButton) {
     switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return 1;  // the mouse driver's numbering: 1 left, 2 right, 3 middle
+    case SDL_BUTTON_LEFT: return 1;
     case SDL_BUTTON_RIGHT: return 2;
     case SDL_BUTTON_MIDDLE: return 3;
     default: return -1;

@@ -10,17 +10,14 @@
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/vga.h"
-#include "tests/pc/vga_test.h"
+#include "tests/pc/pctest.h"
+#include "tests/tools/toolstest.h"
 
 namespace {
 
-pc::MachineConfig quiet() {
-    pc::MachineConfig c;
-    c.echoStdout = false;
-    return c;
-}
+using pctest::quiet;
 
-using vgatest::video;
+using pctest::video;
 
 // A palette of three distinct ramps, uploaded through the DAC ports.
 uint8_t paletteComponent(int entry, int component) {
@@ -182,11 +179,13 @@ TEST(Capture, IndexedFrameCarriesTheDac) {
     });
 }
 
-std::string tempPath(const char* name) { return testing::TempDir() + name; }
+// A file in the test's own scratch folder.
+std::string tempPath(const ScratchDir& dir, const char* name) { return (dir.path / name).string(); }
 
 TEST(Png, WrittenAndReadBack) {
+    ScratchDir dir;
     pc::Image image = expectedImage(37, 11);  // odd sizes: no row padding assumed
-    std::string path = tempPath("capture_roundtrip.png");
+    std::string path = tempPath(dir, "capture_roundtrip.png");
     std::string error;
     ASSERT_TRUE(pc::writePng(path, image, &error)) << error;
     pc::Image back;
@@ -194,30 +193,30 @@ TEST(Png, WrittenAndReadBack) {
     EXPECT_EQ(back.width, 37);
     EXPECT_EQ(back.height, 11);
     EXPECT_EQ(back.rgb, image.rgb);
-    std::remove(path.c_str());
 }
 
 TEST(Png, FailuresAreReportedNotCrashed) {
+    ScratchDir dir;
     std::string error;
     pc::Image image = expectedImage(4, 4);
     EXPECT_FALSE(pc::writePng("/nonexistent-dir/x.png", image, &error));
     EXPECT_FALSE(error.empty());
     pc::Image bad = image;
     bad.rgb.pop_back();
-    EXPECT_FALSE(pc::writePng(tempPath("bad.png"), bad, &error)) << "pixels do not match the size";
-    EXPECT_FALSE(pc::writePng(tempPath("empty.png"), pc::Image{}, &error));
+    EXPECT_FALSE(pc::writePng(tempPath(dir, "bad.png"), bad, &error)) << "pixels do not match the size";
+    EXPECT_FALSE(pc::writePng(tempPath(dir, "empty.png"), pc::Image{}, &error));
 
     pc::Image back;
-    EXPECT_FALSE(pc::readPng(tempPath("missing.png"), back, &error));
+    EXPECT_FALSE(pc::readPng(tempPath(dir, "missing.png"), back, &error));
     // Not a PNG, and a PNG cut short.
-    std::string path = tempPath("notpng.png");
+    std::string path = tempPath(dir, "notpng.png");
     std::FILE* f = std::fopen(path.c_str(), "wb");
     std::fputs("this is not an image", f);
     std::fclose(f);
     EXPECT_FALSE(pc::readPng(path, back, &error));
     EXPECT_FALSE(error.empty());
 
-    std::string good = tempPath("cut.png");
+    std::string good = tempPath(dir, "cut.png");
     ASSERT_TRUE(pc::writePng(good, expectedImage(64, 64), &error));
     f = std::fopen(good.c_str(), "rb");
     std::vector<uint8_t> bytes(1 << 16);
@@ -229,8 +228,6 @@ TEST(Png, FailuresAreReportedNotCrashed) {
         std::fclose(f);
         EXPECT_FALSE(pc::readPng(good, back, &error)) << "cut to " << keep << " bytes";
     }
-    std::remove(path.c_str());
-    std::remove(good.c_str());
 }
 
 TEST(Presentation, PaletteConversionHonoursBothPitches) {

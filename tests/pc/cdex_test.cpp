@@ -6,15 +6,15 @@
 #include "pc/cdex.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "tests/pc/pctest.h"
+#include "tests/tools/toolstest.h"
 
 namespace {
 
 TEST(CdExtension, ListsTheCdDrives) {
-    namespace fs = std::filesystem;
-    fs::path root = fs::path("cdex_test_root");
-    fs::create_directories(root / "c");
-    fs::create_directories(root / "e");
-    fs::create_directories(root / "f");
+    ScratchDir scratch;
+    const std::filesystem::path& root = scratch.path;
+    for (const char* drive : {"c", "e", "f"}) std::filesystem::create_directories(root / drive);
     struct Row {
         bool present;
         bool eIsCd;
@@ -26,34 +26,22 @@ TEST(CdExtension, ListsTheCdDrives) {
         {false, true, 0, 0, 0},       // not loaded: nothing answers
     };
     for (const Row& row : rows) {
-        pc::MachineConfig cfg;
-        cfg.echoStdout = false;
-        pc::Machine m(cfg);
+        pc::Machine m(pctest::quiet());
         m.dos().mount('C', (root / "c").string(), pc::DriveKind::HardDisk);
         m.dos().mount('E', (root / "e").string(), row.eIsCd ? pc::DriveKind::Cd : pc::DriveKind::HardDisk);
         m.dos().mount('F', (root / "f").string(), pc::DriveKind::Cd);
         m.dos().setMedium('F', false);  // a drive without a disc is still a CD drive
         m.cdExtension().present = row.present;
         m.run([&] {
-            pc::Regs r;
-            r.setAx(0x150B);
-            r.setCx(3);
-            pc::int86(0x2F, r);
-            EXPECT_EQ(r.bx(), row.bx150b);
-            pc::Regs list;
-            list.setAx(0x1500);
-            pc::int86(0x2F, list);
+            EXPECT_EQ(pctest::interrupt(0x2F, 0x150B, 0, 3).bx(), row.bx150b);
+            pc::Regs list = pctest::interrupt(0x2F, 0x1500);
             EXPECT_EQ(list.bx(), row.bx1500);
             EXPECT_EQ(list.cx(), row.cx1500);
-            pc::Regs isCd;
-            isCd.setAx(0x150B);
-            isCd.setCx(5);
-            pc::int86(0x2F, isCd);
+            pc::Regs isCd = pctest::interrupt(0x2F, 0x150B, 0, 5);
             EXPECT_EQ(isCd.ax(), row.present ? 0x5AD8 : 0x150B);  // unchanged when not loaded
             return 0;
         });
     }
-    fs::remove_all(root);
 }
 
 }  // namespace

@@ -18,32 +18,27 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "tests/pc/pctest.h"
+#include "tests/tools/toolstest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // A fresh machine with C: (hard disk) and D: (CD) over two host folders in
-// a temporary folder under the working directory.
+// a scratch folder of the test.
 class DosTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        top_ = fs::current_path() / "dos_test_tmp" / (std::string(info->test_suite_name()) + "." + info->name());
-        fs::remove_all(top_);
         fs::create_directories(top_ / "c");
         fs::create_directories(top_ / "d");
-        pc::MachineConfig cfg;
-        cfg.echoStdout = false;
+        pc::MachineConfig cfg = pctest::quiet();
         cfg.callCostNanos = callCost_;
         machine_ = std::make_unique<pc::Machine>(cfg);
         dos().mount('C', host("c"), pc::DriveKind::HardDisk);
         dos().mount('D', host("d"), pc::DriveKind::Cd);
     }
-    void TearDown() override {
-        machine_.reset();
-        fs::remove_all(top_);  // the shared parent stays: tests run side by side
-    }
+    void TearDown() override { machine_.reset(); }
 
     pc::Machine& machine() { return *machine_; }
     pc::Dos& dos() { return machine_->dos(); }
@@ -94,7 +89,8 @@ protected:
     int64_t callCost_ = 1000;
 
 private:
-    fs::path top_;
+    ScratchDir scratch_;
+    fs::path top_ = scratch_.path;
     std::unique_ptr<pc::Machine> machine_;
 };
 
@@ -135,9 +131,7 @@ TEST(DosPath, NormalisationStaysInsideTheDrive) {
         {"*.TXT", "error 3"},
         {"", "error 3"},
     };
-    pc::MachineConfig cfg;
-    cfg.echoStdout = false;
-    pc::Machine m(cfg);
+    pc::Machine m(pctest::quiet());
     m.dos().mount('C', ".", pc::DriveKind::HardDisk);
     m.dos().mount('D', ".", pc::DriveKind::Cd);
     m.dos().drive(2)->cwd = {"GAME", "DATA"};
@@ -335,9 +329,7 @@ TEST_F(DosTest, SearchesRunSideBySide) {
 // ------------------------------------------------------------------ drives and directories
 
 TEST(DosDrives, CurrentDriveAndLogicalDriveCount) {
-    pc::MachineConfig cfg;
-    cfg.echoStdout = false;
-    pc::Machine m(cfg);
+    pc::Machine m(pctest::quiet());
     unsigned drive = 0, drives = 0;
     m.dos().mount('d', ".", pc::DriveKind::Cd);
     pc::dosGetDrive(&drive);
@@ -932,9 +924,7 @@ TEST_F(DosTest, DiskFreeSpace) {
 }
 
 TEST(DosMemory, AllocateFreeResizeAndFail) {
-    pc::MachineConfig cfg;
-    cfg.echoStdout = false;
-    pc::Machine m(cfg);
+    pc::Machine m(pctest::quiet());
     auto call = [](uint8_t ah, uint16_t bx, uint16_t es = 0) {
         pc::Regs r;
         r.setAh(ah);
@@ -987,9 +977,7 @@ TEST(DosMemory, AllocateFreeResizeAndFail) {
 }
 
 TEST(DosServices, UnknownFunctionAndCurrentDirectoryCall) {
-    pc::MachineConfig cfg;
-    cfg.echoStdout = false;
-    pc::Machine m(cfg);
+    pc::Machine m(pctest::quiet());
     m.dos().mount('C', ".", pc::DriveKind::HardDisk);
     pc::Regs r;
     r.setAh(0x99);

@@ -7,14 +7,11 @@
 #include "pc/gameport.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "tests/pc/pctest.h"
 
 namespace {
 
-pc::MachineConfig quiet() {
-    pc::MachineConfig c;
-    c.echoStdout = false;
-    return c;
-}
+using pctest::quiet;
 
 // Reads after a trigger for which the bit stays set (at most `limit`).
 int setReads(uint8_t bit, int limit = 5000) {

@@ -8,14 +8,11 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "tests/pc/pctest.h"
 
 namespace {
 
-pc::MachineConfig quiet() {
-    pc::MachineConfig c;
-    c.echoStdout = false;
-    return c;
-}
+using pctest::quiet;
 
 constexpr int32_t kLShift = 0x2A, kCtrl = 0x1D, kAlt = 0x38, kCaps = 0x3A, kNum = 0x45;
 constexpr int32_t kA = 0x1E, kC = 0x2E, kF1 = 0x3B, kF10 = 0x44, kEnter = 0x1C, kEsc = 0x01;

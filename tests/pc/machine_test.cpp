@@ -6,14 +6,11 @@
 
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "tests/pc/pctest.h"
 
 namespace {
 
-pc::MachineConfig quiet() {
-    pc::MachineConfig c;
-    c.echoStdout = false;
-    return c;
-}
+using pctest::quiet;
 
 void programDivisor(uint32_t divisor) {
     pc::outp(0x43, 0x36);
@@ -70,6 +67,7 @@ void chainingHandler(pc::Regs& regs) {
 
 TEST(Interrupts, ChainingEveryFourteenthTick) {
     pc::Machine m(quiet());
+    g_ticks = 0;
     m.run([&] {
         g_previous = pc::getVector(0x08);
         EXPECT_EQ(g_previous, pc::Machine::biosHandler(0x08));
@@ -86,6 +84,7 @@ TEST(Interrupts, ChainingEveryFourteenthTick) {
 
 TEST(Interrupts, HeldOffAreDeliveredLaterAndNoneLost) {
     pc::Machine m(quiet());
+    g_times.clear();
     m.run([&] {
         pc::setVector(0x08, recordingHandler);
         programDivisor(4773);
@@ -189,6 +188,37 @@ TEST(Machine, StopAfterTicksEndsTheProgram) {
     });
     EXPECT_EQ(code, 9);
     EXPECT_EQ(m.counters.timerInterrupts, 30u);
+}
+
+TEST(Machine, AStopEndsTheWholeProgramFromInsideAChildOrAHandler) {
+    {
+        pc::Machine m(quiet());
+        pc::Script script;
+        std::string error;
+        ASSERT_TRUE(pc::parseScript("10ms stop 6\n", script, error)) << error;
+        m.setScript(script);
+        m.registerProgram("child", [](int, const char* const*) {
+            for (;;) pc::idle();
+            return 0;
+        });
+        int code = m.run([] {
+            pc::spawn("CHILD.EXE", 0, nullptr);
+            for (int i = 0; i < 1000; ++i) pc::idle();
+            return 99;  // the stop was lost with the child
+        });
+        EXPECT_EQ(code, 6);
+    }
+    {
+        pc::Machine m(quiet());
+        m.stopAfterTicks(3, 4);
+        int code = m.run([] {
+            pc::setVector(0x08, recordingHandler);  // ends inside the handler, at its port write
+            for (;;) pc::idle();
+            return 0;
+        });
+        EXPECT_EQ(code, 4);
+        EXPECT_TRUE(m.interruptsEnabled());
+    }
 }
 
 int deepExit(int depth);

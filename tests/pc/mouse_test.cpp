@@ -7,23 +7,14 @@
 #include "pc/machine.h"
 #include "pc/mouse.h"
 #include "pc/pc.h"
+#include "tests/pc/pctest.h"
 
 namespace {
 
-pc::MachineConfig quiet() {
-    pc::MachineConfig c;
-    c.echoStdout = false;
-    return c;
-}
+using pctest::quiet;
 
 pc::Regs mouse(uint16_t function, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    pc::Regs r;
-    r.setAx(function);
-    r.setBx(bx);
-    r.setCx(cx);
-    r.setDx(dx);
-    pc::int86(0x33, r);
-    return r;
+    return pctest::interrupt(0x33, function, bx, cx, dx);
 }
 
 struct State {

@@ -64,6 +64,10 @@ TEST(Script, RejectsMalformedLines) {
         "1s launch rockets\n",       // command
         "1s type\n",                 // no text
         "1s stop x\n",               // code
+        "1000000000000s stop\n",     // beyond the clock's range
+        "9000000000s stop\n+9000000000s stop\n",  // the sum is
+        "1s mouse move 4294967296 0\n",           // beyond 32 bits
+        "1s stick 0 pos -2147483649 1\n",
     };
     for (const char* text : bad) {
         pc::Script s;
@@ -71,6 +75,16 @@ TEST(Script, RejectsMalformedLines) {
         EXPECT_FALSE(pc::parseScript(text, s, error)) << text;
         EXPECT_EQ(error.rfind("line ", 0), 0u) << text;
     }
+}
+
+TEST(Script, CarriageReturnsOfCrLfLinesAreNotPartOfTheLine) {
+    pc::Script s;
+    std::string error;
+    ASSERT_TRUE(pc::parseScript("1s type ab\r\n2s key press Esc\r\n3s stop 4\r\n", s, error)) << error;
+    ASSERT_EQ(s.events.size(), 3u);
+    EXPECT_EQ(s.events[0].text, "ab");
+    EXPECT_EQ(s.events[1].a, 0x01);
+    EXPECT_EQ(s.events[2].a, 4);
 }
 
 TEST(HostOptions, SplitsHostOptionsFromTheDosCommandLine) {

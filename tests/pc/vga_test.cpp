@@ -10,19 +10,15 @@
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/vga.h"
-#include "tests/pc/vga_test.h"
+#include "tests/pc/pctest.h"
 
 namespace {
 
-pc::MachineConfig quiet() {
-    pc::MachineConfig c;
-    c.echoStdout = false;
-    return c;
-}
+using pctest::quiet;
 
 uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-using vgatest::video;
+using pctest::video;
 
 // A block of DOS memory through DPMI; returns its segment.
 uint16_t dosAlloc(uint16_t paragraphs) {

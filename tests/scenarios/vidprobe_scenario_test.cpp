@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/tools/toolstest.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -19,8 +21,8 @@ int runProbe(const std::string& arguments) {
 
 TEST(VidProbeScenario, AnswersThroughItsExitCode) {
     ASSERT_TRUE(fs::exists(std::string(ORVIK_BINARY_DIR) + "/vidprobe"));
-    fs::path dir = fs::current_path() / "vidprobe_scenario";
-    fs::remove_all(dir);
+    ScratchDir scratch;
+    const fs::path& dir = scratch.path;
     fs::create_directories(dir / "c");
     fs::path png = dir / "exit.png";
     std::string drive = "--drive=C:" + (dir / "c").string();
@@ -29,7 +31,6 @@ TEST(VidProbeScenario, AnswersThroughItsExitCode) {
     EXPECT_EQ(runProbe("--help"), 0);
     EXPECT_EQ(runProbe("--backend=teletype"), 2);
     EXPECT_EQ(runProbe("--backend=headless --script=" + (dir / "missing.txt").string()), 2);
-    fs::remove_all(dir);
 }
 
 }  // namespace
