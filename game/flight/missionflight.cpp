@@ -2,3 +2,16 @@
 
 uint8_t StarFieldTable[256][2] = {};
 uint8_t FlightLoading = 0;
+
+uint16_t FrameRate = 15;
+uint16_t PendingTicks = 0;
+uint8_t FrameTimingValid = 0;
+uint8_t FrameSkipFactor = 1;
+uint8_t MissionOver = 0;
+uint8_t MissionState = 0;
+uint8_t CombatStarted = 0;
+std::array<uint16_t, GeneralTimerCount> GeneralTimers{};
+MissionClockRecord MissionClock;
+MissionCountdownRecord MissionCountdown;
+std::array<SystemRepairEntry, CraftSystemCount> SystemRepairTable{};
+uint16_t TargetBlinkWord = 0;

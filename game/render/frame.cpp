@@ -4,3 +4,4 @@ int32_t ObjectViewPos[3] = {0, 0, 0};
 uint8_t SunLightingFlag = 1;
 uint8_t ViewBackgroundColor = 251;
 uint16_t ViewRedrawFlag = 0;
+FlightViewState FlightView;

@@ -15,3 +15,19 @@ extern uint8_t SunLightingFlag;
 // the flag of a disturbed view, which the star field and the view clear read.
 extern uint8_t ViewBackgroundColor;
 extern uint16_t ViewRedrawFlag;
+
+// The view selection: what the camera is attached to and how it looks.
+struct FlightViewState {
+    uint16_t viewObjectId = 0;  // a slot, 0x3800 + n a static object, 0xFFFF the free camera
+    uint16_t externalView = 0;  // the camera is outside the viewed object
+    int16_t chaseDistance = 0;  // extra distance of the external camera, world units
+    uint16_t targetView = 0;    // the view follows the current target
+    uint16_t chaseLag = 0;      // with targetView: the lagging chase camera
+    uint16_t cameraRoll = 0;
+    uint16_t cameraPitch = 0;
+    uint16_t cameraHeading = 0;
+    uint16_t extraTurn = 0;
+    uint16_t viewPitchOffset = 0;
+    uint16_t viewTurnOffset = 0;
+};
+extern FlightViewState FlightView;

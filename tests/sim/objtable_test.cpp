@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "game/render/random.h"
+#include "game/sim/arrival.h"
+#include "game/sim/mission.h"
 #include "game/sim/objtable.h"
 
 namespace {
@@ -93,12 +95,37 @@ TEST(GetObjectPosition, SlotsStaticObjectsAndIdsThatNameNothing) {
     }
 }
 
-TEST(GetObjectPosition, WaypointsNeedTheMissionsGroups) {
-    // Until the mission file is loaded no group has waypoints.
+TEST(GetObjectPosition, WaypointsOfTheMissionsGroups) {
+    ResetMissionTables();
+    ResetArrivalState();
+    // Until a mission is loaded no group has waypoints.
     ObjectPos = {9, 9, 9};
     EXPECT_FALSE(GetObjectPosition(0x8000, 3));
-    EXPECT_FALSE(GetObjectPosition(0x8004, 3));
     EXPECT_EQ(ObjectPos, WorldVec{});
+
+    Mission.loadedGroups = 4;
+    FlightGroup& group = Mission.groups[3];
+    group.waypointX[0] = 1;
+    group.waypointY[0] = 10;  // stored with the opposite sign
+    group.waypointZ[0] = -3;
+    group.waypointSet[0] = 1;
+    group.waypointX[5] = 7;
+    group.waypointSet[5] = 1;
+    // 0x8000 follows the group's current waypoint: 0 after loading, then
+    // whichever the group has reached.
+    ASSERT_TRUE(GetObjectPosition(0x8000, 3));
+    EXPECT_EQ(ObjectPos, (WorldVec{256, -2560, -768}));
+    FlightGroupStatus[3].currentWaypoint = 0x8005;
+    ASSERT_TRUE(GetObjectPosition(0x8000, 3));
+    EXPECT_EQ(ObjectPos, (WorldVec{1792, 0, 0}));
+    FlightGroupStatus[3].currentWaypoint = 0x8006;  // not set
+    EXPECT_FALSE(GetObjectPosition(0x8000, 3));
+    // Named waypoints; a group past the loaded count has none.
+    ASSERT_TRUE(GetObjectPosition(0x8005, 3));
+    EXPECT_EQ(ObjectPos, (WorldVec{1792, 0, 0}));
+    EXPECT_FALSE(GetObjectPosition(0x8005, 4));
+    ResetMissionTables();
+    ResetArrivalState();
 }
 
 TEST(Accessors, AnswerNullForEveryIndexOutsideTheirTable) {

@@ -5,6 +5,7 @@
 #include "pc/dospath.h"
 #include "tools/lib/demo_flight.h"
 #include "tools/lib/demo_install.h"
+#include "tools/lib/demo_missions.h"
 #include "tools/lib/hostfile.h"
 
 namespace tools {
@@ -95,6 +96,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteFilms(tree);
     DemoWriteStreams(tree);
     DemoWriteFlightData(tree);
+    DemoWriteMissions(tree);
     DemoWriteInstall(tree);
 }
 

@@ -1,0 +1,12 @@
+// Cockpit layout files, panels and views: the player's cockpit.
+#pragma once
+
+#include <cstdint>
+
+// 1 once the player's cockpit is loaded for this flight.
+extern uint8_t PlayerCockpitLoaded;
+
+// Loads the cockpit of the player's craft type (its layout and panels).
+void LoadPlayerCockpit();
+// Back to the player's forward cockpit view.
+void ResetCockpitView();

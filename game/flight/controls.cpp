@@ -1,0 +1,6 @@
+#include "game/flight/controls.h"
+
+uint16_t CurrentTarget = 0xFFFF;
+uint16_t PreviousTarget = 0xFFFF;
+uint16_t IgnoreTarget = 0xFFFF;
+std::array<uint16_t, 3> TargetMemory = {0xFFFF, 0xFFFF, 0xFFFF};

@@ -1,0 +1,15 @@
+// Player flight controls and targeting: the target state that the mission
+// reset clears.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The player's current target and the one the cockpit dropped last; 0xFFFF
+// none.
+extern uint16_t CurrentTarget;
+extern uint16_t PreviousTarget;
+// The target the wingmen ignore until the next attack order against it.
+extern uint16_t IgnoreTarget;
+// The tactical map's three target memories.
+extern std::array<uint16_t, 3> TargetMemory;

@@ -1,0 +1,4 @@
+#include "game/flight/pilotscore.h"
+
+uint8_t Difficulty = 0;
+std::array<uint8_t, 256> PersistentLossCounters{};

@@ -1,0 +1,9 @@
+// Combat on model components and static objects: the craft-type index of an
+// object type.
+#pragma once
+
+#include <cstdint>
+
+// The craft type an object type stands for; 255 for a type that is not a
+// craft or does not exist.
+uint8_t GetCraftTypeIndex(uint16_t objectType);

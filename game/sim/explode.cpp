@@ -1,0 +1,3 @@
+#include "game/sim/explode.h"
+
+uint16_t NextDustSlot = FirstDustSlot;

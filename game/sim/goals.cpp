@@ -1,0 +1,5 @@
+#include "game/sim/goals.h"
+
+std::array<uint8_t, 3> GoalLevelStates{};
+std::array<uint8_t, MaxMissionMessages> MessageFired{};
+std::array<uint8_t, MaxMissionMessages> MessageCountdown{};

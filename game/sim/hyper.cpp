@@ -1,0 +1,3 @@
+#include "game/sim/hyper.h"
+
+uint8_t HyperspacePhase = 0;

@@ -1,0 +1,5 @@
+#include "game/sound/sndstore.h"
+
+#include "lib/platform/notyet.h"
+
+void LoadMissionVoiceBank() { NOT_YET_BUILT(); }

@@ -1,0 +1,354 @@
+#include "tools/lib/demo_missions.h"
+
+#include <stdexcept>
+
+namespace tools {
+
+namespace {
+
+// Sides.
+constexpr uint8_t kHostile = 0;
+constexpr uint8_t kPlayerSide = 1;
+constexpr uint8_t kTraders = 2;
+constexpr uint8_t kPirates = 4;
+
+// Trigger conditions and selection kinds used here.
+constexpr uint8_t kAlways = 0;
+constexpr uint8_t kArrived = 1;
+constexpr uint8_t kDestroyed = 2;
+constexpr uint8_t kLeftBattle = 12;
+constexpr uint8_t kByGroup = 1;
+constexpr uint8_t kBySide = 5;
+// Amounts of triggers and goal records; amount codes of group goals.
+constexpr uint8_t kAll = 0;
+constexpr uint8_t kHalf = 2;
+constexpr uint8_t kAtLeastOne = 4;
+constexpr uint8_t kGoalAll = 0;
+constexpr uint8_t kGoalHalf = 1;
+
+// A group that arrives at the start: trigger 1 "always", trigger 2
+// "never", either suffices.
+FlightGroup Group(const char* name, int8_t code, int8_t count, uint8_t iff, uint8_t skill = 2) {
+    FlightGroup g;
+    QenSetText(g.name, name);
+    g.craftCode = code;
+    g.craftCount = count;
+    g.iff = iff;
+    g.skill = skill;
+    g.arrival[0] = QenTrigger(kAlways);
+    g.arrival[1] = QenNever();
+    g.arrivalJoin = 1;
+    g.departure = QenNever();
+    QenSetWaypoint(g, 0, 0, 0, 0);
+    return g;
+}
+
+// Arrives when `trigger` holds, `minutes`:`seconds` later.
+void ArrivesOn(FlightGroup& g, Trigger trigger, int8_t minutes, int8_t seconds) {
+    g.arrival[0] = trigger;
+    g.arrivalDelayMinutes = minutes;
+    g.arrivalDelaySeconds = seconds;
+}
+
+// Attack craft of either side.
+FlightGroupOrder Attack(uint8_t side, uint8_t otherSide, uint8_t throttle = 10) {
+    FlightGroupOrder o;
+    o.code = 7;
+    o.throttle = throttle;
+    o.kind3 = kBySide;
+    o.value3 = side;
+    o.kind4 = kBySide;
+    o.value4 = otherSide;
+    o.primaryJoin = 1;
+    return o;
+}
+
+FlightGroupOrder Order(uint8_t code, uint8_t throttle, uint8_t amountA) {
+    FlightGroupOrder o;
+    o.code = code;
+    o.throttle = throttle;
+    o.amountA = amountA;
+    return o;
+}
+
+// An order aimed at one flight group.
+FlightGroupOrder AtGroup(uint8_t code, uint8_t group, uint8_t throttle, uint8_t amountA) {
+    FlightGroupOrder o = Order(code, throttle, amountA);
+    o.kind3 = kByGroup;
+    o.value3 = group;
+    o.primaryJoin = 1;
+    return o;
+}
+
+MissionMessage Message(const char* text, Trigger trigger, uint8_t delay = 0) {
+    MissionMessage m;
+    QenSetText(m.text, text);
+    m.triggers[0] = trigger;
+    m.triggers[1] = QenNever();
+    m.join = 1;
+    m.delay = delay;
+    return m;
+}
+
+MissionGoalRecord Goal(Trigger first, Trigger second, uint8_t join) {
+    MissionGoalRecord g;
+    g.triggers[0] = first;
+    g.triggers[1] = second;
+    g.join = join;
+    return g;
+}
+
+// Appends a briefing event: time, code, operands.
+void Event(MissionBriefing& b, size_t& at, std::initializer_list<int16_t> words) {
+    for (int16_t w : words) b.block[at++] = w;
+}
+
+// ------------------------------------------------------------------ DEMO.QEN
+
+enum DemoGroup : uint8_t {
+    kAlpha,
+    kRaiders,
+    kHeavies,
+    kCarrier,
+    kVipers,
+    kFreight,
+    kShuttle,
+    kEscort,
+    kMines,
+    kRelay,
+    kRocks,
+    kPlanet,
+    kMoon,
+    kNebula,
+    kBandits,
+    kHelpers,
+};
+
+QenMission DemoMission() {
+    QenMission m;
+    MissionHeader& h = m.header;
+    h.timeMinutes = 15;
+    h.backdropSeed = 37;
+    QenSetText(h.goalText[0], "Destroy the raiders and the heavy fighters that follow them.");
+    QenSetText(h.goalText[1], "See at least one freighter safely out through hyperspace.");
+    QenSetText(h.goalText[2], "Destroy the raiders' carrier.");
+    QenSetText(h.sideNames[0], "Traders");
+    QenSetText(h.sideNames[1], "Guards");
+    QenSetText(h.sideNames[2], "1Pirates");
+    QenSetText(h.sideNames[3], "Smugglers");
+
+    FlightGroup alpha = Group("ALPHA", 4, 3, kPlayerSide, 3);  // Lance, no hyperdrive
+    alpha.playerPlace = 1;
+    alpha.warheadCode = 3;
+    alpha.formationSpacing = 1;
+    alpha.takesOrders = 1;
+    alpha.orders[0] = Attack(kHostile, kPirates);
+    QenSetWaypoint(alpha, 4, 0, 40, 0);
+
+    FlightGroup raiders = Group("RAIDERS", 2, 4, kHostile);  // Needle, two more waves
+    raiders.furtherWaves = 2;
+    raiders.formation = 3;
+    raiders.specialCraft = 2;
+    QenSetText(raiders.specialCargo, "STAR CHARTS");
+    raiders.orders[0] = Attack(kPlayerSide, kTraders, 9);
+    raiders.primaryGoal = {kDestroyed, kGoalAll};
+    QenSetWaypoint(raiders, 0, 10, 90, 4);
+    QenSetWaypoint(raiders, 4, 0, 0, 0);
+
+    FlightGroup heavies = Group("HEAVIES", 17, 2, kHostile, 3);  // Maul
+    ArrivesOn(heavies, QenTrigger(kDestroyed, kByGroup, kRaiders, kHalf), 0, 5);
+    heavies.warheadCode = 4;
+    heavies.orders[0] = Attack(kPlayerSide, kTraders);
+    heavies.primaryGoal = {kDestroyed, kGoalAll};
+    QenSetWaypoint(heavies, 0, -20, 100, 0);
+
+    FlightGroup carrier = Group("CARRIER", 45, 1, kHostile);
+    carrier.orders[0] = Order(19, 0, 120);  // hold for ten minutes
+    carrier.bonusGoal = {kDestroyed, kGoalAll};
+    carrier.bonusValue = 5;
+    QenSetWaypoint(carrier, 0, 40, 160, 10);
+
+    FlightGroup vipers = Group("VIPERS", 15, 3, kHostile);  // launched by the carrier
+    vipers.furtherWaves = 1;
+    vipers.arrivalMothership = kCarrier;
+    vipers.arrivesByMothership = 1;
+    ArrivesOn(vipers, QenTrigger(kArrived, kByGroup, kHeavies, kAtLeastOne), 0, 10);
+    vipers.orders[0] = Attack(kPlayerSide, kTraders);
+    QenSetWaypoint(vipers, 0, 40, 160, 10);
+
+    FlightGroup freight = Group("FREIGHT", 26, 2, kTraders, 1);  // Barge
+    QenSetText(freight.cargo, "MEDICINE");
+    QenSetText(freight.specialCargo, "WEAPONS");
+    freight.randomSpecial = 1;
+    freight.persistentLosses = 1;
+    freight.lossCounterIndex = 3;
+    freight.orders[0] = Order(21, 5, 1);  // the route once, then out through hyperspace
+    freight.secondaryGoal = {kLeftBattle, kGoalHalf};
+    QenSetWaypoint(freight, 0, -30, 20, 0);
+    QenSetWaypoint(freight, 4, -30, 60, 0);
+    QenSetWaypoint(freight, 5, -10, 120, 0);
+
+    FlightGroup shuttle = Group("SHUTTLE", 24, 1, kPlayerSide);  // Ferry: takes the freighters' cargo
+    ArrivesOn(shuttle, QenTrigger(kAlways), 0, 30);
+    QenSetText(shuttle.cargo, "SPARES");
+    shuttle.orders[0] = AtGroup(13, kFreight, 8, 1);
+    shuttle.orders[1] = Order(1, 10, 0);  // then leave
+    QenSetWaypoint(shuttle, 0, -40, 0, 0);
+
+    FlightGroup escort = Group("ESCORT", 13, 2, kTraders, 3);  // Hornet
+    escort.orders[0] = AtGroup(10, kFreight, 6, 4);            // escort position 4
+    QenSetWaypoint(escort, 0, -34, 18, 2);
+
+    FlightGroup mines = Group("MINES", 76, 3, kHostile);  // a 3 x 3 grid
+    QenSetWaypoint(mines, 0, 20, 120, 0);
+
+    FlightGroup relay = Group("RELAY", 70, 1, kTraders);
+    relay.staticLayout[0] = 64;  // turned a quarter
+    QenSetWaypoint(relay, 0, -40, 100, 0);
+
+    FlightGroup rocks = Group("ROCKS", 86, 6, kHostile);  // asteroids 100..105
+    QenSetWaypoint(rocks, 0, 60, 150, -20);
+
+    // Backdrop objects: waypoint 0 is the cell (x, y) on sky face z.
+    FlightGroup planet = Group("PLANET", 87, 1, kTraders);
+    planet.statusCode = 2;  // colour variant
+    QenSetWaypoint(planet, 0, 3, 5, 0);
+    FlightGroup moon = Group("MOON", 87, 1, kTraders);
+    moon.statusCode = 5;
+    QenSetWaypoint(moon, 0, 6, 2, 1);
+    FlightGroup nebula = Group("NEBULA", 87, 1, kTraders);
+    nebula.statusCode = 7;
+    QenSetWaypoint(nebula, 0, 10, 4, 4);
+
+    FlightGroup bandits = Group("BANDITS", 10, 2, kPirates);  // craft code 10 flies object type 8
+    bandits.furtherWaves = 1;
+    bandits.difficultyFilter = 4;  // medium and hard
+    ArrivesOn(bandits, QenTrigger(kAlways), 1, 0);
+    bandits.orders[0] = Attack(kPlayerSide, kTraders);
+    QenSetWaypoint(bandits, 0, 80, 40, 8);
+
+    FlightGroup helpers = Group("HELPERS", 3, 2, kPlayerSide);  // Arrow
+    helpers.difficultyFilter = 5;                               // easy and medium
+    ArrivesOn(helpers, QenTrigger(kDestroyed, kByGroup, kAlpha, kAtLeastOne), 0, 15);
+    helpers.orders[0] = Attack(kHostile, kPirates);
+    QenSetWaypoint(helpers, 0, -10, -30, 0);
+
+    m.groups = {alpha, raiders, heavies, carrier, vipers, freight, shuttle, escort,
+                mines, relay,   rocks,   planet,  moon,   nebula,  bandits, helpers};
+
+    m.messages = {
+        Message("Raiders inbound. Engage at will.", QenTrigger(kAlways), 1),
+        Message("Heavy fighters have jumped in!", QenTrigger(kArrived, kByGroup, kHeavies, kAtLeastOne)),
+        Message("The carrier is launching fighters.", QenTrigger(kArrived, kByGroup, kVipers, kAtLeastOne)),
+        Message("A freighter has jumped to safety.", QenTrigger(kLeftBattle, kByGroup, kFreight, kAtLeastOne)),
+        Message("All raiders destroyed. Well done.", QenTrigger(kDestroyed, kByGroup, kRaiders, kAll), 2),
+    };
+    m.goals = {
+        Goal(QenTrigger(kDestroyed, kByGroup, kRaiders, kAll), QenTrigger(kDestroyed, kByGroup, kHeavies, kAll), 0),
+        Goal(QenTrigger(kLeftBattle, kByGroup, kFreight, kAtLeastOne), QenNever(), 1),
+        Goal(QenTrigger(kDestroyed, kByGroup, kCarrier, kAll), QenNever(), 1),
+    };
+
+    MissionBriefing& b = m.briefing;
+    b.block = {};
+    b.block[0] = 400;
+    b.block[3] = 2;
+    size_t at = 5;
+    Event(b, at, {0, 4, 0});     // title: string 0
+    Event(b, at, {0, 5, 1});     // caption: string 1
+    Event(b, at, {0, 6, 0, 0});  // view centre
+    Event(b, at, {120, 5, 2});   // caption: string 2
+    Event(b, at, {240, 1});      // page mark
+    Event(b, at, {9999, 34});
+    b.tags[0] = "ALPHA";
+    b.tags[1] = "RAIDERS";
+    b.tags[2] = "CARRIER";
+    b.strings[0] = "Convoy Watch";
+    b.strings[1] = "Raiders gather along the convoy's route.";
+    b.strings[2] = "Keep the freighters alive until they jump out.";
+    b.answers[0] = "Light raiders first.\nThe heavies follow once half of them are gone.";
+    b.answers[1] = "The carrier holds back and launches fighters\nonce the heavies are in.";
+    b.answers[5] = "The freighters carry medicine.\nOne of them carries weapons.";
+    return m;
+}
+
+// ------------------------------------------------------------------ the others
+
+QenMission TrainingMission() {
+    QenMission m;
+    m.header.backdropSeed = 11;
+    QenSetText(m.header.goalText[0], "Fly through every gate before the time runs out.");
+    FlightGroup trainee = Group("TRAINEE", 5, 1, kPlayerSide);  // the craft code becomes the training craft's
+    trainee.playerPlace = 1;
+    FlightGroup gates = Group("GATES", 0, 0, kHostile);
+    m.groups = {trainee, gates};
+    return m;
+}
+
+QenMission HyperspaceMission() {
+    QenMission m;
+    m.header.timeMinutes = 10;
+    m.header.backdropSeed = -5;
+    QenSetText(m.header.goalText[0], "Destroy the pirates.");
+    FlightGroup red = Group("RED", 1, 2, kPlayerSide, 3);  // Dart: hyperdrive, no mothership
+    red.playerPlace = 1;
+    red.warheadCode = 4;
+    red.orders[0] = Attack(kHostile, kPirates);
+    QenSetWaypoint(red, 4, 0, 30, 0);
+    FlightGroup pirates = Group("PIRATES", 6, 3, kHostile);  // Wisp
+    pirates.furtherWaves = 1;
+    pirates.orders[0] = Attack(kPlayerSide, kPlayerSide);
+    pirates.primaryGoal = {kDestroyed, kGoalAll};
+    QenSetWaypoint(pirates, 0, 0, 70, 3);
+    FlightGroup beacon = Group("BEACON", 83, 1, kTraders);
+    QenSetWaypoint(beacon, 0, 10, 40, 0);
+    m.groups = {red, pirates, beacon};
+    m.messages = {Message("Pirates ahead.", QenTrigger(kAlways))};
+    m.goals = {Goal(QenTrigger(kDestroyed, kByGroup, 1, kAll), QenNever(), 1)};
+    return m;
+}
+
+QenMission OlderLayoutMission() {
+    QenMission m;
+    m.header.timeMinutes = 8;
+    m.header.timeSeconds = 30;
+    m.header.backdropSeed = 90;
+    QenSetText(m.header.goalText[0], "Destroy the drones.");
+    FlightGroup blue = Group("BLUE", 7, 2, kPlayerSide, 3);  // Talon; the player flies the second craft
+    blue.playerPlace = 2;
+    blue.orders[0] = Attack(kHostile, kHostile);
+    FlightGroup drones = Group("DRONES", 9, 2, kHostile);  // Falcon
+    drones.orders[0] = Attack(kPlayerSide, kPlayerSide);
+    QenSetWaypoint(drones, 0, 5, 60, 0);
+    m.groups = {blue, drones};
+    m.messages = {Message("Drones on the scope.", QenTrigger(kAlways))};
+    m.goals = {Goal(QenTrigger(kDestroyed, kByGroup, 1, kAll), QenNever(), 1)};
+    m.briefing.tags[0] = "BLUE";
+    m.briefing.strings[0] = "Drone Hunt";
+    return m;
+}
+
+}  // namespace
+
+std::vector<DemoMissionFile> DemoMissionFiles() {
+    return {
+        {"DEMO.QEN", QenLayout::Newer, DemoMission(), "campaign mission, 16 flight groups"},
+        {"TRAIN.QEN", QenLayout::Newer, TrainingMission(), "training course"},
+        {"HYPER.QEN", QenLayout::Newer, HyperspaceMission(), "hyperspace arrival"},
+        {"OLDSTYLE.QEN", QenLayout::Older, OlderLayoutMission(), "older mission layout"},
+    };
+}
+
+void DemoWriteMissions(DemoTree& tree) {
+    for (const DemoMissionFile& file : DemoMissionFiles()) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!QenEncode(file.mission, file.layout, bytes, error)) {
+            throw std::runtime_error(std::string(file.fileName) + ": " + error);
+        }
+        for (const auto& root : {tree.install, tree.cd})
+            DemoWrite(tree, root / "MISSION" / file.fileName, bytes, file.note);
+    }
+}
+
+}  // namespace tools
