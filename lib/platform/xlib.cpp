@@ -11,6 +11,7 @@ struct XLibState {
     int16_t result = -1;
     int16_t checkLevel = 1;
     int16_t shutdownDone = 0;
+    XLibFailure failure{0, nullptr, 0};
 };
 
 XLibState xlibState;
@@ -27,8 +28,17 @@ void XLibCheckMsg(const char* file, uint16_t line, int16_t code, int16_t conditi
                   int16_t level) {
     if (condition != 0) return;
     if (level > xlibState.checkLevel) return;
+    xlibState.failure = XLibFailure{code, file, line};
     XLibReport(file, line, code, detail);
 }
+
+int16_t XLibCheckOk(const char* file, uint16_t line, int16_t code, int16_t condition) {
+    XLibCheckMsg(file, line, code, condition, nullptr, 1);
+    return condition != 0 ? 1 : 0;
+}
+
+XLibFailure XLibLastFailure() { return xlibState.failure; }
+void XLibClearFailure() { xlibState.failure = XLibFailure{0, nullptr, 0}; }
 
 void XLibSetCheckLevel(int16_t level) { xlibState.checkLevel = level; }
 int16_t XLibGetCheckLevel() { return xlibState.checkLevel; }

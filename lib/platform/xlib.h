@@ -31,9 +31,24 @@ void XLibCheckMsg(const char* file, uint16_t line, int16_t code, int16_t conditi
 void XLibSetCheckLevel(int16_t level);
 int16_t XLibGetCheckLevel();
 
+// The failed check that ended the run, kept for tests (the reports stay as
+// they are): code 0, no module and line 0 until a check fails.
+struct XLibFailure {
+    int16_t code;
+    const char* module;
+    uint16_t line;
+};
+XLibFailure XLibLastFailure();
+void XLibClearFailure();
+
 // A check from the calling module: `module` is its name ("XMEMHDL").
 #define XLIB_CHECK(module, code, condition, level) \
     XLibCheck(module, __LINE__, code, static_cast<int16_t>((condition) ? 1 : 0), level)
+// A level-1 check that answers whether the caller may go on: the condition
+// (a check level of 0 lets a failed check return to its caller).
+#define XLIB_OK(module, code, condition) \
+    (XLibCheckOk(module, __LINE__, code, static_cast<int16_t>((condition) ? 1 : 0)) != 0)
+int16_t XLibCheckOk(const char* file, uint16_t line, int16_t code, int16_t condition);
 // A level-3 validity check: the condition is not even evaluated below level 3.
 #define XLIB_CHECK3(module, code, condition)                \
     do {                                                    \

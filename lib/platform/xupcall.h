@@ -2,19 +2,21 @@
 // library.
 //
 // The lower library never links the upper one. Instead the presentation
-// modules fill this one table when they start (and clear their entries
-// when they shut down); the platform modules call through the small
-// functions below, which give the "not set up" answer for an entry that is
-// still null:
+// modules fill this one table: each fills its own entries in its init and
+// clears them in its shutdown, nowhere else (XCursorInit the three cursor
+// entries, XCanvasInit canvasGetRect and screenshot, XViewInit viewPause
+// and viewStep, XDialogInit dialogIsOpen and joyCalRun). The platform
+// modules call through the small functions below, which give the "not set
+// up" answer for an entry that is still null:
 //
 //   entry            filled with                          not set up
 //   cursorIsEnabled  XCursorIsEnabled                      0: no cursor enabled
 //   cursorMoveTo     XCursorMoveTo                         nothing happens
 //   cursorSetShape   XCursorSetShape                       nothing happens
 //   canvasGetRect    XCanvasGetRect                        0, the rectangle untouched
-//   screenshot       calls the active canvas's screenshot  nothing happens (no hook)
-//                    hook, when it has one, with the
-//                    canvas's pixels, width and height
+//   screenshot       calls the canvas's screenshot hook,   nothing happens (no hook)
+//                    when it has one, with the active
+//                    bitmap's pixels, width and height
 //                    and XPalGetCurrent
 //   dialogIsOpen     XDialogIsOpen                         0: no dialog open
 //   joyCalRun        XJoyCalRun                            nothing happens, answers 0

@@ -79,6 +79,23 @@ TEST_F(XLibTest, ReportRunsTheShutdownFirstAndOnlyOnce) {
     EXPECT_EQ(shutdowns, 1);
 }
 
+TEST_F(XLibTest, TheCheckThatEndsARunIsRememberedWithItsModuleAndLine) {
+    XLibClearFailure();
+    EXPECT_EQ(Run([] { XLibCheck("XTEST", 40, XERR_STRING, 1, 1); }), 123);
+    EXPECT_EQ(XLibLastFailure().code, 0);
+    EXPECT_EQ(XLibLastFailure().module, nullptr);
+    // A check above the level does not end the run and is not remembered.
+    EXPECT_EQ(Run([] { XLibCheck("XTEST", 41, XERR_HANDLE, 0, 3); }), 123);
+    EXPECT_EQ(XLibLastFailure().code, 0);
+    EXPECT_EQ(Run([] { XLibCheckMsg("XOTHER", 42, XERR_NOT_IN_LIST, 0, "detail", 1); }), 0);
+    const XLibFailure failure = XLibLastFailure();
+    EXPECT_EQ(failure.code, XERR_NOT_IN_LIST);
+    EXPECT_STREQ(failure.module, "XOTHER");
+    EXPECT_EQ(failure.line, 42);
+    XLibClearFailure();
+    EXPECT_EQ(XLibLastFailure().code, 0);
+}
+
 void ShutdownThatFailsACheck() {
     ++shutdowns;
     pc::printf("shutting down\n");

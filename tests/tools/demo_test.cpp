@@ -103,12 +103,13 @@ TEST(Demo, TestResourcesAndFilms) {
             << error;
         ASSERT_TRUE(tools::PqdReadFile(root / "RESOURCE" / "SHADOW.PQD", tools::PqdForm::Directory, shadow, error))
             << error;
-        ASSERT_EQ(test.resources.size(), 2u);
+        ASSERT_EQ(test.resources.size(), 4u);
         EXPECT_EQ(test.resources[0].type, "PLTT");
+        EXPECT_EQ(test.resources[0].name, "test");
         EXPECT_EQ(test.resources[0].data.size(), 768u);
         EXPECT_EQ(test.resources[1].type, "FONT");
         EXPECT_EQ(test.resources[1].data.size(), 1200u);
-        EXPECT_EQ(tools::PqdDataPosition(test, tools::PqdForm::Directory, 1), 848u);
+        EXPECT_EQ(tools::PqdDataPosition(test, tools::PqdForm::Directory, 1), 880u);  // 32 + 4 x 16 + 16 + 768
         // The palette: entries 0 to 254, no cycles; the font: 132 characters of 8x8.
         const std::vector<uint8_t>& palette = test.resources[0].data;
         EXPECT_EQ(palette[0], 0);
@@ -125,6 +126,19 @@ TEST(Demo, TestResourcesAndFilms) {
         EXPECT_EQ(shadow.resources[0].name, test.resources[0].name);
         EXPECT_NE(shadow.resources[0].data, palette);
     }
+    // The shell's resource file on both trees and the installer's on the CD
+    // carry the standard palette of all 256 entries.
+    for (const fs::path& file : {tree.install / "RESOURCE" / "DRAVON.PQD", tree.cd / "RESOURCE" / "DRAVON.PQD",
+                                 tree.cd / "RESOURCE" / "INSTALL.PQD"}) {
+        tools::PqdContainer c;
+        std::string error;
+        ASSERT_TRUE(tools::PqdReadFile(file, tools::PqdForm::Directory, c, error)) << file << ": " << error;
+        ASSERT_EQ(c.resources.size(), 1u) << file;
+        EXPECT_EQ(c.resources[0].type, "PLTT");
+        EXPECT_EQ(c.resources[0].name, "standard");
+        EXPECT_EQ(c.resources[0].data.size(), 2u + 768 + 1) << file;
+    }
+    EXPECT_FALSE(fs::exists(tree.install / "RESOURCE" / "INSTALL.PQD"));
     EXPECT_EQ(fs::file_size(tree.install / "FILM1.CLP"), 1024u);
     EXPECT_EQ(fs::file_size(tree.install / "FILM2.CLP"), 1025u);
     EXPECT_TRUE(fs::exists(tree.install / "FILM3.CLP"));

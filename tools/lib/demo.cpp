@@ -6,6 +6,7 @@
 #include "tools/lib/demo_flight.h"
 #include "tools/lib/demo_install.h"
 #include "tools/lib/demo_missions.h"
+#include "tools/lib/demo_present.h"
 #include "tools/lib/hostfile.h"
 
 namespace tools {
@@ -93,6 +94,7 @@ void DemoWritePqd(DemoTree& tree, const fs::path& path, const PqdContainer& cont
 
 void DemoBuild(DemoTree& tree) {
     DemoWriteTestResources(tree);
+    DemoWritePresent(tree);
     DemoWriteFilms(tree);
     DemoWriteStreams(tree);
     DemoWriteFlightData(tree);

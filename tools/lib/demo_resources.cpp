@@ -1,29 +1,25 @@
-// Test resources: a palette and a font in RESOURCE\TEST.PQD, and a second
-// container that shadows the palette. The installed tree and the CD carry
+// Test resources: palettes and a font in RESOURCE\TEST.PQD, and a second
+// container that shadows the first palette. The installed tree and the CD carry
 // the same resource folders, so both get the files.
 #include "tools/lib/demo.h"
+#include "tools/lib/demo_present.h"
 #include "tools/lib/lebytes.h"
+#include "tools/lib/pltt.h"
 
 namespace tools {
 
 namespace {
-
-void PutColour(std::vector<uint8_t>& out, int r, int g, int b) {
-    PutU8(out, static_cast<uint8_t>(r));
-    PutU8(out, static_cast<uint8_t>(g));
-    PutU8(out, static_cast<uint8_t>(b));
-}
 
 // A PLTT resource for entries 0 to 254 without colour cycles: 2 + 255 x 3 +
 // 1 = 768 bytes. Entries 0..15 are the sixteen text-mode colours, 16..31 a
 // grey ramp, the rest hue ramps in seven brightness steps. `invert` gives the
 // shadowing palette its own colours.
 std::vector<uint8_t> TestPalette(bool invert) {
-    static const uint8_t text[16][3] = {{0, 0, 0},      {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
-                                        {170, 0, 0},    {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
-                                        {85, 85, 85},   {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-                                        {255, 85, 85},  {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
-    std::vector<uint8_t> out = {0, 254};
+    static const uint8_t text[16][3] = {
+        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+        {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+    Pltt palette;
+    palette.first = 0;
     for (int i = 0; i <= 254; ++i) {
         int r, g, b;
         if (i < 16) {
@@ -31,10 +27,10 @@ std::vector<uint8_t> TestPalette(bool invert) {
             g = text[i][1];
             b = text[i][2];
         } else if (i < 32) {
-            r = g = b = (i - 16) * 17;
+            r = g = b = (i - 16) * 4 + (i - 16) / 5;
         } else {
-            int hue = (i - 32) / 7;         // 0..31 around the wheel
-            int level = 64 + (i - 32) % 7 * 31;  // 64..250
+            int hue = (i - 32) / 7;             // 0..31 around the wheel
+            int level = 16 + (i - 32) % 7 * 7;  // 16..58
             int sector = hue / 6 % 6;
             int rise = (hue % 6) * level / 6;
             int fall = level - rise;
@@ -45,14 +41,14 @@ std::vector<uint8_t> TestPalette(bool invert) {
             b = table[sector][2];
         }
         if (invert) {
-            r = 255 - r;
-            g = 255 - g;
-            b = 255 - b;
+            r = 63 - r;
+            g = 63 - g;
+            b = 63 - b;
         }
-        PutColour(out, r, g, b);
+        palette.colours.push_back(
+            PlttColour{static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)});
     }
-    out.push_back(0);  // no colour cycles
-    return out;
+    return PlttBytes(palette);
 }
 
 // A FONT resource of characters 32 to 163 in 8x8 cells: a 12-byte header,
@@ -92,15 +88,16 @@ std::vector<uint8_t> TestFont() {
 
 void DemoWriteTestResources(DemoTree& tree) {
     PqdContainer test;
-    PqdAdd(test, "PLTT", "TEST", TestPalette(false));
+    PqdAdd(test, "PLTT", "test", TestPalette(false));
     PqdAdd(test, "FONT", "TEST", TestFont());
+    DemoAddTestPalettes(test);
     PqdContainer shadow;
-    PqdAdd(shadow, "PLTT", "TEST", TestPalette(true));
+    PqdAdd(shadow, "PLTT", "test", TestPalette(true));
     for (const auto& root : {tree.install, tree.cd}) {
         DemoWritePqd(tree, root / "RESOURCE" / "TEST.PQD", test, PqdForm::Directory,
-                     "test palette PLTT TEST (768 bytes) and font FONT TEST (1200 bytes)");
+                     "test palette PLTT test (768 bytes), font FONT TEST (1200 bytes), PLTT cycling and partial");
         DemoWritePqd(tree, root / "RESOURCE" / "SHADOW.PQD", shadow, PqdForm::Directory,
-                     "PLTT TEST again with other colours: shadows TEST.PQD's when registered later");
+                     "PLTT test again with other colours: shadows TEST.PQD's when registered later");
     }
 }
 

@@ -1,0 +1,184 @@
+// The test ground of the presentation library: a fresh stand-in PC with C:
+// and D: on temporary folders, the platform modules started as the
+// programs start them (memory, video mode 13h, timer, input, resources),
+// then the presentation modules in the library's start-up order, as far as
+// they are built. TearDown frees the palette list (as the end of a screen
+// does), stops everything in the reverse order and expects an empty leak
+// report, unless a failed check ended the test's program.
+//
+// Each module that is built adds its init and shutdown to StartModules and
+// StopModules at its place in the order, and its reset to ForgetModules:
+//    9 XPalInit          10 XRemapInit         11 XFadeInit
+//   12 XCursorInit       13 XDirtyInit(64)     14 XCanvasInit(8192, 320, 200, double-buffered)
+//   15 XInputInit        16 XDialogInit        17 XBtnPushInit
+//   18 XBtnStrInit       19 XBtnSldrInit       20 XBtnTextInit
+//   21 XBtnChkInit       22 XActorInit         23 XActAnimInit
+//   24 XActDeltInit      25 XActCustInit       26 XFontInit
+//   27 XViewInit
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lib/platform/xio.h"
+#include "lib/platform/xlib.h"
+#include "lib/platform/xmem.h"
+#include "lib/platform/xres.h"
+#include "lib/platform/xtimer.h"
+#include "lib/platform/xupcall.h"
+#include "lib/platform/xvideo.h"
+#include "lib/present/xpal.h"
+#include "lib/present/xremap.h"
+#include "pc/machine.h"
+#include "pc/vga.h"
+#include "tests/platform/xfile_fixture.h"
+#include "tools/lib/pqd.h"
+
+namespace presenttest {
+
+struct Rgb {
+    uint8_t red, green, blue;
+    bool operator==(const Rgb&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+    return out << "(" << int(c.red) << ", " << int(c.green) << ", " << int(c.blue) << ")";
+}
+
+class PresentFixture : public ::testing::Test {
+protected:
+    static constexpr int kRanToEnd = 123;
+
+    void SetUp() override {
+        pc::MachineConfig config;
+        config.echoStdout = false;
+        machine = std::make_unique<pc::Machine>(config);
+        drives.Mount(*machine);
+        ForgetModules();
+        ASSERT_EQ(XMemStartup(&pools, 16384, 16384, 0x100000, 1), 1);
+        ASSERT_EQ(XMemInit(&pools), 1);
+        XVideoInit(0x13);
+        XTimerInstall(nullptr);
+        XIoInit();
+        XResInit();
+        StartModules();
+        machine->vga().counters = pc::VgaCounters{};
+    }
+
+    void TearDown() override {
+        machine->clearStdout();
+        machine->run([&] {
+            XPalFreeChain(XPalGetList());
+            for (XResFile* file : registered) XResCloseFile(file);
+            StopModules();
+            XResShutdown();
+            XIoShutdown();
+            XTimerRemove();
+            XVideoRestoreMode();
+            XMemShutdown();
+            return 0;
+        });
+        if (!checkEnded) {
+            const XLibFailure failure = XLibLastFailure();
+            EXPECT_EQ(failure.code, 0) << "a check failed: " << (failure.module != nullptr ? failure.module : "")
+                                       << " line " << failure.line;
+            EXPECT_EQ(machine->stdoutText(), "") << "the leak report";
+        }
+        XMemRelease(&pools);
+    }
+
+    // ---- the presentation modules, in the start-up order
+    void StartModules() {
+        XPalInit();    // 9
+        XRemapInit();  // 10
+    }
+    void StopModules() {
+        XRemapShutdown();
+        XPalShutdown();
+    }
+    // What an earlier test in this process left behind is forgotten.
+    void ForgetModules() {
+        XLibSetCheckLevel(1);
+        XLibClearFailure();
+        XLibStart();
+        XLibResetResult();
+        XLibClearQuitHook();
+        XUpcalls = XUpcallTable{};
+        XMemPointerCount = XMemHandleCount = XMemLockCount = 0;
+        XTimerRemove();
+        XIoShutdown();
+        XResShutdown();
+        XPalReset();
+        XRemapReset();
+    }
+
+    // ---- programs and checks
+    // Runs body as the program: the check that ended it, or code 0 when it
+    // ran to its end.
+    XLibFailure Ends(const std::function<void()>& body) {
+        XLibClearFailure();
+        const int code = machine->run([&] {
+            body();
+            return kRanToEnd;
+        });
+        if (code == kRanToEnd) return XLibFailure{0, nullptr, 0};
+        checkEnded = true;
+        return XLibLastFailure();
+    }
+    // body ends the program through the check `code` of `module`.
+    void ExpectCheck(const char* what, int16_t code, const char* module, const std::function<void()>& body) {
+        const XLibFailure failure = Ends(body);
+        EXPECT_EQ(failure.code, code) << what;
+        EXPECT_STREQ(failure.module != nullptr ? failure.module : "", module) << what;
+    }
+
+    // ---- resources
+    // The container as C:\<name>, registered.
+    XResFile* Register(const tools::PqdContainer& container, const std::string& name) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(tools::PqdEncode(container, tools::PqdForm::Directory, bytes, error)) << error;
+        drives.Write("c/" + name, bytes);
+        XResFile* file = XResOpenFile(("C:\\" + name).c_str());
+        EXPECT_NE(file, nullptr) << name;
+        if (file != nullptr) registered.push_back(file);
+        return file;
+    }
+    // One PLTT resource of that name in a container of its own.
+    XResFile* RegisterPalette(const std::string& name, const std::vector<uint8_t>& pltt) {
+        tools::PqdContainer container;
+        tools::PqdAdd(container, "PLTT", name, pltt);
+        return Register(container, "P" + std::to_string(registered.size()) + ".PQD");
+    }
+
+    // ---- palettes and the DAC
+    static Rgb Entry(const XPalette* palette, int16_t index) {
+        Rgb c{};
+        XPalGetEntry(palette, &c.red, &c.green, &c.blue, index);
+        return c;
+    }
+    Rgb Dac(int index) const {
+        const uint8_t* dac = machine->vga().dac();
+        return Rgb{dac[3 * index], dac[3 * index + 1], dac[3 * index + 2]};
+    }
+    // DAC entries sent since the last call.
+    uint64_t EntriesSent() {
+        const uint64_t sent = machine->vga().counters.dacWrites / 3;
+        machine->vga().counters.dacWrites = 0;
+        return sent;
+    }
+
+    xfiletest::Drives drives;
+    std::unique_ptr<pc::Machine> machine;
+    XMemPools pools{};
+    std::vector<XResFile*> registered;
+    bool checkEnded = false;
+};
+
+}  // namespace presenttest
