@@ -57,17 +57,18 @@ XPalette* CyclingPalette() {
     return p;
 }
 
-void BM_CycleSteps4Ranges(benchmark::State& state) {
+// Runs `step` kSteps times per iteration after `prepare`, and reports the
+// steps per second and the DAC entries each step sent.
+template <typename Prepare, typename Step>
+void RunSteps(benchmark::State& state, Prepare prepare, Step step) {
     Ground ground;
     uint64_t entries = 0;
     ground.machine.run([&] {
-        XPalette* p = CyclingPalette();
-        XPalShow(p);
-        XPalCycleStart(p);
-        int32_t frame = 0;
+        prepare();
+        int32_t k = 0;
         for (auto _ : state) {
             ground.machine.vga().counters.dacWrites = 0;
-            for (int k = 0; k < kSteps; ++k) XPalCycleStepAt(++frame);
+            for (int n = 0; n < kSteps; ++n) step(++k);
             entries += ground.machine.vga().counters.dacWrites / 3;
         }
         return 0;
@@ -76,28 +77,30 @@ void BM_CycleSteps4Ranges(benchmark::State& state) {
     state.counters["entries_per_step"] = double(entries) / steps;
     state.counters["steps"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
 }
+
+void BM_CycleSteps4Ranges(benchmark::State& state) {
+    RunSteps(
+        state,
+        [] {
+            XPalette* p = CyclingPalette();
+            XPalShow(p);
+            XPalCycleStart(p);
+        },
+        [](int32_t frame) { XPalCycleStepAt(frame); });
+}
 BENCHMARK(BM_CycleSteps4Ranges)->Unit(benchmark::kMillisecond);
 
 void BM_FadeStepsWithFullUpload(benchmark::State& state) {
-    Ground ground;
-    uint64_t entries = 0;
-    ground.machine.run([&] {
-        XPalette* p = CyclingPalette();
-        XPalSetSource(p);
-        XPalFillTarget(0, 255, 0, 0, 0);
-        for (auto _ : state) {
-            ground.machine.vga().counters.dacWrites = 0;
-            for (int k = 0; k < kSteps; ++k) {
-                XPalFadeStep(XPAL_FADE_SOURCE_TO_TARGET, 0, 255, int16_t(1 + k % 256), 0, 0, 0);
-                XPalUploadAll();
-            }
-            entries += ground.machine.vga().counters.dacWrites / 3;
-        }
-        return 0;
-    });
-    const double steps = double(state.iterations()) * kSteps;
-    state.counters["entries_per_step"] = double(entries) / steps;
-    state.counters["steps"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
+    RunSteps(
+        state,
+        [] {
+            XPalSetSource(CyclingPalette());
+            XPalFillTarget(0, 255, 0, 0, 0);
+        },
+        [](int32_t k) {
+            XPalFadeStep(XPAL_FADE_SOURCE_TO_TARGET, 0, 255, int16_t(1 + k % 256), 0, 0, 0);
+            XPalUploadAll();
+        });
 }
 BENCHMARK(BM_FadeStepsWithFullUpload)->Unit(benchmark::kMillisecond);
 

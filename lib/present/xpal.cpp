@@ -104,6 +104,17 @@ int16_t IsGlobalColour(const XPalette* global, int16_t first, int16_t last, int1
     return XPalEqualColour(global, red, green, blue, first, static_cast<int16_t>(last - first + 1));
 }
 
+// The palette's range into a global at the same indices, and the test.
+void SetGlobal(XPalette* global, const XPalette* palette) {
+    if (!Started() || !PaletteOk(palette)) return;
+    XPalCopy(global, palette, palette->first, palette->count, palette->first);
+}
+
+int16_t IsGlobal(const XPalette* global, const XPalette* palette) {
+    if (!Started() || !PaletteOk(palette)) return 0;
+    return XPalEqual(global, palette, palette->first, palette->count, palette->first);
+}
+
 // Unlinks the palette when it is listed; true when it was.
 bool Unlink(XPalette* palette) {
     XPalette** link = &xpal.head;
@@ -443,13 +454,10 @@ void XPalUploadRange(int16_t low, int16_t high) {
 void XPalShow(const XPalette* palette) {
     if (!Started() || !PaletteOk(palette)) return;
     XPalUploadFrom(palette, palette->first, palette->count, palette->first);
-    XPalCopy(xpal.current, palette, palette->first, palette->count, palette->first);
+    SetGlobal(xpal.current, palette);
 }
 
-int16_t XPalIsShown(const XPalette* palette) {
-    if (!Started() || !PaletteOk(palette)) return 0;
-    return XPalEqual(xpal.current, palette, palette->first, palette->count, palette->first);
-}
+int16_t XPalIsShown(const XPalette* palette) { return IsGlobal(xpal.current, palette); }
 
 void XPalSetColourRange(int16_t first, int16_t last, int16_t red, int16_t green, int16_t blue) {
     if (!Started() || !SpanOk(first, last)) return;
@@ -487,25 +495,10 @@ void XPalSourceToTarget(int16_t d, int16_t first, int16_t last) {
     CopyGlobal(xpal.target, xpal.source, d, first, last);
 }
 
-void XPalSetSource(const XPalette* palette) {
-    if (!Started() || !PaletteOk(palette)) return;
-    XPalCopy(xpal.source, palette, palette->first, palette->count, palette->first);
-}
-
-void XPalSetTarget(const XPalette* palette) {
-    if (!Started() || !PaletteOk(palette)) return;
-    XPalCopy(xpal.target, palette, palette->first, palette->count, palette->first);
-}
-
-int16_t XPalIsSource(const XPalette* palette) {
-    if (!Started() || !PaletteOk(palette)) return 0;
-    return XPalEqual(xpal.source, palette, palette->first, palette->count, palette->first);
-}
-
-int16_t XPalIsTarget(const XPalette* palette) {
-    if (!Started() || !PaletteOk(palette)) return 0;
-    return XPalEqual(xpal.target, palette, palette->first, palette->count, palette->first);
-}
+void XPalSetSource(const XPalette* palette) { SetGlobal(xpal.source, palette); }
+void XPalSetTarget(const XPalette* palette) { SetGlobal(xpal.target, palette); }
+int16_t XPalIsSource(const XPalette* palette) { return IsGlobal(xpal.source, palette); }
+int16_t XPalIsTarget(const XPalette* palette) { return IsGlobal(xpal.target, palette); }
 
 void XPalFillSource(int16_t first, int16_t last, int16_t red, int16_t green, int16_t blue) {
     FillGlobal(xpal.source, first, last, red, green, blue);
