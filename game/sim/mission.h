@@ -304,7 +304,8 @@ extern uint8_t TrainingFlight;  // nonzero (the training craft's code) while the
 extern uint8_t TrainingCraft;   // the craft code of the training course's craft, set by the front end
 extern uint8_t TrainingLevel;   // set by the front end
 extern uint8_t PlayerIff;       // the player's side: 1
-// Invulnerability or unlimited warheads was on at the mission's start.
+// Invulnerability or unlimited warheads was on at the mission's start, or
+// when the options were applied since (the options page adds them).
 extern uint8_t OptionsUsedFlag;
 // Three further per-group flag bytes, cleared by the reset.
 extern std::array<std::array<uint8_t, 3>, MaxFlightGroups> FlightGroupFlags;

@@ -138,4 +138,14 @@ void XJoyCalibBottomRight(int16_t stick) {
     c->deltaMaxY = std::max<int32_t>(y - c->centreY, 2);
 }
 
+void XJoyGetCalib(int16_t stick, XJoyCalib* out) {
+    const XJoyCalib* c = calibOf(stick);
+    if (c != nullptr && out != nullptr) *out = *c;
+}
+
+void XJoySetCalib(int16_t stick, const XJoyCalib* in) {
+    XJoyCalib* c = calibOf(stick);
+    if (c != nullptr && in != nullptr) *c = *in;
+}
+
 void XJoySetSuppress(int16_t on) { xjoy.suppress = on; }

@@ -37,6 +37,11 @@ void XJoyCalibCentre(int16_t stick);
 void XJoyCalibTopLeft(int16_t stick);
 void XJoyCalibBottomRight(int16_t stick);
 
+// A copy of a stick's calibration record, and setting it back (a caller
+// that may abandon a calibration keeps the record it started from).
+void XJoyGetCalib(int16_t stick, XJoyCalib* out);
+void XJoySetCalib(int16_t stick, const XJoyCalib* in);
+
 // While set, the port is left alone and XJoyRead reports no deflection and
 // no buttons (the flight code clears it).
 void XJoySetSuppress(int16_t on);

@@ -9,87 +9,33 @@
 
 #include "pc/capture.h"
 #include "pc/gameport.h"
+#include "pc/hostkeys.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/mouse.h"
 
 namespace pc {
 
-namespace {
+// SDL numbers its scan codes by USB usage, as the host key mapping does.
+static_assert(int32_t{SDL_SCANCODE_A} == kUsageA);
+static_assert(int32_t{SDL_SCANCODE_Z} == kUsageZ);
+static_assert(int32_t{SDL_SCANCODE_1} == kUsageDigit1);
+static_assert(int32_t{SDL_SCANCODE_0} == kUsageDigit0);
+static_assert(int32_t{SDL_SCANCODE_F1} == kUsageF1);
+static_assert(int32_t{SDL_SCANCODE_F10} == kUsageF10);
+static_assert(int32_t{SDL_SCANCODE_F12} == kUsageF12);
+static_assert(int32_t{SDL_SCANCODE_RIGHT} == kUsageRight);
+static_assert(int32_t{SDL_SCANCODE_UP} == kUsageUp);
+static_assert(int32_t{SDL_SCANCODE_KP_1} == kUsageKp1);
+static_assert(int32_t{SDL_SCANCODE_KP_0} == kUsageKp0);
+static_assert(int32_t{SDL_SCANCODE_NUMLOCKCLEAR} == kUsageNumlockclear);
+static_assert(int32_t{SDL_SCANCODE_CAPSLOCK} == kUsageCapslock);
+static_assert(int32_t{SDL_SCANCODE_LCTRL} == kUsageLctrl);
+static_assert(int32_t{SDL_SCANCODE_RGUI} == kUsageRgui);
+static_assert(int32_t{SDL_SCANCODE_APPLICATION} == kUsageApplication);
+static_assert(int32_t{SDL_SCANCODE_NONUSBACKSLASH} == kUsageNonusbackslash);
 
-// Host keys by position (USB usage, as SDL's scan codes give them) to the
-// PC's set-1 scan codes; 0xE0nn for the extended keys, 0 for none.
-int32_t set1Code(SDL_Scancode sc) {
-    static const uint8_t kLetters[26] = {
-        0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,  // A..M
-        0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,  // N..Z
-    };
-    if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return kLetters[sc - SDL_SCANCODE_A];
-    if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0) return 0x02 + (sc - SDL_SCANCODE_1);
-    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) return 0x3B + (sc - SDL_SCANCODE_F1);
-    switch (sc) {
-    case SDL_SCANCODE_RETURN: return 0x1C;
-    case SDL_SCANCODE_ESCAPE: return 0x01;
-    case SDL_SCANCODE_BACKSPACE: return 0x0E;
-    case SDL_SCANCODE_TAB: return 0x0F;
-    case SDL_SCANCODE_SPACE: return 0x39;
-    case SDL_SCANCODE_MINUS: return 0x0C;
-    case SDL_SCANCODE_EQUALS: return 0x0D;
-    case SDL_SCANCODE_LEFTBRACKET: return 0x1A;
-    case SDL_SCANCODE_RIGHTBRACKET: return 0x1B;
-    case SDL_SCANCODE_BACKSLASH: return 0x2B;
-    case SDL_SCANCODE_NONUSHASH: return 0x2B;
-    case SDL_SCANCODE_SEMICOLON: return 0x27;
-    case SDL_SCANCODE_APOSTROPHE: return 0x28;
-    case SDL_SCANCODE_GRAVE: return 0x29;
-    case SDL_SCANCODE_COMMA: return 0x33;
-    case SDL_SCANCODE_PERIOD: return 0x34;
-    case SDL_SCANCODE_SLASH: return 0x35;
-    case SDL_SCANCODE_NONUSBACKSLASH: return 0x56;
-    case SDL_SCANCODE_CAPSLOCK: return 0x3A;
-    case SDL_SCANCODE_F11: return 0x57;
-    case SDL_SCANCODE_F12: return 0x58;
-    case SDL_SCANCODE_PRINTSCREEN: return 0xE037;
-    case SDL_SCANCODE_SCROLLLOCK: return 0x46;
-    case SDL_SCANCODE_INSERT: return 0xE052;
-    case SDL_SCANCODE_HOME: return 0xE047;
-    case SDL_SCANCODE_PAGEUP: return 0xE049;
-    case SDL_SCANCODE_DELETE: return 0xE053;
-    case SDL_SCANCODE_END: return 0xE04F;
-    case SDL_SCANCODE_PAGEDOWN: return 0xE051;
-    case SDL_SCANCODE_RIGHT: return 0xE04D;
-    case SDL_SCANCODE_LEFT: return 0xE04B;
-    case SDL_SCANCODE_DOWN: return 0xE050;
-    case SDL_SCANCODE_UP: return 0xE048;
-    case SDL_SCANCODE_NUMLOCKCLEAR: return 0x45;
-    case SDL_SCANCODE_KP_DIVIDE: return 0xE035;
-    case SDL_SCANCODE_KP_MULTIPLY: return 0x37;
-    case SDL_SCANCODE_KP_MINUS: return 0x4A;
-    case SDL_SCANCODE_KP_PLUS: return 0x4E;
-    case SDL_SCANCODE_KP_ENTER: return 0xE01C;
-    case SDL_SCANCODE_KP_1: return 0x4F;
-    case SDL_SCANCODE_KP_2: return 0x50;
-    case SDL_SCANCODE_KP_3: return 0x51;
-    case SDL_SCANCODE_KP_4: return 0x4B;
-    case SDL_SCANCODE_KP_5: return 0x4C;
-    case SDL_SCANCODE_KP_6: return 0x4D;
-    case SDL_SCANCODE_KP_7: return 0x47;
-    case SDL_SCANCODE_KP_8: return 0x48;
-    case SDL_SCANCODE_KP_9: return 0x49;
-    case SDL_SCANCODE_KP_0: return 0x52;
-    case SDL_SCANCODE_KP_PERIOD: return 0x53;
-    case SDL_SCANCODE_APPLICATION: return 0xE05D;
-    case SDL_SCANCODE_LCTRL: return 0x1D;
-    case SDL_SCANCODE_LSHIFT: return 0x2A;
-    case SDL_SCANCODE_LALT: return 0x38;
-    case SDL_SCANCODE_LGUI: return 0xE05B;
-    case SDL_SCANCODE_RCTRL: return 0xE01D;
-    case SDL_SCANCODE_RSHIFT: return 0x36;
-    case SDL_SCANCODE_RALT: return 0xE038;
-    case SDL_SCANCODE_RGUI: return 0xE05C;
-    default: return 0;
-    }
-}
+namespace {
 
 // The button numbers of Mouse::hostButton: 1 left, 2 right, 3 middle; -1 for
 // any other.
@@ -286,7 +232,7 @@ void SdlBackend::handleKey(const SDL_KeyboardEvent& key) {
         swallowEnterUp_ = false;
         return;
     }
-    int32_t code = set1Code(sc);
+    int32_t code = hostKeySet1Code(sc);
     if (code == 0 || sc >= SDL_NUM_SCANCODES) return;
     // The machine's keyboard repeats a held key by itself.
     if (down == keyDown_[sc]) return;
@@ -298,7 +244,7 @@ void SdlBackend::releaseKeys() {
     for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
         if (!keyDown_[sc]) continue;
         keyDown_[sc] = false;
-        machine_.keyboard().hostKey(set1Code(static_cast<SDL_Scancode>(sc)), false);
+        machine_.keyboard().hostKey(hostKeySet1Code(sc), false);
     }
 }
 

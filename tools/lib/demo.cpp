@@ -100,6 +100,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteFlightData(tree);
     DemoWriteMissions(tree);
     DemoWriteInstall(tree);
+    DemoWriteOptions(tree);
 }
 
 void DemoPrintSummary(const DemoTree& tree, std::ostream& out) {

@@ -48,6 +48,7 @@ void DemoBuild(DemoTree& tree);
 void DemoWriteTestResources(DemoTree& tree);  // demo_resources.cpp
 void DemoWriteFilms(DemoTree& tree);          // demo_films.cpp
 void DemoWriteStreams(DemoTree& tree);        // demo_streams.cpp
+void DemoWriteOptions(DemoTree& tree);        // demo_options.cpp
 
 void DemoPrintSummary(const DemoTree& tree, std::ostream& out);
 
