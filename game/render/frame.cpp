@@ -5,3 +5,4 @@ uint8_t SunLightingFlag = 1;
 uint8_t ViewBackgroundColor = 251;
 uint16_t ViewRedrawFlag = 0;
 FlightViewState FlightView;
+uint16_t CurrentObjectId = 0;

@@ -31,3 +31,8 @@ struct FlightViewState {
     uint16_t viewTurnOffset = 0;
 };
 extern FlightViewState FlightView;
+
+// The id of the object whose surfaces are being submitted: 0x3000 for the
+// backdrop, a slot index, 0x3800 + n for static object n (raised by 0x7000
+// for large-scale shapes).
+extern uint16_t CurrentObjectId;

@@ -11,6 +11,7 @@
 #include "game/render/backdrop.h"
 #include "game/render/camera.h"
 #include "game/render/fixmath.h"
+#include "game/render/spanedge.h"
 #include "game/render/viddrv.h"
 #include "lib/platform/xvideo.h"
 #include "pc/pc.h"

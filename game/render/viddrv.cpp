@@ -380,7 +380,6 @@ VideoDriver ActiveVideoDriver = VideoDriver320;
 FlightScreenRecord FlightScreen;
 FlightPaletteRecord FlightPalette;
 FlightViewportRecord FlightViewport = InitialViewport();
-int32_t VerticalViewOffset = 0;
 ScopeMarkerRecord ScopeMarker;
 
 void InstallVideoDriver(const VideoDriver& driver) { ActiveVideoDriver = driver; }

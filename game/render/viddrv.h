@@ -125,9 +125,6 @@ struct FlightViewportRecord {
 };
 extern FlightViewportRecord FlightViewport;
 
-// Added to every projected row (the cockpit view's projection centre).
-extern int32_t VerticalViewOffset;
-
 
 void SetViewBuffer(uint8_t* address);
 // A viewport reaching past the screen is clamped to it.

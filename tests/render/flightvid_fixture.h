@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/render/ftext.h"
+#include "game/render/spanedge.h"
 #include "game/render/vesa.h"
 #include "game/render/viddrv.h"
 #include "lib/platform/xlib.h"
