@@ -8,6 +8,7 @@
 #include "game/flight/cockpit.h"
 #include "game/flight/controls.h"
 #include "game/flight/flightfile.h"
+#include "game/flight/flightinput.h"
 #include "game/flight/missionflight.h"
 #include "game/flight/options.h"
 #include "game/flight/pilotscore.h"
@@ -659,6 +660,7 @@ void ResetMissionState() {
     }
 
     FrameSkipFactor = 1;
+    ButtonTwoLatch = 0;
     CurrentTarget = NoObject;
     PreviousTarget = NoObject;
     IgnoreTarget = NoObject;

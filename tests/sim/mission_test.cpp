@@ -15,6 +15,7 @@
 
 #include "game/flight/cockpit.h"
 #include "game/flight/controls.h"
+#include "game/flight/flightinput.h"
 #include "game/flight/missionflight.h"
 #include "game/flight/options.h"
 #include "game/render/frame.h"
@@ -713,6 +714,7 @@ TEST_F(MissionTest, TheResetPreparesTheFlightState) {
     HyperspacePhase = 4;
     CombatStarted = 1;
     FrameSkipFactor = 4;
+    ButtonTwoLatch = 1;
     CurrentTarget = 3;
     PreviousTarget = 4;
     IgnoreTarget = 5;
@@ -741,6 +743,7 @@ TEST_F(MissionTest, TheResetPreparesTheFlightState) {
     EXPECT_EQ(HyperspacePhase, 0);
     EXPECT_EQ(CombatStarted, 0);
     EXPECT_EQ(FrameSkipFactor, 1);
+    EXPECT_EQ(ButtonTwoLatch, 0);
     EXPECT_EQ(CurrentTarget, 0xFFFF);
     EXPECT_EQ(PreviousTarget, 0xFFFF);
     EXPECT_EQ(IgnoreTarget, 0xFFFF);
