@@ -95,6 +95,7 @@ bool WaitStickButton() {
         int16_t y = 0;
         if ((XJoyRead(&x, &y, 0) & 0x0F) != 0) return true;
         if (ReadFlightKey() == kKeyEsc) return false;
+        pc::idle();  // until the next tick or input
     }
 }
 
@@ -185,6 +186,7 @@ uint16_t WaitButtonsReleased() {
             quietTicks += ticks;
             if (quietTicks >= 2) return lastKey;
         }
+        pc::idle();
     }
 }
 
