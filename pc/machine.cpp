@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/audio.h"
 #include "pc/backend.h"
 #include "pc/cdex.h"
 #include "pc/dos.h"
 #include "pc/dospath.h"
 #include "pc/gameport.h"
+#include "pc/kalix/kxengine.h"
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
 #include "pc/vga.h"
@@ -61,9 +63,13 @@ Machine::Machine(MachineConfig config)
     vga_ = std::make_unique<Vga>(*this);
     dos_ = std::make_unique<Dos>(*this);
     cdex_ = std::make_unique<CdExtension>(*this);
+    audio_ = std::make_unique<AudioOut>();
+    kalix_ = std::make_unique<KalixEngine>(*this);
 }
 
 Machine::~Machine() {
+    kalix_.reset();
+    audio_.reset();
     cdex_.reset();
     dos_.reset();
     vga_.reset();

@@ -29,6 +29,8 @@ class Vga;
 class Dos;
 class CdExtension;
 class Backend;
+class KalixEngine;
+class AudioOut;
 
 struct MachineConfig {
     ClockKind clock = ClockKind::Virtual;
@@ -129,6 +131,9 @@ public:
     Vga& vga() { return *vga_; }
     Dos& dos() { return *dos_; }
     CdExtension& cdExtension() { return *cdex_; }
+    // The music engine (pc/kalix/) and the audio output it renders into.
+    KalixEngine& kalix() { return *kalix_; }
+    AudioOut& audio() { return *audio_; }
     // System control port B (0x61): bit 0 gate of counter 2, bit 1 speaker.
     uint8_t portB = 0;
 
@@ -164,6 +169,8 @@ private:
     std::unique_ptr<Vga> vga_;
     std::unique_ptr<Dos> dos_;
     std::unique_ptr<CdExtension> cdex_;
+    std::unique_ptr<AudioOut> audio_;
+    std::unique_ptr<KalixEngine> kalix_;
     Backend* backend_ = nullptr;
     Script script_;
     size_t scriptPos_ = 0;
