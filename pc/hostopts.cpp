@@ -23,7 +23,8 @@ bool parseCount(const std::string& text, int64_t low, int64_t high, int64_t& out
 const char* hostOptionsUsage() {
     return "host options: --backend=window|headless --clock=real|virtual --drive=X:PATH[:cd] --cwd=X:\\DIR\n"
            "              --script=FILE --stop-ticks=N --capture-dir=DIR --capture-at-exit=FILE.png\n"
-           "              --scale=N --fullscreen --fast-cd --quiet [--] DOS arguments...\n";
+           "              --scale=N --fullscreen --fast-cd --quiet\n"
+           "              --audio=none|sdl --audio-capture=FILE.wav --sound-trace [--] DOS arguments...\n";
 }
 
 bool parseHostOptions(const std::vector<std::string>& args, HostOptions& o, std::string& error) {
@@ -77,6 +78,12 @@ bool parseHostOptions(const std::vector<std::string>& args, HostOptions& o, std:
             o.fastCd = true;
         } else if (a == "--quiet") {
             o.quiet = true;
+        } else if (key == "--audio" && (value == "none" || value == "sdl")) {
+            o.audio = value == "none" ? AudioChoice::None : AudioChoice::Sdl;
+        } else if (key == "--audio-capture" && !value.empty()) {
+            o.audioCapture = value;
+        } else if (a == "--sound-trace") {
+            o.soundTrace = true;
         } else {
             error = "unknown or malformed host option '" + a + "'";
             return false;

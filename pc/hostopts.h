@@ -24,6 +24,13 @@
 //   --fullscreen                window: start in full screen
 //   --fast-cd                   CD drives answer as fast as a hard disk
 //   --quiet                     don't echo the program's standard output
+//   --audio=none|sdl            where the music engine's sound goes: none, or
+//                               the sound device through SDL2 (SDL_AUDIODRIVER
+//                               is honoured: dummy or disk need no sound card);
+//                               the window back end plays it, headless not
+//   --audio-capture=FILE.wav    also write the sound to a WAV file
+//   --sound-trace               the music engine's operations, service calls
+//                               and debug texts on standard error
 #pragma once
 
 #include <cstdint>
@@ -40,6 +47,8 @@ struct DriveOption {
     bool cd = false;
 };
 
+enum class AudioChoice { Default, None, Sdl };
+
 struct HostOptions {
     bool window = true;
     bool clockGiven = false;
@@ -54,7 +63,12 @@ struct HostOptions {
     bool fullscreen = false;
     bool fastCd = false;
     bool quiet = false;
+    AudioChoice audio = AudioChoice::Default;
+    std::string audioCapture;
+    bool soundTrace = false;
     std::vector<std::string> dosArgs;
+    // Whether the sound device is to be opened (the choice, or the back end's default).
+    bool wantsSoundDevice() const { return audio == AudioChoice::Sdl || (audio == AudioChoice::Default && window); }
 };
 
 // Parses the host's command line (argv[0] excluded). On an error returns

@@ -7,13 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "pc/audio.h"
 #include "pc/capture.h"
 #include "pc/dos.h"
 #include "pc/dospath.h"
 #include "pc/headless/headless.h"
 #include "pc/hostopts.h"
+#include "pc/kalix/kxengine.h"
+#include "pc/kalix/kxsetup.h"
 #include "pc/machine.h"
 #ifdef PC_HAVE_SDL
+#include "pc/sdl/sdlaudio.h"
 #include "pc/sdl/sdlbackend.h"
 #endif
 
@@ -96,6 +100,14 @@ int main(int argc, char** argv) {
         capture(machine, path, event.text);
     };
 
+    // The music engine's set-up program, which the installer starts.
+    machine.registerProgram("kalix", pc::kalixSetupMain);
+    machine.kalix().setTrace(false, options.soundTrace);
+    if (!options.audioCapture.empty() && !machine.audio().startCapture(options.audioCapture, error)) {
+        std::fprintf(stderr, "host: %s\n", error.c_str());
+        return 2;
+    }
+
     std::unique_ptr<pc::Backend> backend;
     if (options.window) {
 #ifdef PC_HAVE_SDL
@@ -113,9 +125,20 @@ int main(int argc, char** argv) {
     }
     if (!backend) backend = std::make_unique<pc::HeadlessBackend>();
     machine.setBackend(backend.get());
+    if (options.wantsSoundDevice()) {
+#ifdef PC_HAVE_SDL
+        std::unique_ptr<pc::AudioDevice> device = pc::openSdlAudio(machine.audio().ring(), error);
+        if (!device) std::fprintf(stderr, "host: no sound device (%s); running silent\n", error.c_str());
+        machine.audio().setDevice(std::move(device));
+#else
+        std::fprintf(stderr, "host: built without a sound device; running silent\n");
+#endif
+    }
 
     int code = machine.runDosMain(dosMain, programPath, options.dosArgs);
     if (!options.captureAtExit.empty()) capture(machine, options.captureAtExit, "exit");
+    machine.audio().setDevice(nullptr);
+    if (!machine.audio().stopCapture()) std::fprintf(stderr, "host: %s was not completed\n", options.audioCapture.c_str());
     machine.setBackend(nullptr);
     return code;
 }
