@@ -74,7 +74,8 @@ std::string formatDebug(const char* format, const intptr_t* values) {
             int precision = 0;
             ++j;
             while (j < most && std::isdigit(static_cast<unsigned char>(format[j]))) precision = std::min(64, precision * 10 + (format[j++] - '0'));
-            spec += "." + std::to_string(precision);
+            spec += '.';
+            spec += std::to_string(precision);
         }
         while (j < most && (format[j] == 'l' || format[j] == 'h')) ++j;
         if (j >= most || format[j] == 0) break;

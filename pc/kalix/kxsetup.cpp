@@ -69,6 +69,21 @@ bool askDigital() {
 
 }  // namespace
 
+bool kxIniForBundle(const std::vector<uint8_t>& file, const KxBundleInfo& bundle, bool digital, KxIni& out) {
+    out = KxIni{};
+    for (const KxBundleItem& item : bundle.items) {
+        if (!isDriver(item.name) || item.offset > file.size() || item.size > file.size() - item.offset) continue;
+        std::string magic;
+        uint32_t moduleClass = 0;
+        if (!kxReadModuleFile(file.data() + item.offset, item.size, magic, moduleClass) || magic != kKxDriverMagic)
+            continue;
+        out.entries.push_back({item.name, kxIniDefaultSettings(moduleClass)});
+        if (moduleClass == KX_CLASS_MUSIC && out.first.empty()) out.first = item.name;
+        if (digital && moduleClass == KX_CLASS_DIGITAL && out.second.empty()) out.second = item.name;
+    }
+    return !out.first.empty();
+}
+
 int kalixSetupMain(int argc, const char* const* argv) {
     std::string searchPath = argc > 1 && argv[1] != nullptr ? argv[1] : "";
     std::string bundleName = argc > 2 && argv[2] != nullptr ? argv[2] : "kalix.exe";
@@ -94,17 +109,7 @@ int kalixSetupMain(int argc, const char* const* argv) {
         return 1;
     }
     KxIni ini;
-    for (const KxBundleItem& item : bundle.items) {
-        if (!isDriver(item.name)) continue;
-        std::string magic;
-        uint32_t moduleClass = 0;
-        if (!kxReadModuleFile(file.data() + item.offset, item.size, magic, moduleClass) || magic != kKxDriverMagic)
-            continue;
-        ini.entries.push_back({item.name, kxIniDefaultSettings(moduleClass)});
-        if (moduleClass == KX_CLASS_MUSIC && ini.first.empty()) ini.first = item.name;
-        if (moduleClass == KX_CLASS_DIGITAL && ini.second.empty()) ini.second = item.name;
-    }
-    if (ini.first.empty()) {
+    if (!kxIniForBundle(file, bundle, true, ini)) {
         pc::printf("%s holds no music driver.\n", found.c_str());
         return 1;
     }

@@ -12,11 +12,21 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "pc/kalix/kxbundle.h"
+#include "pc/kalix/kxini.h"
 
 namespace pc {
 
 constexpr int64_t kKxSetupWaitNanos = 10'000'000'000;
 
 int kalixSetupMain(int argc, const char* const* argv);
+
+// The configuration the program writes for a bundle (the file's bytes and
+// what kxReadBundle read of them): an entry for every driver, the first
+// music driver first, and the first digital driver second when `digital`.
+// False when the bundle holds no music driver.
+bool kxIniForBundle(const std::vector<uint8_t>& file, const KxBundleInfo& bundle, bool digital, KxIni& out);
 
 }  // namespace pc

@@ -7,6 +7,7 @@
 #include "tools/lib/demo_install.h"
 #include "tools/lib/demo_missions.h"
 #include "tools/lib/demo_present.h"
+#include "tools/lib/demo_sound.h"
 #include "tools/lib/hostfile.h"
 
 namespace tools {
@@ -101,6 +102,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteMissions(tree);
     DemoWriteInstall(tree);
     DemoWriteOptions(tree);
+    DemoWriteSound(tree);
 }
 
 void DemoPrintSummary(const DemoTree& tree, std::ostream& out) {
