@@ -1,3 +1,4 @@
+#include "pc/kalix/kxbytes.h"
 #include "pc/kalix/kxbundle.h"
 
 #include <cstring>
@@ -5,8 +6,6 @@
 namespace pc {
 
 namespace {
-
-uint32_t u32(const uint8_t* p) { return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
 
 std::string field(const uint8_t* p, size_t n) {
     size_t k = 0;
@@ -28,8 +27,8 @@ bool kxReadBundle(const std::vector<uint8_t>& file, KxBundleInfo& out, std::stri
         error = "no bundle in the program";
         return false;
     }
-    uint64_t directory = h + u32(d + h + 8);
-    int32_t count = static_cast<int32_t>(u32(d + h + 12));
+    uint64_t directory = h + kxU32(d + h + 8);
+    int32_t count = static_cast<int32_t>(kxU32(d + h + 12));
     if (count < 0 || directory > file.size() || uint64_t(count) > (file.size() - directory) / 20) {
         error = "directory outside the file";
         return false;
@@ -42,8 +41,8 @@ bool kxReadBundle(const std::vector<uint8_t>& file, KxBundleInfo& out, std::stri
         item.name = field(e, 8);
         std::string ext = field(e + 8, 3);
         if (!ext.empty()) item.name += "." + ext;
-        item.offset = h + u32(e + 12);
-        item.size = u32(e + 16);
+        item.offset = h + kxU32(e + 12);
+        item.size = kxU32(e + 16);
         if (item.offset > file.size() || item.size > file.size() - item.offset) {
             error = "entry '" + item.name + "' outside the file";
             return false;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pc/kalix/kalix.h"
+#include "pc/kalix/kxbytes.h"
 
 namespace pc {
 
@@ -42,7 +43,7 @@ bool kxIniDecode(const uint8_t* data, size_t size, KxIni& out, std::string& erro
     }
     out.first = getName(data);
     out.second = getName(data + kKxIniNameSize);
-    int32_t count = static_cast<int32_t>(data[28] | (data[29] << 8) | (data[30] << 16) | (uint32_t(data[31]) << 24));
+    int32_t count = static_cast<int32_t>(kxU32(data + 28));
     if (count < 0 || static_cast<uint64_t>(count) > (size - kKxIniHeaderSize) / kKxIniEntrySize) {
         error = "entry count does not match the file";
         return false;

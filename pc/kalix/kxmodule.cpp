@@ -1,3 +1,4 @@
+#include "pc/kalix/kxbytes.h"
 #include "pc/kalix/kxmodule.h"
 
 #include <cctype>
@@ -11,10 +12,6 @@ namespace pc {
 namespace {
 
 constexpr uint32_t kNameAt = 20;
-
-uint32_t u32(const uint8_t* p) {
-    return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 bool sameName(const char* a, const char* b, size_t most) {
     for (size_t i = 0; i < most; ++i) {
@@ -30,15 +27,15 @@ bool sameName(const char* a, const char* b, size_t most) {
 bool kxBindModule(const void* image, const char* magic, const char* wantName, uint32_t& moduleClass) {
     if (image == nullptr) return false;
     const uint8_t* d = static_cast<const uint8_t*>(image);
-    if (std::memcmp(d, magic, 8) != 0 || u32(d + 8) != kKxDescriptorVersion) return false;
-    uint32_t field = u32(d + 16);
+    if (std::memcmp(d, magic, 8) != 0 || kxU32(d + 8) != kKxDescriptorVersion) return false;
+    uint32_t field = kxU32(d + 16);
     uint32_t at = field - static_cast<uint32_t>(reinterpret_cast<uintptr_t>(image));
     if (at < kNameAt || at >= kKxDescriptorSize) return false;
     const char* name = reinterpret_cast<const char*>(d + at);
     size_t room = kKxDescriptorSize - at;
     if (std::memchr(name, 0, room) == nullptr || name[0] == 0) return false;
     if (wantName != nullptr && !sameName(name, wantName, room)) return false;
-    moduleClass = u32(d + 12);
+    moduleClass = kxU32(d + 12);
     return true;
 }
 
@@ -51,26 +48,26 @@ KxEntry kalixBind(const void* image) {
 
 bool kxReadModuleFile(const uint8_t* data, size_t size, std::string& magic, uint32_t& moduleClass) {
     if (data == nullptr || size < 64) return false;
-    uint64_t lx = u32(data + 60);
+    uint64_t lx = kxU32(data + 60);
     if (lx + 0x84 > size || data[lx] != 'L' || data[lx + 1] != 'X') return false;
     const uint8_t* h = data + lx;
-    uint32_t shift = u32(h + 0x2C);
-    uint64_t objects = u32(h + 0x44);
-    uint64_t objectTable = lx + u32(h + 0x40);
-    uint64_t pageTable = lx + u32(h + 0x48);
-    uint64_t pagesAt = u32(h + 0x80);
+    uint32_t shift = kxU32(h + 0x2C);
+    uint64_t objects = kxU32(h + 0x44);
+    uint64_t objectTable = lx + kxU32(h + 0x40);
+    uint64_t pageTable = lx + kxU32(h + 0x48);
+    uint64_t pagesAt = kxU32(h + 0x80);
     if (objects == 0 || shift >= 32 || objectTable + 24 > size) return false;
-    uint64_t firstPage = u32(data + objectTable + 12);
-    if (firstPage == 0 || u32(data + objectTable + 16) == 0) return false;
+    uint64_t firstPage = kxU32(data + objectTable + 12);
+    if (firstPage == 0 || kxU32(data + objectTable + 16) == 0) return false;
     uint64_t entry = pageTable + (firstPage - 1) * 8;
     if (entry + 8 > size) return false;
-    uint64_t at = (uint64_t(u32(data + entry)) << shift) + pagesAt;
+    uint64_t at = (uint64_t(kxU32(data + entry)) << shift) + pagesAt;
     uint64_t length = static_cast<uint64_t>(data[entry + 4] | (data[entry + 5] << 8));
     if (length < kKxDescriptorSize || at + kKxDescriptorSize > size) return false;
     const uint8_t* d = data + at;
     if (std::memcmp(d, kKxEngineMagic, 8) != 0 && std::memcmp(d, kKxDriverMagic, 8) != 0) return false;
     magic.assign(reinterpret_cast<const char*>(d), 8);
-    moduleClass = u32(d + 12);
+    moduleClass = kxU32(d + 12);
     return true;
 }
 

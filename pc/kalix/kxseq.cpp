@@ -1,3 +1,4 @@
+#include "pc/kalix/kxbytes.h"
 #include "pc/kalix/kxseq.h"
 
 #include <cstring>
@@ -5,9 +6,6 @@
 namespace pc {
 
 namespace {
-
-uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t u32(const uint8_t* p) { return u16(p) | (static_cast<uint32_t>(u16(p + 2)) << 16); }
 
 bool fail(std::string& error, const std::string& why) {
     error = why;
@@ -51,12 +49,12 @@ bool kxSeqParse(const uint8_t* data, size_t size, KxSequence& out, std::string& 
     out = KxSequence{};
     if (!kxSeqIsSequence(data, size)) return fail(error, "not a sequence");
     if (size < kKxSeqHeaderSize) return fail(error, "header cut short");
-    if (u16(data + 4) != kKxSeqVersion) return fail(error, "unknown version");
-    out.ticksPerBeat = u16(data + 6);
+    if (kxU16(data + 4) != kKxSeqVersion) return fail(error, "unknown version");
+    out.ticksPerBeat = kxU16(data + 6);
     out.beatsPerMeasure = data[8];
     size_t chunks = data[9];
-    out.tempo = u32(data + 10);
-    out.carry = u16(data + 14);
+    out.tempo = kxU32(data + 10);
+    out.carry = kxU16(data + 14);
     std::memcpy(out.programs, data + 16, kKxSeqParts);
     if (out.ticksPerBeat == 0 || out.ticksPerBeat > kKxSeqMostTicksPerBeat) return fail(error, "ticks per beat");
     if (out.beatsPerMeasure == 0 || out.beatsPerMeasure > 16) return fail(error, "beats per measure");
@@ -65,7 +63,7 @@ bool kxSeqParse(const uint8_t* data, size_t size, KxSequence& out, std::string& 
     if (size - kKxSeqHeaderSize < 4 * chunks) return fail(error, "chunk table cut short");
     out.chunks.resize(chunks);
     for (size_t c = 0; c < chunks; ++c) {
-        size_t at = u32(data + kKxSeqHeaderSize + 4 * c);
+        size_t at = kxU32(data + kKxSeqHeaderSize + 4 * c);
         KxSeqChunk& chunk = out.chunks[c];
         uint32_t tick = 0;
         for (;;) {
@@ -74,7 +72,7 @@ bool kxSeqParse(const uint8_t* data, size_t size, KxSequence& out, std::string& 
             if (chunk.events.size() >= kKxSeqMostEventsPerChunk)
                 return fail(error, "chunk " + std::to_string(c) + " has too many events");
             const uint8_t* p = data + at;
-            tick += u16(p);
+            tick += kxU16(p);
             KxSeqEvent e{tick, static_cast<uint8_t>(p[2] >> 4), static_cast<uint8_t>(p[2] & 15), p[3], p[4], p[5]};
             if (!checkEvent(e, chunks, error)) {
                 error = "chunk " + std::to_string(c) + ": " + error;

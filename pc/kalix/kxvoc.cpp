@@ -1,3 +1,4 @@
+#include "pc/kalix/kxbytes.h"
 #include "pc/kalix/kxvoc.h"
 
 #include <cstring>
@@ -9,10 +10,6 @@ namespace {
 constexpr char kMagic[] = "Creative Voice File\x1A";
 constexpr uint32_t kLeastRate = 1'000;
 constexpr uint32_t kMostRate = 1'000'000;
-
-uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t u24(const uint8_t* p) { return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16); }
-uint32_t u32(const uint8_t* p) { return u16(p) | (uint32_t(u16(p + 2)) << 16); }
 
 uint32_t rateOfCode(uint8_t code) { return 1'000'000u / (256u - code); }
 
@@ -31,12 +28,12 @@ bool kxVocCheck(const uint8_t* data, size_t size, uint32_t& firstBlock, std::str
         error = "header cut short";
         return false;
     }
-    uint16_t version = u16(data + 22);
-    if (u16(data + 24) != static_cast<uint16_t>(~version + 0x1234)) {
+    uint16_t version = kxU16(data + 22);
+    if (kxU16(data + 24) != static_cast<uint16_t>(~version + 0x1234)) {
         error = "bad check word";
         return false;
     }
-    firstBlock = u16(data + 20);
+    firstBlock = kxU16(data + 20);
     if (firstBlock < kKxVocHeaderSize) {
         error = "first block inside the header";
         return false;
@@ -55,9 +52,9 @@ bool kxVocCheck(const uint8_t* data, size_t size, uint32_t& firstBlock, std::str
         }
         if (type == 9 && size - firstBlock >= 16) {
             const uint8_t* f = data + firstBlock + 4;
-            uint32_t rate = u32(f);
-            bool form8 = f[4] == 8 && u16(f + 6) == 0;
-            bool form16 = f[4] == 16 && u16(f + 6) == 4;
+            uint32_t rate = kxU32(f);
+            bool form8 = f[4] == 8 && kxU16(f + 6) == 0;
+            bool form16 = f[4] == 16 && kxU16(f + 6) == 4;
             if (rate < kLeastRate || rate > kMostRate || f[5] != 1 || !(form8 || form16)) {
                 error = "block 9 of an unknown form";
                 return false;
@@ -78,7 +75,7 @@ KxVocReader::Open KxVocReader::openBlock(const uint8_t* data, size_t size) {
     uint8_t type = p[0];
     if (type == 0) return Open::Ended;
     if (size - blockAt_ < 4) return Open::Starved;
-    uint64_t length = u24(p + 1);
+    uint64_t length = kxU24(p + 1);
     uint64_t body = blockAt_ + 4;
     uint64_t next = body + length;
     switch (type) {
@@ -104,15 +101,15 @@ KxVocReader::Open KxVocReader::openBlock(const uint8_t* data, size_t size) {
         if (size - body < 3) return Open::Starved;
         silence_ = true;
         rate_ = rateOfCode(p[6]);
-        count_ = uint64_t(u16(p + 4)) + 1;
+        count_ = uint64_t(kxU16(p + 4)) + 1;
         break;
     case 9: {
         if (length < 12) return Open::Ended;
         if (size - body < 12) return Open::Starved;
         const uint8_t* f = p + 4;
-        uint32_t rate = u32(f);
-        bool form8 = f[4] == 8 && u16(f + 6) == 0;
-        bool form16 = f[4] == 16 && u16(f + 6) == 4;
+        uint32_t rate = kxU32(f);
+        bool form8 = f[4] == 8 && kxU16(f + 6) == 0;
+        bool form16 = f[4] == 16 && kxU16(f + 6) == 4;
         if (rate < kLeastRate || rate > kMostRate || f[5] != 1 || !(form8 || form16)) return Open::Ended;
         rate_ = rate;
         is16_ = form16;
@@ -132,7 +129,7 @@ KxVocReader::Open KxVocReader::openBlock(const uint8_t* data, size_t size) {
 }
 
 int32_t KxVocReader::sampleAt(const uint8_t* data, uint64_t offset) const {
-    if (is16_) return static_cast<int16_t>(u16(data + offset));
+    if (is16_) return static_cast<int16_t>(kxU16(data + offset));
     return (static_cast<int32_t>(data[offset]) - 128) * 256;
 }
 
