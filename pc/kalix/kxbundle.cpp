@@ -1,7 +1,8 @@
-#include "pc/kalix/kxbytes.h"
 #include "pc/kalix/kxbundle.h"
 
 #include <cstring>
+
+#include "pc/kalix/kxbytes.h"
 
 namespace pc {
 

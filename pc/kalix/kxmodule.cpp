@@ -1,10 +1,10 @@
-#include "pc/kalix/kxbytes.h"
 #include "pc/kalix/kxmodule.h"
 
 #include <cctype>
 #include <cstring>
 
 #include "pc/kalix/kalix.h"
+#include "pc/kalix/kxbytes.h"
 #include "pc/kalix/kxengine.h"
 
 namespace pc {

@@ -1,7 +1,8 @@
-#include "pc/kalix/kxbytes.h"
 #include "pc/kalix/kxseq.h"
 
 #include <cstring>
+
+#include "pc/kalix/kxbytes.h"
 
 namespace pc {
 
