@@ -218,6 +218,18 @@ int32_t FindPartner(int32_t object, int32_t face, int32_t start) {
     return kNoEdge;
 }
 
+// The partner the start edge remembers from an earlier row, while it is
+// still active, bounds the same face and lies to the right; else
+// kUnknownPartner. (A face that is convex has no other edge on the row.)
+int32_t CachedPartner(int32_t object, int32_t face, int32_t start) {
+    const int32_t partner = Edges()[start].link;
+    if (partner < 0 || partner >= SpanStores.edgeCount) return kUnknownPartner;
+    const EdgeRecord& e = Edges()[partner];
+    if (e.rows <= 0 || e.keyHigh != object || (e.faceA != face && e.faceB != face)) return kUnknownPartner;
+    if (Current(partner).x < Current(start).x) return kUnknownPartner;
+    return partner;
+}
+
 void WriteShaded(int32_t from, int32_t to, int32_t object, uint8_t colour) {
     RowState& r = rowState;
     const int32_t band = std::clamp<int32_t>(colour, 1, kShadeBandCount);
@@ -228,8 +240,11 @@ void WriteShaded(int32_t from, int32_t to, int32_t object, uint8_t colour) {
         xl = ColumnOf(start);
         gl = 0x7E00 - (Current(start).shade & 0x7E00);
         if (partnerEdge[object] == kUnknownPartner) {
-            partnerEdge[object] = FindPartner(object, currentFace[object], start);
-            Edges()[start].link = partnerEdge[object];
+            partnerEdge[object] = CachedPartner(object, currentFace[object], start);
+            if (partnerEdge[object] == kUnknownPartner) {
+                partnerEdge[object] = FindPartner(object, currentFace[object], start);
+                Edges()[start].link = partnerEdge[object];
+            }
         }
         const int32_t partner = partnerEdge[object];
         if (partner != kNoEdge) {

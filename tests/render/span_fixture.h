@@ -16,6 +16,7 @@
 #include "lib/platform/xmem.h"
 #include "lib/platform/xmemhdl.h"
 #include "tests/render/flightvid_fixture.h"
+#include "tools/lib/rowmask.h"
 
 // Where the face-order record of object number n is written.
 constexpr int32_t kTestRecordBytes = 1100;
@@ -61,29 +62,13 @@ public:
 
     // ---------------------------------------------------------------- cockpit mask
 
-    // Codes one run length.
-    static void PutRun(std::vector<uint8_t>& out, int32_t length) {
-        if (length <= 255) {
-            out.push_back(uint8_t(length));
-        } else if (length <= 510) {
-            out.insert(out.end(), {0, uint8_t(length - 255)});
-        } else {
-            out.insert(out.end(), {0, 0, uint8_t(length - 511)});
-        }
-    }
-    // One row record: runs alternate starting covered or visible.
-    static std::vector<uint8_t> MaskRow(bool startCovered, const std::vector<int32_t>& runs) {
-        std::vector<uint8_t> out = {uint8_t(startCovered ? 0xFF : 0)};
-        for (int32_t run : runs) PutRun(out, run);
-        return out;
-    }
     void WriteMask(const std::vector<std::vector<uint8_t>>& rows) {
         size_t at = FlightViewport.rowMaskOffset;
         for (const auto& row : rows)
             for (uint8_t b : row) work.at(at++) = b;
     }
     void VisibleMask() {
-        std::vector<std::vector<uint8_t>> rows(FlightViewport.height, MaskRow(false, {FlightViewport.width}));
+        std::vector<std::vector<uint8_t>> rows(FlightViewport.height, tools::MaskRow(false, {FlightViewport.width}));
         WriteMask(rows);
     }
 

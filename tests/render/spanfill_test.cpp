@@ -39,11 +39,11 @@ class SpanFillTest : public SpanTest {};
 // Rows 0..3 behind the panel, rows 100..109 with a window, row 120 with a
 // covered run of 300 (two-byte code), row 130 with one of 600 (three-byte).
 std::vector<std::vector<uint8_t>> PanelMask(int32_t w, int32_t h) {
-    std::vector<std::vector<uint8_t>> rows(size_t(h), SpanTest::MaskRow(false, {w}));
-    for (int y = 0; y < 4; ++y) rows[size_t(y)] = SpanTest::MaskRow(true, {w});
-    for (int y = 100; y < 110; ++y) rows[size_t(y)] = SpanTest::MaskRow(true, {30, 170, w - 200});
-    rows[120] = SpanTest::MaskRow(false, {5, 300, std::max(w - 305, 1)});
-    rows[130] = SpanTest::MaskRow(true, {600, std::max(w - 600, 1)});
+    std::vector<std::vector<uint8_t>> rows(size_t(h), tools::MaskRow(false, {w}));
+    for (int y = 0; y < 4; ++y) rows[size_t(y)] = tools::MaskRow(true, {w});
+    for (int y = 100; y < 110; ++y) rows[size_t(y)] = tools::MaskRow(true, {30, 170, w - 200});
+    rows[120] = tools::MaskRow(false, {5, 300, std::max(w - 305, 1)});
+    rows[130] = tools::MaskRow(true, {600, std::max(w - 600, 1)});
     return rows;
 }
 
@@ -253,8 +253,8 @@ TEST_F(SpanFillTest, MarkingLayersRecolourTheirFaceForTheRow) {
 
 TEST_F(SpanFillTest, MaskRowsStopAtTheWidthAndAMaskCutByTheBufferLeavesTheRestCovered) {
     View(0x13, 64, 320, 189);
-    std::vector<std::vector<uint8_t>> rows(189, MaskRow(false, {320}));
-    rows[5] = MaskRow(false, {100, 600});  // runs past the width: cut there
+    std::vector<std::vector<uint8_t>> rows(189, tools::MaskRow(false, {320}));
+    rows[5] = tools::MaskRow(false, {100, 600});  // runs past the width: cut there
     WriteMask(rows);
     // The buffer ends inside row 10's record.
     size_t end = FlightViewport.rowMaskOffset;
