@@ -284,6 +284,14 @@ int32_t WalkShallowEdge(int32_t startRow, int32_t rows, int32_t startX, int32_t 
                      [&](int64_t i) { return x0 + dir * int64_t{slope} * i; });
 }
 
+int32_t AddEdge(int32_t row, int32_t rows) {
+    rows = std::min(rows, SpanStores.viewHeight - row);
+    if (row < 0 || rows <= 0) return kNoEdge;
+    const int32_t edge = NewEdge(row, rows);
+    if (edge != kNoEdge) std::fill_n(SpanStores.samples + SpanStores.edges[edge].sample, rows, EdgeSample{0, 0});
+    return edge;
+}
+
 int32_t AddConstantEdge(int32_t row, int32_t count, int32_t x, int32_t shade) {
     if (count <= 0) return kNoEdge;
     const int64_t sampleX = int64_t{std::clamp(x, -kColumnLimit, kColumnLimit)} * 256;

@@ -144,6 +144,11 @@ int32_t WalkSteepEdge(int32_t startRow, int32_t rows, int32_t startX, int32_t sl
                       int32_t shade, int32_t shadeStep);
 int32_t WalkShallowEdge(int32_t startRow, int32_t rows, int32_t startX, int32_t slope, int32_t columnStep, bool upward,
                         int32_t shade, int32_t shadeStep);
+// A record at `row` (0 .. view height - 1) under EdgeWalk's key with room
+// for `rows` samples, for callers that write the samples themselves
+// (SpanStores.samples + record.sample; record.rows may be fewer when the
+// sample store runs out); kNoEdge when nothing fits.
+int32_t AddEdge(int32_t row, int32_t rows);
 // `count` samples of column x and one shade at `row` (nothing for 0).
 int32_t AddConstantEdge(int32_t row, int32_t count, int32_t x, int32_t shade);
 // A constant edge of shade 0 under the key of the next standalone surface

@@ -165,6 +165,11 @@ TEST_F(SpanEdgeTest, WalkersWriteOneSamplePerRowInsideTheView) {
         EXPECT_EQ(AddSideEdge({0, -10}, {50, 0}, 0, 0, false), kNoEdge);
         EXPECT_EQ(AddSideEdge({0, 189}, {50, 300}, 0, 0, false), kNoEdge);
         EXPECT_EQ(AddConstantEdge(5, 0, 3, 0), kNoEdge);
+        // A bare record for samples written by the caller, cut at the view.
+        const int32_t bare = AddEdge(180, 20);
+        ASSERT_NE(bare, kNoEdge);
+        EXPECT_EQ(SpanStores.edges[bare].rows, 9);
+        EXPECT_EQ(AddEdge(-1, 5), kNoEdge);
         RenderSpans();
     });
 }
