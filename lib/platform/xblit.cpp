@@ -37,14 +37,10 @@ void ChangedBytes(const uint8_t* image, uint8_t* shadow, uint8_t* screen, int32_
 void XBlitCopy(int32_t width, int32_t rows, int32_t sourceStride, int32_t destinationStride,
                const uint8_t* source, uint8_t* destination) {
     if (width < 1) return;
-    const int32_t words = width / 4;
-    const int32_t rest = width % 4;
-    for (int32_t row = 0; row < rows; ++row) {
-        const uint8_t* s = source + RowOffset(row, sourceStride);
-        uint8_t* d = destination + RowOffset(row, destinationStride);
-        for (int32_t w = 0; w < words; ++w, s += 4, d += 4) StoreWord(d, LoadWord(s));
-        for (int32_t b = 0; b < rest; ++b) d[b] = s[b];
-    }
+    // The C library's block copy writes whole words (and wider) where it can.
+    for (int32_t row = 0; row < rows; ++row)
+        std::memmove(destination + RowOffset(row, destinationStride), source + RowOffset(row, sourceStride),
+                     static_cast<size_t>(width));
 }
 
 void XBlitCopyTransparent(int32_t width, int32_t rows, int32_t sourceStride, int32_t destinationStride,
@@ -76,6 +72,8 @@ void XBlitCopyChanged(int32_t rows, int32_t stride, int32_t width, const uint8_t
         const uint8_t* i = image + RowOffset(row, stride);
         uint8_t* s = shadow + RowOffset(row, stride);
         uint8_t* v = xblitChangedScreen + RowOffset(row, xblitChangedPitch);
+        // A row without changes is passed over with one comparison.
+        if (std::memcmp(i, s, static_cast<size_t>(width)) == 0) continue;
         ChangedBytes(i, s, v, lead);
         int32_t x = lead;
         for (int32_t w = 0; w < words; ++w, x += 4) {

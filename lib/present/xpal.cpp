@@ -251,7 +251,7 @@ XPalette* XPalCreate(int16_t first, int16_t count) {
 
 void XPalFree(XPalette* palette) {
     if (!RecordOk(palette)) return;
-    XMemHdlFree(palette->colours);
+    if (palette->colours != 0) XMemHdlFree(palette->colours);
     if (palette->extra != nullptr) XMemPtrFree(palette->extra);
     XMemPtrFree(palette);
 }

@@ -33,8 +33,12 @@
 #include "lib/platform/xtimer.h"
 #include "lib/platform/xupcall.h"
 #include "lib/platform/xvideo.h"
+#include "lib/present/xcanvas.h"
+#include "lib/present/xcursor.h"
+#include "lib/present/xdirty.h"
 #include "lib/present/xpal.h"
 #include "lib/present/xremap.h"
+#include "pc/capture.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
 #include "tests/platform/xfile_fixture.h"
@@ -95,10 +99,24 @@ protected:
 
     // ---- the presentation modules, in the start-up order
     void StartModules() {
-        XPalInit();    // 9
-        XRemapInit();  // 10
+        XPalInit();                      // 9
+        XRemapInit();                    // 10
+        XCursorInit();                   // 12
+        XDirtyInit(64);                  // 13
+        XCanvasInit(8192, 320, 200, 1);  // 14
+        // 29 and 30: a cleared canvas, and a first frame shown whole on both pages.
+        XCanvasClear();
+        XIoFlush();
+        XRect whole{};
+        XCanvasGetRect(&whole);
+        XDirtyAddFull(&whole);
+        XDirtySetTwoPage();
+        XDirtyUseFull();
     }
     void StopModules() {
+        XCanvasShutdown();
+        XDirtyShutdown();
+        XCursorShutdown();
         XRemapShutdown();
         XPalShutdown();
     }
@@ -116,6 +134,9 @@ protected:
         XResShutdown();
         XPalReset();
         XRemapReset();
+        XCursorReset();
+        XDirtyReset();
+        XCanvasReset();
     }
 
     // ---- programs and checks
@@ -174,11 +195,49 @@ protected:
         return sent;
     }
 
+    // ---- canvases and the screen
+    // The bitmap's pixels, row after row.
+    static std::vector<uint8_t> Pixels(const XBitmap* bitmap) {
+        const uint8_t* p = XBmLock(bitmap);
+        std::vector<uint8_t> bytes(p, p + size_t(bitmap->width) * size_t(bitmap->height));
+        XBmUnlock(bitmap);
+        return bytes;
+    }
+    // What the screen shows (the headless capture's pixels).
+    std::vector<uint8_t> Screen() { return pc::captureIndexed(*machine).pixels; }
+    // Writes a screen byte of mode 13h behind the library's back.
+    void PokeScreen(int16_t x, int16_t y, uint8_t value) { machine->linear(0xA0000, 64000)[y * 320 + x] = value; }
+    // A part of a bitmap as text, one line per row: '.' for 0, then 1 to 9
+    // and a, b, c ... for 10 and above.
+    static std::string Picture(const XBitmap* bitmap, XRect r) {
+        const std::vector<uint8_t> bytes = Pixels(bitmap);
+        std::string text;
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x) {
+                const uint8_t v = bytes[size_t(y) * size_t(bitmap->width) + size_t(x)];
+                text += v == 0 ? '.' : v < 10 ? char('0' + v) : char('a' + (v - 10) % 26);
+            }
+            text += '\n';
+        }
+        return text;
+    }
+    // Rectangles are written left, top, right, bottom as in XRectSet.
+    static XRect Rect(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+        return XRect{top, left, bottom, right};
+    }
+    // The rectangle, kept long enough to pass its address in a call.
+    const XRect* P(XRect r) {
+        held[heldNext % 8] = r;
+        return &held[heldNext++ % 8];
+    }
+
     xfiletest::Drives drives;
     std::unique_ptr<pc::Machine> machine;
     XMemPools pools{};
     std::vector<XResFile*> registered;
     bool checkEnded = false;
+    XRect held[8] = {};
+    int heldNext = 0;
 };
 
 }  // namespace presenttest
