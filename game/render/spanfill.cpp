@@ -812,5 +812,8 @@ void ResetSpanRenderer() {
     CurrentSubId = 0;
     EdgeWalk = EdgeWalkState{};
     std::fill(std::begin(EdgeRowHeads), std::end(EdgeRowHeads), kNoEdge);
+    std::fill(std::begin(StandaloneSurfaces), std::end(StandaloneSurfaces), StandaloneSurface{});
+    SpanPolygon = PolygonRecord{};
+    MeshWork = MeshWorkState{};
     ResetMeshEdgeMemory();
 }

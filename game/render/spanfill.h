@@ -43,6 +43,7 @@ uint16_t CompareSurfaces(uint16_t u, uint16_t v);
 // front surface (only while RenderSpans runs).
 void FillSpan();
 
-// The renderer's program-wide state as at start-up (stores unlocked and
-// forgotten, no work buffer, offsets and counters cleared).
+// The renderer's program-wide state as at start-up: stores unlocked and
+// forgotten, no work buffer, the vertical offset, counters, standalone
+// tables and the polygon and mesh work state cleared.
 void ResetSpanRenderer();

@@ -277,6 +277,13 @@ TEST_F(SpanEdgeTest, PolygonsOutsideTheViewOrPastTheLimitAreDropped) {
         // 111 too.
         AdvanceStandaloneCounter();
         EXPECT_EQ(StandaloneCounter, kStandaloneLimit);
+        // Bracket edges take the next number's key without taking it.
+        CurrentSubId = 9;
+        const int32_t bracket = AddVerticalEdge(50, 10, 5);
+        ASSERT_NE(bracket, kNoEdge);
+        EXPECT_EQ(SpanStores.edges[bracket].keyHigh, 128 + kStandaloneLimit);
+        EXPECT_EQ(SpanStores.edges[bracket].keyLow, 9);
+        EXPECT_EQ(StandaloneCounter, kStandaloneLimit);
         RenderSpans();
     });
 }
