@@ -67,38 +67,50 @@ constexpr auto kSequence113 = PlayOnce<9>(113, 5, AnimationJump(2));
 static_assert(kSequence136[12] == AnimationFrame(136, 0) && kSequence136[24] == AnimationJump(12));
 static_assert(kSequence127[9] == AnimationFrame(127, 6) && kSequence127[12] == AnimationEnd);
 
-constexpr const uint16_t* AnimationOf(uint16_t type) {
+struct SequenceRef {
+    const uint16_t* entries;
+    uint16_t length;
+};
+
+template <size_t N>
+constexpr SequenceRef Ref(const std::array<uint16_t, N>& sequence) {
+    return {sequence.data(), static_cast<uint16_t>(N)};
+}
+
+constexpr SequenceRef SequenceOf(uint16_t type) {
     switch (type) {
         case 110:
-            return kSequence110.data();
+            return Ref(kSequence110);
         case 111:
-            return kSequence111.data();
+            return Ref(kSequence111);
         case 112:
-            return kSequence112.data();
+            return Ref(kSequence112);
         case 113:
-            return kSequence113.data();
+            return Ref(kSequence113);
         case 127:
-            return kSequence127.data();
+            return Ref(kSequence127);
         case 128:
-            return kSequence128.data();
+            return Ref(kSequence128);
         case 129:
-            return kSequence129.data();
+            return Ref(kSequence129);
         case 130:
-            return kSequence130.data();
+            return Ref(kSequence130);
         case 131:
-            return kSequence131.data();
+            return Ref(kSequence131);
         case 132:
-            return kSequence132.data();
+            return Ref(kSequence132);
         case 133:
-            return kSequence133.data();
+            return Ref(kSequence133);
         case 134:
-            return kSequence134.data();
+            return Ref(kSequence134);
         case 136:
-            return kSequence136.data();
+            return Ref(kSequence136);
         default:
-            return nullptr;
+            return {nullptr, 0};
     }
 }
+
+constexpr const uint16_t* AnimationOf(uint16_t type) { return SequenceOf(type).entries; }
 
 // ------------------------------------------------------------------ the demo craft
 // Craft type c is object type c + 1. Roles give the handling; each row gives
@@ -424,8 +436,9 @@ constexpr std::array<ObjectTypeRow, ObjectTypeCount> MakeObjectTypes() {
             if ((run.useByte & UseModelBank) == 0) continue;
             row.modelBank = run.bank;
             row.bankEntry = nextEntry[run.bank];
-            // Type 87's eight colour variants take the entries after its own.
-            nextEntry[run.bank] = static_cast<uint8_t>(nextEntry[run.bank] + (t == 87 ? 8 : 1));
+            // The planet's colour variants take the entries from its own on.
+            nextEntry[run.bank] =
+                static_cast<uint8_t>(nextEntry[run.bank] + (t == PlanetObjectType ? PlanetColourVariants : 1));
         }
     }
     return rows;
@@ -458,6 +471,8 @@ const ObjectTypeRow* GetBaseObjectType(uint16_t objectType) {
 const CraftTypeRow* GetBaseCraftType(uint16_t craftType) {
     return craftType < CraftTypeCount ? &kBaseCraftTypes[craftType] : nullptr;
 }
+
+uint16_t AnimationLength(uint16_t objectType) { return SequenceOf(objectType).length; }
 
 void ResetTypeTables() {
     ObjectType = kBaseObjectTypes;

@@ -5,8 +5,8 @@
 // The base rows are constant data of the program and describe the demo data
 // set's objects: which model or bitmap set lies in which bank entry, how
 // large and how armed each craft is. They are the one place for these
-// values; the demo data builder is to take them from here when it writes the
-// models (it does not read them yet). The flight works on per-flight copies, rebuilt from the base rows
+// values; the demo data builder writes the model banks from them
+// (tools/lib/modelbank.h). The flight works on per-flight copies, rebuilt from the base rows
 // by ResetTypeTables at every flight start; the model loader fills radii,
 // shape handles, display names, weapon columns, docking points and extents
 // into the copies, and the backdrop placement changes bank entries and colour
@@ -41,6 +41,11 @@ constexpr uint8_t KindStaticGroup = 0x80;
 constexpr uint8_t BankCraft = 0;    // "SPECIES": craft models
 constexpr uint8_t BankObjects = 1;  // "SPECIES2": static objects, gates, the model warhead
 constexpr uint8_t BankFrames = 2;   // "SPECIES3": bitmap frame sets
+
+// The backdrop object with colour variants: its variant v is the bank entry
+// of its own row + v.
+constexpr uint16_t PlanetObjectType = 87;
+constexpr uint8_t PlanetColourVariants = 8;
 
 // Animation sequence entries.
 constexpr uint16_t AnimationFrame(uint16_t objectType, uint16_t frame) {
@@ -132,6 +137,9 @@ CraftTypeRow* GetCraftType(uint16_t craftType);
 // index outside the table.
 const ObjectTypeRow* GetBaseObjectType(uint16_t objectType);
 const CraftTypeRow* GetBaseCraftType(uint16_t craftType);
+
+// Entries of object type t's animation sequence; 0 for a type without one.
+uint16_t AnimationLength(uint16_t objectType);
 
 // Rebuilds the per-flight tables from the base rows (flight start).
 void ResetTypeTables();

@@ -2,4 +2,28 @@
 
 #include "lib/platform/notyet.h"
 
+uint8_t FlightMusicOn = 1;
+uint8_t FlightEffectsOn = 1;
+uint8_t FlightSpeechOn = 1;
+uint8_t FlightSoundBanksLoaded = 0;
+
+void ResetMusicStore() { NOT_YET_BUILT(); }
+
+int16_t LoadMusicStore(const char* path) {
+    NOT_YET_BUILT();
+    (void)path;
+    // An empty store the silent engine never asks for: the flight goes on
+    // without music instead of ending for want of it.
+    return 1;
+}
+
+void FreeMusicStore() { NOT_YET_BUILT(); }
+
+void LoadFlightSoundBanks(const char* path) {
+    NOT_YET_BUILT();
+    (void)path;  // every slot stays empty: the flight runs silent
+}
+
+void FreeSoundSlots() { NOT_YET_BUILT(); }
+
 void LoadMissionVoiceBank() { NOT_YET_BUILT(); }

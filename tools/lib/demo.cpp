@@ -9,6 +9,7 @@
 #include "tools/lib/demo_present.h"
 #include "tools/lib/demo_sound.h"
 #include "tools/lib/hostfile.h"
+#include "tools/lib/modelbank.h"
 
 namespace tools {
 
@@ -100,6 +101,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteStreams(tree);
     DemoWriteFlightData(tree);
     DemoWriteMissions(tree);
+    DemoWriteModelBanks(tree);
     DemoWriteInstall(tree);
     DemoWriteOptions(tree);
     DemoWriteSound(tree);

@@ -1,0 +1,20 @@
+#include "game/flight/flightglobals.h"
+
+#include <algorithm>
+#include <iterator>
+
+FlightGlobalsBlock FlightGlobals;
+const uint8_t* SharedImageTable[kSharedImageCount] = {};
+uint8_t* ImageWriteAddress = nullptr;
+uint8_t* ImageMemoryEnd = nullptr;
+CockpitViewBankRecord CockpitViewBanks[kCockpitViewCount] = {};
+uint8_t CockpitViewBanksLoaded = 0;
+
+void ResetFlightGlobals() {
+    FlightGlobals = FlightGlobalsBlock{};
+    std::fill(std::begin(SharedImageTable), std::end(SharedImageTable), nullptr);
+    ImageWriteAddress = nullptr;
+    ImageMemoryEnd = nullptr;
+    std::fill(std::begin(CockpitViewBanks), std::end(CockpitViewBanks), CockpitViewBankRecord{});
+    CockpitViewBanksLoaded = 0;
+}

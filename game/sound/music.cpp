@@ -1,0 +1,5 @@
+#include "game/sound/music.h"
+
+#include "lib/platform/notyet.h"
+
+void InitMusicDirector() { NOT_YET_BUILT(); }

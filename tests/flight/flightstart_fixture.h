@@ -1,0 +1,110 @@
+// A machine on which a flight can start: the flight display, a memory
+// manager set up as the game sets it up, and a data directory C:\QENDEMO
+// (the CD D:\QENDEMO beside it) holding the demo data set's flight files:
+// STRINGS.DAT, the flight fonts, vga.pac and both model bank sets.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/flight/flightfile.h"
+#include "game/flight/flightglobals.h"
+#include "game/flight/strings.h"
+#include "game/sim/mission.h"
+#include "game/sim/types.h"
+#include "game/sound/sndstore.h"
+#include "lib/platform/xmem.h"
+#include "pc/dos.h"
+#include "tests/front/hostdisk.h"
+#include "tests/render/flightvid_fixture.h"
+#include "tests/tools/toolstest.h"
+#include "tools/lib/demo.h"
+#include "tools/lib/demo_flight.h"
+#include "tools/lib/modelbank.h"
+#include "tools/lib/strings.h"
+
+class FlightStartTest : public FlightVideoTest {
+public:
+    void SetUp() override {
+        FlightVideoTest::SetUp();
+        // A failed flight leaves its locks behind; every test starts clean.
+        XMemHandleCount = 0;
+        XMemLockCount = 0;
+        XMemPointerCount = 0;
+        ASSERT_EQ(XMemStartup(&pools, 20480, 20480, 0x400000, 2), 1);
+        ASSERT_EQ(XMemInit(&pools), 1);
+        ResetTypeTables();
+        ResetFlightGlobals();
+        ResetStringsFile();
+        FlightFonts[0] = {};
+        FlightFonts[1] = {};
+        FlightPathBuffer[0] = 0;
+        FlightMusicOn = 1;
+        FlightEffectsOn = 1;
+        FlightSpeechOn = 1;
+        TrainingFlight = 0;
+        tree = tools::DemoTreeCreate(dir.path);
+        tools::DemoWriteFlightData(tree);
+        tools::DemoWriteModelBanks(tree);
+        WriteStrings(DemoTexts());
+        machine->stopAfterTicks(20000, 99);  // a disk-error box nobody answers
+        machine->dos().mount('C', tree.c.string(), pc::DriveKind::HardDisk);
+        machine->dos().mount('D', tree.d.string(), pc::DriveKind::Cd);
+    }
+
+    void TearDown() override {
+        XMemShutdown();
+        XMemRelease(&pools);
+    }
+
+    // The texts the tests' STRINGS.DAT holds: "text n", and the craft names.
+    static std::vector<std::string> DemoTexts() {
+        std::vector<std::string> texts;
+        for (uint16_t slot = 0; slot < kStringsSlotCount; ++slot) texts.push_back("text " + std::to_string(slot));
+        for (uint16_t c = 0; c < CraftTypeCount; ++c) texts[kCraftNameSlot + c] = GetBaseCraftType(c)->shortName;
+        // The texts the fatal path and the disk-error box print.
+        texts[10] = "Error! Not Enough Memory!\n";
+        texts[11] = "Error! The following file is missing or inaccessible: ";
+        texts[17] = "Disk Error! Is CD-ROM Inserted?";
+        texts[18] = "Press 'R' to Retry, 'F' to Fail";
+        return texts;
+    }
+
+    void WriteStrings(const std::vector<std::string>& texts) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(tools::StringsFileEncode(texts, bytes, error)) << error;
+        WriteDataFile("STRINGS.DAT", bytes);
+    }
+
+    // Replaces a file of the data directory C:\QENDEMO.
+    void WriteDataFile(const std::string& relative, const std::vector<uint8_t>& bytes) {
+        PutHostFile(tree.install / relative, std::string(bytes.begin(), bytes.end()));
+    }
+
+    // The flight display in a mode, with the data directory current.
+    void Start(uint16_t mode) {
+        Display(mode);
+        Run([] {
+            pc::Machine::current().dos().selectDrive(2);
+            pc::chdir("\\QENDEMO");
+        });
+    }
+
+    // Runs flight code that may end the program: its exit code, 7 when the
+    // code returned.
+    int RunToEnd(const std::function<void()>& body) {
+        machine->clearStdout();
+        return machine->run([&] {
+            body();
+            return 7;
+        });
+    }
+
+    ScratchDir dir;
+    tools::DemoTree tree;
+    XMemPools pools{};
+};
