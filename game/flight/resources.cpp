@@ -10,6 +10,8 @@
 #include "game/flight/flightglobals.h"
 #include "game/flight/strings.h"
 #include "game/render/ftext.h"
+#include "game/render/spanedge.h"
+#include "game/render/spanfill.h"
 #include "game/render/vesa.h"
 #include "game/render/viddrv.h"
 #include "game/sim/mission.h"
@@ -55,6 +57,14 @@ bool Mode640() { return FlightDisplay.currentMode == kFlightMode640; }
 // The loading lines are placed from the middle of the view upwards.
 void LoadingLineRow(int32_t linesAbove) {
     SetTextPos(0, static_cast<int16_t>(FlightScreen.viewHeight / 2 - linesAbove * FlightText.lineHeight));
+}
+
+// Points the renderer at the view and work buffers where they lie now (null
+// while unlocked).
+void PointViewBuffers() {
+    FlightGlobalsBlock& g = FlightGlobals;
+    SetViewBuffer(g.buffers.viewBuffer);
+    SetSpanWorkBuffer(g.buffers.workBuffer, g.buffers.workBuffer != nullptr ? g.viewBufferBytes : 0);
 }
 
 // Points the text layer at the two fonts where their handles lie now.
@@ -435,11 +445,14 @@ void LoadFlightResources() {
     g.buffers.largeFont = LockBytes(h.largeFont);
     g.buffers.smallFont = LockBytes(h.smallFont);
     g.buffers.viewBuffer = LockBytes(h.viewBuffer);
-    SetViewBuffer(g.buffers.viewBuffer);
     g.buffers.workBuffer = LockBytes(h.workBuffer);
     g.buffers.pilotFileBuffer = g.buffers.workBuffer;
     g.buffers.inputBuffer = LockBytes(h.inputBuffer);
     g.buffersLocked = 1;
+    PointViewBuffers();
+    // The span renderer locks its two stores for each frame itself.
+    SampleStoreHandle = h.spanStoreA;
+    EdgeStoreHandle = h.spanStoreB;
 
     const bool large = Mode640();
     g.largeFontBytes = ReadWholeFile(large ? "TINY64.FNT" : "TINY.FNT", g.buffers.largeFont, kLargeFontHandleBytes);
@@ -474,6 +487,8 @@ void FreeFlightResources() {
     }
     FreeSoundSlots();
 
+    SampleStoreHandle = 0;
+    EdgeStoreHandle = 0;
     ResetStringsFile();
     for (CraftTypeRow& craft : CraftType) craft.displayName = nullptr;
     for (XHandle* handle : {&h.strings, &h.largeFont, &h.smallFont, &h.viewBuffer, &h.workBuffer, &h.spanStoreA,
@@ -512,7 +527,7 @@ void UnlockFlightBuffers() {
     g.buffersLocked = 0;
     // Nothing may read the moved memory through an old address meanwhile.
     RebaseStringsFile(nullptr);
-    SetViewBuffer(nullptr);
+    PointViewBuffers();
 }
 
 void LockFlightBuffers() {
@@ -526,10 +541,10 @@ void LockFlightBuffers() {
     g.buffers.smallFont = LockBytes(h.smallFont);
     PointFonts();
     g.buffers.viewBuffer = LockBytes(h.viewBuffer);
-    SetViewBuffer(g.buffers.viewBuffer);
     g.buffers.workBuffer = LockBytes(h.workBuffer);
     g.buffers.pilotFileBuffer = g.buffers.workBuffer;
     g.buffers.inputBuffer = LockBytes(h.inputBuffer);
+    PointViewBuffers();
 }
 
 // ------------------------------------------------------------------ string table

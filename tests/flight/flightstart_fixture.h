@@ -13,6 +13,7 @@
 #include "game/flight/flightfile.h"
 #include "game/flight/flightglobals.h"
 #include "game/flight/strings.h"
+#include "game/render/spanfill.h"
 #include "game/sim/mission.h"
 #include "game/sim/types.h"
 #include "game/sound/sndstore.h"
@@ -37,6 +38,7 @@ public:
         ASSERT_EQ(XMemStartup(&pools, 20480, 20480, 0x400000, 2), 1);
         ASSERT_EQ(XMemInit(&pools), 1);
         ResetTypeTables();
+        ResetSpanRenderer();
         ResetFlightGlobals();
         ResetStringsFile();
         FlightFonts[0] = {};

@@ -10,6 +10,8 @@
 
 #include "game/flight/resources.h"
 #include "game/render/ftext.h"
+#include "game/render/spanedge.h"
+#include "game/render/spanfill.h"
 #include "game/render/vesa.h"
 #include "game/render/viddrv.h"
 #include "lib/platform/xmemcom.h"
@@ -77,6 +79,10 @@ void FlightStartUpTest::StartsUpAndFreesEverything(const Mode& m) {
         EXPECT_EQ(XMemLockCount, 7);  // strings, fonts, view, work, input, music store
         EXPECT_EQ(FlightViewport.viewBuffer, g.buffers.viewBuffer);
         EXPECT_EQ(g.buffers.pilotFileBuffer, g.buffers.workBuffer);
+        EXPECT_EQ(SpanWorkBuffer, g.buffers.workBuffer);
+        EXPECT_EQ(SpanWorkBufferBytes, m.viewBytes);
+        EXPECT_EQ(XMemHdlSize(SampleStoreHandle), 245760);
+        EXPECT_EQ(XMemHdlSize(EdgeStoreHandle), 832000);
         EXPECT_EQ(FlightFonts[0].data, g.buffers.largeFont);
         EXPECT_EQ(FlightFonts[0].size, int32_t(std::filesystem::file_size(tree.install / m.largeFont)));
         EXPECT_EQ(FlightText.font, FlightFonts[0].data);
@@ -127,6 +133,8 @@ void FlightStartUpTest::StartsUpAndFreesEverything(const Mode& m) {
         EXPECT_STREQ(StringsFileText(kFatalTextSlot), "Error! Not Enough Memory!\n");
         EXPECT_EQ(FlightFonts[0].data, nullptr);
         EXPECT_EQ(FlightViewport.viewBuffer, nullptr);
+        EXPECT_EQ(SpanWorkBuffer, nullptr);
+        EXPECT_EQ(EdgeStoreHandle, 0);
     }
 }
 
@@ -274,6 +282,7 @@ TEST_F(FlightResourcesTest, RelockedBuffersFollowTheirHandles) {
     EXPECT_EQ(FlightFonts[1].data, FlightGlobals.buffers.smallFont);
     EXPECT_EQ(FlightText.font, FlightFonts[0].data);
     EXPECT_EQ(FlightViewport.viewBuffer, FlightGlobals.buffers.viewBuffer);
+    EXPECT_EQ(SpanWorkBuffer, FlightGlobals.buffers.workBuffer);
 
     // While the buffers are unlocked the built-in texts answer.
     ASSERT_EQ(RunToEnd([] { UnlockFlightBuffers(); }), 7);
