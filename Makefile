@@ -1,5 +1,7 @@
 # make run   - install what is missing, build, make the demo data, start the game
 # make test  - install what is missing, build with sanitizers, run every test
+#              (each case in a process of its own, then each binary as one
+#              shuffled process)
 # make bench - build optimised and run the benchmarks
 # make fuzz  - build the fuzz targets with libFuzzer and run each briefly
 
@@ -30,6 +32,7 @@ test: deps
 	cmake -S . -B $(TESTDIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DORVIK_SANITIZE=ON >/dev/null
 	cmake --build $(TESTDIR) -j $(JOBS)
 	cd $(TESTDIR) && ctest -j $(JOBS) --output-on-failure --timeout 300
+	scripts/run-tests-shuffled $(TESTDIR)
 
 bench: deps
 	cmake -S . -B $(BENCHDIR) -DCMAKE_BUILD_TYPE=Release -DORVIK_TESTS=OFF -DORVIK_BENCH=ON >/dev/null

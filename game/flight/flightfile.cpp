@@ -221,3 +221,5 @@ void FatalFlightError(uint8_t k) {
     message[textLength + nameLength + 1] = 0;
     FatalExit(message);
 }
+
+void ResetFlightFileState() { std::memset(FlightPathBuffer, 0, sizeof(FlightPathBuffer)); }

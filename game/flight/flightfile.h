@@ -69,3 +69,6 @@ char ShowDiskErrorPrompt();
 // k is taken as 0. Text and name are cut so that the message, its newline
 // and terminator fit kFatalMessageSize bytes.
 [[noreturn]] void FatalFlightError(uint8_t k);
+
+// Puts the path buffer back as the program starts (tests call it first).
+void ResetFlightFileState();

@@ -1,5 +1,7 @@
 #include "game/flight/missionflight.h"
 
+#include <cstring>
+
 uint8_t StarFieldTable[256][2] = {};
 uint8_t FlightLoading = 0;
 
@@ -15,3 +17,20 @@ MissionClockRecord MissionClock;
 MissionCountdownRecord MissionCountdown;
 std::array<SystemRepairEntry, CraftSystemCount> SystemRepairTable{};
 uint16_t TargetBlinkWord = 0;
+
+void ResetMissionFlightState() {
+    std::memset(StarFieldTable, 0, sizeof(StarFieldTable));
+    FlightLoading = 0;
+    FrameRate = 15;
+    PendingTicks = 0;
+    FrameTimingValid = 0;
+    FrameSkipFactor = 1;
+    MissionOver = 0;
+    MissionState = 0;
+    CombatStarted = 0;
+    GeneralTimers.fill(0);
+    MissionClock = MissionClockRecord{};
+    MissionCountdown = MissionCountdownRecord{};
+    SystemRepairTable.fill(SystemRepairEntry{});
+    TargetBlinkWord = 0;
+}

@@ -68,3 +68,6 @@ extern std::array<SystemRepairEntry, CraftSystemCount> SystemRepairTable;
 
 // Indicator bits read by the renderer and the cockpit; 0x400 blinks.
 extern uint16_t TargetBlinkWord;
+
+// Puts the flight loop's state back as the program starts (tests call it first).
+void ResetMissionFlightState();

@@ -45,3 +45,9 @@ void KeyboardInterrupt(pc::Regs& regs) {
 void CtrlBreakInterrupt(pc::Regs&) {}
 
 void CtrlCInterrupt(pc::Regs&) {}
+
+void ResetHooksState() {
+    savedKeyboard = nullptr;
+    savedCtrlBreak = nullptr;
+    savedCtrlC = nullptr;
+}

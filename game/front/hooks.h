@@ -20,3 +20,6 @@ void KeyboardInterrupt(pc::Regs& regs);
 // Interrupts 1Bh and 23h: nothing.
 void CtrlBreakInterrupt(pc::Regs& regs);
 void CtrlCInterrupt(pc::Regs& regs);
+
+// Puts the saved interrupt handlers (none) back as the program starts (tests call it first).
+void ResetHooksState();

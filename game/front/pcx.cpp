@@ -131,3 +131,8 @@ int16_t WritePcxScreenshot(const uint8_t* pixels, int32_t width, int32_t height,
     WritePcxPalette(palette, bytes);
     return WriteFile(path, bytes, file) ? 1 : 0;
 }
+
+void ResetPcxState() {
+    screenshotDirectory.clear();
+    screenshotCounter = 0;
+}

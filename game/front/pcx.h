@@ -34,3 +34,6 @@ int16_t WritePcxScreenshot(const uint8_t* pixels, int32_t width, int32_t height,
 void EncodePcxRow(const uint8_t* row, int32_t width, std::vector<uint8_t>& out);
 void WritePcxByte(const uint8_t* literals, int32_t count, std::vector<uint8_t>& out);
 void WritePcxPalette(const uint8_t* palette, std::vector<uint8_t>& out);
+
+// Puts the screenshot directory and counter back as the program starts (tests call it first).
+void ResetPcxState();

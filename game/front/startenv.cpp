@@ -134,3 +134,10 @@ uint16_t GetCdDriveList(uint16_t* firstDrive) {
 }
 
 void IgnoreCriticalError(pc::Regs& regs) { regs.setAl(0); }
+
+void ResetStartEnvState() {
+    InstallKind = 0;
+    std::memset(InstallDirectory, 0, sizeof(InstallDirectory));
+    std::memcpy(InstallDirectory, "qendemo.cd", sizeof("qendemo.cd"));
+    InstallDrive = 0;
+}

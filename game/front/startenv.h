@@ -60,3 +60,6 @@ uint16_t GetCdDriveList(uint16_t* firstDrive);
 // The critical-error handler (vector 24h): answers 0, ignore, to every
 // error, so that a drive without a disc simply fails the call.
 void IgnoreCriticalError(pc::Regs& regs);
+
+// Puts the install kind, directory and drive back as the program starts (tests call it first).
+void ResetStartEnvState();

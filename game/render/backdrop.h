@@ -11,3 +11,6 @@ extern int32_t AxisStepTables[3][16][3];
 // Entry 25 (i + 2) + 5 (j + 2) + (k + 2), i, j, k in -2..2: the camera-space
 // coordinates of the world offset (256 i, 256 j, 256 k).
 extern int32_t StarGrid[125][3];
+
+// Puts the backdrop's step tables and star grid (zero) back as the program starts (tests call it first).
+void ResetBackdropState();

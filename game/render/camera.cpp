@@ -1,5 +1,8 @@
 #include "game/render/camera.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "game/render/orient.h"
 
 int32_t CameraMatrix[9] = {};
@@ -22,4 +25,9 @@ void SetupCamera(Angle16 roll, Angle16 pitch, Angle16 heading, Angle16 extraTurn
     const int32_t* forward = ObjectAxes.rear;
     const int32_t m[9] = {side[0], lower[0], forward[0], side[2], lower[2], forward[2], side[1], lower[1], forward[1]};
     for (int k = 0; k < 9; ++k) CameraMatrix[k] = m[k];
+}
+
+void ResetCameraState() {
+    std::fill(std::begin(CameraMatrix), std::end(CameraMatrix), 0);
+    ViewCameraPosition = WorldVec{};
 }

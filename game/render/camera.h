@@ -26,3 +26,6 @@ extern WorldVec ViewCameraPosition;
 // the side axis and by the view turn about the down axis.
 void SetupCamera(Angle16 roll, Angle16 pitch, Angle16 heading, Angle16 extraTurn, Angle16 viewPitch, Angle16 viewTurn,
                  ObjectSlot* slot);
+
+// Puts the camera matrix and position back as the program starts (tests call it first).
+void ResetCameraState();

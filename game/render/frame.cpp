@@ -1,8 +1,20 @@
 #include "game/render/frame.h"
 
+#include <algorithm>
+#include <iterator>
+
 int32_t ObjectViewPos[3] = {0, 0, 0};
 uint8_t SunLightingFlag = 1;
 uint8_t ViewBackgroundColor = 251;
 uint16_t ViewRedrawFlag = 0;
 FlightViewState FlightView;
 uint16_t CurrentObjectId = 0;
+
+void ResetFrameState() {
+    std::fill(std::begin(ObjectViewPos), std::end(ObjectViewPos), 0);
+    SunLightingFlag = 1;
+    ViewBackgroundColor = 251;
+    ViewRedrawFlag = 0;
+    FlightView = FlightViewState{};
+    CurrentObjectId = 0;
+}

@@ -36,3 +36,6 @@ extern FlightViewState FlightView;
 // backdrop, a slot index, 0x3800 + n for static object n (raised by 0x7000
 // for large-scale shapes).
 extern uint16_t CurrentObjectId;
+
+// Puts the frame renderer's view state back as the program starts (tests call it first).
+void ResetFrameState();

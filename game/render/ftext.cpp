@@ -217,3 +217,10 @@ void DrawFlightTextRight(const char* s) {
 
 void DrvGlyph8(uint8_t c) { DrawGlyph(c, kRowBytes320); }
 void DrvGlyph32(uint8_t c) { DrawGlyph(c, kRowBytes640); }
+
+void ResetFlightTextState() {
+    FlightText = FlightTextState{};
+    FlightFonts[0] = FlightFontData{};
+    FlightFonts[1] = FlightFontData{};
+    std::memset(StrBuf, 0, sizeof(StrBuf));
+}

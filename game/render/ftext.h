@@ -93,3 +93,6 @@ int32_t FlightTextWidth(const char* s);
 // The glyph slots of the two drivers.
 void DrvGlyph8(uint8_t c);
 void DrvGlyph32(uint8_t c);
+
+// Puts the text position and colours, the loaded fonts and the string buffer back as the program starts (tests call it first).
+void ResetFlightTextState();

@@ -1,5 +1,7 @@
 #include "game/render/orient.h"
 
+#include <cstring>
+
 #include "game/render/camera.h"
 #include "game/render/frame.h"
 #include "game/render/trig.h"
@@ -284,4 +286,15 @@ bool WriteRecord(const PlayerHistoryRecord& history, uint8_t* out, size_t size) 
 
 bool ReadRecord(const uint8_t* in, size_t size, PlayerHistoryRecord& history) {
     return ReadLaidOut(in, size, history, kHistoryLayout);
+}
+
+void ResetOrientState() {
+    ObjectAxes = ObjectAxesRecord{};
+    std::memset(ObjectToCamera, 0, sizeof(ObjectToCamera));
+    std::memset(ObjectLight, 0, sizeof(ObjectLight));
+    SunVector[0] = 18000;
+    SunVector[1] = -18000;
+    SunVector[2] = -18000;
+    PlayerHistory = PlayerHistoryRecord{};
+    partFrame = PartFrame{};
 }

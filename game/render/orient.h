@@ -118,3 +118,6 @@ void ShiftPlayerHistory();
 bool Validate(const PlayerHistoryRecord& history);
 bool WriteRecord(const PlayerHistoryRecord& history, uint8_t* out, size_t size);
 bool ReadRecord(const uint8_t* in, size_t size, PlayerHistoryRecord& history);
+
+// Puts the object axes, light, sun vector, player history and part frame back as the program starts (tests call it first).
+void ResetOrientState();

@@ -12,3 +12,5 @@ uint16_t GetRandom() {
     RandomState = static_cast<uint16_t>(s);
     return previous;
 }
+
+void ResetRandomState() { RandomState = 0x2357; }

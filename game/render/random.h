@@ -17,3 +17,6 @@ extern uint16_t RandomState;
 // The next random value: the register as it was, after which the register is
 // shifted 16 times, each new bit being bit 15 XOR bit 6.
 uint16_t GetRandom();
+
+// Puts the generator's register (0x2357) back as the program starts (tests call it first).
+void ResetRandomState();

@@ -241,3 +241,8 @@ WorldVec VectorFromAngles(uint16_t length, Angle16 heading, Angle16 pitch) {
     LastVectorFromAngles = {MulCosineWide(s, turn), MulSineWide(s, turn), MulCosineWide(length, pitch)};
     return LastVectorFromAngles;
 }
+
+void ResetTrigState() {
+    LastVectorAngles = VectorAngles{};
+    LastVectorFromAngles = WorldVec{};
+}

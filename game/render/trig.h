@@ -75,3 +75,6 @@ extern VectorAngles LastVectorAngles;
 // sin(h), y = L sin(p) cos(h), z = L cos(p); also kept in LastVectorFromAngles.
 WorldVec VectorFromAngles(uint16_t length, Angle16 heading, Angle16 pitch);
 extern WorldVec LastVectorFromAngles;
+
+// Puts the last answers of the vector conversions back as the program starts (tests call it first).
+void ResetTrigState();

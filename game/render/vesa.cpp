@@ -319,3 +319,13 @@ int16_t SaveFlightScreenshot() {
     ActiveVideoDriver.getBlock(screen.data(), 0, 0, width, height);
     return WritePcxScreenshot(screen.data(), width, height, FlightPalette.entries);
 }
+
+void ResetVesaState() {
+    FlightDisplay = FlightDisplayRecord{};
+    FlightProjection = FlightProjectionRecord{};
+    VesaWindowCache[0] = -1;
+    VesaWindowCache[1] = -1;
+    std::memcpy(CockpitFolder, "CP320\\", sizeof(CockpitFolder));
+    StarColourOffset = 0;
+    stars = StarLists{};
+}

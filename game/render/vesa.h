@@ -71,3 +71,6 @@ void DrawStarfield();
 // Reads the whole screen with the get-block slot and writes it as a PCX
 // screenshot with the software palette; the writer's result.
 int16_t SaveFlightScreenshot();
+
+// Puts the flight display, projection, window cache, cockpit folder and star lists back as the program starts (tests call it first).
+void ResetVesaState();

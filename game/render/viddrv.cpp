@@ -752,3 +752,17 @@ void EraseScopeMarker() {
         if (p != nullptr) *p = ScopeMarker.saved[i];
     }
 }
+
+void ResetVideoDriverState() {
+    std::memset(mainLeft, 0, sizeof(mainLeft));
+    std::memset(mainRight, 0, sizeof(mainRight));
+    std::memset(subLeft, 0, sizeof(subLeft));
+    std::memset(subRight, 0, sizeof(subRight));
+    savedViewport = SavedViewport{};
+    ActiveVideoDriver = VideoDriver320;
+    FlightScreen = FlightScreenRecord{};
+    FlightPalette = FlightPaletteRecord{};
+    FlightViewport = InitialViewport();
+    VerticalViewOffset = 0;
+    ScopeMarker = ScopeMarkerRecord{};
+}

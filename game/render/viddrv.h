@@ -195,3 +195,6 @@ void DrvClearWindow8();
 void DrvFillRect8(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 void DrvGetBlock8(uint8_t* buffer, int32_t x, int32_t y, int32_t width, int32_t height);
 void DrvPutBlock8(const uint8_t* buffer, int32_t x, int32_t y, int32_t width, int32_t height);
+
+// Puts the active driver, screen, palette, viewport and row extents back as the program starts (tests call it first).
+void ResetVideoDriverState();

@@ -120,3 +120,13 @@ uint16_t RandomBelow(uint16_t n) {
     const uint16_t r = GetRandom();
     return static_cast<uint16_t>(r % n);
 }
+
+void ResetObjectTables() {
+    ObjectTable.fill(ObjectSlot{});
+    CraftStates.fill(CraftState{});
+    ProjectileInfos.fill(ProjectileInfo{});
+    StaticObjects.fill(StaticObject{});
+    NextObjectSerial = 0;
+    ObjectPos = WorldVec{};
+    PlayerRefs = PlayerRefsRecord{};
+}

@@ -312,3 +312,6 @@ bool GetObjectPosition(uint16_t id, uint16_t flightGroup);
 
 // 0..n-1 from one GetRandom draw (r mod n); 0 without a draw when n is 0.
 uint16_t RandomBelow(uint16_t n);
+
+// Puts the object, craft, projectile and static tables, the serial and the player references back as the program starts (tests call it first).
+void ResetObjectTables();

@@ -86,3 +86,8 @@ void XBlitCopyChanged(int32_t rows, int32_t stride, int32_t width, const uint8_t
         ChangedBytes(i + x, s + x, v + x, tail);
     }
 }
+
+void XBlitResetState() {
+    xblitChangedScreen = nullptr;
+    xblitChangedPitch = 0;
+}

@@ -27,3 +27,6 @@ void XBlitSetChangedScreen(uint8_t* screen, int32_t screenBytesPerLine);
 // and shadow share `stride`; the screen advances by its bytes per line. A
 // screen address that was never set fails check 9 and copies nothing.
 void XBlitCopyChanged(int32_t rows, int32_t stride, int32_t width, const uint8_t* image, uint8_t* shadow);
+
+// Puts the changed-copy screen address (none) back as the program starts (tests call it first).
+void XBlitResetState();

@@ -79,6 +79,9 @@ int16_t XFileWrite(pc::File* stream, const void* data, int32_t length);
 using XFileAccountTicksFn = int32_t (*)();
 using XFileAccountReadFn = int32_t (*)(int32_t bytes);
 void XFileSetAccountingForTest(XFileAccountTicksFn ticks, XFileAccountReadFn read);
+// Puts the module back as the program starts: no retry callback, drive d,
+// notification off, no test hooks (both builds; tests call it first).
+void XFileResetState();
 
 // ---------------------------------------------------------------- memory buffers
 // Values at buffer + offset, little-endian; the caller's offset moves on by

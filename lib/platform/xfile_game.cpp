@@ -103,6 +103,8 @@ void XFileStreamNotifyOn() { xfile.streamNotify = 1; }
 void XFileStreamNotifyOff() { xfile.streamNotify = 0; }
 int16_t XFileStreamNotify() { return xfile.streamNotify; }
 
+void XFileResetState() { xfile = XFileState{}; }
+
 void XFileSetAccountingForTest(XFileAccountTicksFn ticks, XFileAccountReadFn read) {
     xfile.accountTicks = ticks;
     xfile.accountRead = read;

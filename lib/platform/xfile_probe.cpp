@@ -5,6 +5,8 @@
 
 int16_t XFileStreamNotify() { return 0; }
 
+void XFileResetState() {}
+
 pc::File* XFileDoOpen(const char* path, const char* mode) { return pc::fopen(path, mode); }
 
 int16_t XFileDoClose(pc::File* stream) { return static_cast<int16_t>(pc::fclose(stream)); }

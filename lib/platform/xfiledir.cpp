@@ -233,3 +233,5 @@ const char* XFileDirFullPath() {
     std::memcpy(xdir.fullPath + at, xdir.name, std::strlen(xdir.name) + 1);
     return xdir.fullPath;
 }
+
+void XFileDirResetState() { xdir = XFileDirState{}; }

@@ -72,3 +72,6 @@ const char* XFileDirGetName();
 // The current directory, a backslash unless it ends in one (or a slash) or
 // is empty, and the selected name; valid until the next call.
 const char* XFileDirFullPath();
+
+// Puts the directory module's state (not created) back as the program starts (tests call it first).
+void XFileDirResetState();

@@ -391,3 +391,5 @@ int16_t XIoMachineClassBelow(int16_t n) { return validClass(n) && xio.machineCla
 void XIoCalibCentre() { XJoyCalibCentre(xio.activeStick); }
 void XIoCalibTopLeft() { XJoyCalibTopLeft(xio.activeStick); }
 void XIoCalibBottomRight() { XJoyCalibBottomRight(xio.activeStick); }
+
+void XIoResetState() { xio = XIoState{}; }

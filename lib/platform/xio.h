@@ -114,3 +114,6 @@ void XIoCalibBottomRight();
 // The poll's keys of this build (xio_game.cpp, xio_probe.cpp): called by
 // XIoPoll with every key it reads.
 void XIoBuildKey(uint16_t key);
+
+// Puts the input module's state (not created) back as the program starts (tests call it first).
+void XIoResetState();

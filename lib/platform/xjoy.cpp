@@ -149,3 +149,5 @@ void XJoySetCalib(int16_t stick, const XJoyCalib* in) {
 }
 
 void XJoySetSuppress(int16_t on) { xjoy.suppress = on; }
+
+void XJoyResetState() { xjoy = XJoyState{}; }

@@ -45,3 +45,6 @@ void XJoySetCalib(int16_t stick, const XJoyCalib* in);
 // While set, the port is left alone and XJoyRead reports no deflection and
 // no buttons (the flight code clears it).
 void XJoySetSuppress(int16_t on);
+
+// Puts the stick calibration and read state back as the program starts (tests call it first).
+void XJoyResetState();

@@ -84,3 +84,5 @@ void XLibRunShutdownOnce() {
     xlibState.shutdownDone = 1;
     if (xlibState.shutdown != nullptr) xlibState.shutdown();
 }
+
+void XLibResetState() { xlibState = XLibState{}; }

@@ -79,3 +79,6 @@ void XLibQuitRequest(int32_t key);
 // Shutdown.
 void XLibSetShutdown(XLibShutdownFn callback);
 void XLibRunShutdownOnce();
+
+// Puts the library's run state, check level, quit hook and shutdown guard back as the program starts (tests call it first).
+void XLibResetState();

@@ -52,6 +52,16 @@ int16_t XMemTypeValid(uint16_t type) {
 
 void XMemSetHeapLimit(int64_t bytes) { xmemHeapLimit = bytes; }
 
+void XMemResetState() {
+    XMemActiveHeader = nullptr;
+    XMemPointerCount = 0;
+    XMemHandleCount = 0;
+    XMemLockCount = 0;
+    xmemHeader = XMemHeader{};
+    xmemHeapHeld = 0;
+    xmemHeapLimit = -1;
+}
+
 int16_t XMemStartup(XMemPools* pools, int32_t pointerPoolBytes, int32_t linkTableBytes, int32_t blockBytes,
                     uint16_t blockCount) {
     XLIB_CHECK("XMEM", XERR_POINTER, pools != nullptr, 1);

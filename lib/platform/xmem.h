@@ -55,6 +55,10 @@ int16_t XMemTypeValid(uint16_t type);
 // in all (negative: no limit).
 void XMemSetHeapLimit(int64_t bytes);
 
+// Puts the memory manager back as the program starts: no header, counters
+// 0, no heap limit (tests call it first; pools a test still holds stay its own).
+void XMemResetState();
+
 struct XMemPools {
     void* blocks[8];
     int32_t blockSizes[8];

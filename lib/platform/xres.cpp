@@ -364,3 +364,5 @@ void XResStringToType(uint32_t* type, const char* text) {
     for (; i < 4 && text[i] != '\0'; ++i) packed = (packed << 8) | static_cast<uint8_t>(text[i]);
     *type = packed << (8 * (4 - i));
 }
+
+void XResResetState() { xres = XResState{}; }

@@ -112,3 +112,6 @@ void XResStringToType(uint32_t* type, const char* text);
 pc::File* XResFileOpenStream(const char* path);
 int16_t XResFileSeekStream(pc::File* stream, int32_t offset, int16_t origin);
 void XResFileCloseStream(pc::File* stream);
+
+// Puts the resource module's state (not created, no files) back as the program starts (tests call it first).
+void XResResetState();

@@ -692,3 +692,8 @@ int16_t XStreamEntryForTest(int16_t index, XStreamEntry* out) {
     *out = LoadEntry(h);
     return 1;
 }
+
+void XStreamResetState() {
+    xstreamSettings = XStreamSettings{};
+    xstream = XStreamRing{};
+}

@@ -134,3 +134,6 @@ struct XStreamView {
 XStreamView XStreamViewForTest();
 // The queued entry at that position (0 = the head): 1, or 0 when there is none.
 int16_t XStreamEntryForTest(int16_t index, XStreamEntry* out);
+
+// Puts the stream module's settings and ring (none) back as the program starts (tests call it first).
+void XStreamResetState();

@@ -153,3 +153,8 @@ void XTimerPacingToggle() { xtimer.pacing = xtimer.pacing != 0 ? 0 : 1; }
 int32_t& XTimerByteClock() { return xtimer.byteClock; }
 
 void XTimerSetStreamStepForTest(XTimerStreamStep step) { xtimerStreamStep = step; }
+
+void XTimerResetState() {
+    xtimer = XTimerState{};
+    xtimerStreamStep = nullptr;
+}

@@ -58,3 +58,6 @@ int32_t& XTimerByteClock();
 // so that pacing can be checked with reads of known sizes.
 using XTimerStreamStep = int32_t (*)(int32_t* totalTicks, uint16_t* frameTicks);
 void XTimerSetStreamStepForTest(XTimerStreamStep step);
+
+// Puts the timer's state (not installed, default frame period) back as the program starts (tests call it first).
+void XTimerResetState();

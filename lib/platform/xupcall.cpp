@@ -27,3 +27,5 @@ int16_t XUpcallDialogIsOpen() { return XUpcalls.dialogIsOpen != nullptr ? XUpcal
 int16_t XUpcallJoyCalRun(int16_t unused) {
     return XUpcalls.joyCalRun != nullptr ? XUpcalls.joyCalRun(unused) : 0;
 }
+
+void XUpcallResetState() { XUpcalls = XUpcallTable{}; }

@@ -51,3 +51,6 @@ int16_t XUpcallCanvasGetRect(XRect* out);
 void XUpcallScreenshot();
 int16_t XUpcallDialogIsOpen();
 int16_t XUpcallJoyCalRun(int16_t unused);
+
+// Puts the upcall table (every entry null) back as the program starts (tests call it first).
+void XUpcallResetState();

@@ -497,3 +497,5 @@ void XVideoDosFree(const uint32_t* address) {
     rm.es = static_cast<uint16_t>(*address / 16);
     RealModeInterrupt(0x21);
 }
+
+void XVideoResetState() { xvideo = InitialScreen(); }

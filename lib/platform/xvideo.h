@@ -119,3 +119,6 @@ uint32_t XVideoDosAlloc(int32_t bytes);
 // Frees the block at the address (int 21h 49h); 0 is ignored. The variable
 // keeps its value.
 void XVideoDosFree(const uint32_t* address);
+
+// Puts the screen record (mode 13h, 320x200) back as the program starts (tests call it first).
+void XVideoResetState();

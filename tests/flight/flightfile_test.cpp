@@ -22,6 +22,7 @@
 #include "tests/render/flightvid_fixture.h"
 #include "tests/tools/toolstest.h"
 #include "tools/lib/flightfont.h"
+#include "tests/support/programstate.h"
 
 namespace {
 

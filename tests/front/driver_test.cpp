@@ -3,10 +3,13 @@
 
 #include "game/front/driver.h"
 #include "tests/front/hostdisk.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
-TEST(FatalExit, PrintsTheMessageWithoutALineBreakAndEndsWithCodeZero) {
+class FatalExitTest : public ProgramStateTest {};
+
+TEST_F(FatalExitTest, PrintsTheMessageWithoutALineBreakAndEndsWithCodeZero) {
     pc::Machine m(QuietMachine());
     bool returned = false;
     const int code = m.run([&] {

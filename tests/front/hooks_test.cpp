@@ -9,6 +9,7 @@
 #include "game/front/hooks.h"
 #include "pc/machine.h"
 #include "pc/script.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -46,7 +47,9 @@ uint16_t ReadKey(uint8_t interrupt) {
     return interrupt == 0x16 ? r.ax() : r.al();
 }
 
-TEST(BreakHooks, CtrlCArrivesAsPlainC) {
+class BreakHooks : public ProgramStateTest {};
+
+TEST_F(BreakHooks, CtrlCArrivesAsPlainC) {
     struct Row {
         const char* name;
         bool hooked;
@@ -85,7 +88,7 @@ void KeyboardSpy(pc::Regs& regs) {
 // With the hooks in, a Ctrl+Break reaches neither the program's earlier
 // handlers nor ends anything: the next key is read as usual. Once they are
 // out, the same keys reach the earlier handlers again.
-TEST(BreakHooks, CtrlBreakDoesNothing) {
+TEST_F(BreakHooks, CtrlBreakDoesNothing) {
     for (bool hooked : {true, false}) {
         SCOPED_TRACE(hooked ? "hooked" : "restored");
         breakCalls = ctrlCCalls = 0;
@@ -108,7 +111,7 @@ TEST(BreakHooks, CtrlBreakDoesNothing) {
 
 // The hooks chain to the keyboard handler they found and put back exactly
 // the three vectors they found.
-TEST(BreakHooks, VectorsRestoredExactly) {
+TEST_F(BreakHooks, VectorsRestoredExactly) {
     pc::Machine m(Quiet());
     UseScript(m, "10ms key press X\n");
     keyboardCalls = 0;
@@ -130,7 +133,7 @@ TEST(BreakHooks, VectorsRestoredExactly) {
     });
 }
 
-TEST(BreakHooks, BiosHandlersRestored) {
+TEST_F(BreakHooks, BiosHandlersRestored) {
     pc::Machine m(Quiet());
     m.run([&] {
         HookBreakVectors();

@@ -15,6 +15,7 @@
 #include "tests/front/hostdisk.h"
 #include "tests/front/pcx_testkit.h"
 #include "tests/tools/toolstest.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -25,7 +26,9 @@ int RunProgram(pc::Machine& m, const std::function<void()>& body) {
     });
 }
 
-TEST(PcxRows, RunsAndLiteralsAreCodedAsTheFormatGives) {
+class PcxRows : public ProgramStateTest {};
+
+TEST_F(PcxRows, RunsAndLiteralsAreCodedAsTheFormatGives) {
     struct Case {
         const char* name;
         std::vector<uint8_t> row;
@@ -84,7 +87,9 @@ std::vector<uint8_t> Picture(int32_t width, int32_t height) {
     return p;
 }
 
-TEST(PcxFile, TheHeaderSizeAndPaletteAreByteExact) {
+class PcxFile : public ProgramStateTest {};
+
+TEST_F(PcxFile, TheHeaderSizeAndPaletteAreByteExact) {
     ShotFixture shot;
     std::vector<uint8_t> palette(768);
     for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint8_t(i % 64);
@@ -103,7 +108,7 @@ TEST(PcxFile, TheHeaderSizeAndPaletteAreByteExact) {
     for (size_t i = 0; i < 768; ++i) ASSERT_EQ(file[file.size() - 768 + i], uint8_t((i % 64) * 4)) << i;
 }
 
-TEST(PcxFile, ImagesDecodeBackToTheSamePixels) {
+TEST_F(PcxFile, ImagesDecodeBackToTheSamePixels) {
     struct Case {
         int32_t width, height;
         bool palette;
@@ -127,7 +132,7 @@ TEST(PcxFile, ImagesDecodeBackToTheSamePixels) {
     }
 }
 
-TEST(PcxFile, NamesSkipExistingFilesAndTheCounterOnlyGrows) {
+TEST_F(PcxFile, NamesSkipExistingFilesAndTheCounterOnlyGrows) {
     ShotFixture shot;
     std::filesystem::create_directories(shot.folder.path / "SHOTS");
     for (const char* name : {"SHOTS/SCREEN0.PCX", "SHOTS/SCREEN1.PCX"}) std::ofstream(shot.folder.path / name) << "x";
@@ -140,7 +145,7 @@ TEST(PcxFile, NamesSkipExistingFilesAndTheCounterOnlyGrows) {
     EXPECT_TRUE(std::filesystem::exists(shot.folder.path / "SHOTS" / "SCREEN3.PCX"));
 }
 
-TEST(PcxFile, AFileThatCannotBeCreatedGivesZeroAndTakesNoNumber) {
+TEST_F(PcxFile, AFileThatCannotBeCreatedGivesZeroAndTakesNoNumber) {
     ShotFixture shot;
     std::filesystem::create_directories(shot.folder.path / "CDROOT");
     shot.machine.dos().mount('D', (shot.folder.path / "CDROOT").string(), pc::DriveKind::Cd);
@@ -154,7 +159,7 @@ TEST(PcxFile, AFileThatCannotBeCreatedGivesZeroAndTakesNoNumber) {
     EXPECT_FALSE(ReadFileAnyCase(shot.folder.path, "screen0.pcx").empty());
 }
 
-TEST(PcxFile, AFailedWriteGivesZeroAndRemovesThePartialFile) {
+TEST_F(PcxFile, AFailedWriteGivesZeroAndRemovesThePartialFile) {
     ShotFixture shot;
     const std::vector<uint8_t> pixels = Picture(320, 200);
     // The host refuses files longer than 1000 bytes while the shot is written.

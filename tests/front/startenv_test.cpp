@@ -14,6 +14,7 @@
 #include "tests/front/hostdisk.h"
 #include "tests/tools/toolstest.h"
 #include "tools/lib/demo.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -21,7 +22,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kProbe = "\\qendemo\\astream\\a.wrk";
 
-TEST(InstallConfig, OnlyOneAndTwoAreKinds) {
+class InstallConfig : public ProgramStateTest {};
+
+TEST_F(InstallConfig, OnlyOneAndTwoAreKinds) {
     struct Row {
         const char* what;
         const char* contents;  // null: no file
@@ -60,7 +63,9 @@ TEST(InstallConfig, OnlyOneAndTwoAreKinds) {
     }
 }
 
-TEST(InstallMarker, TheFirstMarkerFoundDecides) {
+class InstallMarker : public ProgramStateTest {};
+
+TEST_F(InstallMarker, TheFirstMarkerFoundDecides) {
     struct Marker {
         const char* line;  // null: none on this drive
         uint8_t attributes;
@@ -134,7 +139,9 @@ TEST(InstallMarker, TheFirstMarkerFoundDecides) {
 // Answers "abort", which would end the program with DOS's abort code.
 void AbortOnCriticalError(pc::Regs& regs) { regs.setAl(2); }
 
-TEST(CdDrive, TheFirstDriveWithTheProbeFileFromTheFirstCdDriveOn) {
+class CdDrive : public ProgramStateTest {};
+
+TEST_F(CdDrive, TheFirstDriveWithTheProbeFileFromTheFirstCdDriveOn) {
     struct Drive {
         char letter;
         pc::DriveKind kind;
@@ -200,7 +207,7 @@ TEST(CdDrive, TheFirstDriveWithTheProbeFileFromTheFirstCdDriveOn) {
     }
 }
 
-TEST(CdDrive, TheHandlerStaysForLaterCallsOnAMissingDisc) {
+TEST_F(CdDrive, TheHandlerStaysForLaterCallsOnAMissingDisc) {
     ScratchDir dir;
     fs::create_directories(dir.path / "c");
     PutHostFile(dir.path / "d" / "QENDEMO" / "ASTREAM" / "A.WRK", "stream");
@@ -219,7 +226,9 @@ TEST(CdDrive, TheHandlerStaysForLaterCallsOnAMissingDisc) {
     EXPECT_EQ(m.dos().criticalErrors(), 1u);
 }
 
-TEST(StartupEnvironment, TheDemoDataSetIsInstalledOnCWithTheCdInD) {
+class StartupEnvironment : public ProgramStateTest {};
+
+TEST_F(StartupEnvironment, TheDemoDataSetIsInstalledOnCWithTheCdInD) {
     ScratchDir dir;
     tools::DemoTree tree = tools::DemoTreeCreate(dir.path);
     tools::DemoBuild(tree);

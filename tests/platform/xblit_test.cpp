@@ -6,6 +6,7 @@
 
 #include "lib/platform/xblit.h"
 #include "tests/platform/xmem_fixture.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -22,7 +23,9 @@ std::vector<uint8_t> Patterned(int stride, int rows) {
     return b;
 }
 
-TEST(XBlit, CopyMovesExactlyTheRectangleForEveryWidth) {
+class XBlit : public ProgramStateTest {};
+
+TEST_F(XBlit, CopyMovesExactlyTheRectangleForEveryWidth) {
     constexpr int kSourceStride = 23, kDestinationStride = 31, kRows = 5;
     const std::vector<uint8_t> source = Patterned(kSourceStride, kRows);
     for (int width : {1, 2, 3, 4, 5, 7, 8, 13, 20}) {
@@ -41,7 +44,7 @@ TEST(XBlit, CopyMovesExactlyTheRectangleForEveryWidth) {
     }
 }
 
-TEST(XBlit, CopyWithNoRowsOrColumnsWritesNothing) {
+TEST_F(XBlit, CopyWithNoRowsOrColumnsWritesNothing) {
     const std::vector<uint8_t> source = Patterned(8, 2);
     std::vector<uint8_t> destination(16, kUntouched);
     XBlitCopy(0, 2, 8, 8, source.data(), destination.data());
@@ -50,7 +53,7 @@ TEST(XBlit, CopyWithNoRowsOrColumnsWritesNothing) {
     for (uint8_t b : destination) EXPECT_EQ(b, kUntouched);
 }
 
-TEST(XBlit, TransparentCopyKeepsDestinationUnderZeros) {
+TEST_F(XBlit, TransparentCopyKeepsDestinationUnderZeros) {
     constexpr int kStride = 9, kRows = 3;
     std::vector<uint8_t> source = Patterned(kStride, kRows);
     for (int i = 0; i < kStride * kRows; i += 4) source[static_cast<size_t>(i)] = 0;

@@ -12,6 +12,7 @@
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
 #include "tests/platform/xmem_fixture.h"
+#include "tests/support/programstate.h"
 
 namespace {
 

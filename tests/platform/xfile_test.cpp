@@ -15,6 +15,7 @@
 #include "lib/platform/xtimer.h"
 #include "pc/machine.h"
 #include "tests/platform/xfile_fixture.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ int32_t MediaCallback() {
 class XFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ResetProgramState();
         rec = Record{};
         pc::MachineConfig config;
         config.echoStdout = false;
@@ -378,7 +380,9 @@ TEST_F(XFileTest, BadArgumentsFailTheirChecks) {
     for (const auto& [what, body] : rows) EXPECT_TRUE(FailsCheck(body)) << what;
 }
 
-TEST(XFileBuffer, HelpersTakeAndPutLittleEndianValuesAtARunningOffset) {
+class XFileBuffer : public ProgramStateTest {};
+
+TEST_F(XFileBuffer, HelpersTakeAndPutLittleEndianValuesAtARunningOffset) {
     const uint8_t bytes[] = {0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0xAB, 'x', 'y'};
     int32_t at = 0;
     EXPECT_EQ(XFileBufGetWord(bytes, &at), 0x1234);
@@ -429,7 +433,7 @@ Bounded TryCopy(const uint8_t* bytes, int32_t size, int32_t offset) {
     return b;
 }
 
-TEST(XFileBuffer, BoundedHelpersFailSoftlyOutsideTheBuffer) {
+TEST_F(XFileBuffer, BoundedHelpersFailSoftlyOutsideTheBuffer) {
     struct Row {
         int32_t size;
         int32_t offset;
@@ -470,7 +474,7 @@ TEST(XFileBuffer, BoundedHelpersFailSoftlyOutsideTheBuffer) {
     }
 }
 
-TEST(XFileBuffer, SwapsReverseTheBytes) {
+TEST_F(XFileBuffer, SwapsReverseTheBytes) {
     EXPECT_EQ(XFileSwap16(0x1234), 0x3412);
     EXPECT_EQ(XFileSwap16(0x80FF), static_cast<int16_t>(0xFF80));  // a signed result
     EXPECT_EQ(XFileSwap32(0x12345678u), 0x78563412u);

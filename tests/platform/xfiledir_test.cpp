@@ -14,6 +14,7 @@
 #include "tests/platform/xfile_fixture.h"
 #include "tests/platform/xmem_fixture.h"
 #include "tools/lib/demo.h"
+#include "tests/support/programstate.h"
 
 namespace {
 

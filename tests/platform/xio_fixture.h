@@ -16,6 +16,7 @@
 #include "pc/machine.h"
 #include "pc/mouse.h"
 #include "pc/script.h"
+#include "tests/support/programstate.h"
 
 namespace xiotest {
 
@@ -60,6 +61,7 @@ struct CheckRow {
 inline void expectChecks(const std::vector<CheckRow>& rows) {
     const char kReport[] = "An unrecoverable error has occurred.  Please reboot your computer\n";
     for (const CheckRow& row : rows) {
+        ResetProgramState();
         pc::Machine m(quiet());
         m.mouse().present = false;
         int rc = m.run([&] {

@@ -14,6 +14,7 @@
 #include "pc/machine.h"
 #include "pc/mouse.h"
 #include "tests/platform/xio_fixture.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -27,7 +28,9 @@ int waitingKeys() {
     return ((bda[0x1C] - bda[0x1A] + 32) % 32) / 2;
 }
 
-TEST(XIo, ClickBetweenPollsIsReportedAtItsPressPositionThenReleased) {
+class XIo : public ProgramStateTest {};
+
+TEST_F(XIo, ClickBetweenPollsIsReportedAtItsPressPositionThenReleased) {
     pc::Machine m(quiet());
     m.run([&] {
         startInput();
@@ -65,7 +68,7 @@ TEST(XIo, ClickBetweenPollsIsReportedAtItsPressPositionThenReleased) {
     });
 }
 
-TEST(XIo, PointerFollowsTheMouseWithinTheBounds) {
+TEST_F(XIo, PointerFollowsTheMouseWithinTheBounds) {
     pc::Machine m(quiet());
     m.run([&] {
         startInput();
@@ -97,7 +100,7 @@ TEST(XIo, PointerFollowsTheMouseWithinTheBounds) {
     });
 }
 
-TEST(XIo, KeysWaitWhileAButtonIsDownAndAFrameAfter) {
+TEST_F(XIo, KeysWaitWhileAButtonIsDownAndAFrameAfter) {
     pc::Machine m(quiet());
     m.run([&] {
         startInput();
@@ -119,7 +122,7 @@ TEST(XIo, KeysWaitWhileAButtonIsDownAndAFrameAfter) {
     });
 }
 
-TEST(XIo, RepeatsOfAHeldKeyCollapseIntoOne) {
+TEST_F(XIo, RepeatsOfAHeldKeyCollapseIntoOne) {
     pc::Machine m(quiet());
     m.run([&] {
         startInput();
@@ -139,7 +142,7 @@ TEST(XIo, RepeatsOfAHeldKeyCollapseIntoOne) {
     });
 }
 
-TEST(XIo, EnterCanStandForTheSecondButton) {
+TEST_F(XIo, EnterCanStandForTheSecondButton) {
     for (bool asButton : {true, false}) {
         pc::Machine m(quiet());
         m.run([&] {
@@ -167,7 +170,7 @@ int16_t quitHookFive(int32_t key) {
 }
 int16_t quitHookKeepRunning(int32_t) { return -1; }
 
-TEST(XIo, EscAsksTheQuitHookForTheResult) {
+TEST_F(XIo, EscAsksTheQuitHookForTheResult) {
     struct Row {
         const char* what;
         XLibQuitHook hook;
@@ -213,7 +216,7 @@ int16_t countCalibration(int16_t) { return static_cast<int16_t>(++g_calibrations
 void countScreenshot() { ++g_screenshots; }
 int16_t dialogOpen() { return g_dialogOpen; }
 
-TEST(XIo, AltKeysOpenTheLibraryServices) {
+TEST_F(XIo, AltKeysOpenTheLibraryServices) {
     struct Row {
         const char* what;
         bool stick, mode, dialog;
@@ -257,7 +260,7 @@ TEST(XIo, AltKeysOpenTheLibraryServices) {
     }
 }
 
-TEST(XIo, GameBuildLeavesTheViewLoopToItsStepCounter) {
+TEST_F(XIo, GameBuildLeavesTheViewLoopToItsStepCounter) {
     pc::Machine m(quiet());
     m.run([&] {
         int16_t pause = 0, step = 0;
@@ -285,7 +288,7 @@ TEST(XIo, GameBuildLeavesTheViewLoopToItsStepCounter) {
     });
 }
 
-TEST(XIo, ShiftStateOfTheFrame) {
+TEST_F(XIo, ShiftStateOfTheFrame) {
     pc::Machine m(quiet());
     m.run([&] {
         startInput();
@@ -310,7 +313,7 @@ TEST(XIo, ShiftStateOfTheFrame) {
     });
 }
 
-TEST(XIo, KeyReadingAndTakingTheKey) {
+TEST_F(XIo, KeyReadingAndTakingTheKey) {
     pc::Machine m(quiet());
     m.run([&] {
         startInput();
@@ -335,7 +338,7 @@ TEST(XIo, KeyReadingAndTakingTheKey) {
     });
 }
 
-TEST(XIo, WithoutMouseOrStickThePointerIsAtTheOriginAndKeysWork) {
+TEST_F(XIo, WithoutMouseOrStickThePointerIsAtTheOriginAndKeysWork) {
     pc::Machine m(quiet());
     m.mouse().present = false;
     m.run([&] {
@@ -371,7 +374,7 @@ std::vector<std::pair<int16_t, int16_t>> stickPath(pc::Machine& m, int updates, 
     return path;
 }
 
-TEST(XIo, StickMovesThePointerFasterWhileHeld) {
+TEST_F(XIo, StickMovesThePointerFasterWhileHeld) {
     pc::Machine m(quiet());
     m.gamePort().hostConnected(0, true);
     m.gamePort().setCounts(0, 256, 256);
@@ -423,7 +426,7 @@ TEST(XIo, StickMovesThePointerFasterWhileHeld) {
     });
 }
 
-TEST(XIo, StickButtonsAreMergedIntoThePointerButtons) {
+TEST_F(XIo, StickButtonsAreMergedIntoThePointerButtons) {
     pc::Machine m(quiet());
     m.gamePort().hostConnected(0, true);
     m.mouse().present = false;
@@ -440,7 +443,7 @@ TEST(XIo, StickButtonsAreMergedIntoThePointerButtons) {
     });
 }
 
-TEST(XIo, BlinkAndMachineClass) {
+TEST_F(XIo, BlinkAndMachineClass) {
     pc::Machine m(quiet());
     m.run([&] {
         XTimerInstall(nullptr);
@@ -465,7 +468,7 @@ TEST(XIo, BlinkAndMachineClass) {
     });
 }
 
-TEST(XIo, MisuseEndsTheProgramWithItsCheck) {
+TEST_F(XIo, MisuseEndsTheProgramWithItsCheck) {
     xiotest::expectChecks({
         {"poll before init", [] { XIoPoll(); }, true},
         {"init twice", [] { XIoInit(); XIoInit(); }, true},

@@ -10,6 +10,7 @@
 #include "pc/gameport.h"
 #include "pc/machine.h"
 #include "tests/platform/xio_fixture.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void plug(pc::Machine& m, int stick, const StickSetup& s) {
 }
 
 // Detection changes stick 0's record for good when stick 0 is missing, so
-// every row runs as a test case of its own (in a process of its own).
+// every row runs as a test case of its own.
 struct DetectRow {
     const char* name;
     StickSetup stick0, stick1;
@@ -35,7 +36,10 @@ struct DetectRow {
 
 void PrintTo(const DetectRow& row, std::ostream* os) { *os << row.name; }
 
-class XJoyDetectTest : public ::testing::TestWithParam<DetectRow> {};
+class XJoyDetectTest : public ::testing::TestWithParam<DetectRow> {
+protected:
+    void SetUp() override { ResetProgramState(); }
+};
 
 TEST_P(XJoyDetectTest, CountsSticksReadingEightToAThousand) {
     const DetectRow& row = GetParam();
@@ -63,7 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DetectRow{"onlyTheSecondStick", {false, 0, 0}, {true, 256, 256}, 1}),
     [](const ::testing::TestParamInfo<DetectRow>& info) { return std::string(info.param.name); });
 
-TEST(XJoy, OnlyTheSecondStickServesAsStickZero) {
+class XJoy : public ProgramStateTest {};
+
+TEST_F(XJoy, OnlyTheSecondStickServesAsStickZero) {
     pc::Machine m(quiet());
     plug(m, 1, {true, 512, 8});
     m.run([&] {
@@ -80,7 +86,7 @@ TEST(XJoy, OnlyTheSecondStickServesAsStickZero) {
     });
 }
 
-TEST(XJoy, RawCountsOfBothAxes) {
+TEST_F(XJoy, RawCountsOfBothAxes) {
     struct Row {
         int32_t x, y;
         int32_t rawX, rawY;  // the axis that drops second loses the two reads between the timings
@@ -106,7 +112,7 @@ TEST(XJoy, RawCountsOfBothAxes) {
     });
 }
 
-TEST(XJoy, DeflectionScaledWithTheDeadZone) {
+TEST_F(XJoy, DeflectionScaledWithTheDeadZone) {
     struct Row {
         int32_t count;
         int16_t value;
@@ -130,7 +136,7 @@ TEST(XJoy, DeflectionScaledWithTheDeadZone) {
     }
 }
 
-TEST(XJoy, CalibrationSetsCentreAndReach) {
+TEST_F(XJoy, CalibrationSetsCentreAndReach) {
     pc::Machine m(quiet());
     plug(m, 0, {true, 300, 300});
     m.run([&] {
@@ -162,7 +168,7 @@ TEST(XJoy, CalibrationSetsCentreAndReach) {
     });
 }
 
-TEST(XJoy, SuppressedStickIsNotRead) {
+TEST_F(XJoy, SuppressedStickIsNotRead) {
     pc::Machine m(quiet());
     plug(m, 0, {true, 512, 512});
     m.gamePort().hostButton(0, 0, true);
@@ -181,7 +187,7 @@ TEST(XJoy, SuppressedStickIsNotRead) {
     });
 }
 
-TEST(XJoy, AStickNumberOtherThanZeroOrOneIsCheck7) {
+TEST_F(XJoy, AStickNumberOtherThanZeroOrOneIsCheck7) {
     pc::Machine m(quiet());
     int rc = m.run([&] {
         int16_t x, y;

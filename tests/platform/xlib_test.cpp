@@ -4,6 +4,7 @@
 
 #include "lib/platform/xlib.h"
 #include "pc/machine.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ const char kReport[] =
     "An unrecoverable error has occurred.  Please reboot your computer\n"
     "and rerun Vornax CD.\n";
 
-class XLibTest : public ::testing::Test {
+class XLibTest : public ProgramStateTest {
 protected:
     XLibTest() : machine(Quiet()) { XLibSetCheckLevel(1); }
 

@@ -13,10 +13,12 @@
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
 #include "pc/machine.h"
+#include "tests/support/programstate.h"
 
 class XMemFixture : public ::testing::Test {
 protected:
     void SetUp() override {
+        ResetProgramState();
         pc::MachineConfig config;
         config.echoStdout = false;
         machine = std::make_unique<pc::Machine>(config);

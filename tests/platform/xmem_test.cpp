@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/platform/xmem_fixture.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -12,7 +13,9 @@ pc::MachineConfig QuietMachine() {
     return config;
 }
 
-TEST(XMemStartupTest, BlocksAreTakenSmallerInSixteenthsWhenTheHeapIsShort) {
+class XMemStartupTest : public ProgramStateTest {};
+
+TEST_F(XMemStartupTest, BlocksAreTakenSmallerInSixteenthsWhenTheHeapIsShort) {
     pc::Machine machine(QuietMachine());
     constexpr int32_t kTables = 4096 + 4096;
     struct Row {
@@ -54,7 +57,7 @@ TEST(XMemStartupTest, BlocksAreTakenSmallerInSixteenthsWhenTheHeapIsShort) {
     EXPECT_NE(machine.stdoutText().find("unrecoverable"), std::string::npos);
 }
 
-TEST(XMemStartupTest, InitRegistersEveryBlockAsPoolOneMemory) {
+TEST_F(XMemStartupTest, InitRegistersEveryBlockAsPoolOneMemory) {
     pc::Machine machine(QuietMachine());
     XMemPools pools;
     ASSERT_EQ(XMemStartup(&pools, 4096, 2048, 0x8000, 3), 1);

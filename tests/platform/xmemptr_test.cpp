@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/platform/xmem_fixture.h"
+#include "tests/support/programstate.h"
 
 namespace {
 

@@ -6,12 +6,15 @@
 #include "pc/machine.h"
 #include "tests/platform/xio_fixture.h"
 #include "pc/mouse.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
 using xiotest::quiet;
 
-TEST(XMouse, OperationsGoToTheirDriverFunctions) {
+class XMouse : public ProgramStateTest {};
+
+TEST_F(XMouse, OperationsGoToTheirDriverFunctions) {
     pc::Machine m(quiet());
     m.run([&] {
         EXPECT_EQ(XMouseReset(), -1);
@@ -55,7 +58,7 @@ TEST(XMouse, OperationsGoToTheirDriverFunctions) {
     });
 }
 
-TEST(XMouse, ResetWithoutADriverIsZero) {
+TEST_F(XMouse, ResetWithoutADriverIsZero) {
     pc::Machine m(quiet());
     m.mouse().present = false;
     m.run([&] {

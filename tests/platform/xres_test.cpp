@@ -13,6 +13,7 @@
 #include "tests/platform/xfile_fixture.h"
 #include "tests/platform/xmem_fixture.h"
 #include "tools/lib/pqd.h"
+#include "tests/support/programstate.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "tools/lib/demo.h"
 #include "tools/lib/lebytes.h"
 #include "tools/lib/wrk.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -170,7 +171,9 @@ Measured CalibrateOn(Rig& rig) {
     return result;
 }
 
-TEST(XStreamCalibrate, HeadlessMeasurementIsDeterministicAndFollowsTheDrive) {
+class XStreamCalibrateTest : public ProgramStateTest {};
+
+TEST_F(XStreamCalibrateTest, HeadlessMeasurementIsDeterministicAndFollowsTheDrive) {
     Measured first, second, fast;
     {
         Rig rig;
@@ -201,7 +204,7 @@ TEST(XStreamCalibrate, HeadlessMeasurementIsDeterministicAndFollowsTheDrive) {
     EXPECT_EQ(fast.bytesPerTick, 8202);
 }
 
-TEST(XStreamCalibrate, ValidConfigIsKeptWithoutTouchingDriveOrTimer) {
+TEST_F(XStreamCalibrateTest, ValidConfigIsKeptWithoutTouchingDriveOrTimer) {
     Rig rig;
     rig.WriteConfig("3 2048\n");
     rig.Cd("STREAM/PROBE.WRK", Pattern(65536));
@@ -223,7 +226,7 @@ TEST(XStreamCalibrate, ValidConfigIsKeptWithoutTouchingDriveOrTimer) {
     EXPECT_EQ(HostText(rig.Config()), "3 2048\n");
 }
 
-TEST(XStreamCalibrate, InvalidConfigIsMeasuredAgainAndRewritten) {
+TEST_F(XStreamCalibrateTest, InvalidConfigIsMeasuredAgainAndRewritten) {
     Measured reference;
     {
         Rig rig;
@@ -242,7 +245,7 @@ TEST(XStreamCalibrate, InvalidConfigIsMeasuredAgainAndRewritten) {
     }
 }
 
-TEST(XStreamCalibrate, UnusableTestFileGivesTheDefaultsAndWritesNothing) {
+TEST_F(XStreamCalibrateTest, UnusableTestFileGivesTheDefaultsAndWritesNothing) {
     struct Row {
         const char* what;
         const char* path;
@@ -276,7 +279,9 @@ TEST(XStreamCalibrate, UnusableTestFileGivesTheDefaultsAndWritesNothing) {
 // Four slots, read slot 0, write slot 2: a block goes into slot 2, then the
 // ring is full (slot 3 would be followed by the read slot); a block handed
 // out frees a slot for one more.
-TEST(XStreamRing, WriteSlotNeverStepsOntoTheReadSlot) {
+class XStreamRing : public ProgramStateTest {};
+
+TEST_F(XStreamRing, WriteSlotNeverStepsOntoTheReadSlot) {
     Rig rig;
     const std::vector<uint8_t> file = rig.Cd("BIG.DAT", Pattern(60000, 7));
     EXPECT_EQ(rig.Run([&] {
@@ -321,7 +326,7 @@ TEST(XStreamRing, WriteSlotNeverStepsOntoTheReadSlot) {
 // The synchronous read-ahead keeps the same rule: with four slots and a
 // read-ahead of the whole ring it stops at three blocks, and the blocks the
 // reader gets afterwards are the file's, in order.
-TEST(XStreamRing, ReadAheadStopsWhenTheRingIsFull) {
+TEST_F(XStreamRing, ReadAheadStopsWhenTheRingIsFull) {
     Rig rig;
     const std::vector<uint8_t> file = rig.Cd("BIG.DAT", Pattern(60000, 3));
     EXPECT_EQ(rig.Run([&] {
@@ -349,7 +354,7 @@ TEST(XStreamRing, ReadAheadStopsWhenTheRingIsFull) {
               kFinished);
 }
 
-TEST(XStreamRing, InitAndShutdownKeepNothing) {
+TEST_F(XStreamRing, InitAndShutdownKeepNothing) {
     Rig rig;
     EXPECT_EQ(rig.Run([&] {
                   const int32_t free = XMemHdlTotalFree();
@@ -388,7 +393,9 @@ TEST(XStreamRing, InitAndShutdownKeepNothing) {
 
 // ---------------------------------------------------------------- reads
 
-TEST(XStreamRead, RefusesWhatCannotBeCopied) {
+class XStreamReadTest : public ProgramStateTest {};
+
+TEST_F(XStreamReadTest, RefusesWhatCannotBeCopied) {
     Rig rig;
     rig.Cd("BIG.DAT", Pattern(60000));
     EXPECT_EQ(rig.Run([&] {
@@ -426,7 +433,7 @@ TEST(XStreamRead, RefusesWhatCannotBeCopied) {
 
 // 100 bytes asked with 50 buffered: not yet (nothing copied) while the file
 // goes on; the 50 when it has ended.
-TEST(XStreamRead, FewerBufferedThanAsked) {
+TEST_F(XStreamReadTest, FewerBufferedThanAsked) {
     struct Row {
         const char* what;
         size_t fileSize;
@@ -466,7 +473,7 @@ TEST(XStreamRead, FewerBufferedThanAsked) {
 
 // Waiting reads step the pacer until the bytes are there or the file ends;
 // a request the ring cannot hold ahead ends the wait instead of hanging.
-TEST(XStreamRead, WaitingEndsWithTheBytesTheEndOrAFullRing) {
+TEST_F(XStreamReadTest, WaitingEndsWithTheBytesTheEndOrAFullRing) {
     Rig rig;
     const std::vector<uint8_t> big = rig.Cd("BIG.DAT", Pattern(60000, 5));
     rig.Cd("SMALL.DAT", Pattern(5000, 6));
@@ -503,7 +510,9 @@ TEST(XStreamRead, WaitingEndsWithTheBytesTheEndOrAFullRing) {
 
 // ---------------------------------------------------------------- the queue
 
-TEST(XStreamQueue, NamesStartsAndFilesThatCannotBeOpened) {
+class XStreamQueue : public ProgramStateTest {};
+
+TEST_F(XStreamQueue, NamesStartsAndFilesThatCannotBeOpened) {
     Rig rig;
     rig.Cd("A.DAT", Pattern(3000, 1));
     rig.Cd("B.DAT", Pattern(4000, 2));
@@ -554,7 +563,9 @@ TEST(XStreamQueue, NamesStartsAndFilesThatCannotBeOpened) {
 // The step's return (what the pacer adds to the byte clock and takes off the
 // frame) and the spacing of the reads: the speed factor in ticks, 3 for a
 // hard disk; none of it with a direct source or a rate above 8192.
-TEST(XStreamStep, ReturnsTheUncoveredBytesOfEachBlock) {
+class XStreamStepTest : public ProgramStateTest {};
+
+TEST_F(XStreamStepTest, ReturnsTheUncoveredBytesOfEachBlock) {
     struct Row {
         const char* what;
         uint8_t direct;
@@ -601,7 +612,9 @@ TEST(XStreamStep, ReturnsTheUncoveredBytesOfEachBlock) {
 
 // A foreground read's bytes that the ticks counted meanwhile do not cover go
 // to the byte clock; the ticks go to the pacer.
-TEST(XStreamAccountRead, AddsTheUncoveredPart) {
+class XStreamAccountReadTest : public ProgramStateTest {};
+
+TEST_F(XStreamAccountReadTest, AddsTheUncoveredPart) {
     struct Row {
         int32_t bytesPerTick;
         uint64_t ticks;
@@ -702,7 +715,9 @@ bool ReadPaced(XHandle buffer, uint32_t n, std::vector<uint8_t>& out, int& frame
 // blocks of 8192, 8192 and 3616, each more than the interval apart, then
 // the next queued file is opened; the frames read between the frames of
 // the pacer are the file's and decode to the pictures.
-TEST(XStreamPaced, WrkIsReadFrameByFrame) {
+class XStreamPaced : public ProgramStateTest {};
+
+TEST_F(XStreamPaced, WrkIsReadFrameByFrame) {
     Rig rig;
     const std::vector<tools::WrkPicture> pictures = Pictures(4);
     const std::vector<uint8_t> stream = EncodeStream(pictures, 20000);
@@ -756,7 +771,7 @@ TEST(XStreamPaced, WrkIsReadFrameByFrame) {
 // The disc taken out while a file streams: the read that fails ends the
 // file with what had arrived, the next queued file cannot be opened and is
 // dropped, and nothing waits for ever.
-TEST(XStreamPaced, MediumOutInTheMiddle) {
+TEST_F(XStreamPaced, MediumOutInTheMiddle) {
     Rig rig;
     const std::vector<uint8_t> big = rig.Cd("BIG.DAT", Pattern(60000, 4));
     rig.Cd("NEXT.DAT", Pattern(3000, 8));
@@ -794,7 +809,7 @@ TEST(XStreamPaced, MediumOutInTheMiddle) {
 
 // The demo CD: calibration on its probe stream, then its streams played one
 // after another through a ring of the size the game uses around missions.
-TEST(XStreamPaced, DemoStreamsPlayThroughTheRing) {
+TEST_F(XStreamPaced, DemoStreamsPlayThroughTheRing) {
     const fs::path root =
         fs::temp_directory_path() / ("xstream_" + TestName() + "_" + std::to_string(::getpid()));
     fs::remove_all(root);

@@ -9,6 +9,7 @@
 #include "lib/platform/xtimer.h"
 #include "pc/machine.h"
 #include "tests/platform/xio_fixture.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -30,7 +31,9 @@ int32_t fakeStreamStep(int32_t*, uint16_t*) {
     return bytes;
 }
 
-TEST(XTimer, FrameLastsThePeriodLessTheTicksReadAhead) {
+class XTimer : public ProgramStateTest {};
+
+TEST_F(XTimer, FrameLastsThePeriodLessTheTicksReadAhead) {
     struct Row {
         const char* what;
         bool pacing;
@@ -83,7 +86,7 @@ TEST(XTimer, FrameLastsThePeriodLessTheTicksReadAhead) {
     }
 }
 
-TEST(XTimer, EveryFourteenthTickGoesToTheBiosClock) {
+TEST_F(XTimer, EveryFourteenthTickGoesToTheBiosClock) {
     pc::Machine m(quiet());
     m.run([&] {
         EXPECT_EQ(m.pit.divisor(), 65536u);
@@ -118,7 +121,7 @@ void countingCallback(pc::Regs&) {
     g_callbackWithInterrupts |= pc::interruptsEnabled();
 }
 
-TEST(XTimer, ByteClockGrowsInInterruptTimeOnlyWithACallback) {
+TEST_F(XTimer, ByteClockGrowsInInterruptTimeOnlyWithACallback) {
     pc::Machine m(quiet());
     m.run([&] {
         XTimerInstall(nullptr);
@@ -149,7 +152,7 @@ TEST(XTimer, ByteClockGrowsInInterruptTimeOnlyWithACallback) {
     });
 }
 
-TEST(XTimer, TakingAndAccountingTicks) {
+TEST_F(XTimer, TakingAndAccountingTicks) {
     pc::Machine m(quiet());
     m.run([&] {
         XTimerInstall(nullptr);
@@ -171,7 +174,7 @@ TEST(XTimer, TakingAndAccountingTicks) {
     });
 }
 
-TEST(XTimer, MisuseEndsTheProgramWithItsCheck) {
+TEST_F(XTimer, MisuseEndsTheProgramWithItsCheck) {
     xiotest::expectChecks({
         {"install twice", [] { XTimerInstall(nullptr); XTimerInstall(nullptr); }, true},
         {"reinstall while installed", [] { XTimerInstall(nullptr); XTimerReinstall(); }, true},
@@ -184,7 +187,7 @@ TEST(XTimer, MisuseEndsTheProgramWithItsCheck) {
     });
 }
 
-TEST(XTimer, WithTheCheckOffABadPeriodIsIgnored) {
+TEST_F(XTimer, WithTheCheckOffABadPeriodIsIgnored) {
     pc::Machine m(quiet());
     m.run([&] {
         XTimerSetStreamStepForTest(fakeStreamStep);

@@ -20,6 +20,7 @@
 #include "pc/machine.h"
 #include "pc/vga.h"
 #include "tests/platform/xmem_fixture.h"
+#include "tests/support/programstate.h"
 
 namespace {
 

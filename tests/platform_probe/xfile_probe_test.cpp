@@ -15,12 +15,14 @@
 #include "lib/platform/xres.h"
 #include "pc/machine.h"
 #include "tests/platform/xfile_fixture.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
 class XFileProbeTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        ResetLibraryState();
         pc::MachineConfig config;
         config.echoStdout = false;
         machine = std::make_unique<pc::Machine>(config);

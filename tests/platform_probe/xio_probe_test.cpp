@@ -14,6 +14,7 @@
 #include "pc/machine.h"
 #include "pc/mouse.h"
 #include "tests/platform/xio_fixture.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -30,7 +31,9 @@ void pollWithKey(int32_t code) {
 int g_screenshots = 0;
 void countScreenshot() { ++g_screenshots; }
 
-TEST(XIoProbe, InsertPausesAndDeleteRunsOneFrame) {
+class XIoProbe : public LibraryStateTest {};
+
+TEST_F(XIoProbe, InsertPausesAndDeleteRunsOneFrame) {
     pc::Machine m(quiet());
     m.run([&] {
         int16_t pause = 0, step = 0;
@@ -78,7 +81,7 @@ TEST(XIoProbe, InsertPausesAndDeleteRunsOneFrame) {
     });
 }
 
-TEST(XIoProbe, ChecksNameTheirModuleAndMessage) {
+TEST_F(XIoProbe, ChecksNameTheirModuleAndMessage) {
     struct Row {
         const char* what;
         std::function<void()> body;

@@ -4,6 +4,7 @@
 
 #include "lib/platform/xlib.h"
 #include "pc/machine.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -16,7 +17,9 @@ std::string ReportText(const char* file, uint16_t line, int16_t code, const char
     return machine.stdoutText();
 }
 
-TEST(XLibProbeReport, EachCodeHasItsMessage) {
+class XLibProbeReport : public LibraryStateTest {};
+
+TEST_F(XLibProbeReport, EachCodeHasItsMessage) {
     struct Row {
         int16_t code;
         const char* message;
@@ -34,13 +37,13 @@ TEST(XLibProbeReport, EachCodeHasItsMessage) {
             << row.code;
 }
 
-TEST(XLibProbeReport, DetailLineOnlyForANonEmptyDetail) {
+TEST_F(XLibProbeReport, DetailLineOnlyForANonEmptyDetail) {
     EXPECT_EQ(ReportText("XRES", 65535, XERR_RESOURCE, ""), "XRES(65535): Resource error\n");
     EXPECT_EQ(ReportText("XRES", 7, XERR_RESOURCE, "short read"),
               "XRES(7): Resource error\nXRES(7): short read\n");
 }
 
-TEST(XLibProbeReport, AFailedCheckGoesThroughTheReport) {
+TEST_F(XLibProbeReport, AFailedCheckGoesThroughTheReport) {
     pc::MachineConfig config;
     config.echoStdout = false;
     pc::Machine machine(config);

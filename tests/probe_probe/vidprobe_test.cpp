@@ -11,6 +11,7 @@
 #include "pc/machine.h"
 #include "pc/vga.h"
 #include "setup/probe/vidprobe.cpp"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -27,7 +28,9 @@ uint8_t BiosMode() {
     return r.al();
 }
 
-TEST(VidProbe, ExitCodeAndTheModeLeftBehind) {
+class VidProbe : public LibraryStateTest {};
+
+TEST_F(VidProbe, ExitCodeAndTheModeLeftBehind) {
     struct Row {
         const char* name;
         bool vbe;
@@ -80,7 +83,7 @@ TEST(VidProbe, ExitCodeAndTheModeLeftBehind) {
     XMemSetHeapLimit(-1);
 }
 
-TEST(VidProbe, LeakLinesOnlyForCountersNotZero) {
+TEST_F(VidProbe, LeakLinesOnlyForCountersNotZero) {
     struct Row {
         int16_t pointers, handles, locks;
         const char* text;
@@ -101,7 +104,7 @@ TEST(VidProbe, LeakLinesOnlyForCountersNotZero) {
     XMemPointerCount = XMemHandleCount = XMemLockCount = 0;
 }
 
-TEST(VidProbe, CalibrationTexts) {
+TEST_F(VidProbe, CalibrationTexts) {
     struct Row {
         int16_t step;
         const char* text;

@@ -6,6 +6,7 @@
 #include "game/render/camera.h"
 #include "game/render/orient.h"
 #include "game/sim/objtable.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -35,7 +36,9 @@ int64_t Depth(int32_t dx, int32_t dy, int32_t dz) {
     return (int64_t{dx} * CameraMatrix[2] + int64_t{dy} * CameraMatrix[8] + int64_t{dz} * CameraMatrix[5]) >> 15;
 }
 
-TEST(SetupCamera, LevelNorth) {
+class SetupCameraTest : public ProgramStateTest {};
+
+TEST_F(SetupCameraTest, LevelNorth) {
     SetupCamera(0, 0x4000, 0, 0, 0, 0, nullptr);
     const int32_t expected[9] = {32766, 0, 0, 0, -32766, 0, 0, 0, 32765};
     for (int k = 0; k < 9; ++k) EXPECT_EQ(CameraMatrix[k], expected[k]) << "m" << k;
@@ -46,7 +49,7 @@ TEST(SetupCamera, LevelNorth) {
     EXPECT_EQ(CameraX(0, 1000, 0), 0);
 }
 
-TEST(SetupCamera, HeadingPitchRollAndTheViewOffsets) {
+TEST_F(SetupCameraTest, HeadingPitchRollAndTheViewOffsets) {
     struct Row {
         uint32_t roll, pitch, heading, viewPitch, viewTurn;
         int side[3], down[3], forward[3];
@@ -75,7 +78,7 @@ TEST(SetupCamera, HeadingPitchRollAndTheViewOffsets) {
     }
 }
 
-TEST(SetupCamera, RefreshesTheCachesOfItsSlot) {
+TEST_F(SetupCameraTest, RefreshesTheCachesOfItsSlot) {
     ObjectSlot slot;
     slot.forwardStale = 1;
     slot.orientStale = 1;

@@ -20,6 +20,7 @@
 #include "pc/capture.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
+#include "tests/support/programstate.h"
 
 // What a screen should hold: width x height bytes, writes outside ignored.
 struct ScreenModel {
@@ -48,6 +49,7 @@ inline std::string FirstDifference(const std::vector<uint8_t>& got, const Screen
 class FlightVideoTest : public ::testing::Test {
 public:
     void SetUp() override {
+        ResetProgramState();
         pc::MachineConfig config;
         config.echoStdout = false;
         machine.reset();  // one machine at a time

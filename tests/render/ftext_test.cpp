@@ -8,6 +8,7 @@
 
 #include "tests/render/flightvid_fixture.h"
 #include "tools/lib/flightfont.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -267,7 +268,9 @@ TEST_F(FlightVideoTest, GlyphsPastTheFontOrWithTooManyRowsStayInsideTheirRecord)
     EXPECT_EQ(got, want.px) << FirstDifference(got, want);
 }
 
-TEST(StrBuf, KeepsAtMost39Characters) {
+class StrBufTest : public ProgramStateTest {};
+
+TEST_F(StrBufTest, KeepsAtMost39Characters) {
     StrBufSet("Flight group");
     StrBufAppend(" Alpha");
     StrBufAppendChar('!');

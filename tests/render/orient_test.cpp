@@ -13,6 +13,7 @@
 #include "game/sim/mission.h"
 #include "game/sim/objtable.h"
 #include "pc/machine.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -56,7 +57,9 @@ void ExpectNear(const Unit15* got, Vec expected, const char* what, int tolerance
     for (int k = 0; k < 3; ++k) EXPECT_LE(std::fabs(got[k] - 32766.0L * e[k]), tolerance) << what << " component " << k;
 }
 
-TEST(OrientMatrix, LevelNorthIsTheWorldAxes) {
+class OrientMatrixTest : public ProgramStateTest {};
+
+TEST_F(OrientMatrixTest, LevelNorthIsTheWorldAxes) {
     ObjectSlot slot;
     slot.forwardStale = 1;
     slot.orientStale = 1;
@@ -71,7 +74,7 @@ TEST(OrientMatrix, LevelNorthIsTheWorldAxes) {
     EXPECT_EQ(slot.orientStale, 0);
 }
 
-TEST(OrientMatrix, AnglesGiveTheKnownAxes) {
+TEST_F(OrientMatrixTest, AnglesGiveTheKnownAxes) {
     struct Row {
         uint32_t pitch, heading, roll, extra;
     };
@@ -105,7 +108,7 @@ TEST(OrientMatrix, AnglesGiveTheKnownAxes) {
     }
 }
 
-TEST(OrientMatrix, ClampedProductsStopAt32766) {
+TEST_F(OrientMatrixTest, ClampedProductsStopAt32766) {
     EXPECT_EQ(ClampUnit15(int64_t{1} << 30), 32766);
     EXPECT_EQ(ClampUnit15((int64_t{1} << 30) - 1), 32767);
     EXPECT_EQ(ClampUnit15(-(int64_t{1} << 30)), -32766);
@@ -117,7 +120,9 @@ TEST(OrientMatrix, ClampedProductsStopAt32766) {
     EXPECT_EQ(ClampedProduct(big, big), 32766);
 }
 
-TEST(RotateAboutAxis, QuarterTurnAboutUpAndZeroTurn) {
+class RotateAboutAxisTest : public ProgramStateTest {};
+
+TEST_F(RotateAboutAxisTest, QuarterTurnAboutUpAndZeroTurn) {
     MatrixFromHeadingPitch(0x4000, 0, nullptr);
     const ObjectAxesRecord before = ObjectAxes;
     RotateAboutAxis(0, 0, 32766, 0);
@@ -136,14 +141,16 @@ TEST(RotateAboutAxis, QuarterTurnAboutUpAndZeroTurn) {
     EXPECT_NEAR(ObjectAxes.up[2], 32762, 4);
 }
 
-TEST(RotateAboutAxis, ARowMayServeAsItsOwnAxis) {
+TEST_F(RotateAboutAxisTest, ARowMayServeAsItsOwnAxis) {
     MatrixFromHeadingPitch(0x3000, 0x2000, nullptr);
     const int32_t up[3] = {ObjectAxes.up[0], ObjectAxes.up[1], ObjectAxes.up[2]};
     RotateAboutAxis(ObjectAxes.up[0], ObjectAxes.up[1], ObjectAxes.up[2], 0x2000);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(ObjectAxes.up[k], up[k], 6) << k;
 }
 
-TEST(SetupObjectOrientation, AValidStoredMatrixIsKeptWhateverTheAngles) {
+class SetupObjectOrientationTest : public ProgramStateTest {};
+
+TEST_F(SetupObjectOrientationTest, AValidStoredMatrixIsKeptWhateverTheAngles) {
     ObjectSlot slot;
     MatrixFromHeadingPitch(0x4000, 0x4000, &slot);
     ApplyRoll(0, 0, &slot);
@@ -166,7 +173,9 @@ TEST(SetupObjectOrientation, AValidStoredMatrixIsKeptWhateverTheAngles) {
     EXPECT_EQ(slot.forward[1], 32765);
 }
 
-TEST(ComputeObjectToCamera, AnObjectFacingLikeTheCamera) {
+class ComputeObjectToCameraTest : public ProgramStateTest {};
+
+TEST_F(ComputeObjectToCameraTest, AnObjectFacingLikeTheCamera) {
     SetupCamera(0, 0x4000, 0, 0, 0, 0, nullptr);
     SunLightingFlag = 1;
     SetupObjectOrientation(0, 0x4000, 0, 0, nullptr);
@@ -181,7 +190,7 @@ TEST(ComputeObjectToCamera, AnObjectFacingLikeTheCamera) {
     EXPECT_NEAR(ObjectLight[2], -18000, 3);
 }
 
-TEST(ComputeObjectToCamera, WithoutSunLightingTheLightIsTheSunVector) {
+TEST_F(ComputeObjectToCameraTest, WithoutSunLightingTheLightIsTheSunVector) {
     SetupCamera(0, 0x4000, 0, 0, 0, 0, nullptr);
     SunLightingFlag = 0;
     SunVector[0] = 123;
@@ -205,6 +214,7 @@ void CameraPoint(const int32_t v[3], int64_t out[3]) {
 
 struct PartRotationFixture : testing::Test {
     void SetUp() override {
+        ResetProgramState();
         SunLightingFlag = 1;
         SetupCamera(0, 0x4000, 0, 0, 0, 0, nullptr);
         SetupObjectOrientation(0, 0x4000, 0x1000, 0, nullptr);
@@ -300,7 +310,9 @@ TEST_F(PartRotationFixture, EndWithoutBeginChangesNothing) {
     EXPECT_EQ(ObjectLight[1], -5);
 }
 
-TEST(PartRotation, ANestedBeginFailsALibraryCheck) {
+class PartRotation : public ProgramStateTest {};
+
+TEST_F(PartRotation, ANestedBeginFailsALibraryCheck) {
     pc::MachineConfig cfg;
     cfg.echoStdout = false;
     pc::Machine m(cfg);
@@ -322,7 +334,7 @@ TEST(PartRotation, ANestedBeginFailsALibraryCheck) {
     EXPECT_EQ(nested, 0);
 }
 
-TEST(PartRotation, PointsTurnAboutHalfThePivot) {
+TEST_F(PartRotation, PointsTurnAboutHalfThePivot) {
     PartPivot part;
     part.point[0] = 100;
     part.point[1] = 40;
@@ -341,7 +353,9 @@ TEST(PartRotation, PointsTurnAboutHalfThePivot) {
     EXPECT_EQ(far.y, 20 + 32766);
 }
 
-TEST(PlayerHistory, ShiftsNewestFirst) {
+class PlayerHistoryTest : public ProgramStateTest {};
+
+TEST_F(PlayerHistoryTest, ShiftsNewestFirst) {
     ShiftPlayerHistory();  // no player craft yet: nothing happens
     EXPECT_EQ(PlayerHistory, PlayerHistoryRecord{});
 
@@ -366,7 +380,7 @@ TEST(PlayerHistory, ShiftsNewestFirst) {
     }
 }
 
-TEST(PlayerHistory, StoredFormRoundTripsFieldByField) {
+TEST_F(PlayerHistoryTest, StoredFormRoundTripsFieldByField) {
     PlayerHistoryRecord h;
     for (int k = 0; k < 4; ++k) {
         h.x[k] = -1000000 * (k + 1);

@@ -6,22 +6,25 @@
 #include <vector>
 
 #include "game/render/random.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
-TEST(GetRandom, FirstValuesFromTheStartState) {
+class GetRandomTest : public ProgramStateTest {};
+
+TEST_F(GetRandomTest, FirstValuesFromTheStartState) {
     EXPECT_EQ(RandomState, 0x2357);
     const uint16_t expected[] = {0x2357, 0x8C4F, 0x126B, 0xC5E0, 0x05EB};
     for (uint16_t e : expected) EXPECT_EQ(GetRandom(), e);
 }
 
-TEST(GetRandom, StateZeroIsAFixedPoint) {
+TEST_F(GetRandomTest, StateZeroIsAFixedPoint) {
     RandomState = 0;
     for (int i = 0; i < 10; ++i) EXPECT_EQ(GetRandom(), 0);
     EXPECT_EQ(RandomState, 0);
 }
 
-TEST(GetRandom, SavedStateRepeatsTheSequence) {
+TEST_F(GetRandomTest, SavedStateRepeatsTheSequence) {
     RandomState = 0xBEEF;
     const uint16_t a = GetRandom();
     const uint16_t b = GetRandom();
@@ -30,7 +33,7 @@ TEST(GetRandom, SavedStateRepeatsTheSequence) {
     EXPECT_EQ(GetRandom(), b);
 }
 
-TEST(GetRandom, NonZeroStatesLieOnCyclesOf63457And2047And31Calls) {
+TEST_F(GetRandomTest, NonZeroStatesLieOnCyclesOf63457And2047And31Calls) {
     std::vector<bool> seen(65536, false);
     std::vector<uint32_t> cycles;
     uint32_t cycleOfStart = 0;

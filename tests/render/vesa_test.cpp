@@ -14,6 +14,7 @@
 #include "tests/front/pcx_testkit.h"
 #include "tests/render/flightvid_fixture.h"
 #include "tests/tools/toolstest.h"
+#include "tests/support/programstate.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "lib/platform/xmemhdl.h"
 #include "tests/render/flightvid_fixture.h"
 #include "tools/lib/flightpal.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -559,7 +560,9 @@ TEST_F(FlightVideoTest, RadarDotsLandOnlyOnScopeBackgroundAndMarkersRestore) {
 
 // ------------------------------------------------------------------ image remap
 
-TEST(RemapImage, ColourTablesBecomeTheNearestFlightColours) {
+class RemapImage : public ProgramStateTest {};
+
+TEST_F(RemapImage, ColourTablesBecomeTheNearestFlightColours) {
     pc::MachineConfig config;
     config.echoStdout = false;
     pc::Machine m(config);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/tools/toolstest.h"
+#include "tests/support/programstate.h"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +20,9 @@ int runProbe(const std::string& arguments) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(VidProbeScenario, AnswersThroughItsExitCode) {
+class VidProbeScenario : public ProgramStateTest {};
+
+TEST_F(VidProbeScenario, AnswersThroughItsExitCode) {
     ASSERT_TRUE(fs::exists(std::string(ORVIK_BINARY_DIR) + "/vidprobe"));
     ScratchDir scratch;
     const fs::path& dir = scratch.path;

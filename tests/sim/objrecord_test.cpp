@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/sim/objrecord.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -177,7 +178,9 @@ void ExpectOffsets(const std::vector<uint8_t>& bytes, const std::vector<OffsetRo
         EXPECT_EQ(At(bytes, r.offset, r.width), r.expected) << r.field << " at " << r.offset;
 }
 
-TEST(StoredRecords, ObjectSlotLayoutAndRoundTrip) {
+class StoredRecords : public ProgramStateTest {};
+
+TEST_F(StoredRecords, ObjectSlotLayoutAndRoundTrip) {
     const ObjectSlot s = SampleSlot();
     const std::vector<uint8_t> bytes = Stored(s, ObjectSlotSize);
     ExpectOffsets(bytes, {{"serial", 0, 2, 0x1234},
@@ -201,7 +204,7 @@ TEST(StoredRecords, ObjectSlotLayoutAndRoundTrip) {
     EXPECT_EQ(read, s);
 }
 
-TEST(StoredRecords, CraftStateLayoutAndRoundTrip) {
+TEST_F(StoredRecords, CraftStateLayoutAndRoundTrip) {
     CraftState c = SampleCraft();
     c.view[0] = 1234;  // the renderer's cache is not stored
     const std::vector<uint8_t> bytes = Stored(c, CraftStateSize);
@@ -271,7 +274,7 @@ TEST(StoredRecords, CraftStateLayoutAndRoundTrip) {
     EXPECT_EQ(read, c);
 }
 
-TEST(StoredRecords, ProjectileInfoAndStaticObject) {
+TEST_F(StoredRecords, ProjectileInfoAndStaticObject) {
     const ProjectileInfo p{6, 0x0102, 0x3803, 1250};
     const std::vector<uint8_t> pb = Stored(p, ProjectileInfoSize);
     ExpectOffsets(pb, {{"homing", 0, 1, 6},
@@ -301,7 +304,7 @@ TEST(StoredRecords, ProjectileInfoAndStaticObject) {
     EXPECT_EQ(sr, s);
 }
 
-TEST(StoredRecords, SpareAndExtensionBytesAreIgnoredWhenRead) {
+TEST_F(StoredRecords, SpareAndExtensionBytesAreIgnoredWhenRead) {
     std::vector<uint8_t> bytes = Stored(SampleSlot(), ObjectSlotSize);
     for (size_t i : {57, 65, 84, 85, 86, 87}) bytes[i] = 0xA5;
     ObjectSlot read;
@@ -321,7 +324,7 @@ void ExpectRefused(const R& bad, size_t size, const char* what) {
     EXPECT_EQ(out, before) << what;
 }
 
-TEST(StoredRecords, ReadersRefuseShortInputAndOutOfRangeIndexes) {
+TEST_F(StoredRecords, ReadersRefuseShortInputAndOutOfRangeIndexes) {
     const std::vector<uint8_t> bytes = Stored(SampleSlot(), ObjectSlotSize);
     ObjectSlot slot;
     EXPECT_FALSE(ReadRecord(bytes.data(), ObjectSlotSize - 1, slot));

@@ -8,10 +8,13 @@
 #include "game/sim/arrival.h"
 #include "game/sim/mission.h"
 #include "game/sim/objtable.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
-TEST(AllocObjectSlot, TakesTheFirstFreeSlotOfEachClass) {
+class AllocObjectSlotTest : public ProgramStateTest {};
+
+TEST_F(AllocObjectSlotTest, TakesTheFirstFreeSlotOfEachClass) {
     struct Row {
         uint16_t slotClass;
         uint16_t first;
@@ -29,7 +32,7 @@ TEST(AllocObjectSlot, TakesTheFirstFreeSlotOfEachClass) {
     EXPECT_EQ(AllocObjectSlot(3), 1);
 }
 
-TEST(AllocObjectSlot, ClearsOnlyTheOwnerAndTheExplosionSize) {
+TEST_F(AllocObjectSlotTest, ClearsOnlyTheOwnerAndTheExplosionSize) {
     ObjectSlot& slot = ObjectTable[96];
     slot.serial = 77;
     slot.ownerSlot = 12;
@@ -44,7 +47,7 @@ TEST(AllocObjectSlot, ClearsOnlyTheOwnerAndTheExplosionSize) {
     EXPECT_EQ(slot.position, (WorldVec{1, 2, 3}));
 }
 
-TEST(AllocObjectSlot, AFullClassLeavesTheOthersAlone) {
+TEST_F(AllocObjectSlotTest, AFullClassLeavesTheOthersAlone) {
     for (uint16_t n = 80; n < 96; ++n) ObjectTable[n].objectType = 89;
     EXPECT_EQ(AllocObjectSlot(11), 0xFFFF);  // no debris piece
     EXPECT_EQ(AllocObjectSlot(13), 96);      // explosions still
@@ -56,7 +59,9 @@ TEST(AllocObjectSlot, AFullClassLeavesTheOthersAlone) {
     EXPECT_EQ(ObjectTable[112].objectType, 0);
 }
 
-TEST(AllocStaticObject, FindsTheFirstFreeWithoutTouchingIt) {
+class AllocStaticObjectTest : public ProgramStateTest {};
+
+TEST_F(AllocStaticObjectTest, FindsTheFirstFreeWithoutTouchingIt) {
     EXPECT_EQ(AllocStaticObject(), 0);
     StaticObjects[0].objectType = 70;
     StaticObjects[1].objectType = 70;
@@ -69,7 +74,9 @@ TEST(AllocStaticObject, FindsTheFirstFreeWithoutTouchingIt) {
     EXPECT_EQ(AllocStaticObject(), 63);
 }
 
-TEST(GetObjectPosition, SlotsStaticObjectsAndIdsThatNameNothing) {
+class GetObjectPositionTest : public ProgramStateTest {};
+
+TEST_F(GetObjectPositionTest, SlotsStaticObjectsAndIdsThatNameNothing) {
     ObjectTable[7].position = {-5, 6, 0x1000000};
     ASSERT_TRUE(GetObjectPosition(7, 0));
     EXPECT_EQ(ObjectPos, (WorldVec{-5, 6, 0x1000000}));
@@ -95,7 +102,7 @@ TEST(GetObjectPosition, SlotsStaticObjectsAndIdsThatNameNothing) {
     }
 }
 
-TEST(GetObjectPosition, WaypointsOfTheMissionsGroups) {
+TEST_F(GetObjectPositionTest, WaypointsOfTheMissionsGroups) {
     ResetMissionTables();
     ResetArrivalState();
     // Until a mission is loaded no group has waypoints.
@@ -128,7 +135,9 @@ TEST(GetObjectPosition, WaypointsOfTheMissionsGroups) {
     ResetArrivalState();
 }
 
-TEST(Accessors, AnswerNullForEveryIndexOutsideTheirTable) {
+class Accessors : public ProgramStateTest {};
+
+TEST_F(Accessors, AnswerNullForEveryIndexOutsideTheirTable) {
     struct Row {
         const char* what;
         uint16_t index;
@@ -167,7 +176,7 @@ TEST(Accessors, AnswerNullForEveryIndexOutsideTheirTable) {
     EXPECT_EQ(GetStaticObjectById(0x3805), &StaticObjects[5]);
 }
 
-TEST(Accessors, ThePlayerIsDerivedFromItsSlotIndex) {
+TEST_F(Accessors, ThePlayerIsDerivedFromItsSlotIndex) {
     EXPECT_EQ(PlayerRefs.slotIndex, 0xFF);
     EXPECT_EQ(PlayerSlot(), nullptr);
     EXPECT_EQ(PlayerCraftState(), nullptr);
@@ -176,7 +185,9 @@ TEST(Accessors, ThePlayerIsDerivedFromItsSlotIndex) {
     EXPECT_EQ(PlayerCraftState(), &CraftStates[3]);
 }
 
-TEST(RandomBelow, DrawsOnceForEveryNonZeroBound) {
+class RandomBelowTest : public ProgramStateTest {};
+
+TEST_F(RandomBelowTest, DrawsOnceForEveryNonZeroBound) {
     RandomState = 0x2357;
     EXPECT_EQ(RandomBelow(0), 0);
     EXPECT_EQ(RandomState, 0x2357);  // no draw

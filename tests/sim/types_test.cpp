@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "game/sim/types.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
-TEST(CraftTypeTable, TellingRows) {
+class CraftTypeTable : public ProgramStateTest {};
+
+TEST_F(CraftTypeTable, TellingRows) {
     const CraftTypeRow& c0 = *GetBaseCraftType(0);
     EXPECT_EQ(c0.killPoints, 15);
     EXPECT_EQ(c0.shieldStrength, 2500);
@@ -40,7 +43,9 @@ TEST(CraftTypeTable, TellingRows) {
     EXPECT_EQ(GetBaseCraftType(11)->warheadKind[1], 149);
 }
 
-TEST(ObjectTypeTable, RowsFollowTheRangesOfTheDesign) {
+class ObjectTypeTable : public ProgramStateTest {};
+
+TEST_F(ObjectTypeTable, RowsFollowTheRangesOfTheDesign) {
     constexpr int kAnyKind = -1;
     struct Range {
         int first, last, slotClass, category, kindBits;
@@ -73,7 +78,7 @@ TEST(ObjectTypeTable, RowsFollowTheRangesOfTheDesign) {
         EXPECT_EQ(GetBaseObjectType(static_cast<uint16_t>(t))->useByte == 0, notInUse.count(t) != 0) << t;
 }
 
-TEST(ObjectTypeTable, CraftTypeColumn) {
+TEST_F(ObjectTypeTable, CraftTypeColumn) {
     for (int t = 0; t < ObjectTypeCount; ++t) {
         const uint8_t c = GetBaseObjectType(static_cast<uint16_t>(t))->craftType;
         const bool craft = t >= 1 && t <= 69 && t != 31 && t != 36 && t != 39;
@@ -81,7 +86,7 @@ TEST(ObjectTypeTable, CraftTypeColumn) {
     }
 }
 
-TEST(ObjectTypeTable, BankEntriesAreDistinctDenseAndOfOneKindPerBank) {
+TEST_F(ObjectTypeTable, BankEntriesAreDistinctDenseAndOfOneKindPerBank) {
     std::map<std::pair<int, int>, int> owner;
     for (int t = 0; t < ObjectTypeCount; ++t) {
         const ObjectTypeRow& row = *GetBaseObjectType(static_cast<uint16_t>(t));
@@ -111,7 +116,7 @@ TEST(ObjectTypeTable, BankEntriesAreDistinctDenseAndOfOneKindPerBank) {
     EXPECT_NE(GetBaseObjectType(98)->flags & TypeTrainingOnly, 0);
 }
 
-TEST(CraftTypeTable, WeaponGroupsFitTheSixteenMounts) {
+TEST_F(CraftTypeTable, WeaponGroupsFitTheSixteenMounts) {
     for (uint16_t c = 0; c < CraftTypeCount; ++c) {
         const CraftTypeRow& row = *GetBaseCraftType(c);
         SCOPED_TRACE(testing::Message() << "craft type " << c << " " << row.shortName);
@@ -136,7 +141,7 @@ TEST(CraftTypeTable, WeaponGroupsFitTheSixteenMounts) {
     }
 }
 
-TEST(CraftTypeTable, CraftInUseHaveNamesForMessagesAndFiles) {
+TEST_F(CraftTypeTable, CraftInUseHaveNamesForMessagesAndFiles) {
     for (int t = 1; t <= 69; ++t) {
         const ObjectTypeRow& object = *GetBaseObjectType(static_cast<uint16_t>(t));
         if (object.craftType == NotCraft) continue;
@@ -180,7 +185,7 @@ std::vector<uint16_t> Join(std::vector<std::vector<uint16_t>> parts) {
     return v;
 }
 
-TEST(ObjectTypeTable, AnimationSequences) {
+TEST_F(ObjectTypeTable, AnimationSequences) {
     const std::vector<uint16_t> idle = {0xFFFE, 0xFF00};
     const std::vector<uint16_t> end = {0xFFFF};
     EXPECT_EQ(SequenceOf(127), Join({idle, Frames(127, 0, 6), Frames(127, 6, 8), end}));
@@ -203,7 +208,9 @@ TEST(ObjectTypeTable, AnimationSequences) {
     EXPECT_EQ(AnimationFrame(136, 5), 0x8000 | 136 << 7 | 5);
 }
 
-TEST(TypeTables, PerFlightCopiesAreRebuiltFromTheBaseRows) {
+class TypeTables : public ProgramStateTest {};
+
+TEST_F(TypeTables, PerFlightCopiesAreRebuiltFromTheBaseRows) {
     EXPECT_EQ(GetObjectType(161), nullptr);
     EXPECT_EQ(GetObjectType(0xFFFF), nullptr);
     EXPECT_EQ(GetCraftType(69), nullptr);

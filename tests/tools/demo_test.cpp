@@ -10,6 +10,7 @@
 #include "tools/lib/hostfile.h"
 #include "tools/lib/pqd.h"
 #include "tools/lib/wrk.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -46,7 +47,9 @@ tools::DemoTree Build(const fs::path& outdir) {
     return tree;
 }
 
-TEST(Demo, TwoRunsWriteTheSameBytesAndReplaceTheOldTrees) {
+class Demo : public ProgramStateTest {};
+
+TEST_F(Demo, TwoRunsWriteTheSameBytesAndReplaceTheOldTrees) {
     ScratchDir dir;
     Build(dir.path / "one");
     // A second run over an old tree: the drive roots are replaced, nothing
@@ -68,7 +71,7 @@ TEST(Demo, TwoRunsWriteTheSameBytesAndReplaceTheOldTrees) {
     }
 }
 
-TEST(Demo, TreesHaveTheFolderLayoutAndOnlyUpperCaseShortNames) {
+TEST_F(Demo, TreesHaveTheFolderLayoutAndOnlyUpperCaseShortNames) {
     ScratchDir dir;
     tools::DemoTree tree = Build(dir.path);
     EXPECT_EQ(tree.install, dir.path / "c" / "QENDEMO");
@@ -92,7 +95,7 @@ TEST(Demo, TreesHaveTheFolderLayoutAndOnlyUpperCaseShortNames) {
     EXPECT_TRUE(probe);
 }
 
-TEST(Demo, TestResourcesAndFilms) {
+TEST_F(Demo, TestResourcesAndFilms) {
     ScratchDir dir;
     tools::DemoTree tree = Build(dir.path);
     for (const fs::path& root : {tree.install, tree.cd}) {
@@ -144,7 +147,7 @@ TEST(Demo, TestResourcesAndFilms) {
     EXPECT_TRUE(fs::exists(tree.install / "FILM3.CLP"));
 }
 
-TEST(Demo, StreamsAreValidWithTheirSizesAndA_WrkUsesEveryCoding) {
+TEST_F(Demo, StreamsAreValidWithTheirSizesAndA_WrkUsesEveryCoding) {
     ScratchDir dir;
     tools::DemoTree tree = Build(dir.path);
     struct Row {
@@ -172,7 +175,7 @@ TEST(Demo, StreamsAreValidWithTheirSizesAndA_WrkUsesEveryCoding) {
     }
 }
 
-TEST(Demo, NamesThatAreNotShortUpperCaseNamesAreRefused) {
+TEST_F(Demo, NamesThatAreNotShortUpperCaseNamesAreRefused) {
     ScratchDir dir;
     tools::DemoTree tree = tools::DemoTreeCreate(dir.path);
     for (const char* name : {"lower.pqd", "TOOLONGNAME.PQD", "A.LONG", "A.", ".PQD", "A B.PQD"}) {

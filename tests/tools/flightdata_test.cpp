@@ -10,6 +10,7 @@
 #include "tools/lib/demo_flight.h"
 #include "tools/lib/flightfont.h"
 #include "tools/lib/flightpal.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -20,7 +21,9 @@ bool PixelSet(const uint8_t* rows, const tools::FlightFontLayout& layout, int32_
     return ((v << x) & 0x80000000u) != 0;
 }
 
-TEST(FlightFonts, RecordsFitTheFlightsBuffersAndTheirAdvances) {
+class FlightFontsTest : public ProgramStateTest {};
+
+TEST_F(FlightFontsTest, RecordsFitTheFlightsBuffersAndTheirAdvances) {
     struct Case {
         tools::FlightFont font;
         int32_t bound;  // bytes the flight reads the font into
@@ -57,7 +60,9 @@ TEST(FlightFonts, RecordsFitTheFlightsBuffersAndTheirAdvances) {
     }
 }
 
-TEST(FlightPalette, HoldsTheFlightEntriesWithBackgroundAndStars) {
+class FlightPaletteTest : public ProgramStateTest {};
+
+TEST_F(FlightPaletteTest, HoldsTheFlightEntriesWithBackgroundAndStars) {
     const std::vector<uint8_t> pac = tools::FlightPaletteFile();
     ASSERT_EQ(pac.size(), size_t(tools::kFlightPaletteCount) * 3);
     for (uint8_t v : pac) ASSERT_LE(v, 63);
@@ -67,7 +72,9 @@ TEST(FlightPalette, HoldsTheFlightEntriesWithBackgroundAndStars) {
     EXPECT_EQ(entry(255)[0], 63);
 }
 
-TEST(FlightDemoData, FontsAndPaletteLieInBothDataDirectories) {
+class FlightDemoData : public ProgramStateTest {};
+
+TEST_F(FlightDemoData, FontsAndPaletteLieInBothDataDirectories) {
     ScratchDir dir;
     tools::DemoTree tree = tools::DemoTreeCreate(dir.path);
     tools::DemoWriteFlightData(tree);

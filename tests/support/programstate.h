@@ -1,0 +1,110 @@
+// Program-wide state of the library and the game, put back as a program
+// starts. A test binary runs all its cases in one process (and shuffled), so
+// every fixture calls one of these first in SetUp; a module with state of
+// its own adds its reset here.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "game/flight/flightfile.h"
+#include "game/flight/flightinput.h"
+#include "game/flight/missionflight.h"
+#include "game/flight/options.h"
+#include "game/flight/strings.h"
+#include "game/front/hooks.h"
+#include "game/front/pcx.h"
+#include "game/front/startenv.h"
+#include "game/render/backdrop.h"
+#include "game/render/camera.h"
+#include "game/render/frame.h"
+#include "game/render/ftext.h"
+#include "game/render/orient.h"
+#include "game/render/random.h"
+#include "game/render/spanfill.h"
+#include "game/render/trig.h"
+#include "game/render/vesa.h"
+#include "game/render/viddrv.h"
+#include "game/sim/arrival.h"
+#include "game/sim/mission.h"
+#include "game/sim/objtable.h"
+#include "game/sim/types.h"
+#include "lib/platform/xblit.h"
+#include "lib/platform/xfile.h"
+#include "lib/platform/xfiledir.h"
+#include "lib/platform/xio.h"
+#include "lib/platform/xjoy.h"
+#include "lib/platform/xlib.h"
+#include "lib/platform/xmem.h"
+#include "lib/platform/xres.h"
+#include "lib/platform/xstream.h"
+#include "lib/platform/xtimer.h"
+#include "lib/platform/xupcall.h"
+#include "lib/platform/xvideo.h"
+#include "lib/present/xpal.h"
+#include "lib/present/xremap.h"
+
+// The support library (both builds).
+inline void ResetLibraryState() {
+    XLibResetState();
+    XMemResetState();
+    XTimerResetState();
+    XIoResetState();
+    XJoyResetState();
+    XVideoResetState();
+    XBlitResetState();
+    XFileResetState();
+    XFileDirResetState();
+    XResResetState();
+    XStreamResetState();
+    XUpcallResetState();
+}
+
+// The game's modules.
+inline void ResetGameState() {
+    ResetRandomState();
+    ResetTrigState();
+    ResetCameraState();
+    ResetOrientState();
+    ResetFrameState();
+    ResetBackdropState();
+    ResetVesaState();
+    ResetVideoDriverState();
+    ResetSpanRenderer();
+    ResetFlightTextState();
+    ResetObjectTables();
+    ResetTypeTables();
+    ResetMissionTables();
+    ResetArrivalState();
+    ResetMissionFlightState();
+    ResetFlightInput();
+    ResetFlightOptions();
+    ResetStringsFile();
+    ResetFlightFileState();
+    ResetStartEnvState();
+    ResetPcxState();
+    ResetHooksState();
+}
+
+// The presentation library.
+inline void ResetPresentState() {
+    XPalReset();
+    XRemapReset();
+}
+
+inline void ResetProgramState() {
+    ResetLibraryState();
+    ResetPresentState();
+    ResetGameState();
+}
+
+// A fixture that starts every case from the program's initial state.
+class ProgramStateTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetProgramState(); }
+};
+
+// The same for the probe build's tests, which link the library only.
+class LibraryStateTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetLibraryState(); }
+};
