@@ -7,3 +7,5 @@ uint8_t PlayerCockpitLoaded = 0;
 void LoadPlayerCockpit() { NOT_YET_BUILT(); }
 
 void ResetCockpitView() { NOT_YET_BUILT(); }
+
+void ResetCockpitState() { PlayerCockpitLoaded = 0; }

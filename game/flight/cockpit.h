@@ -10,3 +10,6 @@ extern uint8_t PlayerCockpitLoaded;
 void LoadPlayerCockpit();
 // Back to the player's forward cockpit view.
 void ResetCockpitView();
+
+// Puts the cockpit state back as the program starts (tests call it first).
+void ResetCockpitState();

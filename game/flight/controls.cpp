@@ -4,3 +4,10 @@ uint16_t CurrentTarget = 0xFFFF;
 uint16_t PreviousTarget = 0xFFFF;
 uint16_t IgnoreTarget = 0xFFFF;
 std::array<uint16_t, 3> TargetMemory = {0xFFFF, 0xFFFF, 0xFFFF};
+
+void ResetControlsState() {
+    CurrentTarget = 0xFFFF;
+    PreviousTarget = 0xFFFF;
+    IgnoreTarget = 0xFFFF;
+    TargetMemory.fill(0xFFFF);
+}

@@ -13,3 +13,6 @@ extern uint16_t PreviousTarget;
 extern uint16_t IgnoreTarget;
 // The tactical map's three target memories.
 extern std::array<uint16_t, 3> TargetMemory;
+
+// Puts the target state back as the program starts (tests call it first).
+void ResetControlsState();

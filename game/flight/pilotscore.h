@@ -10,3 +10,6 @@ extern uint8_t Difficulty;
 // Losses of flight groups that stay destroyed from one flight to the next,
 // indexed by a group's loss counter index.
 extern std::array<uint8_t, 256> PersistentLossCounters;
+
+// Puts the pilot values back as the program starts (tests call it first).
+void ResetPilotScoreState();

@@ -9,3 +9,6 @@
 
 // Eight kill counters per craft type.
 extern std::array<std::array<uint8_t, 8>, CraftTypeCount> CraftKillCounters;
+
+// Puts the kill counters back as the program starts (tests call it first).
+void ResetDamageState();

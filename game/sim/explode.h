@@ -7,3 +7,6 @@ constexpr uint16_t FirstDustSlot = 112;
 
 // 112..119; 112 after the mission reset.
 extern uint16_t NextDustSlot;
+
+// Puts the dust slot back as the program starts (tests call it first).
+void ResetExplodeState();

@@ -12,3 +12,6 @@ extern std::array<uint8_t, 3> GoalLevelStates;
 // Per in-flight message: fired, and the countdown after its triggers were met.
 extern std::array<uint8_t, MaxMissionMessages> MessageFired;
 extern std::array<uint8_t, MaxMissionMessages> MessageCountdown;
+
+// Puts the goal and message state back as the program starts (tests call it first).
+void ResetGoalState();

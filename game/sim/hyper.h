@@ -5,3 +5,6 @@
 
 // 0 in normal flight, 1..6 while the hyperspace sequence runs.
 extern uint8_t HyperspacePhase;
+
+// Puts the phase back as the program starts (tests call it first).
+void ResetHyperspaceState();

@@ -615,8 +615,9 @@ TEST_F(MissionTest, TimeLimitAndTheTrainingCourse) {
 
 // ------------------------------------------------------------------ the reset
 
-TEST(MissionReset, PresenceByDifficultyFilter) {
-    ResetMissionTables();
+class MissionResetTest : public ProgramStateTest {};
+
+TEST_F(MissionResetTest, PresenceByDifficultyFilter) {
     Mission.loadedGroups = 1;
     // Rows: filter; columns: easy, medium, hard.
     const bool present[6][3] = {
@@ -635,7 +636,6 @@ TEST(MissionReset, PresenceByDifficultyFilter) {
     EXPECT_FALSE(GroupPresentAtDifficulty(0));
     Difficulty = 1;
     EXPECT_FALSE(GroupPresentAtDifficulty(1));
-    ResetMissionTables();
 }
 
 TEST_F(MissionTest, TheResetCountsEachGroupAndBringsInThoseOfTheStart) {
@@ -770,7 +770,6 @@ TEST_F(MissionTest, TheResetPreparesTheFlightState) {
     InvulnerabilityOption = 0;
     ResetMissionState();
     EXPECT_EQ(OptionsUsedFlag, 0);
-    PlayerCockpitLoaded = 0;
 }
 
 TEST_F(MissionTest, ClearObjectsExceptPlayerKeepsOnlyThePlayersCraft) {

@@ -18,6 +18,7 @@
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "tests/front/hostdisk.h"
+#include "tests/support/programstate.h"
 #include "tests/tools/toolstest.h"
 #include "tools/lib/hostfile.h"
 #include "tools/lib/qen.h"
@@ -47,30 +48,15 @@ inline tools::QenMission FlyableMission(int more = 1) {
     return m;
 }
 
-class MissionTest : public ::testing::Test {
+class MissionTest : public ProgramStateTest {
 protected:
     void SetUp() override {
+        ProgramStateTest::SetUp();
         machine.reset();
         machine = std::make_unique<pc::Machine>(QuietMachine());
         std::filesystem::create_directories(dir.path / "MISSION");
         machine->dos().mount('C', dir.path.string(), pc::DriveKind::HardDisk);
-        FreshTables();
-    }
-    // The loads fill the object tables that other tests read.
-    void TearDown() override { FreshTables(); }
-
-    static void FreshTables() {
-        ResetMissionTables();
-        ResetArrivalState();
-        ResetTypeTables();
-        ObjectTable.fill(ObjectSlot{});
-        CraftStates.fill(CraftState{});
-        StaticObjects.fill(StaticObject{});
-        PlayerRefs = PlayerRefsRecord{};
-        NextObjectSerial = 0;
-        RandomState = 0x2357;
         Difficulty = 1;
-        PersistentLossCounters.fill(0);
     }
 
     void Put(const std::string& file, const std::vector<uint8_t>& bytes) {

@@ -103,8 +103,6 @@ TEST_F(GetObjectPositionTest, SlotsStaticObjectsAndIdsThatNameNothing) {
 }
 
 TEST_F(GetObjectPositionTest, WaypointsOfTheMissionsGroups) {
-    ResetMissionTables();
-    ResetArrivalState();
     // Until a mission is loaded no group has waypoints.
     ObjectPos = {9, 9, 9};
     EXPECT_FALSE(GetObjectPosition(0x8000, 3));
@@ -131,8 +129,6 @@ TEST_F(GetObjectPositionTest, WaypointsOfTheMissionsGroups) {
     ASSERT_TRUE(GetObjectPosition(0x8005, 3));
     EXPECT_EQ(ObjectPos, (WorldVec{1792, 0, 0}));
     EXPECT_FALSE(GetObjectPosition(0x8005, 4));
-    ResetMissionTables();
-    ResetArrivalState();
 }
 
 class Accessors : public ProgramStateTest {};

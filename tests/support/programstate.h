@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "game/flight/cockpit.h"
+#include "game/flight/controls.h"
 #include "game/flight/flightfile.h"
 #include "game/flight/flightinput.h"
 #include "game/flight/missionflight.h"
 #include "game/flight/options.h"
+#include "game/flight/pilotscore.h"
 #include "game/flight/strings.h"
 #include "game/front/hooks.h"
 #include "game/front/pcx.h"
@@ -25,6 +28,10 @@
 #include "game/render/vesa.h"
 #include "game/render/viddrv.h"
 #include "game/sim/arrival.h"
+#include "game/sim/damage.h"
+#include "game/sim/explode.h"
+#include "game/sim/goals.h"
+#include "game/sim/hyper.h"
 #include "game/sim/mission.h"
 #include "game/sim/objtable.h"
 #include "game/sim/types.h"
@@ -75,6 +82,13 @@ inline void ResetGameState() {
     ResetTypeTables();
     ResetMissionTables();
     ResetArrivalState();
+    ResetGoalState();
+    ResetDamageState();
+    ResetExplodeState();
+    ResetHyperspaceState();
+    ResetControlsState();
+    ResetCockpitState();
+    ResetPilotScoreState();
     ResetMissionFlightState();
     ResetFlightInput();
     ResetFlightOptions();
