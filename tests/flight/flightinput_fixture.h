@@ -51,9 +51,6 @@ inline std::vector<std::string> FlightInputTexts() {
 
 class FlightInputTest : public FlightVideoTest {
 public:
-    // Stick 0's calibration as the library starts with it.
-    static constexpr XJoyCalib kStartCalib = {256, 256, 256, 256, 256, 256, 4, 0x01, 0x02};
-
     void SetUp() override { Fresh(kFlightMode320); }
 
     void TearDown() override {
@@ -63,6 +60,8 @@ public:
         });
     }
 
+    // The program's initial state (FlightVideoTest resets it) with the
+    // display in `mode`.
     void Fresh(uint16_t mode) {
         FlightVideoTest::SetUp();
         // A wait that nothing ends stops the run.
@@ -75,9 +74,6 @@ public:
         InstallDrive = 'c';
         std::strcpy(InstallDirectory, "QENDEMO");
         SetStringsFileTexts(FlightInputTexts());
-        ResetFlightInput();
-        ResetFlightOptions();
-        Run([] { XJoySetCalib(0, &kStartCalib); });
         machine->onScriptEvent = [this](const pc::ScriptEvent& e) {
             if (e.kind == pc::ScriptKind::Capture) captures[e.text] = Screen();
         };

@@ -14,10 +14,13 @@
 #include "pc/keyboard.h"
 #include "pc/mouse.h"
 #include "tests/flight/flightinput_fixture.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
-TEST(FlightControls, MixTakesTheMouseFirstTheStickForIdleAxesAndHoldsTheLatch) {
+class FlightControlsTest : public ProgramStateTest {};
+
+TEST_F(FlightControlsTest, MixTakesTheMouseFirstTheStickForIdleAxesAndHoldsTheLatch) {
     struct Row {
         const char* what;
         int16_t mouseInUse, stickInUse;
@@ -44,7 +47,7 @@ TEST(FlightControls, MixTakesTheMouseFirstTheStickForIdleAxesAndHoldsTheLatch) {
         {"Ctrl+F2 releases it", -1, 1, 0, 0, 0, 0, 0, 0, 223, 1, 0, 0, 0, 0},
     };
     for (const Row& r : rows) {
-        ResetFlightInput();
+        ResetFlightInput();  // every row from the start state
         MouseInUse = r.mouseInUse;
         JoystickInUse = r.stickInUse;
         RawInput = {r.key, r.sx, r.sy, r.stickButtons, r.mouseButtons, r.dx, r.dy};
@@ -58,7 +61,7 @@ TEST(FlightControls, MixTakesTheMouseFirstTheStickForIdleAxesAndHoldsTheLatch) {
     }
 }
 
-TEST(FlightControls, SmallDeadZoneCutsUpTo64And24) {
+TEST_F(FlightControlsTest, SmallDeadZoneCutsUpTo64And24) {
     struct Row {
         int16_t turn, pitch, turnAfter, pitchAfter;
     };

@@ -12,6 +12,7 @@
 #include "game/render/frame.h"
 #include "pc/gameport.h"
 #include "tests/flight/flightinput_fixture.h"
+#include "tests/support/programstate.h"
 #include "tools/lib/demo.h"
 #include "tools/lib/hostfile.h"
 #include "tools/lib/optionscfg.h"
@@ -155,7 +156,9 @@ TEST_F(OptionsTest, WhatEachOptionSets) {
     }
 }
 
-TEST(OptionVolumes, GateLevelIsOptionTimesEightLessOneAndZeroMutes) {
+class OptionVolumesTest : public ProgramStateTest {};
+
+TEST_F(OptionVolumesTest, GateLevelIsOptionTimesEightLessOneAndZeroMutes) {
     const std::pair<uint8_t, int32_t> rows[] = {{0, 0}, {1, 7}, {8, 63}, {15, 119}, {16, 127}};
     for (const auto& [option, level] : rows) EXPECT_EQ(OptionVolumeLevel(option), level) << int(option);
 }
