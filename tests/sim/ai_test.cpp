@@ -12,6 +12,7 @@
 #include "game/sim/aimove.h"
 #include "game/sim/aistates.h"
 #include "tests/sim/aiscene.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -340,7 +341,9 @@ TEST_F(AiEntry, ContextOfACraft) {
     }
 }
 
-TEST(AiPrograms, EveryProgramIsWellFormed) {
+class AiProgramsTest : public ProgramStateTest {};
+
+TEST_F(AiProgramsTest, EveryProgramIsWellFormed) {
     for (uint16_t state = 0; state <= AiStateCount; ++state) {
         const uint8_t* p = GetAiProgram(static_cast<uint8_t>(state));
         const uint8_t selector = p[0];

@@ -9,6 +9,7 @@
 #include "game/sim/aimove.h"
 #include "game/sim/goals.h"
 #include "tests/sim/aiscene.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
@@ -200,7 +201,9 @@ TEST_F(AiOrders, RouteWaypoints) {
     EXPECT_EQ(craft->orderCount[1], 4);
 }
 
-TEST(AiTables, OutOfRangeCodesCountAsNotSet) {
+class AiTablesTest : public ProgramStateTest {};
+
+TEST_F(AiTablesTest, OutOfRangeCodesCountAsNotSet) {
     EXPECT_EQ(OrderLeaderState(7), 7);
     EXPECT_EQ(OrderWingmanState(7), 14);
     EXPECT_EQ(OrderLeaderState(32), 68);

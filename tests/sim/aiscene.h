@@ -10,33 +10,22 @@
 
 #include "game/flight/controls.h"
 #include "game/flight/pilotscore.h"
-#include "game/render/random.h"
 #include "game/sim/ai.h"
 #include "game/sim/arrival.h"
 #include "game/sim/mission.h"
 #include "game/sim/objtable.h"
 #include "game/sim/types.h"
+#include "tests/support/programstate.h"
 
 class AiScene : public ::testing::Test {
 protected:
     void SetUp() override { Fresh(); }
     void TearDown() override { Fresh(); }
 
+    // The program's initial state, at medium difficulty.
     static void Fresh() {
-        ResetMissionTables();
-        ResetArrivalState();
-        ResetTypeTables();
-        ObjectTable.fill(ObjectSlot{});
-        CraftStates.fill(CraftState{});
-        ProjectileInfos.fill(ProjectileInfo{});
-        StaticObjects.fill(StaticObject{});
-        PlayerRefs = PlayerRefsRecord{};
-        NextObjectSerial = 0;
-        RandomState = 0x2357;
+        ResetProgramState();
         Difficulty = 1;
-        IgnoreTarget = 0xFFFF;
-        PlayerIff = 1;
-        ResetAiState();
     }
 
     // Flight group g of craft code `code` (object type `code` for most

@@ -9,12 +9,15 @@
 #include "game/sim/ai.h"
 #include "game/sim/aimove.h"
 #include "tests/sim/aiscene.h"
+#include "tests/support/programstate.h"
 
 namespace {
 
 class AiTargets : public AiScene {};
 
-TEST(IsNoObject, IdsThatNameNothing) {
+class IsNoObjectTest : public ProgramStateTest {};
+
+TEST_F(IsNoObjectTest, IdsThatNameNothing) {
     struct Row {
         uint16_t id;
         bool none;

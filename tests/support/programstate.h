@@ -27,6 +27,7 @@
 #include "game/render/trig.h"
 #include "game/render/vesa.h"
 #include "game/render/viddrv.h"
+#include "game/sim/ai.h"
 #include "game/sim/arrival.h"
 #include "game/sim/damage.h"
 #include "game/sim/explode.h"
@@ -82,6 +83,7 @@ inline void ResetGameState() {
     ResetTypeTables();
     ResetMissionTables();
     ResetArrivalState();
+    ResetAiState();
     ResetGoalState();
     ResetDamageState();
     ResetExplodeState();
