@@ -174,15 +174,15 @@ void RunAiStateProgram() {
 
 uint8_t IsValidTarget(uint16_t id) {
     if (IsNoObject(id) || id >= WaypointIdBit) return 0;
-    if (id >= StaticIdBase) return GetStaticObjectById(id)->objectType != 0;
-    const ObjectSlot& object = ObjectTable[id];
-    if (object.objectType == 0) return 0;
-    if (id >= CraftSlotCount) return 1;
-    const CraftState& craft = CraftStates[id];
-    if (craft.maneuver == ManeuverJumpOut && craft.maneuverPhase != 0) return 0;
-    if (craft.status == 1 || craft.status == 3 || craft.status == 4) return 0;
+    if (const StaticObject* object = GetStaticObjectById(id)) return object->objectType != 0;
+    const ObjectSlot* object = GetObjectSlot(id);
+    if (object == nullptr || object->objectType == 0) return 0;
+    const CraftState* craft = GetCraftState(id);
+    if (craft == nullptr) return 1;  // projectiles and other objects
+    if (craft->maneuver == ManeuverJumpOut && craft->maneuverPhase != 0) return 0;
+    if (craft->status == 1 || craft->status == 3 || craft->status == 4) return 0;
     if (id == PlayerRefs.slotIndex) return 1;
-    return craft.hullDamage <= craft.hullStrengthA;
+    return craft->hullDamage <= craft->hullStrengthA;
 }
 
 uint16_t FindGroupLeader(uint16_t group) {
