@@ -7,6 +7,13 @@ uint8_t FlightEffectsOn = 1;
 uint8_t FlightSpeechOn = 1;
 uint8_t FlightSoundBanksLoaded = 0;
 
+void ResetSoundStoreState() {
+    FlightMusicOn = 1;
+    FlightEffectsOn = 1;
+    FlightSpeechOn = 1;
+    FlightSoundBanksLoaded = 0;
+}
+
 void ResetMusicStore() { NOT_YET_BUILT(); }
 
 int16_t LoadMusicStore(const char* path) {

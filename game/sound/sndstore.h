@@ -15,6 +15,9 @@ extern uint8_t FlightSpeechOn;
 // speech and fly-by services only then.
 extern uint8_t FlightSoundBanksLoaded;
 
+// The switches on and nothing loaded, as at program start.
+void ResetSoundStoreState();
+
 // Empties the music store and its two cache slots.
 void ResetMusicStore();
 // Reads every resource of the music bank at `path` ("RESOURCE\ADLIB.PQD")

@@ -13,7 +13,6 @@
 #include "game/flight/flightfile.h"
 #include "game/flight/flightglobals.h"
 #include "game/flight/strings.h"
-#include "game/render/spanfill.h"
 #include "game/sim/mission.h"
 #include "game/sim/types.h"
 #include "game/sound/sndstore.h"
@@ -30,24 +29,9 @@
 class FlightStartTest : public FlightVideoTest {
 public:
     void SetUp() override {
-        FlightVideoTest::SetUp();
-        // A failed flight leaves its locks behind; every test starts clean.
-        XMemHandleCount = 0;
-        XMemLockCount = 0;
-        XMemPointerCount = 0;
+        FlightVideoTest::SetUp();  // the program's state as at start
         ASSERT_EQ(XMemStartup(&pools, 20480, 20480, 0x400000, 2), 1);
         ASSERT_EQ(XMemInit(&pools), 1);
-        ResetTypeTables();
-        ResetSpanRenderer();
-        ResetFlightGlobals();
-        ResetStringsFile();
-        FlightFonts[0] = {};
-        FlightFonts[1] = {};
-        FlightPathBuffer[0] = 0;
-        FlightMusicOn = 1;
-        FlightEffectsOn = 1;
-        FlightSpeechOn = 1;
-        TrainingFlight = 0;
         tree = tools::DemoTreeCreate(dir.path);
         tools::DemoWriteFlightData(tree);
         tools::DemoWriteModelBanks(tree);

@@ -9,6 +9,7 @@
 #include "game/flight/cockpit.h"
 #include "game/flight/controls.h"
 #include "game/flight/flightfile.h"
+#include "game/flight/flightglobals.h"
 #include "game/flight/flightinput.h"
 #include "game/flight/missionflight.h"
 #include "game/flight/options.h"
@@ -36,6 +37,7 @@
 #include "game/sim/mission.h"
 #include "game/sim/objtable.h"
 #include "game/sim/types.h"
+#include "game/sound/sndstore.h"
 #include "lib/platform/xblit.h"
 #include "lib/platform/xfile.h"
 #include "lib/platform/xfiledir.h"
@@ -95,6 +97,8 @@ inline void ResetGameState() {
     ResetFlightInput();
     ResetFlightOptions();
     ResetStringsFile();
+    ResetFlightGlobals();
+    ResetSoundStoreState();
     ResetFlightFileState();
     ResetStartEnvState();
     ResetPcxState();
