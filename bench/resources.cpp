@@ -28,7 +28,6 @@
 #include "pc/machine.h"
 #include "tools/lib/demo.h"
 #include "tools/lib/demo_flight.h"
-#include "tools/lib/hostfile.h"
 #include "tools/lib/modelbank.h"
 #include "tools/lib/strings.h"
 
@@ -54,12 +53,7 @@ struct Setup {
         tools::DemoTree tree = tools::DemoTreeCreate(root);
         tools::DemoWriteFlightData(tree);
         tools::DemoWriteModelBanks(tree);
-        std::vector<std::string> texts(kStringsSlotCount, "a flight text");
-        std::vector<uint8_t> strings;
-        std::string error;
-        if (!tools::StringsFileEncode(texts, strings, error) ||
-            !tools::WriteHostFile(tree.install / "STRINGS.DAT", strings, error))
-            fprintf(stderr, "%s\n", error.c_str());
+        tools::DemoWriteStrings(tree);
         machine.dos().mount('C', tree.c.string(), pc::DriveKind::HardDisk);
         XLibSetCheckLevel(1);
         XMemStartup(&pools, 20480, 20480, 0x400000, 2);

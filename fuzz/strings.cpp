@@ -48,5 +48,8 @@ std::vector<std::vector<uint8_t>> FuzzSeeds() {
         seeds.push_back(bytes);
     }
     seeds.push_back({0, 0, 0, 0});
+    std::vector<uint8_t> demo;
+    std::string error;
+    if (tools::StringsFileFromManifest(tools::StringsManifestText(), demo, error)) seeds.push_back(demo);
     return seeds;
 }

@@ -22,27 +22,52 @@
 #include <vector>
 
 constexpr int32_t kStringsFileCapacity = 16000;
-constexpr uint16_t kStringsSlotCount = 695;  // slots 0..694 hold the game's texts
+constexpr uint16_t kStringsSlotCount = 695;       // slots 0..694 hold the game's texts
 
 // Fixed slot ranges; a user indexes from the first slot of its range.
-constexpr uint16_t kSystemNameSlot = 0;          // 0..9 the ten craft systems, by system index
-constexpr uint16_t kFatalTextSlot = 10;          // fatal text k is slot 10 + k
-constexpr uint16_t kLoadingTextSlot = 12;        // 12..16
-constexpr uint16_t kDiskErrorTextSlot = 17;      // 17 and 18
-constexpr uint16_t kCalibrationPromptSlot = 19;  // 19..21
-constexpr uint16_t kTrainingLabelSlot = 22;      // 22..26
-constexpr uint16_t kListPageLeftSlot = 165;      // 165..212 the left texts of the 48 list rows
-constexpr uint16_t kListPageRightSlot = 213;     // 213..260 the right texts
-constexpr uint16_t kMessageSlot = 270;           // message n is slot 270 + n
-constexpr uint16_t kMessageCount = 215;          // messages 0..214
-constexpr uint16_t kOptionNameSlot = 485;        // 485..498 option i
-constexpr uint16_t kOptionValueSlot = 499;       // 499..513 value word j
-constexpr uint16_t kFilmStatusSlot = 577;        // 577..585 the film viewer's object status words
-constexpr uint16_t kWarheadTypeNameSlot = 586;   // 586..597 object types 143..154
+constexpr uint16_t kSystemNameSlot = 0;           // 0..9 the ten craft systems, by system index
+constexpr uint16_t kFatalTextSlot = 10;           // fatal text k is slot 10 + k
+constexpr uint16_t kLoadingTextSlot = 12;         // 12..16
+constexpr uint16_t kDiskErrorTextSlot = 17;       // 17 and 18
+constexpr uint16_t kCalibrationPromptSlot = 19;   // 19..21
+constexpr uint16_t kTrainingLabelSlot = 22;       // 22..26
+// The goals page (the tables of tools/data/strings.txt).
+constexpr uint16_t kGoalsNoticeSlot = 27;         // the mission is over
+constexpr uint16_t kGoalCategorySlot = 28;        // selection kind 3 at + value (0..8), kind 4 at + 9 + value (0..11)
+constexpr uint16_t kGoalOrderSlot = 49;           // selection kind 6: order codes 0..19 at + code ...
+constexpr uint16_t kGoalOrderSlotHigh = 149;      // ... codes 20..32 at + code - 20
+constexpr uint16_t kGoalLeadSlot = 69;            // + amount (0..15)
+constexpr uint16_t kGoalAndSlot = 85;             // joins the last two groups named
+constexpr uint16_t kGoalSeparatorSlot = 86;       // joins the others
+constexpr uint16_t kGoalHeadingSlot = 87;         // + 3 x level + group (failed, pending, complete)
+constexpr uint16_t kGoalConnectorSlot = 96;       // after the lead
+constexpr uint16_t kGoalOfSlot = 97;              // between type name and group name
+constexpr uint16_t kGoalMetBySlot = 98;           // the opening of condition 7
+constexpr uint16_t kGoalUnknownSlot = 99;         // "---"
+constexpr uint16_t kGoalPluralSlot = 100;         // the plural ending
+constexpr uint16_t kGoalPlayerSlot = 101;
+constexpr uint16_t kGoalAllCraftSlot = 102;       // selection kind 11
+constexpr uint16_t kGoalStateWordSlot = 103;      // + 2 x state (pending, complete, failed) + plural
+constexpr uint16_t kGoalClosingSlot = 109;        // + trigger condition (0..25)
+constexpr uint16_t kSideNameSlot = 139;           // sides 0 and 1, then the others
+constexpr uint16_t kSkillNameSlot = 142;          // selection kind 9 at + skill level (0..6)
+constexpr uint16_t kListPageLeftSlot = 165;       // 165..212 the left texts of the 48 list rows
+constexpr uint16_t kListPageRightSlot = 213;      // 213..260 the right texts
+constexpr uint16_t kMapLegendSlot = 261;          // 261..263 the three side groups
+constexpr uint16_t kMapStateSlot = 264;           // 264..266 on, off, all
+constexpr uint16_t kMapModeSlot = 267;            // 267..269 the camera modes
+constexpr uint16_t kMessageSlot = 270;            // message n is slot 270 + n
+constexpr uint16_t kMessageCount = 215;           // messages 0..214
+constexpr uint16_t kOptionNameSlot = 485;         // 485..498 option i
+constexpr uint16_t kOptionValueSlot = 499;        // 499..513 value word j
+constexpr uint16_t kTargetLabelSlot = 514;        // 514..529 target display labels and fixed texts
+constexpr uint16_t kOrderLineSlot = 530;          // + order code (0..32); + 40 the none text
+constexpr uint16_t kFilmStatusSlot = 577;         // 577..585 the film viewer's object status words
+constexpr uint16_t kWarheadTypeNameSlot = 586;    // 586..597 object types 143..154
 constexpr uint16_t kTargetDisplayTextSlot = 598;
-constexpr uint16_t kObjectTypeNameSlot = 599;  // 599..614 object types 70..85
-constexpr uint16_t kCraftNameSlot = 615;       // 615..683 craft type c
-constexpr uint16_t kCommandMenuSlot = 685;     // 685..694 the wingman command menu
+constexpr uint16_t kObjectTypeNameSlot = 599;     // 599..614 object types 70..85
+constexpr uint16_t kCraftNameSlot = 615;          // 615..683 craft type c
+constexpr uint16_t kCommandMenuSlot = 685;        // 685..694 the wingman command menu
 
 // The text of a slot; never null.
 const char* StringsFileText(uint16_t slot);

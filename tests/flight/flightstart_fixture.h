@@ -1,7 +1,8 @@
 // A machine on which a flight can start: the flight display, a memory
 // manager set up as the game sets it up, and a data directory C:\QENDEMO
 // (the CD D:\QENDEMO beside it) holding the demo data set's flight files:
-// STRINGS.DAT, the flight fonts, vga.pac and both model bank sets.
+// STRINGS.DAT from the strings manifest, the flight fonts, vga.pac and both
+// model bank sets.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ public:
         tree = tools::DemoTreeCreate(dir.path);
         tools::DemoWriteFlightData(tree);
         tools::DemoWriteModelBanks(tree);
-        WriteStrings(DemoTexts());
+        tools::DemoWriteStrings(tree);
         machine->stopAfterTicks(20000, 99);  // a disk-error box nobody answers
         machine->dos().mount('C', tree.c.string(), pc::DriveKind::HardDisk);
         machine->dos().mount('D', tree.d.string(), pc::DriveKind::Cd);
@@ -44,19 +45,6 @@ public:
     void TearDown() override {
         XMemShutdown();
         XMemRelease(&pools);
-    }
-
-    // The texts the tests' STRINGS.DAT holds: "text n", and the craft names.
-    static std::vector<std::string> DemoTexts() {
-        std::vector<std::string> texts;
-        for (uint16_t slot = 0; slot < kStringsSlotCount; ++slot) texts.push_back("text " + std::to_string(slot));
-        for (uint16_t c = 0; c < CraftTypeCount; ++c) texts[kCraftNameSlot + c] = GetBaseCraftType(c)->shortName;
-        // The texts the fatal path and the disk-error box print.
-        texts[10] = "Error! Not Enough Memory!\n";
-        texts[11] = "Error! The following file is missing or inaccessible: ";
-        texts[17] = "Disk Error! Is CD-ROM Inserted?";
-        texts[18] = "Press 'R' to Retry, 'F' to Fail";
-        return texts;
     }
 
     void WriteStrings(const std::vector<std::string>& texts) {

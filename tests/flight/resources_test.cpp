@@ -86,9 +86,10 @@ void FlightStartUpTest::StartsUpAndFreesEverything(const Mode& m) {
         EXPECT_EQ(FlightFonts[0].data, g.buffers.largeFont);
         EXPECT_EQ(FlightFonts[0].size, int32_t(std::filesystem::file_size(tree.install / m.largeFont)));
         EXPECT_EQ(FlightText.font, FlightFonts[0].data);
-        EXPECT_STREQ(StringsFileText(kCraftNameSlot), "Dart");
+        EXPECT_STREQ(StringsFileText(kCraftNameSlot), "Dart fighter");
         EXPECT_EQ(CraftType[0].displayName, StringsFileText(kCraftNameSlot));
-        EXPECT_STREQ(CraftType[68].displayName, "Keep");
+        EXPECT_STREQ(CraftType[68].displayName, "Keep fortress");
+        EXPECT_STREQ(StringsFileText(kFatalTextSlot + 1), "Error! The following file is missing or inaccessible: ");
 
         // The first loading line shows in the middle of the view.
         const std::vector<uint8_t> screen = Screen();
@@ -278,7 +279,7 @@ TEST_F(FlightResourcesTest, RelockedBuffersFollowTheirHandles) {
     EXPECT_EQ(XMemLockCount, 7);
     EXPECT_NE(FlightGlobals.buffers.strings, oldStrings);
     EXPECT_NE(CraftType[3].displayName, oldName);
-    EXPECT_STREQ(CraftType[3].displayName, "Lance");
+    EXPECT_STREQ(CraftType[3].displayName, "Lance fighter");
     EXPECT_EQ(FlightFonts[1].data, FlightGlobals.buffers.smallFont);
     EXPECT_EQ(FlightText.font, FlightFonts[0].data);
     EXPECT_EQ(FlightViewport.viewBuffer, FlightGlobals.buffers.viewBuffer);

@@ -10,6 +10,7 @@
 #include "tools/lib/demo_sound.h"
 #include "tools/lib/hostfile.h"
 #include "tools/lib/modelbank.h"
+#include "tools/lib/strings.h"
 
 namespace tools {
 
@@ -100,6 +101,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteFilms(tree);
     DemoWriteStreams(tree);
     DemoWriteFlightData(tree);
+    DemoWriteStrings(tree);
     DemoWriteMissions(tree);
     DemoWriteModelBanks(tree);
     DemoWriteInstall(tree);

@@ -1,7 +1,12 @@
 #include "tools/lib/strings.h"
 
+#include <cctype>
 #include <cstring>
+#include <sstream>
+#include <stdexcept>
 
+#include "game/flight/strings.h"
+#include "lib/platform/xformat.h"
 #include "tools/lib/lebytes.h"
 
 namespace tools {
@@ -59,6 +64,245 @@ bool StringsFileDecode(const std::vector<uint8_t>& bytes, std::vector<std::strin
         texts.emplace_back(reinterpret_cast<const char*>(&bytes[offset]));
     }
     return true;
+}
+
+}  // namespace tools
+
+// ---------------------------------------------------------------- the manifest
+
+namespace tools {
+
+namespace {
+
+constexpr size_t kLongestMessage = 69;
+constexpr size_t kMenuKeyAt = 6;  // the 7th and 8th characters
+
+bool IsMessageSlot(uint16_t slot) { return slot >= kMessageSlot && slot < kMessageSlot + kMessageCount; }
+bool IsMenuSlot(uint16_t slot) { return slot >= kCommandMenuSlot && slot < kStringsSlotCount; }
+
+std::string At(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The quoted text from `p` (at its opening quote) with its escapes undone;
+// `rest` what follows the closing quote.
+bool ReadQuoted(const std::string& line, size_t p, std::string& text, std::string& rest, std::string& error) {
+    text.clear();
+    for (++p; p < line.size(); ++p) {
+        const char c = line[p];
+        if (c == '"') {
+            rest = line.substr(p + 1);
+            return true;
+        }
+        if (c != '\\') {
+            text += c;
+            continue;
+        }
+        if (++p == line.size()) break;
+        switch (line[p]) {
+            case '"':
+            case '\\':
+                text += line[p];
+                break;
+            case 'n':
+                text += '\n';
+                break;
+            case 'x': {
+                const int high = p + 1 < line.size() ? HexValue(line[p + 1]) : -1;
+                const int low = p + 2 < line.size() ? HexValue(line[p + 2]) : -1;
+                if (high < 0 || low < 0) {
+                    error = "\\x needs two hex digits";
+                    return false;
+                }
+                if (high == 0 && low == 0) {
+                    error = "a text cannot hold a NUL byte";
+                    return false;
+                }
+                text += static_cast<char>(high * 16 + low);
+                p += 2;
+                break;
+            }
+            default:
+                error = std::string("unknown escape \\") + line[p];
+                return false;
+        }
+    }
+    error = "the text has no closing quote";
+    return false;
+}
+
+std::vector<std::string> SplitComma(const std::string& list) {
+    std::vector<std::string> parts;
+    std::stringstream in(list);
+    std::string part;
+    while (std::getline(in, part, ',')) parts.push_back(part);
+    return parts;
+}
+
+// A message text: '&' and a digit become '&' and the byte; the codes in
+// order as parameter names.
+bool ReadMessageCodes(std::string& text, std::vector<std::string>& codes, std::string& error) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '*') codes.push_back("text");
+        if (c != '&') {
+            out += c;
+            continue;
+        }
+        if (i + 1 == text.size() || text[i + 1] < '1' || text[i + 1] > '5') {
+            error = "'&' must be followed by a digit count 1..5";
+            return false;
+        }
+        codes.push_back("number");
+        out += '&';
+        out += static_cast<char>(text[++i] - '0');
+    }
+    text = out;
+    return true;
+}
+
+bool CheckEntry(StringsManifestEntry& e, std::string& error) {
+    for (const std::string& p : e.params) {
+        const bool known = p == "text" || p == "number" || p == "int" || p == "uint" || p == "char" || p == "str";
+        if (!known) {
+            error = "unknown parameter \"" + p + "\"";
+            return false;
+        }
+    }
+    std::vector<std::string> messageCodes;
+    std::vector<std::string> printfParams;
+    if (IsMessageSlot(e.slot)) {
+        if (!ReadMessageCodes(e.text, messageCodes, error)) return false;
+        if (e.text.size() > kLongestMessage) {
+            error = "a message holds at most " + std::to_string(kLongestMessage) + " characters";
+            return false;
+        }
+        if (e.params != messageCodes) {
+            error = "the text's '*' and '&' codes do not match its parameters";
+            return false;
+        }
+    } else {
+        for (const std::string& p : e.params) {
+            if (p == "text" || p == "number") {
+                error = "\"" + p + "\" parameters belong to message slots";
+                return false;
+            }
+        }
+        printfParams = e.params;
+    }
+    if (printfParams.empty()) {
+        if (e.text.find('%') != std::string::npos) {
+            error = "a text without printf parameters cannot hold '%'";
+            return false;
+        }
+    } else {
+        XFmtKind kinds[32];
+        const int32_t n = XFormatDirectives(e.text.c_str(), kinds, 32);
+        bool same = n >= 0 && static_cast<size_t>(n) == printfParams.size() && n <= 32;
+        for (int32_t i = 0; same && i < n; ++i)
+            same = kinds[i] == (printfParams[static_cast<size_t>(i)] == "str" ? XFmtKind::Text : XFmtKind::Number);
+        if (!same) {
+            error = "the text's directives do not match its parameters";
+            return false;
+        }
+    }
+    if (e.params.empty() != e.caller.empty()) {
+        error = e.params.empty() ? "a caller without parameters" : "a text with parameters names its caller";
+        return false;
+    }
+    if (IsMenuSlot(e.slot)) {
+        const bool keys = e.text.size() > kMenuKeyAt + 1 && std::isgraph(static_cast<unsigned char>(e.text[kMenuKeyAt])) &&
+                          std::isgraph(static_cast<unsigned char>(e.text[kMenuKeyAt + 1]));
+        if (!keys) {
+            error = "a menu entry's 7th and 8th characters are its command keys";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseStringsManifest(const std::string& manifest, std::vector<StringsManifestEntry>& entries,
+                          std::string& error) {
+    entries.clear();
+    std::stringstream in(manifest);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        const size_t quote = line.find('"');
+        if (quote == std::string::npos) {
+            error = At(number, "no quoted text");
+            return false;
+        }
+        StringsManifestEntry e;
+        e.line = number;
+        std::string rest;
+        if (!ReadQuoted(line, quote, e.text, rest, error)) {
+            error = At(number, error);
+            return false;
+        }
+        if (rest.find_first_not_of(" \t") != std::string::npos) {
+            error = At(number, "something follows the text");
+            return false;
+        }
+        std::stringstream fields(line.substr(0, quote));
+        std::vector<std::string> words;
+        for (std::string w; fields >> w;) words.push_back(w);
+        const bool digits = !words.empty() && words[0].size() <= 5 &&
+                            words[0].find_first_not_of("0123456789") == std::string::npos;
+        if (!digits || (words.size() != 1 && words.size() != 3)) {
+            error = At(number, "expected <slot> \"text\" or <slot> <params> <caller> \"text\"");
+            return false;
+        }
+        e.slot = static_cast<uint16_t>(std::stoul(words[0]));
+        if (e.slot != entries.size()) {
+            error = At(number, "slot " + words[0] + " where slot " + std::to_string(entries.size()) + " belongs");
+            return false;
+        }
+        if (words.size() == 3) {
+            if (words[1] != "-") e.params = SplitComma(words[1]);
+            if (words[2] != "-") e.caller = words[2];
+        }
+        if (!CheckEntry(e, error)) {
+            error = At(number, "slot " + words[0] + ": " + error);
+            return false;
+        }
+        entries.push_back(e);
+    }
+    if (entries.size() != kStringsSlotCount) {
+        error = "the manifest ends at slot " + std::to_string(entries.size()) + "; slots 0.." +
+                std::to_string(kStringsSlotCount - 1) + " are needed";
+        return false;
+    }
+    return true;
+}
+
+bool StringsFileFromManifest(const std::string& manifest, std::vector<uint8_t>& out, std::string& error) {
+    std::vector<StringsManifestEntry> entries;
+    if (!ParseStringsManifest(manifest, entries, error)) return false;
+    std::vector<std::string> texts;
+    for (const StringsManifestEntry& e : entries) texts.push_back(e.text);
+    return StringsFileEncode(texts, out, error);
+}
+
+void DemoWriteStrings(DemoTree& tree) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!StringsFileFromManifest(StringsManifestText(), bytes, error))
+        throw std::runtime_error("tools/data/strings.txt: " + error);
+    for (const auto& root : {tree.install, tree.cd})
+        DemoWrite(tree, root / "STRINGS.DAT", bytes, "the flight's string table, slots 0.." + std::to_string(kStringsSlotCount - 1));
 }
 
 }  // namespace tools
