@@ -10,6 +10,7 @@
 #include "lib/platform/xmemptr.h"
 #include "lib/platform/xres.h"
 #include "lib/platform/xvideo.h"
+#include "lib/present/xname.h"
 #include "lib/present/xview.h"
 
 namespace {
@@ -259,12 +260,7 @@ void XPalFree(XPalette* palette) {
 void XPalSetName(XPalette* palette, uint32_t type, const char* name) {
     if (!RecordOk(palette) || !XLIB_OK(kModule, XERR_STRING, name != nullptr && name[0] != '\0')) return;
     palette->type = type;
-    size_t i = 0;
-    for (; i < sizeof palette->name && name[i] != '\0'; ++i) {
-        const char c = name[i];
-        palette->name[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    for (; i < sizeof palette->name; ++i) palette->name[i] = '\0';
+    xname::Store(palette->name, name);
 }
 
 void XPalClear(XPalette* palette) {

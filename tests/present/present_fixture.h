@@ -33,11 +33,15 @@
 #include "lib/platform/xtimer.h"
 #include "lib/platform/xupcall.h"
 #include "lib/platform/xvideo.h"
+#include "lib/present/xactor.h"
 #include "lib/present/xcanvas.h"
 #include "lib/present/xcursor.h"
 #include "lib/present/xdirty.h"
+#include "lib/present/xpaint.h"
 #include "lib/present/xpal.h"
 #include "lib/present/xremap.h"
+#include "lib/present/xsndobj.h"
+#include "lib/present/xview.h"
 #include "pc/capture.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
@@ -53,6 +57,36 @@ struct Rgb {
 
 inline std::ostream& operator<<(std::ostream& out, const Rgb& c) {
     return out << "(" << int(c.red) << ", " << int(c.green) << ", " << int(c.blue) << ")";
+}
+
+// What a box actor (PresentFixture::BoxActor) saw in its draw calls, kept in
+// its extra bytes.
+struct BoxLog {
+    int16_t draws;       // calls of the draw callback
+    int16_t painted;     // calls that painted (redraw nonzero)
+    int16_t lastRedraw;  // the redraw value of the last call
+    int16_t x, y;        // the screen position of the last call
+    XRect screen, clip;  // the rectangles of the last call
+};
+
+inline BoxLog& Log(XActor* actor) { return *static_cast<BoxLog*>(XActorExtra(actor)); }
+
+// A program-drawn actor: fills its screen rectangle, cut to the canvas
+// clip the draw pass installed, with its colour when it must be drawn, and
+// marks the visible part dirty.
+inline int16_t DrawBox(XActor* actor, const XRect* screen, const XRect* clip, int16_t x, int16_t y, int16_t redraw) {
+    BoxLog& log = Log(actor);
+    ++log.draws;
+    log.lastRedraw = redraw;
+    log.x = x;
+    log.y = y;
+    log.screen = *screen;
+    log.clip = *clip;
+    if (redraw == 0) return 0;
+    ++log.painted;
+    XPaintFillRect(screen, XActorGetColour(actor));
+    if (XActorGetMarkDirty(actor) != 0) XDirtyAdd(clip);
+    return 1;
 }
 
 class PresentFixture : public ::testing::Test {
@@ -104,6 +138,8 @@ protected:
         XCursorInit();                   // 12
         XDirtyInit(64);                  // 13
         XCanvasInit(8192, 320, 200, 1);  // 14
+        XActorInit();                    // 22
+        XViewInit();                     // 27
         // 29 and 30: a cleared canvas, and a first frame shown whole on both pages.
         XCanvasClear();
         XIoFlush();
@@ -114,6 +150,8 @@ protected:
         XDirtyUseFull();
     }
     void StopModules() {
+        XViewShutdown();
+        XActorShutdown();
         XCanvasShutdown();
         XDirtyShutdown();
         XCursorShutdown();
@@ -137,6 +175,9 @@ protected:
         XCursorReset();
         XDirtyReset();
         XCanvasReset();
+        XActorReset();
+        XViewResetModule();
+        XSndObjReset();
     }
 
     // ---- programs and checks
@@ -158,6 +199,27 @@ protected:
         EXPECT_EQ(failure.code, code) << what;
         EXPECT_STREQ(failure.module != nullptr ? failure.module : "", module) << what;
     }
+
+    // ---- actors
+    // A listed box actor of that layer, colour and world rectangle, at the
+    // rectangle's top-left, visible and active from view frame 0 (the
+    // timeline's default).
+    static XActor* BoxActor(int16_t layer, XRect world, int16_t colour) {
+        XActor* a = XActorAlloc(sizeof(BoxLog));
+        EXPECT_NE(a, nullptr);
+        if (a == nullptr) return nullptr;
+        XActorSetName(a, XACTOR_TAG_CUST, "box");
+        XActorSetClip(a, &world);
+        XActorSetPosition(a, world.left, world.top, 0, 0);
+        XActorSetSize(a, static_cast<int16_t>(world.right - world.left), static_cast<int16_t>(world.bottom - world.top));
+        XActorSetColours(a, colour, 0);
+        XActorSetDrawFunc(a, DrawBox);
+        XActorSetLayer(a, layer);
+        XActorLink(a);
+        return a;
+    }
+    // Small blocks in use now (a screen's teardown brings it back).
+    static uint16_t LiveBlocks() { return XMemActiveHeader->livePointers; }
 
     // ---- resources
     // The container as C:\<name>, registered.
