@@ -3,6 +3,8 @@
 #include "lib/present/xactor.h"
 
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmemptr.h"
@@ -326,54 +328,55 @@ void XActorGetExtent(const XActor* actor, XRect* out) {
 }
 
 namespace {
-// Four 16-bit values in or out of a record; none outputs are skipped.
-void Put4(int16_t* a, int16_t* b, int16_t* c, int16_t* d, int16_t va, int16_t vb, int16_t vc, int16_t vd) {
-    *a = va;
-    *b = vb;
-    *c = vc;
-    *d = vd;
+// Fields of an actor set or read together; none outputs are skipped.
+using Field = int16_t XActor::*;
+
+template <size_t N>
+void SetFields(XActor* actor, const Field (&fields)[N], const int16_t (&values)[N]) {
+    if (!ActorOk(actor)) return;
+    for (size_t i = 0; i < N; ++i) actor->*fields[i] = values[i];
 }
-void Get4(int16_t* a, int16_t* b, int16_t* c, int16_t* d, int16_t va, int16_t vb, int16_t vc, int16_t vd) {
-    if (a != nullptr) *a = va;
-    if (b != nullptr) *b = vb;
-    if (c != nullptr) *c = vc;
-    if (d != nullptr) *d = vd;
+
+template <size_t N>
+void GetFields(const XActor* actor, const Field (&fields)[N], int16_t* const (&out)[N]) {
+    if (!ActorOk(actor)) return;
+    for (size_t i = 0; i < N; ++i)
+        if (out[i] != nullptr) *out[i] = actor->*fields[i];
 }
+
+constexpr Field kPosition[] = {&XActor::x, &XActor::y, &XActor::xFraction, &XActor::yFraction};
+constexpr Field kVelocity[] = {&XActor::velocityX, &XActor::velocityY, &XActor::velocityFractionX,
+                               &XActor::velocityFractionY};
+constexpr Field kSize[] = {&XActor::celWidth, &XActor::celHeight};
+constexpr Field kFrame[] = {&XActor::frameIndex, &XActor::frameFraction};
+constexpr Field kFrameStep[] = {&XActor::frameStep, &XActor::frameStepFraction};
+constexpr Field kColours[] = {&XActor::colour, &XActor::secondColour};
+constexpr Field kScale[] = {&XActor::scaleX, &XActor::scaleY};
 }  // namespace
 
 void XActorSetPosition(XActor* actor, int16_t x, int16_t y, int16_t xFraction, int16_t yFraction) {
-    if (ActorOk(actor)) Put4(&actor->x, &actor->y, &actor->xFraction, &actor->yFraction, x, y, xFraction, yFraction);
+    SetFields(actor, kPosition, {x, y, xFraction, yFraction});
 }
 void XActorGetPosition(const XActor* actor, int16_t* x, int16_t* y, int16_t* xFraction, int16_t* yFraction) {
-    if (ActorOk(actor)) Get4(x, y, xFraction, yFraction, actor->x, actor->y, actor->xFraction, actor->yFraction);
+    GetFields(actor, kPosition, {x, y, xFraction, yFraction});
 }
 void XActorSetVelocity(XActor* actor, int16_t x, int16_t y, int16_t xFraction, int16_t yFraction) {
-    if (ActorOk(actor))
-        Put4(&actor->velocityX, &actor->velocityY, &actor->velocityFractionX, &actor->velocityFractionY, x, y,
-             xFraction, yFraction);
+    SetFields(actor, kVelocity, {x, y, xFraction, yFraction});
 }
 void XActorGetVelocity(const XActor* actor, int16_t* x, int16_t* y, int16_t* xFraction, int16_t* yFraction) {
-    if (ActorOk(actor))
-        Get4(x, y, xFraction, yFraction, actor->velocityX, actor->velocityY, actor->velocityFractionX,
-             actor->velocityFractionY);
+    GetFields(actor, kVelocity, {x, y, xFraction, yFraction});
 }
 void XActorSetRectVelocity(XActor* actor, int16_t left, int16_t top, int16_t right, int16_t bottom) {
     if (ActorOk(actor)) XRectSet(&actor->rectVelocity, left, top, right, bottom);
 }
 void XActorGetRectVelocity(const XActor* actor, int16_t* left, int16_t* top, int16_t* right, int16_t* bottom) {
-    if (ActorOk(actor)) {
-        const XRect& v = actor->rectVelocity;
-        Get4(left, top, right, bottom, v.left, v.top, v.right, v.bottom);
-    }
-}
-void XActorSetSize(XActor* actor, int16_t width, int16_t height) {
     if (!ActorOk(actor)) return;
-    actor->celWidth = width;
-    actor->celHeight = height;
+    const XRect& v = actor->rectVelocity;
+    for (auto [out, value] : {std::pair{left, v.left}, {top, v.top}, {right, v.right}, {bottom, v.bottom}})
+        if (out != nullptr) *out = value;
 }
-void XActorGetSize(const XActor* actor, int16_t* width, int16_t* height) {
-    if (ActorOk(actor)) Get4(width, height, nullptr, nullptr, actor->celWidth, actor->celHeight, 0, 0);
-}
+void XActorSetSize(XActor* actor, int16_t width, int16_t height) { SetFields(actor, kSize, {width, height}); }
+void XActorGetSize(const XActor* actor, int16_t* width, int16_t* height) { GetFields(actor, kSize, {width, height}); }
 void XActorSetLayer(XActor* actor, int16_t layer) {
     if (!ActorOk(actor)) return;
     actor->layer = layer;
@@ -391,23 +394,19 @@ void XActorGetTimeline(const XActor* actor, int32_t* startFrame, int32_t* endFra
     if (endFrame != nullptr) *endFrame = actor->endFrame;
 }
 void XActorGetFrame(const XActor* actor, int16_t* index, int16_t* fraction) {
-    if (ActorOk(actor)) Get4(index, fraction, nullptr, nullptr, actor->frameIndex, actor->frameFraction, 0, 0);
+    GetFields(actor, kFrame, {index, fraction});
 }
 void XActorSetFrameStep(XActor* actor, int16_t step, int16_t fraction) {
-    if (!ActorOk(actor)) return;
-    actor->frameStep = step;
-    actor->frameStepFraction = fraction;
+    SetFields(actor, kFrameStep, {step, fraction});
 }
 void XActorGetFrameStep(const XActor* actor, int16_t* step, int16_t* fraction) {
-    if (ActorOk(actor)) Get4(step, fraction, nullptr, nullptr, actor->frameStep, actor->frameStepFraction, 0, 0);
+    GetFields(actor, kFrameStep, {step, fraction});
 }
 void XActorSetColours(XActor* actor, int16_t colour, int16_t secondColour) {
-    if (!ActorOk(actor)) return;
-    actor->colour = colour;
-    actor->secondColour = secondColour;
+    SetFields(actor, kColours, {colour, secondColour});
 }
 void XActorGetColours(const XActor* actor, int16_t* colour, int16_t* secondColour) {
-    if (ActorOk(actor)) Get4(colour, secondColour, nullptr, nullptr, actor->colour, actor->secondColour, 0, 0);
+    GetFields(actor, kColours, {colour, secondColour});
 }
 void XActorSetSilhouette(XActor* actor, int16_t colour) {
     if (!ActorOk(actor)) return;
@@ -416,14 +415,8 @@ void XActorSetSilhouette(XActor* actor, int16_t colour) {
 }
 void XActorClearSilhouette(XActor* actor) { SetFlag(actor, XACTOR_SILHOUETTE, false); }
 int16_t XActorGetColour(const XActor* actor) { return ActorOk(actor) ? actor->colour : 0; }
-void XActorSetScale(XActor* actor, int16_t x, int16_t y) {
-    if (!ActorOk(actor)) return;
-    actor->scaleX = x;
-    actor->scaleY = y;
-}
-void XActorGetScale(const XActor* actor, int16_t* x, int16_t* y) {
-    if (ActorOk(actor)) Get4(x, y, nullptr, nullptr, actor->scaleX, actor->scaleY, 0, 0);
-}
+void XActorSetScale(XActor* actor, int16_t x, int16_t y) { SetFields(actor, kScale, {x, y}); }
+void XActorGetScale(const XActor* actor, int16_t* x, int16_t* y) { GetFields(actor, kScale, {x, y}); }
 void XActorSetFlip(XActor* actor, int16_t horizontal, int16_t vertical) {
     if (!ActorOk(actor)) return;
     SetFlag(actor, XACTOR_MIRROR_H, horizontal != 0);
