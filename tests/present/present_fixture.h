@@ -46,6 +46,7 @@
 #include "pc/machine.h"
 #include "pc/vga.h"
 #include "tests/platform/xfile_fixture.h"
+#include "tests/support/programstate.h"
 #include "tools/lib/pqd.h"
 
 namespace presenttest {
@@ -170,14 +171,7 @@ protected:
         XTimerRemove();
         XIoShutdown();
         XResShutdown();
-        XPalReset();
-        XRemapReset();
-        XCursorReset();
-        XDirtyReset();
-        XCanvasReset();
-        XActorReset();
-        XViewResetModule();
-        XSndObjReset();
+        ResetPresentState();
     }
 
     // ---- programs and checks

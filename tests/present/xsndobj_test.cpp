@@ -84,6 +84,18 @@ TEST_F(XSndObjTest, EveryPlaybackCallGoesToTheDriverAndReturnsItsAnswer) {
     EXPECT_EQ(XSndObjPauseAll(), 0);
     EXPECT_TRUE(calls.empty());
     XSndObjFree(o);
+
+    // Extra bytes: at most 213 beside the record, zero-filled.
+    EXPECT_EQ(XSndObjCreate(214), nullptr);
+    EXPECT_EQ(XSndObjGetList(), nullptr);
+    XSoundObject* big = XSndObjCreate(213);
+    ASSERT_NE(big, nullptr);
+    const auto* extra = static_cast<const uint8_t*>(XSndObjExtra(big));
+    for (int i = 0; i < 213; ++i) ASSERT_EQ(extra[i], 0) << i;
+    // A free without stop still stops the object when a driver is there.
+    XSndObjSetDriver(RecordingDriver);
+    XSndObjFreeEx(big, 0);
+    EXPECT_EQ(calls, (std::vector<Call>{{6, big, 0, 0}}));
 }
 
 TEST_F(XSndObjTest, LoadingKeepsTheResourcesBytesAndAMissingOneGivesNone) {

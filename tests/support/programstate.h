@@ -50,8 +50,14 @@
 #include "lib/platform/xtimer.h"
 #include "lib/platform/xupcall.h"
 #include "lib/platform/xvideo.h"
+#include "lib/present/xactor.h"
+#include "lib/present/xcanvas.h"
+#include "lib/present/xcursor.h"
+#include "lib/present/xdirty.h"
 #include "lib/present/xpal.h"
 #include "lib/present/xremap.h"
+#include "lib/present/xsndobj.h"
+#include "lib/present/xview.h"
 
 // The support library (both builds).
 inline void ResetLibraryState() {
@@ -109,6 +115,12 @@ inline void ResetGameState() {
 inline void ResetPresentState() {
     XPalReset();
     XRemapReset();
+    XCursorReset();
+    XDirtyReset();
+    XCanvasReset();
+    XActorReset();
+    XViewResetModule();
+    XSndObjReset();
 }
 
 inline void ResetProgramState() {
