@@ -1,6 +1,6 @@
 // A flight screen with its devices for the tests of the flight input, the
 // calibration screen and the options page: the flight display in mode 13h
-// (or 101h), the large flight font, the strings the screens show, the
+// (or 101h), the large flight font, the demo data's strings, the
 // install directory C:\QENDEMO on a host folder, the timer and the input
 // library started, and captures of the screen taken by script.
 #pragma once
@@ -32,20 +32,16 @@
 #include "tests/render/flightvid_fixture.h"
 #include "tests/tools/toolstest.h"
 #include "tools/lib/flightfont.h"
+#include "tools/lib/strings.h"
 
-// Texts of the calibration prompts and the options page.
-inline std::vector<std::string> FlightInputTexts() {
-    std::vector<std::string> texts(514);
-    texts[19] = "Centre the stick, press a button";
-    texts[20] = "Stick to the top left, press a button";
-    texts[21] = "Stick to the bottom right, press a button";
-    const char* names[kOptionCount] = {"Gouraud", "Detail", "Textures", "Markings", "Backdrop", "Dust", "Blink",
-                                       "Stars", "Collisions", "Invulnerable", "Warheads", "Effects", "Music",
-                                       "Voice"};
-    const char* words[15] = {"Off", "On", "Low", "High", "Low", "Medium", "High", "1", "2", "3", "4",
-                             "No", "Yes", "Some", "All"};
-    for (int i = 0; i < kOptionCount; ++i) texts[static_cast<size_t>(kOptionNameText + i)] = names[i];
-    for (int j = 0; j < 15; ++j) texts[static_cast<size_t>(kOptionWordText + j)] = words[j];
+// The texts of the repository's strings manifest, by slot (the calibration
+// prompts and the options page among them).
+inline std::vector<std::string> ManifestTexts() {
+    std::vector<tools::StringsManifestEntry> entries;
+    std::string error;
+    EXPECT_TRUE(tools::ParseStringsManifest(tools::StringsManifestText(), entries, error)) << error;
+    std::vector<std::string> texts;
+    for (const tools::StringsManifestEntry& e : entries) texts.push_back(e.text);
     return texts;
 }
 
@@ -73,7 +69,7 @@ public:
         FlightFonts[0] = {font.data(), static_cast<int32_t>(font.size())};
         InstallDrive = 'c';
         std::strcpy(InstallDirectory, "QENDEMO");
-        SetStringsFileTexts(FlightInputTexts());
+        SetStringsFileTexts(ManifestTexts());
         machine->onScriptEvent = [this](const pc::ScriptEvent& e) {
             if (e.kind == pc::ScriptKind::Capture) captures[e.text] = Screen();
         };
