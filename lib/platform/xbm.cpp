@@ -129,7 +129,11 @@ void XBmFree(XBitmap* bm) {
 uint8_t* XBmLock(const XBitmap* bm) {
     if (!Present(bm) || !HasHandle(*bm)) return nullptr;
     uint8_t* base = HandleBase(*bm);
-    return base == nullptr ? nullptr : base + bm->offset;
+    if (base == nullptr) return nullptr;
+    // The owner of a lock-held bitmap holds the handle's lock itself; the
+    // bitmap's own lock and unlock leave the count alone, so they balance.
+    if (bm->lockHeld != 0) XMemHdlUnlock(bm->data);
+    return base + bm->offset;
 }
 
 uint8_t* XBmRowAddress(const XBitmap* bm, int16_t y) {

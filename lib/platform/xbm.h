@@ -38,7 +38,8 @@ int16_t XBmAllocScratch(XBitmap* bm, int16_t width, int16_t height, int32_t extr
 void XBmFree(XBitmap* bm);
 
 // Pointer to pixel (0, 0); the handle is locked (the program's one lock
-// count grows by one).
+// count grows by one), except for a lock-held bitmap, whose owner holds the
+// handle's lock itself: its lock and unlock leave the count alone.
 uint8_t* XBmLock(const XBitmap* bm);
 // Pointer to row y (0 to height - 1, check 7); locks like XBmLock.
 uint8_t* XBmRowAddress(const XBitmap* bm, int16_t y);

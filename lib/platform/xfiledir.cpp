@@ -105,6 +105,8 @@ int16_t ChangeDrive(uint16_t drive, bool* changed) {
 
 void XFileDirInit() {
     XLIB_CHECK(kModule, XERR_CREATE_MODULE, xdir.created == 0, 1);
+    // Starting again would forget the drive and directory to return to.
+    if (xdir.created != 0) return;
     xdir.drive = CurrentDrive();
     unsigned drives = 0;
     pc::dosSetDrive(xdir.drive, &drives);
@@ -127,7 +129,7 @@ void XFileDirRestore() { ReturnToStart(); }
 
 int16_t XFileListCreate(XFileList* list, const char* pattern, int16_t includeDirectories) {
     XLIB_CHECK(kModule, XERR_NOT_CREATED, xdir.created != 0, 1);
-    if (!PointerOk(list) || !PointerOk(pattern)) return 1;
+    if (xdir.created == 0 || !PointerOk(list) || !PointerOk(pattern)) return 1;
     *list = XFileList{};
     list->entries = XMemHdlAlloc(kEntriesBytes, XMEM_TYPE_ANY);
     XLIB_CHECK(kModule, XERR_HANDLE_MEMORY, list->entries != 0, 1);

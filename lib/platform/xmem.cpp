@@ -114,6 +114,9 @@ void XMemRelease(XMemPools* pools) {
 }
 
 int16_t XMemInit(XMemPools* pools) {
+    // Starting again would forget every live handle and small pointer.
+    XLIB_CHECK("XMEM", XERR_CREATE_MODULE, XMemActiveHeader == nullptr, 1);
+    if (XMemActiveHeader != nullptr) return 0;
     if (pools == nullptr || pools->pointerPool == nullptr || pools->linkTable == nullptr ||
         pools->blocks[0] == nullptr)
         return 0;

@@ -71,6 +71,7 @@ struct XMemPools {
 int16_t XMemStartup(XMemPools* pools, int32_t pointerPoolBytes, int32_t linkTableBytes, int32_t blockBytes,
                     uint16_t blockCount);
 void XMemRelease(XMemPools* pools);
+// 1, or 0 when a pool is missing; check 12 (and 0) while a header is set.
 int16_t XMemInit(XMemPools* pools);
 void XMemShutdown();
 void XMemReportLeaks();

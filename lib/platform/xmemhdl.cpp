@@ -53,6 +53,9 @@ XMemHeader* CheckedHeader(XHandle handle) {
     XLIB_CHECK("XMEMHDL", XERR_HANDLE, handle != 0, 1);
     if (handle == 0) return nullptr;
     XLIB_CHECK3("XMEMHDL", XERR_HANDLE, XMemHdlIsValid(handle));
+    // A block or link index outside the tables would address memory outside
+    // them: refused at every level, reported above at level 3 only.
+    if (XMemHdlIsValid(handle) == 0) return nullptr;
     return header;
 }
 

@@ -33,7 +33,9 @@ bool PointerOk(const void* pointer) {
 bool FileOk(const XResFile* file) {
     if (!PointerOk(file)) return false;
     XLIB_CHECK3(kModule, XERR_POINTER, XMemPtrIsValid(file));
-    return true;
+    // A record that is not a live block of the pool (one already closed) is
+    // refused at every level: its stream and directory are stale.
+    return XMemPtrIsValid(file) != 0;
 }
 
 bool NameOk(const char* name) {
@@ -192,6 +194,8 @@ void FreeRecord(XResFile* file) {
 
 void XResInit() {
     XLIB_CHECK(kModule, XERR_CREATE_MODULE, xres.created == 0, 1);
+    // Starting again would forget every registered file.
+    if (xres.created != 0) return;
     xres.head = nullptr;
     xres.created = 1;
 }

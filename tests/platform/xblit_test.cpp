@@ -150,7 +150,7 @@ TEST_F(XBlitChanged, WithoutScreenFailsCheck) {
     Fill(img, shadow.data());
     img[0] = 0;
     XBlitSetChangedScreen(nullptr, kPitch);
-    EXPECT_TRUE(FailsCheck([&] { XBlitCopyChanged(kRows, kStride, 8, img, shadow.data()); }));
+    EXPECT_TRUE(FailsCheck(XERR_POINTER, [&] { XBlitCopyChanged(kRows, kStride, 8, img, shadow.data()); }));
     EXPECT_NE(shadow[0], 0) << "nothing may be copied";
 }
 

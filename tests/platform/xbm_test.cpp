@@ -27,9 +27,6 @@ protected:
     void SetUp() override {
         XMemFixture::SetUp();
         if (HasFatalFailure()) return;
-        // A check that ended an earlier test in this process may have left
-        // a lock behind.
-        XMemLockCount = 0;
         // One block of 256 KB: room for bitmaps of more than 64 KB.
         UseBlocks({0x40000}, XMEM_TYPE_POOL1, 256);
     }
@@ -134,14 +131,14 @@ TEST_F(XBmTest, CreateTooLargeReturnsZeroWithRecordCleared) {
     EXPECT_EQ(XMemHandleCount, handles);
 
     // A negative size is out of range.
-    EXPECT_TRUE(FailsCheck([&] { XBmCreate(&bm, -4, 10); }));
+    EXPECT_TRUE(FailsCheck(XERR_BOUNDS, [&] { XBmCreate(&bm, -4, 10); }));
     XLibSetCheckLevel(0);
     std::memset(&bm, 0x5A, sizeof bm);
     EXPECT_EQ(XBmAlloc(&bm, 10, 10, -200), 0);
     EXPECT_EQ(bm.data, 0);
 }
 
-TEST_F(XBmTest, LockCountsInTheOneLockCountAndLockHeldSkipsUnlock) {
+TEST_F(XBmTest, LockCountsInTheOneLockCountAndALockHeldBitmapLeavesItAlone) {
     XBitmap bm = Make(16, 8);
     const int16_t locks = XMemLockCount;
     XBmSetOffset(&bm, 32);
@@ -157,17 +154,31 @@ TEST_F(XBmTest, LockCountsInTheOneLockCountAndLockHeldSkipsUnlock) {
     XBmUnlock(&bm);
     EXPECT_EQ(XMemLockCount, locks);
 
+    // The owner of a lock-held bitmap holds the handle's one lock itself:
+    // locking and unlocking the bitmap leave the count alone, so that any
+    // number of shows balance.
     bm.lockHeld = 1;
-    XBmLock(&bm);
-    XBmUnlock(&bm);
+    XMemHdlLock(bm.data);
+    for (int show = 0; show < 3; ++show) {
+        EXPECT_EQ(XBmLock(&bm), pixels);
+        EXPECT_EQ(XBmRowAddress(&bm, 7), pixels + 7 * 16);
+        XBmUnlock(&bm);
+        XBmUnlock(&bm);
+    }
     EXPECT_EQ(XMemLockCount, locks + 1);
     XMemHdlUnlock(bm.data);
+    EXPECT_EQ(XMemLockCount, locks);
+    EXPECT_TRUE(Completes([] {
+        const XHandle h = XMemHdlAlloc(16, XMEM_TYPE_ANY);
+        EXPECT_NE(h, 0);
+        XMemHdlFree(h);
+    }));
 }
 
 TEST_F(XBmTest, RowAddressOutsideTheRowsFailsCheck) {
     XBitmap bm = Make(16, 8);
-    EXPECT_TRUE(FailsCheck([&] { XBmRowAddress(&bm, 8); }));
-    EXPECT_TRUE(FailsCheck([&] { XBmRowAddress(&bm, -1); }));
+    EXPECT_TRUE(FailsCheck(XERR_BOUNDS, [&] { XBmRowAddress(&bm, 8); }));
+    EXPECT_TRUE(FailsCheck(XERR_BOUNDS, [&] { XBmRowAddress(&bm, -1); }));
     XLibSetCheckLevel(0);
     const int16_t locks = XMemLockCount;
     EXPECT_EQ(XBmRowAddress(&bm, 8), nullptr);
@@ -377,14 +388,14 @@ TEST_F(XBmTest, EraseClearsThePixelsAndNeverPassesTheHandle) {
     XMemHdlUnlock(neighbour);
 
     XLibSetCheckLevel(2);
-    EXPECT_TRUE(FailsCheck([&] { XBmErase(&bm); }));
+    EXPECT_TRUE(FailsCheck(XERR_BOUNDS, [&] { XBmErase(&bm); }));
     XBmSetOffset(&bm, 0);
-    EXPECT_FALSE(FailsCheck([&] { XBmErase(&bm); }));
+    EXPECT_TRUE(Completes([&] { XBmErase(&bm); }));
 
     // Without a handle there is nothing to erase and nothing to check.
     XBitmap empty;
     XBmClear(&empty);
-    EXPECT_FALSE(FailsCheck([&] { XBmErase(&empty); }));
+    EXPECT_TRUE(Completes([&] { XBmErase(&empty); }));
 }
 
 TEST_F(XBmTest, BitmapOutsideItsHandleIsRefused) {
@@ -412,7 +423,7 @@ TEST_F(XBmTest, BitmapOutsideItsHandleIsRefused) {
             const XBitmap* source = spoilSource ? &bad : &good;
             const std::string name = std::string(row.name) + (spoilSource ? " (source)" : " (destination)");
             const int16_t y = spoilSource ? 0 : 20;
-            EXPECT_TRUE(FailsCheck([&] { XBmBlitClip(destination, source, 0, y); })) << name;
+            EXPECT_TRUE(FailsCheck(XERR_BOUNDS, [&] { XBmBlitClip(destination, source, 0, y); })) << name;
 
             XLibSetCheckLevel(0);
             const int16_t locks = XMemLockCount;
@@ -441,7 +452,8 @@ TEST_F(XBmTest, CopyRowsTakesOnlyMatchingRectanglesInsideTheBitmaps) {
         {"above the top", R(0, 0, 4, 4), R(0, -1, 4, 3)},
     };
     for (const Row& row : bad) {
-        EXPECT_TRUE(FailsCheck([&] { XBmCopyRows(&destination, &source, &row.to, &row.from); })) << row.name;
+        EXPECT_TRUE(FailsCheck(XERR_BOUNDS, [&] { XBmCopyRows(&destination, &source, &row.to, &row.from); }))
+            << row.name;
     }
     const XRect empty = R(3, 3, 3, 8);
     EXPECT_EQ(XBmCopyRows(&destination, &source, &empty, &empty), 0);
@@ -458,38 +470,42 @@ TEST_F(XBmTest, NullPointersAndHandlesFailCheck) {
     XBitmap bm = Make(8, 8);
     XBitmap none;
     XBmClear(&none);
+    XBitmap rowsWithoutPixels = none;
+    rowsWithoutPixels.width = 4;
+    rowsWithoutPixels.height = 4;
     XRect r = R(0, 0, 4, 4);
     struct Row {
         const char* name;
+        int16_t code;
         std::function<void()> call;
     };
     const Row rows[] = {
-        {"Clear", [] { XBmClear(nullptr); }},
-        {"Create", [] { XBmCreate(nullptr, 4, 4); }},
-        {"Free", [] { XBmFree(nullptr); }},
-        {"Lock", [] { XBmLock(nullptr); }},
-        {"Lock without handle", [&] { XBmLock(&none); }},
-        {"RowAddress without handle", [&] { XBmRowAddress(&none, 0); }},
-        {"Unlock without handle", [&] { XBmUnlock(&none); }},
-        {"ClipRect", [&] { XBmClipRect(&bm, nullptr); }},
-        {"GetClip", [&] { XBmGetClip(nullptr, &r); }},
-        {"SetClip", [&] { XBmSetClip(&bm, nullptr); }},
-        {"ResetClip", [] { XBmResetClip(nullptr); }},
-        {"SetOffset", [] { XBmSetOffset(nullptr, 0); }},
-        {"GetOffset", [] { XBmGetOffset(nullptr); }},
-        {"Erase", [] { XBmErase(nullptr); }},
-        {"BlitRect rectangle", [&] { XBmBlitRect(&bm, &bm, nullptr, 0, 0); }},
-        {"Blit destination", [&] { XBmBlit(nullptr, &bm, 0, 0); }},
-        {"BlitClip source", [&] { XBmBlitClip(&bm, nullptr, 0, 0); }},
-        {"BlitClipOrigin source", [&] { XBmBlitClipOrigin(&bm, nullptr, 0, 0); }},
-        {"Blit from no handle", [&] { XBmBlit(&bm, &none, 0, 0); }},
-        {"Blit to no handle", [&] { XBmBlit(&none, &bm, 0, 0); }},
-        {"CopyRows rectangle", [&] { XBmCopyRows(&bm, &bm, &r, nullptr); }},
+        {"Clear", XERR_POINTER, [] { XBmClear(nullptr); }},
+        {"Create", XERR_POINTER, [] { XBmCreate(nullptr, 4, 4); }},
+        {"Free", XERR_POINTER, [] { XBmFree(nullptr); }},
+        {"Lock", XERR_POINTER, [] { XBmLock(nullptr); }},
+        {"Lock without handle", XERR_HANDLE, [&] { XBmLock(&none); }},
+        {"RowAddress without handle", XERR_HANDLE, [&] { XBmRowAddress(&rowsWithoutPixels, 0); }},
+        {"Unlock without handle", XERR_HANDLE, [&] { XBmUnlock(&none); }},
+        {"ClipRect", XERR_POINTER, [&] { XBmClipRect(&bm, nullptr); }},
+        {"GetClip", XERR_POINTER, [&] { XBmGetClip(nullptr, &r); }},
+        {"SetClip", XERR_POINTER, [&] { XBmSetClip(&bm, nullptr); }},
+        {"ResetClip", XERR_POINTER, [] { XBmResetClip(nullptr); }},
+        {"SetOffset", XERR_POINTER, [] { XBmSetOffset(nullptr, 0); }},
+        {"GetOffset", XERR_POINTER, [] { XBmGetOffset(nullptr); }},
+        {"Erase", XERR_POINTER, [] { XBmErase(nullptr); }},
+        {"BlitRect rectangle", XERR_POINTER, [&] { XBmBlitRect(&bm, &bm, nullptr, 0, 0); }},
+        {"Blit destination", XERR_POINTER, [&] { XBmBlit(nullptr, &bm, 0, 0); }},
+        {"BlitClip source", XERR_POINTER, [&] { XBmBlitClip(&bm, nullptr, 0, 0); }},
+        {"BlitClipOrigin source", XERR_POINTER, [&] { XBmBlitClipOrigin(&bm, nullptr, 0, 0); }},
+        {"Blit from no handle", XERR_HANDLE, [&] { XBmBlit(&bm, &none, 0, 0); }},
+        {"Blit to no handle", XERR_HANDLE, [&] { XBmBlit(&none, &bm, 0, 0); }},
+        {"CopyRows rectangle", XERR_POINTER, [&] { XBmCopyRows(&bm, &bm, &r, nullptr); }},
     };
-    for (const Row& row : rows) EXPECT_TRUE(FailsCheck(row.call)) << row.name;
+    for (const Row& row : rows) EXPECT_TRUE(FailsCheck(row.code, row.call)) << row.name;
 
     XLibSetCheckLevel(0);
-    for (const Row& row : rows) EXPECT_FALSE(FailsCheck(row.call)) << row.name;
+    for (const Row& row : rows) EXPECT_TRUE(Completes(row.call)) << row.name;
     EXPECT_EQ(XBmLock(&none), nullptr);
     EXPECT_EQ(XBmBlit(&bm, &none, 0, 0), 0);
 }

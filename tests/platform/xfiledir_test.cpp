@@ -159,11 +159,14 @@ TEST_F(XFileDirTest, GeneratedFilmsAreListedAsTheHostHoldsThem) {
 }
 
 TEST_F(XFileDirTest, AFullListKeepsItsFirst384Entries) {
+    // The directory is found after every film (the scan goes in name
+    // order) but would sort first: a full list leaves it out.
     for (int i = 0; i < 400; ++i) File("c/MANY/F" + std::to_string(1000 + i) + ".CLP", 1);
+    Folder("c/MANY/ZZ");
     Mount();
-    const std::vector<std::string> rows = List("C:\\MANY", ".CLP", 0);
-    EXPECT_EQ(rows.size(), size_t(XFILELIST_MAX_ENTRIES));
-    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.end()));
+    std::vector<std::string> first;
+    for (int i = 0; i < XFILELIST_MAX_ENTRIES; ++i) first.push_back("F F" + std::to_string(1000 + i) + " 1");
+    EXPECT_EQ(List("C:\\MANY", ".CLP", 1), first);
 }
 
 TEST_F(XFileDirTest, FullPathJoinsDirectoryAndName) {
@@ -259,19 +262,50 @@ TEST_F(XFileDirTest, ShutdownAndRestoreReturnToTheStartDriveAndDirectory) {
 
 TEST_F(XFileDirTest, MisuseFailsItsCheck) {
     Mount();
-    EXPECT_TRUE(FailsCheck([] {
+    EXPECT_TRUE(FailsCheck(XERR_NOT_CREATED, [] {
         XFileList list;
         XFileListCreate(&list, ".CLP", 0);
     }));
-    EXPECT_TRUE(FailsCheck([] {
+    EXPECT_TRUE(FailsCheck(XERR_CREATE_MODULE, [] {
         XFileDirInit();
         XFileDirInit();
     }));
-    EXPECT_TRUE(FailsCheck([] { XFileListCreate(nullptr, ".CLP", 0); }));
-    EXPECT_TRUE(FailsCheck([] {
+    XFileDirResetState();
+    EXPECT_TRUE(FailsCheck(XERR_POINTER, [] {
+        XFileDirInit();
+        XFileListCreate(nullptr, ".CLP", 0);
+    }));
+    XFileDirResetState();
+    EXPECT_TRUE(FailsCheck(XERR_POINTER, [] {
+        XFileDirInit();
         XFileList list;
         XFileListCreate(&list, nullptr, 0);
     }));
+}
+
+// With checks off, a failed check still ends the operation: no list is made
+// before the start, and a second start keeps the place to return to.
+TEST_F(XFileDirTest, FailedChecksAtLevelZeroChangeNothing) {
+    FilmFolder();
+    Folder("c/OTHER");
+    Mount();
+    XLibSetCheckLevel(0);
+    const int16_t handles = XMemHandleCount;
+    char dir[80] = {};
+    ASSERT_TRUE(Runs([&] {
+        XFileList list{};
+        EXPECT_NE(XFileListCreate(&list, ".CLP", 0), 0);
+        EXPECT_EQ(list.entries, 0);
+        EXPECT_EQ(XMemHandleCount, handles);
+
+        pc::chdir("C:\\GAME");
+        XFileDirInit();
+        pc::chdir("C:\\OTHER");
+        XFileDirInit();
+        XFileDirShutdown();
+        pc::getcwd(dir, sizeof dir);
+    }));
+    EXPECT_STREQ(dir, "C:\\GAME");
 }
 
 }  // namespace

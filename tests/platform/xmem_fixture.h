@@ -13,6 +13,7 @@
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
 #include "pc/machine.h"
+#include "tests/support/checks.h"
 #include "tests/support/programstate.h"
 
 class XMemFixture : public ::testing::Test {
@@ -40,16 +41,14 @@ protected:
         }
     }
 
-    // Runs `body` as a program; true when it ended through a failed check
-    // (exit code 0 and the report on standard output).
-    bool FailsCheck(const std::function<void()>& body) {
+    // Runs `body` as a program: success when a failed check with `code`
+    // ended it.
+    ::testing::AssertionResult FailsCheck(int16_t code, const std::function<void()>& body) {
         machine->clearStdout();
-        const int code = machine->run([&] {
-            body();
-            return 123;
-        });
-        return code == 0 && machine->stdoutText().find("unrecoverable") != std::string::npos;
+        return checktest::EndsWithCheck(*machine, code, body);
     }
+    // Runs `body` as a program: true when it ran to its end.
+    bool Completes(const std::function<void()>& body) { return checktest::RunsToEnd(*machine, body); }
 
     XMemHeader& Header() { return *XMemActiveHeader; }
     XMemLink& LinkOf(XHandle h) { return Header().links[(h & 0x0FFF) - 1]; }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/platform/xmem_fixture.h"
+#include "tests/support/checks.h"
 #include "tests/support/programstate.h"
 
 namespace {
@@ -53,8 +54,7 @@ TEST_F(XMemStartupTest, BlocksAreTakenSmallerInSixteenthsWhenTheHeapIsShort) {
     XMemSetHeapLimit(-1);
 
     XMemPools pools;
-    machine.run([&] { return XMemStartup(&pools, 4096, 4096, 0x1000, 9); });
-    EXPECT_NE(machine.stdoutText().find("unrecoverable"), std::string::npos);
+    EXPECT_TRUE(checktest::EndsWithCheck(machine, XERR_BOUNDS, [&] { XMemStartup(&pools, 4096, 4096, 0x1000, 9); }));
 }
 
 TEST_F(XMemStartupTest, InitRegistersEveryBlockAsPoolOneMemory) {
@@ -89,6 +89,30 @@ TEST_F(XMemStartupTest, InitRegistersEveryBlockAsPoolOneMemory) {
     XMemRelease(&pools);
 }
 
+using XMemInitTest = XMemFixture;
+
+// A second start would drop every live handle and small pointer.
+TEST_F(XMemInitTest, ASecondInitFailsItsCheckAndKeepsWhatIsLive) {
+    const XHandle h = XMemHdlAlloc(32, XMEM_TYPE_ANY);
+    XMemHdlFill(h, 0x5A);
+    void* p = XMemPtrAlloc(8);
+    EXPECT_TRUE(FailsCheck(XERR_CREATE_MODULE, [&] { XMemInit(&pools); }));
+    XLibSetCheckLevel(0);
+    EXPECT_EQ(XMemInit(&pools), 0);
+    XLibSetCheckLevel(1);
+    EXPECT_EQ(XMemHandleCount, 1);
+    EXPECT_EQ(XMemPointerCount, 1);
+    EXPECT_TRUE(Holds(h, 0x5A));
+    EXPECT_EQ(XMemPtrIsValid(p), 1);
+    // The next allocation does not land on the live piece.
+    const XHandle next = XMemHdlAlloc(32, XMEM_TYPE_ANY);
+    EXPECT_NE(next, h);
+    EXPECT_TRUE(Holds(h, 0x5A));
+    XMemHdlFree(next);
+    XMemHdlFree(h);
+    XMemPtrFree(p);
+}
+
 using XMemShutdownTest = XMemFixture;
 
 TEST_F(XMemShutdownTest, LeaksAreReportedInOrderWithTheirCounts) {
@@ -117,8 +141,8 @@ TEST_F(XMemShutdownTest, CleanRunReportsNothingAndTheManagerIsGoneAfterwards) {
     EXPECT_EQ(machine->stdoutText(), "");
     XMemShutdown();  // a second shut-down does nothing
     EXPECT_EQ(machine->stdoutText(), "");
-    EXPECT_TRUE(FailsCheck([] { XMemHdlAlloc(16, XMEM_TYPE_ANY); }));
-    EXPECT_TRUE(FailsCheck([] { XMemPtrAlloc(16); }));
+    EXPECT_TRUE(FailsCheck(XERR_NOT_CREATED, [] { XMemHdlAlloc(16, XMEM_TYPE_ANY); }));
+    EXPECT_TRUE(FailsCheck(XERR_NOT_CREATED, [] { XMemPtrAlloc(16); }));
     XLibSetCheckLevel(0);
     EXPECT_EQ(XMemHdlAlloc(16, XMEM_TYPE_ANY), 0);
     EXPECT_EQ(XMemPtrAlloc(16), nullptr);

@@ -85,12 +85,12 @@ TEST_F(XMemHdlTest, MemoryTypeDecidesWhichBlocksServe) {
 TEST_F(XMemHdlTest, AllocatingWhileAnythingIsLockedEndsTheProgram) {
     const int16_t locks = XMemLockCount;
     const XHandle h = XMemHdlAlloc(32, XMEM_TYPE_ANY);
-    EXPECT_TRUE(FailsCheck([&] {
+    EXPECT_TRUE(FailsCheck(XERR_HANDLE_MEMORY, [&] {
         XMemHdlLock(h);
         XMemHdlAlloc(16, XMEM_TYPE_ANY);
     }));
     XMemHdlUnlock(h);
-    EXPECT_FALSE(FailsCheck([&] {
+    EXPECT_TRUE(Completes([&] {
         XMemHdlLock(h);
         XMemHdlUnlock(h);
         EXPECT_NE(XMemHdlAlloc(16, XMEM_TYPE_ANY), 0);
@@ -209,17 +209,74 @@ TEST_F(XMemHdlTest, ValidityLooksAtBlockAndRecordIndexOnly) {
 
 TEST_F(XMemHdlTest, HandleChecksByLevel) {
     UseBlocks({256}, XMEM_TYPE_POOL1, kRecords);
-    EXPECT_TRUE(FailsCheck([] { XMemHdlLock(0); }));
-    EXPECT_TRUE(FailsCheck([] { XMemHdlAlloc(0, XMEM_TYPE_ANY); }));
-    EXPECT_TRUE(FailsCheck([] { XMemHdlAlloc(16, 0x4000); }));
-    EXPECT_TRUE(FailsCheck([] { XMemHdlAllocCopy("abc", 3, XMEM_TYPE_SCRATCH); }));
+    EXPECT_TRUE(FailsCheck(XERR_HANDLE, [] { XMemHdlLock(0); }));
+    EXPECT_TRUE(FailsCheck(XERR_BOUNDS, [] { XMemHdlAlloc(0, XMEM_TYPE_ANY); }));
+    EXPECT_TRUE(FailsCheck(XERR_BOUNDS, [] { XMemHdlAlloc(16, 0x4000); }));
+    EXPECT_TRUE(FailsCheck(XERR_BOUNDS, [] { XMemHdlAllocCopy("abc", 3, XMEM_TYPE_SCRATCH); }));
     XLibSetCheckLevel(3);
-    EXPECT_TRUE(FailsCheck([] { XMemHdlSize(0x0041); }));
+    EXPECT_TRUE(FailsCheck(XERR_HANDLE, [] { XMemHdlSize(0x0041); }));
     XLibSetCheckLevel(0);
     EXPECT_EQ(XMemHdlLock(0), nullptr);
     EXPECT_EQ(XMemHdlSize(0), 0);
     XMemHdlFree(0);
     EXPECT_EQ(XMemHdlAlloc(-4, XMEM_TYPE_ANY), 0);
+}
+
+// Handles whose block or link index lies outside the tables: at the
+// default level every operation takes its soft failure and touches no
+// memory; at level 3 they fail check 10.
+TEST_F(XMemHdlTest, HandlesOutsideTheTablesAreRefusedAtEveryLevel) {
+    UseBlocks({256}, XMEM_TYPE_POOL1, kRecords);
+    const XHandle live = XMemHdlAlloc(64, XMEM_TYPE_ANY);
+    XMemHdlFill(live, 0x11);
+    const std::vector<uint8_t> block = buffers[0];
+    const int16_t handles = XMemHandleCount;
+    const int16_t locks = XMemLockCount;
+    const uint16_t spare = Header().spareLinks;
+    struct Row {
+        const char* what;
+        XHandle handle;
+    };
+    const Row rows[] = {
+        {"last link index", 0x0FFF},
+        {"first link past the records", static_cast<XHandle>(kRecords + 1)},
+        {"second block of one", 0x1001},
+        {"block 15", 0xF001},
+    };
+    for (const Row& row : rows) {
+        const XHandle h = row.handle;
+        EXPECT_TRUE(Completes([&] {
+            EXPECT_EQ(XMemHdlSize(h), 0);
+            EXPECT_EQ(XMemHdlLock(h), nullptr);
+            XMemHdlUnlock(h);
+            XMemHdlFill(h, 0xEE);
+            XMemHdlFillN(h, 0xEE, 16);
+            XMemHdlCopy(h, live);
+            XMemHdlCopy(live, h);
+            XMemHdlFree(h);
+        })) << row.what;
+        EXPECT_EQ(buffers[0], block) << row.what;
+        EXPECT_EQ(XMemHandleCount, handles) << row.what;
+        EXPECT_EQ(XMemLockCount, locks) << row.what;
+        EXPECT_EQ(Header().spareLinks, spare) << row.what;
+    }
+    XLibSetCheckLevel(3);
+    for (const Row& row : rows) {
+        const XHandle h = row.handle;
+        EXPECT_TRUE(FailsCheck(XERR_HANDLE, [=] { XMemHdlSize(h); })) << row.what;
+        EXPECT_TRUE(FailsCheck(XERR_HANDLE, [=] { XMemHdlFree(h); })) << row.what;
+    }
+    EXPECT_TRUE(Holds(live, 0x11));
+}
+
+TEST_F(XMemHdlTest, SixteenBlocksAtMost) {
+    UseBlocks(std::vector<int32_t>(16, 32), XMEM_TYPE_POOL1, kRecords);
+    EXPECT_EQ(Header().blockCount, 16);
+    std::vector<uint8_t> seventeenth(32);
+    EXPECT_EQ(XMemHdlAddBlock(seventeenth.data(), 32, XMEM_TYPE_POOL1), 0);
+    EXPECT_EQ(Header().blockCount, 16);
+    EXPECT_EQ(Header().spareLinks, kRecords - 16);
+    EXPECT_EQ(XMemHdlTotalSize(), 16 * 32);
 }
 
 TEST_F(XMemHdlTest, AllocCopyTakesTheBytes) {
@@ -245,7 +302,7 @@ TEST_F(XMemHdlTest, SecondFreeOfAHandleWritesNothing) {
     const int16_t handles = XMemHandleCount;
     const int32_t used = Header().blocks[0].mem_used;
 
-    EXPECT_TRUE(FailsCheck([&] { XMemHdlFree(b); }));
+    EXPECT_TRUE(FailsCheck(XERR_HANDLE_MEMORY, [&] { XMemHdlFree(b); }));
     XLibSetCheckLevel(0);
     XMemHdlFree(b);
     EXPECT_TRUE(Holds(d, 0xDD));
@@ -279,8 +336,8 @@ TEST_F(XMemHdlTest, FillAndCopyStayInsideThePieces) {
     EXPECT_TRUE(Holds(b, 0x11));
     EXPECT_TRUE(Holds(c, 0x33));
     XLibSetCheckLevel(2);
-    EXPECT_TRUE(FailsCheck([&] { XMemHdlCopyN(b, a, 33); }));
-    EXPECT_TRUE(FailsCheck([&] { XMemHdlCopyN(b, a, -1); }));
+    EXPECT_TRUE(FailsCheck(XERR_BOUNDS, [&] { XMemHdlCopyN(b, a, 33); }));
+    EXPECT_TRUE(FailsCheck(XERR_BOUNDS, [&] { XMemHdlCopyN(b, a, -1); }));
     EXPECT_TRUE(Holds(c, 0x33));
 }
 
@@ -340,12 +397,12 @@ TEST_F(XMemHdlTest, CompactAllTellsOnlyUnfilteredCallbacksAndCompactionRefusesWh
     XMemComRegister(HearAny, XMEM_TYPE_ANY);
     XMemComRegister(HearPool1, XMEM_TYPE_POOL1);
 
-    EXPECT_TRUE(FailsCheck([&] {
+    EXPECT_TRUE(FailsCheck(XERR_HANDLE_MEMORY, [&] {
         XMemHdlLock(h[0]);
         XMemComCompactAll();
     }));
     XMemHdlUnlock(h[0]);
-    EXPECT_TRUE(FailsCheck([&] {
+    EXPECT_TRUE(FailsCheck(XERR_HANDLE_MEMORY, [&] {
         XMemHdlLock(h[2]);
         XMemComCompactBlock(0, 1);
     }));
@@ -374,8 +431,8 @@ TEST_F(XMemHdlTest, CallbackRegistryHoldsTenAndChecksRemoval) {
     EXPECT_EQ(XMemComRegister(HearAny, XMEM_TYPE_ANY), 0);
     EXPECT_EQ(XMemComUnregister(Quiet), 1);
     EXPECT_EQ(XMemComRegister(HearAny, XMEM_TYPE_ANY), 1);
-    EXPECT_TRUE(FailsCheck([] { XMemComUnregister(HearPool2); }));
-    EXPECT_TRUE(FailsCheck([] { XMemComRegister(HearPool2, 0x4000); }));
+    EXPECT_TRUE(FailsCheck(XERR_NOT_IN_LIST, [] { XMemComUnregister(HearPool2); }));
+    EXPECT_TRUE(FailsCheck(XERR_BOUNDS, [] { XMemComRegister(HearPool2, 0x4000); }));
     XMemComNotify(XMEM_TYPE_POOL1, 1);
     EXPECT_EQ(heard, "any1 ");
 }

@@ -119,26 +119,26 @@ TEST_F(XMemPtrTest, LocateNamesPageAndSlotOfAnyByteInASlot) {
     EXPECT_EQ(Where(p[3]), (Place{2, 3}));
     EXPECT_EQ(Where(p[3] + 31), (Place{2, 3}));
     EXPECT_EQ(Where(p[1] + 5), (Place{2, 1}));
-    EXPECT_TRUE(FailsCheck([&] { Where(reinterpret_cast<uint8_t*>(XMemActiveHeader->pageTable) + 4096); }));
+    EXPECT_TRUE(FailsCheck(XERR_POINTER, [&] { Where(reinterpret_cast<uint8_t*>(XMemActiveHeader->pageTable) + 4096); }));
 }
 
 TEST_F(XMemPtrTest, BadRequestsFailTheirChecks) {
     auto* pool = XMemActiveHeader->pageTable;
-    const std::function<void()> rows[] = {
-        [] { XMemPtrAlloc(257); },
-        [] { XMemPtrAlloc(0); },
-        [] { XMemPtrAllocZero(0); },
-        [] { XMemPtrDup(nullptr, 4); },
-        [] { XMemPtrFree(nullptr); },
-        [] { XMemPtrClassSize(0); },
-        [] { XMemPtrClassSize(7); },
-        [=] { XMemPtrInit(pool, 1000); },
-        [=] { XMemPtrInit(pool, 768); },
-        [=] { XMemPtrInit(pool, 32768 + 256); },
-        [] { XMemPtrInit(nullptr, 4096); },
+    const std::pair<int16_t, std::function<void()>> rows[] = {
+        {XERR_BOUNDS, [] { XMemPtrAlloc(257); }},
+        {XERR_BOUNDS, [] { XMemPtrAlloc(0); }},
+        {XERR_BOUNDS, [] { XMemPtrAllocZero(0); }},
+        {XERR_POINTER, [] { XMemPtrDup(nullptr, 4); }},
+        {XERR_POINTER, [] { XMemPtrFree(nullptr); }},
+        {XERR_BOUNDS, [] { XMemPtrClassSize(0); }},
+        {XERR_BOUNDS, [] { XMemPtrClassSize(7); }},
+        {XERR_BOUNDS, [=] { XMemPtrInit(pool, 1000); }},
+        {XERR_BOUNDS, [=] { XMemPtrInit(pool, 768); }},
+        {XERR_BOUNDS, [=] { XMemPtrInit(pool, 32768 + 256); }},
+        {XERR_POINTER, [] { XMemPtrInit(nullptr, 4096); }},
     };
     int row = 0;
-    for (const auto& body : rows) EXPECT_TRUE(FailsCheck(body)) << "row " << row++;
+    for (const auto& [code, body] : rows) EXPECT_TRUE(FailsCheck(code, body)) << "row " << row++;
     XLibSetCheckLevel(0);
     EXPECT_EQ(XMemPtrAlloc(257), nullptr);
     EXPECT_EQ(XMemPtrAlloc(0), nullptr);
@@ -151,7 +151,7 @@ TEST_F(XMemPtrTest, FreeIntoThePageTableFailsItsCheckAndWritesNothing) {
     const std::vector<uint16_t> before(table, table + 256);
     for (int offset : {0, 300}) {
         void* inTable = reinterpret_cast<uint8_t*>(table) + offset;
-        EXPECT_TRUE(FailsCheck([&] { XMemPtrFree(inTable); })) << offset;
+        EXPECT_TRUE(FailsCheck(XERR_POINTER, [&] { XMemPtrFree(inTable); })) << offset;
         XLibSetCheckLevel(0);
         XMemPtrFree(inTable);
         XLibSetCheckLevel(1);
@@ -174,8 +174,8 @@ TEST_F(XMemPtrTest, SecondFreeOfASlotChangesNothing) {
     EXPECT_EQ(PageClass(2), 2);
     EXPECT_EQ(static_cast<uint8_t*>(b)[0], 0xBB);
     XLibSetCheckLevel(3);
-    EXPECT_TRUE(FailsCheck([&] { XMemPtrFree(a); }));
-    EXPECT_FALSE(FailsCheck([&] { XMemPtrFree(b); }));
+    EXPECT_TRUE(FailsCheck(XERR_POINTER, [&] { XMemPtrFree(a); }));
+    EXPECT_TRUE(Completes([&] { XMemPtrFree(b); }));
     EXPECT_EQ(PageClass(2), 0);
 }
 

@@ -160,11 +160,11 @@ TEST_F(XRectTest, AlignPlacesFromStartCentreOrEnd) {
 
 TEST_F(XRectTest, AlignWithUnknownModeFailsCheckOrLeavesThatAxis) {
     const XRect reference = R(0, 0, 100, 100);
-    EXPECT_TRUE(FailsCheck([&] {
+    EXPECT_TRUE(FailsCheck(XERR_BOUNDS, [&] {
         XRect r = R(0, 0, 10, 10);
         XRectAlign(&r, &reference, 3, 0);
     }));
-    EXPECT_TRUE(FailsCheck([&] {
+    EXPECT_TRUE(FailsCheck(XERR_BOUNDS, [&] {
         XRect r = R(0, 0, 10, 10);
         XRectAlign(&r, &reference, 0, -1);
     }));
@@ -241,10 +241,10 @@ TEST_F(XRectTest, NullPointersFailCheckOrAnswerZero) {
         {"QuadSet", [] { XQuadSet(nullptr, 0, 0, 0, 0, 0, 0, 0, 0); }},
         {"QuadCopy", [&] { XQuadCopy(&q, nullptr); }},
     };
-    for (const Row& row : rows) EXPECT_TRUE(FailsCheck(row.call)) << row.name;
+    for (const Row& row : rows) EXPECT_TRUE(FailsCheck(XERR_POINTER, row.call)) << row.name;
 
     XLibSetCheckLevel(0);
-    for (const Row& row : rows) EXPECT_FALSE(FailsCheck(row.call)) << row.name;
+    for (const Row& row : rows) EXPECT_TRUE(Completes(row.call)) << row.name;
     EXPECT_EQ(Str(r), Str(R(0, 0, 10, 10)));
     EXPECT_EQ(XRectIntersect(nullptr, &r), 0);
     EXPECT_EQ(XRectContains(nullptr, 0, 0), 0);

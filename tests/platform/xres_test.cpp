@@ -392,47 +392,97 @@ TEST_F(XResTest, TypeTagsKeepTheFirstLetterInTheHighByte) {
 TEST_F(XResTest, MisuseFailsItsCheck) {
     Pack("c/RES.PQD", PaletteAndFont());
     uint8_t buffer[4];
-    const std::vector<std::pair<const char*, std::function<void()>>> rows = {
-        {"init twice", [] { XResInit(); }},
-        {"register before init",
+    struct Row {
+        const char* what;
+        int16_t code;
+        std::function<void()> body;
+    };
+    const std::vector<Row> rows = {
+        {"init twice", XERR_CREATE_MODULE, [] { XResInit(); }},
+        {"register before init", XERR_NOT_CREATED,
          [] {
              XResShutdown();
              XResOpenFile("C:\\RES.PQD");
          }},
-        {"empty path", [] { XResOpenFile(""); }},
-        {"empty name", [] { XResFind(kPltt, ""); }},
-        {"null name", [] { XResLoad(kPltt, nullptr, 0); }},
-        {"scratch memory", [] { XResOpenFile("C:\\RES.PQD"); XResLoad(kPltt, "PAL", XMEM_TYPE_SCRATCH); }},
-        {"block read without a stream", [&] { XResRead(XResOpenFile("C:\\RES.PQD"), buffer, 4); }},
-        {"null stream", [&] { XResStreamRead(nullptr, buffer, 4); }},
-        {"empty type text", [] { uint32_t t; XResStringToType(&t, ""); }},
-        {"null type text", [] { XResTypeToString(kPltt, nullptr); }},
-        {"read past the resource's end",
+        {"empty path", XERR_STRING, [] { XResOpenFile(""); }},
+        {"empty name", XERR_STRING, [] { XResFind(kPltt, ""); }},
+        {"null name", XERR_POINTER, [] { XResLoad(kPltt, nullptr, 0); }},
+        {"scratch memory", XERR_BOUNDS, [] { XResOpenFile("C:\\RES.PQD"); XResLoad(kPltt, "PAL", XMEM_TYPE_SCRATCH); }},
+        {"block read without a stream", XERR_FILE, [&] { XResRead(XResOpenFile("C:\\RES.PQD"), buffer, 4); }},
+        {"null stream", XERR_FILE, [&] { XResStreamRead(nullptr, buffer, 4); }},
+        {"empty type text", XERR_STRING, [] { uint32_t t; XResStringToType(&t, ""); }},
+        {"null type text", XERR_STRING, [] { XResTypeToString(kPltt, nullptr); }},
+        {"read past the resource's end", XERR_RESOURCE,
          [] {
              XResOpenFile("C:\\RES.PQD");
              XResFile* f = XResOpen(kFont, "BIGFONT");
              XResFileSeekStream(f->stream, 0, SEEK_END);
              XResReadByte(f);
          }},
-        {"a record outside the pointer pool, at check level 3",
+        {"a record outside the pointer pool, at check level 3", XERR_POINTER,
          [] {
              XLibSetCheckLevel(3);
              XResFile outside{};
              XResFindInFile(&outside, kPltt, "PAL");
          }},
-        {"circular registry",
+        {"circular registry", XERR_NOT_IN_LIST,
          [] {
              XResFile* f = XResOpenFile("C:\\RES.PQD");
              f->next = f;
              XResFind(kPltt, "NOSUCH");
          }},
     };
-    for (const auto& [what, body] : rows) {
+    for (const Row& row : rows) {
         XResShutdown();
         XResInit();
         XLibSetCheckLevel(1);
-        EXPECT_TRUE(FailsCheck(body)) << what;
+        EXPECT_TRUE(FailsCheck(row.code, row.body)) << row.what;
     }
+}
+
+// A record is freed by XResCloseFile: using it afterwards reads neither its
+// stream nor its directory (at the default level quietly, at level 3 with
+// check 9).
+TEST_F(XResTest, AClosedFileIsRefused) {
+    Pack("c/RES.PQD", PaletteAndFont());
+    XResFile* file = nullptr;
+    ASSERT_TRUE(Runs([&] {
+        file = XResOpenFile("C:\\RES.PQD");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(XResOpen(kFont, "BIGFONT"), file);
+        XResCloseFile(file);
+    }));
+    const int16_t handles = XMemHandleCount;
+    uint8_t buffer[4] = {9, 9, 9, 9};
+    const std::pair<const char*, std::function<void()>> uses[] = {
+        {"byte read", [&] { EXPECT_EQ(XResReadByte(file), 0); }},
+        {"long read", [&] { EXPECT_EQ(XResReadLong(file), 0u); }},
+        {"block read", [&] { EXPECT_EQ(XResRead(file, buffer, 4), 0); }},
+        {"handle read", [&] { EXPECT_EQ(XResReadHandle(file, 4, XMEM_TYPE_ANY), 0); }},
+        {"search", [&] { EXPECT_EQ(XResFindInFile(file, kFont, "BIGFONT"), 0); }},
+        {"directory", [&] { EXPECT_EQ(XResReadDirectory(file), 0); }},
+        {"close", [&] { XResClose(file); }},
+        {"close the file", [&] { XResCloseFile(file); }},
+    };
+    for (const auto& [what, use] : uses) EXPECT_TRUE(Runs(use)) << what;
+    EXPECT_EQ(buffer[0], 9);
+    EXPECT_EQ(XMemHandleCount, handles);
+    EXPECT_EQ(XResFind(kFont, "BIGFONT"), nullptr);
+    XLibSetCheckLevel(3);
+    for (const auto& [what, use] : uses) EXPECT_TRUE(FailsCheck(XERR_POINTER, use)) << what;
+}
+
+// With checks off a second start keeps the registered files.
+TEST_F(XResTest, ASecondInitKeepsTheRegistry) {
+    Pack("c/RES.PQD", PaletteAndFont());
+    XLibSetCheckLevel(0);
+    ASSERT_TRUE(Runs([&] {
+        XResFile* file = XResOpenFile("C:\\RES.PQD");
+        ASSERT_NE(file, nullptr);
+        XResInit();
+        EXPECT_EQ(XResFind(kFont, "BIGFONT"), file);
+        XResCloseFile(file);
+    }));
 }
 
 TEST_F(XResTest, ReadingTheDirectoryAgainReplacesTheOldOne) {

@@ -419,7 +419,7 @@ TEST_F(XVideoTest, RowLoopRefusesWhatDoesNotFit) {
         SCOPED_TRACE(row.name);
         Fresh();
         XBitmap bm{};
-        EXPECT_TRUE(FailsCheck([&] {
+        EXPECT_TRUE(FailsCheck(XERR_BOUNDS, [&] {
             XVideoInit(0x13);
             EXPECT_EQ(XBmCreate(&bm, 100, row.handleHeight), 1);
             bm.height = 80;
@@ -513,7 +513,7 @@ TEST_F(XVideoTest, ChangedShowClipsLikeTheCopy) {
 }
 
 TEST_F(XVideoTest, ChangedShowNeedsAShadowOfTheImageSize) {
-    EXPECT_TRUE(FailsCheck([&] {
+    EXPECT_TRUE(FailsCheck(XERR_BOUNDS, [&] {
         XVideoInit(0x13);
         XBitmap image = Make(100, 80, Pattern);
         XBitmap shadow = Make(100, 40, Pattern);
