@@ -1,6 +1,7 @@
 #include "pc/mouse.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "pc/machine.h"
 
@@ -91,7 +92,14 @@ void Mouse::int33(Regs& regs) {
         clampPosition();
         return;
     }
-    case 0x09: return;  // cursor shape: the programs draw their own cursor
+    case 0x09: {  // cursor shape: the programs draw their own cursor; kept for tests
+        shape_.hotX = static_cast<int16_t>(regs.bx());
+        shape_.hotY = static_cast<int16_t>(regs.cx());
+        shape_.set = regs.ptr != nullptr;
+        if (shape_.set) std::memcpy(shape_.masks, regs.ptr, sizeof shape_.masks);
+        ++shape_.calls;
+        return;
+    }
     case 0x0B:
         regs.setCx(static_cast<uint16_t>(saturate16(motionX_)));
         regs.setDx(static_cast<uint16_t>(saturate16(motionY_)));

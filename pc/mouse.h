@@ -7,7 +7,8 @@
 // 05h/06h press/release information of button BX (0 left, 1 right, 2
 // middle): AX buttons now, BX count since the last call, CX/DX position of
 // the last one), 07h/08h horizontal/vertical range (CX min, DX max; swapped
-// when min > max), 09h cursor shape (accepted and ignored), 0Bh motion
+// when min > max), 09h cursor shape (BX, CX hot spot, ES:DX masks; kept,
+// not drawn), 0Bh motion
 // counters since the last call in mickeys (CX, DX), 0Fh mickeys per 8
 // pixels (CX horizontal, DX vertical; values below 1 are ignored).
 //
@@ -39,6 +40,17 @@ public:
     void hostButton(int button, bool down);
     bool present = true;
 
+    // What the program asked of the cursor: the show level (0 shown, below
+    // 0 hidden; functions 01h/02h) and the last shape given to 09h.
+    struct CursorShape {
+        int calls = 0;
+        bool set = false;
+        int16_t hotX = 0, hotY = 0;
+        uint16_t masks[32] = {};  // screen mask, then cursor mask
+    };
+    int16_t cursorLevel() const { return cursor_; }
+    const CursorShape& cursorShape() const { return shape_; }
+
 private:
     struct Event {
         uint16_t count = 0;
@@ -57,6 +69,7 @@ private:
     uint16_t buttons_ = 0;
     Event presses_[3], releases_[3];
     int16_t cursor_ = -1;  // shown when 0
+    CursorShape shape_;
 };
 
 }  // namespace pc

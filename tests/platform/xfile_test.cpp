@@ -15,6 +15,7 @@
 #include "lib/platform/xtimer.h"
 #include "pc/machine.h"
 #include "tests/platform/xfile_fixture.h"
+#include "tests/support/checks.h"
 #include "tests/support/programstate.h"
 
 namespace {
@@ -81,11 +82,10 @@ protected:
 
     void Run(const std::function<void()>& body) { xfiletest::RunsToEnd(*machine, body); }
 
-    // True when `body` ended through a failed check.
-    bool FailsCheck(const std::function<void()>& body) {
+    // Success when a failed check with `code` ended `body`.
+    ::testing::AssertionResult FailsCheck(int16_t code, const std::function<void()>& body) {
         machine->clearStdout();
-        return !xfiletest::RunsToEnd(*machine, body) &&
-               machine->stdoutText().find("unrecoverable") != std::string::npos;
+        return checktest::EndsWithCheck(*machine, code, body);
     }
 
     void RegisterProbe() { XFileSetRetry(MediaCallback, 'd', "\\PROBE.DAT"); }
@@ -355,29 +355,34 @@ TEST_F(XFileTest, WritesAreLittleEndianAndNeverAsk) {
 
 TEST_F(XFileTest, ProbePathOfMoreThan77CharactersFailsCheck) {
     const std::string longest(XFILE_PROBE_PATH_MAX, 'A');
-    EXPECT_FALSE(FailsCheck([&] { XFileSetRetry(nullptr, 'd', longest.c_str()); }));
-    EXPECT_TRUE(FailsCheck([&] { XFileSetRetry(nullptr, 'd', (longest + "A").c_str()); }));
+    EXPECT_TRUE(xfiletest::RunsToEnd(*machine, [&] { XFileSetRetry(nullptr, 'd', longest.c_str()); }));
+    EXPECT_TRUE(FailsCheck(XERR_BOUNDS, [&] { XFileSetRetry(nullptr, 'd', (longest + "A").c_str()); }));
 }
 
 TEST_F(XFileTest, BadArgumentsFailTheirChecks) {
     uint8_t buffer[4];
     uint8_t byte = 0;
-    const std::vector<std::pair<const char*, std::function<void()>>> rows = {
-        {"null path", [] { XFileOpen(nullptr, "rb"); }},
-        {"empty path", [] { XFileOpen("", "rb"); }},
-        {"null mode", [] { XFileOpen("C:\\X.DAT", nullptr); }},
-        {"null stream: close", [] { XFileClose(nullptr); }},
-        {"null stream: seek", [] { XFileSeek(nullptr, 0, SEEK_SET); }},
-        {"null stream: tell", [] { XFileTell(nullptr); }},
-        {"null stream: read", [&] { XFileRead(nullptr, buffer, 4); }},
-        {"null out: read byte", [&] { XFileReadByte(XFileOpen("D:\\PROBE.DAT", "rb"), nullptr); }},
-        {"null stream: read byte", [&] { XFileReadByte(nullptr, &byte); }},
-        {"zero length read", [&] { XFileRead(XFileOpen("D:\\PROBE.DAT", "rb"), buffer, 0); }},
-        {"negative length write", [&] { XFileWrite(XFileOpen("C:\\W.DAT", "wb"), buffer, -1); }},
-        {"null buffer", [] { int32_t at = 0; XFileBufGetWord(nullptr, &at); }},
-        {"negative buffer copy", [&] { int32_t at = 0; XFileBufGet(buffer, buffer, &at, -1); }},
+    struct Row {
+        const char* what;
+        int16_t code;
+        std::function<void()> body;
     };
-    for (const auto& [what, body] : rows) EXPECT_TRUE(FailsCheck(body)) << what;
+    const std::vector<Row> rows = {
+        {"null path", XERR_POINTER, [] { XFileOpen(nullptr, "rb"); }},
+        {"empty path", XERR_STRING, [] { XFileOpen("", "rb"); }},
+        {"null mode", XERR_STRING, [] { XFileOpen("C:\\X.DAT", nullptr); }},
+        {"null stream: close", XERR_POINTER, [] { XFileClose(nullptr); }},
+        {"null stream: seek", XERR_POINTER, [] { XFileSeek(nullptr, 0, SEEK_SET); }},
+        {"null stream: tell", XERR_POINTER, [] { XFileTell(nullptr); }},
+        {"null stream: read", XERR_POINTER, [&] { XFileRead(nullptr, buffer, 4); }},
+        {"null out: read byte", XERR_POINTER, [&] { XFileReadByte(XFileOpen("D:\\PROBE.DAT", "rb"), nullptr); }},
+        {"null stream: read byte", XERR_POINTER, [&] { XFileReadByte(nullptr, &byte); }},
+        {"zero length read", XERR_BOUNDS, [&] { XFileRead(XFileOpen("D:\\PROBE.DAT", "rb"), buffer, 0); }},
+        {"negative length write", XERR_BOUNDS, [&] { XFileWrite(XFileOpen("C:\\W.DAT", "wb"), buffer, -1); }},
+        {"null buffer", XERR_POINTER, [] { int32_t at = 0; XFileBufGetWord(nullptr, &at); }},
+        {"negative buffer copy", XERR_BOUNDS, [&] { int32_t at = 0; XFileBufGet(buffer, buffer, &at, -1); }},
+    };
+    for (const Row& row : rows) EXPECT_TRUE(FailsCheck(row.code, row.body)) << row.what;
 }
 
 class XFileBuffer : public ProgramStateTest {};

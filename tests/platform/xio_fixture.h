@@ -16,6 +16,7 @@
 #include "pc/machine.h"
 #include "pc/mouse.h"
 #include "pc/script.h"
+#include "tests/support/checks.h"
 #include "tests/support/programstate.h"
 
 namespace xiotest {
@@ -50,26 +51,25 @@ inline void frame() {
     XIoPoll();
 }
 
-// Each row runs in a fresh machine (without a mouse); a row that reports
-// ends the program with exit code 0 and the game build's text.
+// Each row runs in a fresh machine (without a mouse); a row with a check
+// code must end the program with that check, a row with code 0 must run to
+// its end.
 struct CheckRow {
     const char* what;
     std::function<void()> body;
-    bool reports;
+    int16_t code;
 };
 
 inline void expectChecks(const std::vector<CheckRow>& rows) {
-    const char kReport[] = "An unrecoverable error has occurred.  Please reboot your computer\n";
     for (const CheckRow& row : rows) {
         ResetProgramState();
         pc::Machine m(quiet());
         m.mouse().present = false;
-        int rc = m.run([&] {
-            row.body();
-            return 99;
-        });
-        EXPECT_EQ(rc, row.reports ? 0 : 99) << row.what;
-        EXPECT_EQ(m.stdoutText().find(kReport) != std::string::npos, row.reports) << row.what;
+        if (row.code != 0) {
+            EXPECT_TRUE(checktest::EndsWithCheck(m, row.code, row.body)) << row.what;
+        } else {
+            EXPECT_TRUE(checktest::RunsToEnd(m, row.body)) << row.what;
+        }
         // What a row left installed or created is undone for the next one.
         XTimerRemove();
         XIoShutdown();

@@ -470,14 +470,14 @@ TEST_F(XIo, BlinkAndMachineClass) {
 
 TEST_F(XIo, MisuseEndsTheProgramWithItsCheck) {
     xiotest::expectChecks({
-        {"poll before init", [] { XIoPoll(); }, true},
-        {"init twice", [] { XIoInit(); XIoInit(); }, true},
-        {"machine class 4", [] { XIoSetMachineClass(4); }, true},
-        {"machine class -1", [] { XIoSetMachineClass(-1); }, true},
-        {"at least 4", [] { XIoMachineClassAtLeast(4); }, true},
-        {"below 4", [] { XIoMachineClassBelow(4); }, true},
-        {"shut down twice", [] { XIoShutdown(); XIoShutdown(); }, false},
-        {"init, shut down, init", [] { XIoInit(); XIoShutdown(); XIoInit(); }, false},
+        {"poll before init", [] { XIoPoll(); }, XERR_NOT_CREATED},
+        {"init twice", [] { XIoInit(); XIoInit(); }, XERR_CREATE_MODULE},
+        {"machine class 4", [] { XIoSetMachineClass(4); }, XERR_BOUNDS},
+        {"machine class -1", [] { XIoSetMachineClass(-1); }, XERR_BOUNDS},
+        {"at least 4", [] { XIoMachineClassAtLeast(4); }, XERR_BOUNDS},
+        {"below 4", [] { XIoMachineClassBelow(4); }, XERR_BOUNDS},
+        {"shut down twice", [] { XIoShutdown(); XIoShutdown(); }, 0},
+        {"init, shut down, init", [] { XIoInit(); XIoShutdown(); XIoInit(); }, 0},
     });
 }
 

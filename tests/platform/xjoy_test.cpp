@@ -10,6 +10,7 @@
 #include "pc/gameport.h"
 #include "pc/machine.h"
 #include "tests/platform/xio_fixture.h"
+#include "tests/support/checks.h"
 #include "tests/support/programstate.h"
 
 namespace {
@@ -189,14 +190,11 @@ TEST_F(XJoy, SuppressedStickIsNotRead) {
 
 TEST_F(XJoy, AStickNumberOtherThanZeroOrOneIsCheck7) {
     pc::Machine m(quiet());
-    int rc = m.run([&] {
+    EXPECT_TRUE(checktest::EndsWithCheck(m, XERR_BOUNDS, [&] {
         int16_t x, y;
         XJoyRead(&x, &y, 2);
-        return 99;
-    });
-    EXPECT_EQ(rc, 0);
-    EXPECT_NE(m.stdoutText().find("An unrecoverable error"), std::string::npos);
-    rc = m.run([&] {
+    }));
+    const int rc = m.run([&] {
         XLibSetCheckLevel(0);
         int32_t cx = 5, cy = 5;
         XJoyReadRaw(-1, &cx, &cy);

@@ -49,6 +49,7 @@ TEST_F(XLibTest, ACheckReportsOnlyWhenItFailsAndItsLevelIsActive) {
     for (const Row& row : rows) {
         XLibSetCheckLevel(row.checkLevel);
         for (bool withMessage : {false, true}) {
+            XLibClearFailure();
             const int code = Run([&] {
                 if (withMessage)
                     XLibCheckMsg("XTEST", 12, XERR_BOUNDS, row.condition, "detail", row.level);
@@ -59,6 +60,7 @@ TEST_F(XLibTest, ACheckReportsOnlyWhenItFailsAndItsLevelIsActive) {
                                      std::to_string(row.level) + ", condition " + std::to_string(row.condition);
             EXPECT_EQ(code, row.reports ? 0 : 123) << name;
             EXPECT_EQ(machine.stdoutText(), row.reports ? kReport : "") << name;
+            EXPECT_EQ(XLibLastFailure().code, row.reports ? XERR_BOUNDS : 0) << name;
         }
     }
     EXPECT_EQ(XLibGetCheckLevel(), -1);
@@ -77,6 +79,7 @@ TEST_F(XLibTest, ReportRunsTheShutdownFirstAndOnlyOnce) {
     EXPECT_EQ(machine.stdoutText(), std::string("shutting down\n") + kReport);
     EXPECT_EQ(Run([] { XLibCheck("XTEST", 2, XERR_FILE, 0, 1); }), 0);
     EXPECT_EQ(machine.stdoutText(), kReport);
+    EXPECT_EQ(XLibLastFailure().code, XERR_FILE);
     EXPECT_EQ(shutdowns, 1);
 }
 
@@ -110,6 +113,9 @@ TEST_F(XLibTest, ACheckFailingInsideTheShutdownReportsOnceAndEnds) {
     EXPECT_EQ(Run([] { XLibCheck("XTEST", 4, XERR_FILE, 0, 1); }), 0);
     EXPECT_EQ(machine.stdoutText(), std::string("shutting down\n") + kReport);
     EXPECT_EQ(shutdowns, 1);
+    // The report that ended the run is the inner check's.
+    EXPECT_EQ(XLibLastFailure().code, XERR_HANDLE);
+    EXPECT_EQ(XLibLastFailure().line, 3);
 }
 
 TEST_F(XLibTest, ShutdownGuardIsSpentEvenWithoutACallback) {

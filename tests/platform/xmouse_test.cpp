@@ -2,6 +2,8 @@
 // arguments in the right registers and gives back the driver's answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "lib/platform/xmouse.h"
 #include "pc/machine.h"
 #include "tests/platform/xio_fixture.h"
@@ -18,10 +20,20 @@ TEST_F(XMouse, OperationsGoToTheirDriverFunctions) {
     pc::Machine m(quiet());
     m.run([&] {
         EXPECT_EQ(XMouseReset(), -1);
+        EXPECT_EQ(m.mouse().cursorLevel(), -1);
         XMouseShow();
+        EXPECT_EQ(m.mouse().cursorLevel(), 0);
         XMouseHide();
-        uint16_t masks[32] = {};
+        XMouseHide();
+        EXPECT_EQ(m.mouse().cursorLevel(), -2);
+        uint16_t masks[32];
+        for (int i = 0; i < 32; ++i) masks[i] = static_cast<uint16_t>(0x0101 * i);
         XMouseSetCursorShape(masks, 3, 4);
+        const pc::Mouse::CursorShape& shape = m.mouse().cursorShape();
+        EXPECT_EQ(shape.calls, 1);
+        EXPECT_EQ(shape.hotX, 3);
+        EXPECT_EQ(shape.hotY, 4);
+        EXPECT_TRUE(std::equal(masks, masks + 32, shape.masks));
         XMouseSetRangeX(10, 300);
         XMouseSetRangeY(20, 150);
         XMouseSetPosition(5, 400);

@@ -114,6 +114,24 @@ TEST_F(XTimer, EveryFourteenthTickGoesToTheBiosClock) {
     });
 }
 
+void OwnTimerHandler(pc::Regs&) {}
+
+// Another program's timer set-up survives a removal of a timer that was
+// never installed.
+TEST_F(XTimer, RemoveBeforeInstallChangesNothing) {
+    pc::Machine m(quiet());
+    m.run([&] {
+        pc::outp(0x43, 0x36);
+        pc::outp(0x40, 0xE8);
+        pc::outp(0x40, 0x03);  // 1000
+        pc::setVector(0x08, OwnTimerHandler);
+        XTimerRemove();
+        EXPECT_EQ(m.pit.divisor(), 1000u);
+        EXPECT_EQ(pc::getVector(0x08), &OwnTimerHandler);
+        return 0;
+    });
+}
+
 int g_callbacks = 0;
 bool g_callbackWithInterrupts = false;
 void countingCallback(pc::Regs&) {
@@ -176,14 +194,14 @@ TEST_F(XTimer, TakingAndAccountingTicks) {
 
 TEST_F(XTimer, MisuseEndsTheProgramWithItsCheck) {
     xiotest::expectChecks({
-        {"install twice", [] { XTimerInstall(nullptr); XTimerInstall(nullptr); }, true},
-        {"reinstall while installed", [] { XTimerInstall(nullptr); XTimerReinstall(); }, true},
-        {"remove before install", [] { XTimerRemove(); }, false},
-        {"period 0", [] { XTimerSetFramePeriod(0); }, true},
-        {"period 241", [] { XTimerSetFramePeriod(241); }, true},
-        {"period -1", [] { XTimerSetFramePeriod(-1); }, true},
-        {"period 240", [] { XTimerSetFramePeriod(240); }, false},
-        {"period 1", [] { XTimerSetFramePeriod(1); }, false},
+        {"install twice", [] { XTimerInstall(nullptr); XTimerInstall(nullptr); }, XERR_CREATE_MODULE},
+        {"reinstall while installed", [] { XTimerInstall(nullptr); XTimerReinstall(); }, XERR_CREATE_MODULE},
+        {"remove before install", [] { XTimerRemove(); }, 0},
+        {"period 0", [] { XTimerSetFramePeriod(0); }, XERR_BOUNDS},
+        {"period 241", [] { XTimerSetFramePeriod(241); }, XERR_BOUNDS},
+        {"period -1", [] { XTimerSetFramePeriod(-1); }, XERR_BOUNDS},
+        {"period 240", [] { XTimerSetFramePeriod(240); }, 0},
+        {"period 1", [] { XTimerSetFramePeriod(1); }, 0},
     });
 }
 

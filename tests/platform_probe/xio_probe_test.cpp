@@ -99,6 +99,7 @@ TEST_F(XIoProbe, ChecksNameTheirModuleAndMessage) {
         {"stick 2", [] { XJoyCalibCentre(2); }, "XJOY(", "Value out of bounds\n"},
     };
     for (const Row& row : rows) {
+        ResetLibraryState();
         pc::Machine m(quiet());
         m.mouse().present = false;
         int rc = m.run([&] {

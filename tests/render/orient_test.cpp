@@ -13,6 +13,7 @@
 #include "game/sim/mission.h"
 #include "game/sim/objtable.h"
 #include "pc/machine.h"
+#include "tests/support/checks.h"
 #include "tests/support/programstate.h"
 
 namespace {
@@ -326,12 +327,10 @@ TEST_F(PartRotation, ANestedBeginFailsALibraryCheck) {
         return 123;
     });
     EXPECT_EQ(paired, 123);
-    const int nested = m.run([&] {
+    EXPECT_TRUE(checktest::EndsWithCheck(m, XERR_BOUNDS, [&] {
         BeginPartRotation(0x1000, part);
         BeginPartRotation(0x2000, part);
-        return 123;
-    });
-    EXPECT_EQ(nested, 0);
+    }));
 }
 
 TEST_F(PartRotation, PointsTurnAboutHalfThePivot) {

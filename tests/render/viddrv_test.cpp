@@ -11,6 +11,7 @@
 #include "lib/platform/xmemhdl.h"
 #include "tests/render/flightvid_fixture.h"
 #include "tools/lib/flightpal.h"
+#include "tests/support/checks.h"
 #include "tests/support/programstate.h"
 
 namespace {
@@ -410,13 +411,10 @@ TEST_F(FlightVideoTest, TheViewportIsClampedToTheScreenAndOnePushIsKept) {
 
 TEST_F(FlightVideoTest, ASecondPushFailsALibraryCheck) {
     Display(kFlightMode320);
-    machine->clearStdout();
-    const int code = Run([] {
+    EXPECT_TRUE(checktest::EndsWithCheck(*machine, XERR_BOUNDS, [] {
         PushViewport(10, 10, 0, 0);
         PushViewport(20, 20, 0, 0);
-    });
-    EXPECT_EQ(code, 0);
-    EXPECT_NE(machine->stdoutText().find("unrecoverable"), std::string::npos);
+    }));
 }
 
 TEST_F(FlightVideoTest, ClearViewBufferFillsTheViewWithTheBackgroundColour) {
