@@ -387,14 +387,23 @@ XHandle FindStartable(const char* name) {
     return 0;
 }
 
+// Whether a wait for ticks can end: without the timer no tick is ever
+// counted (check 14).
+bool TicksCounted() {
+    XLIB_CHECK(kModule, XERR_NOT_CREATED, XTimerInstalled() != 0, 1);
+    return XTimerInstalled() != 0;
+}
+
 // Waits until `interval` ticks have been counted; the ticks are taken and
-// not given to the pacer.
-void WaitTicks(int32_t interval) {
+// not given to the pacer. False when they never could be.
+bool WaitTicks(int32_t interval) {
     int32_t counted = XTimerTakeTicks();
+    if (counted < interval && !TicksCounted()) return false;
     while (counted < interval) {
         pc::idle();
         counted += XTimerTakeTicks();
     }
+    return true;
 }
 
 // Reads the started entry ahead, block by block, while it is being read and
@@ -407,7 +416,7 @@ void ReadAhead(XHandle handle) {
             entry.buffered / XSTREAM_BLOCK >= xstream.readAheadBlocks) {
             return;
         }
-        WaitTicks(xstream.interval);
+        if (!WaitTicks(xstream.interval)) return;
         const int32_t n = XStreamReadBlock();
         if (n < 0) return;  // the ring is full
         const int32_t ticks = XTimerTakeTicks();
@@ -577,8 +586,13 @@ uint32_t XStreamRead(XHandle destination, int32_t offset, uint32_t n, int16_t wa
     if (offset < 0 || end > XMemHdlSize(destination)) return 0;
     const XHandle head = xstream.queueHead;
     if (head == 0) return 0;
+    // The read position belongs to the started entry: a head that was never
+    // started (the one before it dropped) has nothing to hand out yet.
+    if (head != xstream.started) return XSTREAM_NOT_READY;
     const int32_t wanted = static_cast<int32_t>(n);
     XStreamEntry entry = LoadEntry(head);
+    if (wait != 0 && entry.buffered < wanted && entry.endOfFile == 0 && !RingFull() && !TicksCounted())
+        return XSTREAM_NOT_READY;
     if (wait != 0) {
         while (entry.buffered < wanted && entry.endOfFile == 0 && !RingFull()) {
             XTimerUpdate();

@@ -87,15 +87,18 @@ int16_t XStreamDropHead();
 // entries before it are removed) and reads ahead. 0 when the module is off,
 // the name is not queued up to the entry being read in the background, or
 // the file cannot be opened. Starting the entry already started keeps its
-// read position.
+// read position. The read-ahead waits for timer ticks: without the timer
+// installed that is check 14 (the entry is started without it).
 int16_t XStreamStart(const char* name);
 // Copies n bytes of the first entry's data into the destination handle at
 // the offset. Returns n; what is left when the file has ended and fewer are
 // buffered; XSTREAM_NOT_READY when fewer are buffered and the file has not
 // ended (nothing copied). 0 when the module is off, n exceeds the ring, or
-// offset + n does not fit the destination. With wait, first steps the pacer
-// until the bytes are there, the file has ended, or the ring is full
-// without them (then XSTREAM_NOT_READY).
+// offset + n does not fit the destination; XSTREAM_NOT_READY too while the
+// first entry is not the one started (XStreamStart sets the read position).
+// With wait, first steps the pacer until the bytes are there, the file has
+// ended, or the ring is full without them (then XSTREAM_NOT_READY); a wait
+// without the timer installed fails check 14 (XSTREAM_NOT_READY).
 uint32_t XStreamRead(XHandle destination, int32_t offset, uint32_t n, int16_t wait);
 
 // One background step, from the timer's frame pacer: returns the bytes the

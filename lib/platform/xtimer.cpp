@@ -85,6 +85,8 @@ void XTimerRemove() {
     xtimer.installed = 0;
 }
 
+int16_t XTimerInstalled() { return xtimer.installed != 0 ? 1 : 0; }
+
 void XTimerReinstall() {
     XLIB_CHECK("XTIMER", XERR_CREATE_MODULE, xtimer.installed == 0, 1);
     if (xtimer.installed != 0) return;

@@ -25,6 +25,8 @@ using XTimerCallback = pc::Handler;
 void XTimerInstall(XTimerCallback callback);
 // Back to the standard 18.2 Hz and the saved vector; nothing when not installed.
 void XTimerRemove();
+// 1 while the handler is installed (ticks are being counted).
+int16_t XTimerInstalled();
 // As XTimerInstall (check 12 when installed), keeping the callback, the tick
 // count and the chain countdown.
 void XTimerReinstall();

@@ -508,6 +508,86 @@ TEST_F(XStreamReadTest, WaitingEndsWithTheBytesTheEndOrAFullRing) {
               kFinished);
 }
 
+// After the started entry is dropped, the next entry has not been started:
+// the read position still lies in the old entry's slots, so a read hands out
+// nothing until the consumer starts it.
+TEST_F(XStreamReadTest, OnlyTheStartedEntryIsRead) {
+    Rig rig;
+    rig.Cd("A.DAT", Pattern(3000, 1));
+    const std::vector<uint8_t> b = rig.Cd("B.DAT", Pattern(4000, 2));
+    EXPECT_EQ(rig.Run([&] {
+                  XTimerInstall(nullptr);
+                  ASSERT_EQ(XStreamInit(8 * kBlock, 0), 1);
+                  ASSERT_EQ(XStreamQueueFile("\\A.DAT"), 1);
+                  ASSERT_EQ(XStreamQueueFile("\\B.DAT"), 1);
+                  ASSERT_EQ(XStreamStart("\\A.DAT"), 1);
+                  Stepper s;
+                  s.Steps(8);  // A and B read into the ring
+                  ASSERT_EQ(Entry(1).buffered, 4000);
+                  const XHandle buffer = NewBuffer(kBlock, 0x11);
+                  std::vector<uint8_t> got;
+                  ASSERT_EQ(ReadInto(buffer, 1000, got), 1000u);
+                  ASSERT_EQ(XStreamDropHead(), 1);
+                  XMemHdlFill(buffer, 0x11);
+                  for (int16_t wait : {0, 1}) {
+                      EXPECT_EQ(XStreamRead(buffer, 0, 100, wait), XSTREAM_NOT_READY) << wait;
+                      EXPECT_EQ(BufferBytes(buffer, 100), std::vector<uint8_t>(100, 0x11)) << wait;
+                      EXPECT_EQ(Entry(0).buffered, 4000) << wait;
+                  }
+                  ASSERT_EQ(XStreamStart("\\B.DAT"), 1);
+                  got.clear();
+                  EXPECT_EQ(ReadInto(buffer, kBlock, got), 4000u);
+                  EXPECT_EQ(got, b);
+                  XMemHdlFree(buffer);
+              }),
+              kFinished);
+}
+
+// Waits count timer ticks: without the timer they would never end.
+TEST_F(XStreamReadTest, WaitsWithoutTheTimerFailTheirCheck) {
+    struct Row {
+        const char* what;
+        int32_t readAhead;
+        int16_t wait;
+    };
+    const Row rows[] = {
+        {"read-ahead of a start", kBlock, 0},
+        {"waiting read", 0, 1},
+    };
+    for (const Row& row : rows) {
+        for (int16_t level : {1, 0}) {
+            ResetProgramState();  // a program of its own: the check left the memory manager started
+            Rig rig;
+            rig.WriteConfig("3 2048\n");  // three ticks between blocks
+            rig.Cd("F.DAT", Pattern(3 * kBlock, 4));
+            int16_t failed = 0;
+            int16_t started = -1;
+            uint32_t read = 0;
+            const int end = rig.Run([&] {
+                XStreamCalibrate('d', "\\F.DAT");
+                ASSERT_EQ(XStreamInit(4 * kBlock, row.readAhead), 1);
+                ASSERT_EQ(XStreamQueueFile("\\F.DAT"), 1);
+                XLibClearFailure();
+                XLibSetCheckLevel(level);
+                started = XStreamStart("\\F.DAT");
+                const XHandle buffer = NewBuffer(kBlock);
+                read = XStreamRead(buffer, 0, 100, row.wait);
+                XMemHdlFree(buffer);
+                XLibSetCheckLevel(1);
+            });
+            failed = XLibLastFailure().code;
+            if (level == 1) {
+                EXPECT_EQ(end, 0) << row.what;
+                EXPECT_EQ(failed, XERR_NOT_CREATED) << row.what;
+            } else {
+                EXPECT_EQ(end, kFinished) << row.what;
+                EXPECT_EQ(started, 1) << row.what;
+                EXPECT_EQ(read, XSTREAM_NOT_READY) << row.what;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------- the queue
 
 class XStreamQueue : public ProgramStateTest {};
