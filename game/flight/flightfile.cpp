@@ -210,10 +210,13 @@ void FatalFlightError(uint8_t k) {
         CopyBounded(message, StringsFileText(kFatalTextSlot), kFatalMessageSize);
         FatalExit(message);
     }
-    // Room for the newline and the terminator.
+    // Room for the newline and the terminator. The name keeps up to half the
+    // line, so that a long text cannot hide which file is missing; each part
+    // takes what the other leaves.
     const size_t room = kFatalMessageSize - 2;
     const char* text = StringsFileText(kFatalTextSlot + 1);
-    const size_t textLength = std::min(std::strlen(text), room);
+    const size_t nameShare = std::min(std::strlen(FlightPathBuffer), room / 2);
+    const size_t textLength = std::min(std::strlen(text), room - nameShare);
     std::memcpy(message, text, textLength);
     const size_t nameLength = std::min(std::strlen(FlightPathBuffer), room - textLength);
     std::memcpy(message + textLength, FlightPathBuffer, nameLength);

@@ -67,7 +67,8 @@ char ShowDiskErrorPrompt();
 // Ends the program with fatal text k (0 not enough memory; 1 a file missing,
 // followed by FlightPathBuffer and a newline) through FatalExit. Any other
 // k is taken as 0. Text and name are cut so that the message, its newline
-// and terminator fit kFatalMessageSize bytes.
+// and terminator fit kFatalMessageSize bytes; the name keeps up to half of
+// that room whatever the text's length.
 [[noreturn]] void FatalFlightError(uint8_t k);
 
 // Puts the path buffer back as the program starts (tests call it first).

@@ -46,12 +46,8 @@ void PutHeader(int32_t width, int32_t height, std::vector<uint8_t>& out) {
     out.insert(out.end(), 54, 0);
 }
 
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, pc::File* file) {
-    const bool written = pc::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = pc::fclose(file) == 0;
-    if (written && closed) return true;
-    pc::remove(path.c_str());
-    return false;
+bool WriteBytes(const std::vector<uint8_t>& bytes, pc::File* file) {
+    return pc::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
 }  // namespace
@@ -110,7 +106,9 @@ void WritePcxPalette(const uint8_t* palette, std::vector<uint8_t>& out) {
 }
 
 int16_t WritePcxScreenshot(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette) {
-    if (pixels == nullptr || width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF) return 0;
+    // Bytes per line is the width rounded up to even in 16 bits: 65535
+    // would store 0.
+    if (pixels == nullptr || width < 1 || height < 1 || width > kMaxPcxWidth || height > 0xFFFF) return 0;
     std::string path;
     for (;;) {
         path = ScreenshotPath(screenshotCounter);
@@ -124,12 +122,25 @@ int16_t WritePcxScreenshot(const uint8_t* pixels, int32_t width, int32_t height,
     if (file == nullptr) return 0;
     if (screenshotCounter != 0xFFFF) ++screenshotCounter;
 
+    // Written as it is coded, a row at a time: the memory taken is one coded
+    // row, whatever the height.
     std::vector<uint8_t> bytes;
-    bytes.reserve(128 + static_cast<size_t>(width + 1) * height * 2 + 769);
     PutHeader(width, height, bytes);
-    for (int32_t y = 0; y < height; ++y) EncodePcxRow(pixels + static_cast<size_t>(y) * width, width, bytes);
-    WritePcxPalette(palette, bytes);
-    return WriteFile(path, bytes, file) ? 1 : 0;
+    bool written = WriteBytes(bytes, file);
+    for (int32_t y = 0; written && y < height; ++y) {
+        bytes.clear();
+        EncodePcxRow(pixels + static_cast<size_t>(y) * width, width, bytes);
+        written = WriteBytes(bytes, file);
+    }
+    if (written) {
+        bytes.clear();
+        WritePcxPalette(palette, bytes);
+        written = WriteBytes(bytes, file);
+    }
+    const bool closed = pc::fclose(file) == 0;
+    if (written && closed) return 1;
+    pc::remove(path.c_str());
+    return 0;
 }
 
 void ResetPcxState() {

@@ -25,7 +25,12 @@
 void SetScreenshotDirectory(const char* directory);
 const char* ScreenshotDirectory();
 
-// pixels: width x height bytes, row after row; palette: 768 bytes of 6-bit
+// The widest image the header can describe (its bytes per line, the width
+// rounded up to even, is a 16-bit field).
+constexpr int32_t kMaxPcxWidth = 65534;
+
+// pixels: width x height bytes, row after row (width 1..kMaxPcxWidth,
+// height 1..65535, else 0 and no file); palette: 768 bytes of 6-bit
 // components, or null. 1 when written; 0 when the file cannot be created or
 // written (a partly written file is removed), or no free name is left.
 int16_t WritePcxScreenshot(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette);

@@ -474,9 +474,12 @@ TEST_F(FlightFileTest, TheFatalMessageFitsOneHundredTwentyEightBytes) {
         {"a missing file", 1, "", "RES320\\SPECIES.PQD", std::string(kMissingText) + "RES320\\SPECIES.PQD\n"},
         {"any other k is text 0", 7, "", "X", "Error! Not Enough Memory!\n"},
         {"a long text 0 is cut to 127 characters", 0, std::string(200, 'a'), "X", std::string(127, 'a')},
-        {"a long text 1 keeps room for the newline", 1, std::string(200, 'b'), "X", std::string(126, 'b') + "\n"},
+        {"a long text 1 leaves room for the name and the newline", 1, std::string(200, 'b'), "RES\\A.PQD",
+         std::string(126 - 9, 'b') + "RES\\A.PQD\n"},
         {"a long name is cut before the newline", 1, "Missing: ", longName,
          "Missing: " + longName.substr(0, 126 - 9) + "\n"},
+        {"a long text and a long name share the line", 1, std::string(200, 'c'), longName,
+         std::string(63, 'c') + longName.substr(0, 63) + "\n"},
     };
     for (const Row& row : rows) {
         Fresh(kFlightMode320);

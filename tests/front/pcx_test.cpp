@@ -159,6 +159,55 @@ TEST_F(PcxFile, AFileThatCannotBeCreatedGivesZeroAndTakesNoNumber) {
     EXPECT_FALSE(ReadFileAnyCase(shot.folder.path, "screen0.pcx").empty());
 }
 
+// Bytes per line is a 16-bit field: 65534 is the widest image it describes
+// (65535 would be rounded up to 65536 and stored as 0).
+TEST_F(PcxFile, WidthsUpTo65534AreWritten) {
+    ShotFixture shot;
+    const std::vector<uint8_t> pixels(65535, 7);
+    EXPECT_EQ(shot.Write(pixels, 65535, 1, nullptr), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(shot.folder.path));
+    ASSERT_EQ(shot.Write(pixels, 65534, 1, nullptr), 1);
+    const DecodedPcx pcx = DecodePcx(ReadFileAnyCase(shot.folder.path, "screen0.pcx"));
+    ASSERT_EQ(pcx.error, "");
+    EXPECT_EQ(pcx.width, 65534);
+    EXPECT_EQ(pcx.bytesPerLine, 65534);
+    EXPECT_EQ(pcx.pixels, std::vector<uint8_t>(65534, 7));
+}
+
+// The largest block the sanitizer's allocator hands out while `body` runs.
+// The hook is the sanitizer run-time's: absent in a build without it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                          void (*)(const volatile void*)) __attribute__((weak));
+bool g_measuring = false;
+size_t g_largest = 0;
+void NoteAllocation(const volatile void*, size_t size) {
+    if (g_measuring && size > g_largest) g_largest = size;
+}
+void NoteFree(const volatile void*) {}
+
+// The writer holds one coded row at a time, not the coded image.
+TEST_F(PcxFile, MemoryDoesNotGrowWithTheImage) {
+    if (__sanitizer_install_malloc_and_free_hooks == nullptr) GTEST_SKIP() << "no allocator hooks in this build";
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(NoteAllocation, NoteFree) != 0;
+    ASSERT_TRUE(installed);
+    ShotFixture shot;
+    constexpr int32_t kWidth = 4000, kHeight = 1000;
+    const std::vector<uint8_t> pixels = Picture(kWidth, kHeight);
+    int16_t result = -1;
+    RunProgram(shot.machine, [&] {
+        SetScreenshotDirectory("C:\\");
+        g_largest = 0;
+        g_measuring = true;
+        result = WritePcxScreenshot(pixels.data(), kWidth, kHeight, nullptr);
+        g_measuring = false;
+    });
+    EXPECT_EQ(result, 1);
+    // A coded row takes at most twice the width; the coded image would take
+    // about twice the pixels.
+    EXPECT_LT(g_largest, pixels.size() / 16);
+    EXPECT_EQ(DecodePcx(ReadFileAnyCase(shot.folder.path, "screen0.pcx")).pixels, pixels);
+}
+
 TEST_F(PcxFile, AFailedWriteGivesZeroAndRemovesThePartialFile) {
     ShotFixture shot;
     const std::vector<uint8_t> pixels = Picture(320, 200);
