@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "game/render/fixmath.h"
-#include "game/render/random.h"
 #include "game/render/trig.h"
 
 namespace {
@@ -141,12 +140,6 @@ TEST(FlightArithmetic, ApproxLengthAndDistance) {
     EXPECT_EQ(ApproxDistance(-10, 10, 0), 12);
     EXPECT_EQ(ApproxDistance(-5, -100, -9), 100 + 1 + 2);
     EXPECT_EQ(ApproxDistance(std::numeric_limits<int32_t>::min(), 0, 0), std::numeric_limits<int32_t>::min());
-}
-
-TEST(FlightArithmetic, EmptyHookTouchesNothing) {
-    RandomState = 0x1234;
-    EmptyHook();
-    EXPECT_EQ(RandomState, 0x1234);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // screen clear of the reset, the star field and the in-flight screenshot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -242,6 +245,52 @@ INSTANTIATE_TEST_SUITE_P(ModesAndSteps, StarFieldTest,
                                            std::pair<uint16_t, int>{kFlightMode320, 2},
                                            std::pair<uint16_t, int>{kFlightMode640, 1},
                                            std::pair<uint16_t, int>{kFlightMode640, 2}));
+
+// One point worked by hand, so that the model above cannot agree with a
+// wrong reading of the tables. Camera matrix: world x = (0, 0, 0), world z =
+// (0, 64, 0), world y = (320, 0, 3200) in camera space, so the start vector
+// is S = (-320 >> 2, -64 >> 2, -3200 >> 2) = (-80, -16, -800). The last point
+// visited with grid step 2 is layer 3 (rows from the z table, columns from
+// the y table), row 14 (its row table index is the row visited before, 12),
+// column 14, table entry 63:
+//   z[12] = (0, 12 * 64 >> 5, 0) = (0, 24, 0)
+//   y[14] = (14 * 320 >> 5, 0, 14 * 3200 >> 5) = (140, 0, 1400)
+//   grid 62 (i = j = k = 0) = (0, 0, 0)
+//   point = (60, 8, 600): x = ((60 << 8) + 128) / 600 = 25, y = ((8 << 8) + 128) / 600 = 3
+// In a 320 x 189 view at the screen's top left (half sizes 160 and 94) it
+// lands on (185, 97), brightness 2: colour 254.
+TEST_F(FlightVideoTest, AHandWorkedStarLandsWhereTheTablesPutIt) {
+    Display(kFlightMode320);
+    std::memset(AxisStepTables, 0, sizeof AxisStepTables);
+    std::memset(StarGrid, 0, sizeof StarGrid);
+    const int32_t matrix[9] = {0, 0, 0, 0, 64, 0, 320, 0, 3200};
+    std::copy(std::begin(matrix), std::end(matrix), CameraMatrix);
+    AxisStepTables[2][12][1] = 24;
+    AxisStepTables[1][14][0] = 140;
+    AxisStepTables[1][14][2] = 1400;
+    for (auto& entry : StarFieldTable) {
+        entry[0] = 62;
+        entry[1] = 0;
+    }
+    StarFieldTable[63][1] = 2;
+    StarPointStep = 2;
+    Run([&] {
+        FlightText.background = 251;
+        ActiveVideoDriver.clearWindow();
+        SetViewport(320, 189, 0);
+        DrawStarfield();
+    });
+    const std::vector<uint8_t> screen = Screen();
+    EXPECT_EQ(screen[97 * 320 + 185], 254);
+    // The other points, colour 252 (mirrored where their depth is negative):
+    //   S alone: (80, 16, 800): x = 20608 / 800 = 25, y = 4224 / 800 = 5
+    //   S + z[12] (row 14 of layers 2 and 3): (80, -8, 800): y = -(2176 / 800) = -2
+    //   S + y[14] (column 14 of layer 3's other rows): (60, -16, 600): y = -(4224 / 600) = -7
+    EXPECT_EQ(screen[99 * 320 + 185], 252);
+    EXPECT_EQ(screen[92 * 320 + 185], 252);
+    EXPECT_EQ(screen[87 * 320 + 185], 252);
+    EXPECT_EQ(std::count_if(screen.begin(), screen.end(), [](uint8_t v) { return v > 251; }), 4);
+}
 
 TEST_F(FlightVideoTest, AfterARedrawLastFramesStarsAreNotErased) {
     Display(kFlightMode320);
