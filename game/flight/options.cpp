@@ -17,10 +17,6 @@
 const std::array<uint8_t, kOptionCount> kOptionMaximum = {1, 2, 3, 1, 1, 1, 1, 1, 1, 1, 1, 16, 16, 16};
 const OptionSettings kDefaultOptionSettings = {{1, 2, 3, 1, 1, 1, 1, 1, 1, 0, 0, 15, 12, 15}, 0};
 
-uint16_t DetailMode = 0xFFFF;
-uint16_t DetailBias = 16;
-uint16_t MarkingsSwitch = 1;
-uint8_t VertexLightingSwitch = 64;
 uint16_t ComponentSparkThreshold = 16383;
 uint16_t OptionTwoWord = 4;
 uint8_t BackdropOption = 1;

@@ -33,6 +33,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/render/model.h"
+#include "game/render/shape.h"
+
 constexpr int kOptionCount = 14;
 constexpr size_t kOptionsFileSize = 15;
 constexpr uint8_t kMaxBrightnessStep = 7;
@@ -60,12 +63,9 @@ std::array<uint8_t, kOptionsFileSize> EncodeOptionsFile(const OptionSettings& se
 // ------------------------------------------------------------------ what the options set
 
 // Read by the renderer and the simulation; the values below are those the
-// default settings give. Until the shape and model modules exist, the detail
-// words and the two model switches live here too.
-extern uint16_t DetailMode;               // 1 coarse, 0 normal, 0xFFFF fine
-extern uint16_t DetailBias;               // 8, 12 or 16
-extern uint16_t MarkingsSwitch;           // face markings on
-extern uint8_t VertexLightingSwitch;      // bit 0x40: per-vertex lighting
+// default settings give. The detail words (DetailMode, DetailBias) are the
+// shape module's, the two model switches (MarkingsSwitch,
+// VertexLightingSwitch) the model renderer's.
 extern uint16_t ComponentSparkThreshold;  // chance out of 65536 of a component spark
 extern uint16_t OptionTwoWord;
 extern uint8_t BackdropOption;

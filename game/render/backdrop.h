@@ -14,3 +14,7 @@ extern int32_t StarGrid[125][3];
 
 // Puts the backdrop's step tables and star grid (zero) back as the program starts (tests call it first).
 void ResetBackdropState();
+// Appends a sprite to the frame's sprite draw list (id, bitmap frame word,
+// scale with 256 natural size, view column, row counted up from the view's
+// bottom, camera depth, screen rotation).
+void QueueSprite(uint16_t id, uint16_t frame, uint16_t scale, int16_t x, int16_t y, int32_t depth, uint16_t angle);

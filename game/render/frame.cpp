@@ -9,6 +9,10 @@ uint8_t ViewBackgroundColor = 251;
 uint16_t ViewRedrawFlag = 0;
 FlightViewState FlightView;
 uint16_t CurrentObjectId = 0;
+int32_t ObjectWorldOffset[3] = {0, 0, 0};
+uint16_t ObjectRadius = 0;
+PointLight PointLights[kPointLightCount];
+int32_t PointLightCount = 0;
 
 void ResetFrameState() {
     std::fill(std::begin(ObjectViewPos), std::end(ObjectViewPos), 0);
@@ -17,4 +21,8 @@ void ResetFrameState() {
     ViewRedrawFlag = 0;
     FlightView = FlightViewState{};
     CurrentObjectId = 0;
+    std::fill(std::begin(ObjectWorldOffset), std::end(ObjectWorldOffset), 0);
+    ObjectRadius = 0;
+    std::fill(std::begin(PointLights), std::end(PointLights), PointLight{});
+    PointLightCount = 0;
 }

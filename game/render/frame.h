@@ -37,5 +37,23 @@ extern FlightViewState FlightView;
 // for large-scale shapes).
 extern uint16_t CurrentObjectId;
 
+// The current object's position minus the camera position (world axes).
+extern int32_t ObjectWorldOffset[3];
+// The radius word of the current object's type.
+extern uint16_t ObjectRadius;
+
+// A light that an explosion casts on the craft being drawn: position in the
+// lit model's coordinates and strength.
+struct PointLight {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t z = 0;
+    int32_t strength = 0;
+};
+constexpr int32_t kPointLightCount = 8;
+extern PointLight PointLights[kPointLightCount];
+// The lights in use (0 except while one craft is drawn).
+extern int32_t PointLightCount;
+
 // Puts the frame renderer's view state back as the program starts (tests call it first).
 void ResetFrameState();

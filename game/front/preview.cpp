@@ -1,0 +1,3 @@
+#include "game/front/preview.h"
+
+int32_t CraftPreviewOpen = 0;

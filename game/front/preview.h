@@ -1,0 +1,8 @@
+// The front end's 3D craft preview, which draws through the flight renderer.
+#pragma once
+
+#include <cstdint>
+
+// 1 while the preview is open (OpenCraftPreview until CloseCraftPreview); the
+// renderer's surface comparison reads it.
+extern int32_t CraftPreviewOpen;

@@ -1,0 +1,3 @@
+#include "game/sim/weapons.h"
+
+uint16_t BeamTarget = 0xFFFF;
