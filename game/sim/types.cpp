@@ -312,7 +312,13 @@ constexpr CraftTypeRow MakeCraftType(const DemoCraft& d) {
         row.lastLaserMount[0] = static_cast<uint8_t>(m + d.lasers - 1);
         row.laserMountCount[0] = d.lasers;
         row.laserFireKind[0] = FireKindOf(h, d.laser);
-        for (int k = 0; k < d.lasers; ++k) row.mounts[m++] = LaserMount(d.radius, k);
+        // Turret mounts are carried by the model's turret parts, which
+        // follow its hull in mount order.
+        for (int k = 0; k < d.lasers; ++k) {
+            row.mounts[m] = LaserMount(d.radius, k);
+            if (row.laserFireKind[0] == 2) row.mounts[m].component = static_cast<uint8_t>(1 + k);
+            ++m;
+        }
     }
     const uint8_t warheads[2][3] = {{d.warhead, d.warheads, d.perMount}, {d.warhead2, d.warheads2, d.perMount2}};
     for (int g = 0; g < 2; ++g) {
