@@ -1100,7 +1100,7 @@ bool SameSideOfFace(const SurfaceObject& p, const SurfaceObject& q) {
         int32_t normal[3];
         int32_t vertex[3];
         ReadVector(mesh + m.faces + kFaceRecordSize * face, normal);
-        ReadVector(mesh + m.vertices + 6 * size_t(def[def[0] == 2 ? 3 : 1]), vertex);
+        ReadVector(mesh + m.vertices + 6 * size_t(def[(def[0] & kFaceCornerMask) == 2 ? 3 : 1]), vertex);
         // The face's plane in camera space (the camera at the origin).
         const int shift = (p.large || CurrentObjectId >= 0x5000) ? 14 : 16;
         int32_t n[3];
