@@ -10,6 +10,7 @@
 #include "game/flight/flightglobals.h"
 #include "game/flight/strings.h"
 #include "game/render/ftext.h"
+#include "game/render/shape.h"
 #include "game/render/spanedge.h"
 #include "game/render/spanfill.h"
 #include "game/render/vesa.h"
@@ -138,6 +139,13 @@ XHandle ReadBankEntry(FlightFile& file, const char* path, uint8_t kind, uint32_t
         *bytes = static_cast<int32_t>(size - 2);
         *data = AllocateLocked(file, *bytes, handle);
         ReadFileWithRetry(file, *data, 1, static_cast<size_t>(*bytes));
+        // Nothing is drawn from a shape that breaks what the renderer
+        // relies on: the bank is bad.
+        if (!ValidateShape(*data, static_cast<size_t>(*bytes)).ok) {
+            XMemHdlUnlock(handle);
+            XMemHdlFree(handle);
+            BadBank(file, path);
+        }
         return handle;
     }
     if (size < 8) BadBank(file, path);

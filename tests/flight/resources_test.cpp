@@ -107,8 +107,17 @@ void FlightStartUpTest::StartsUpAndFreesEverything(const Mode& m) {
             EXPECT_EQ(row.shapeHandle != 0, (base.useByte & UseModelBank) != 0) << "type " << t;
             if (row.shapeHandle == 0) continue;
             EXPECT_EQ(row.radius, base.radius) << "type " << t;
+            if ((row.flags & TypeBitmapFrames) == 0) {
+                // The inner radius is the size word's quarter, unscaled: the
+                // base row's for shapes of scale shift 0.
+                const uint8_t* shape = static_cast<const uint8_t*>(XMemHdlLock(row.shapeHandle));
+                if (shape[2 + 30] == 0) {
+                    EXPECT_EQ(row.innerRadius, base.innerRadius) << "type " << t;
+                }
+                XMemHdlUnlock(row.shapeHandle);
+                continue;
+            }
             EXPECT_EQ(row.innerRadius, base.innerRadius) << "type " << t;
-            if ((row.flags & TypeBitmapFrames) == 0) continue;
             // A frame set's handle holds a + b bytes.
             const uint8_t* set = static_cast<const uint8_t*>(XMemHdlLock(row.shapeHandle));
             EXPECT_GE(XMemHdlSize(row.shapeHandle), int32_t(tools::GetU32(set) + tools::GetU32(set + 4)));
@@ -212,6 +221,17 @@ TEST_F(FlightResourcesTest, MalformedFilesEndThroughTheFatalPathWithTheirName) {
              t.WriteDataFile("RES320/SPECIES.PQD", Encoded(c));
          },
          std::string(kMissing) + "RES320\\SPECIES.PQD\n"},
+        {"a model entry that the shape validator refuses",
+         [&](FlightResourcesTest& t) {
+             tools::PqdContainer c = bank(1);
+             // The first part's level-of-detail list past the shape's end.
+             std::vector<uint8_t>& d = c.resources[0].data;
+             const size_t part = 2 + 2 + 32 + 6 * size_t(d[2 + 2 + 29]);
+             d[part + 44] = 0xFF;
+             d[part + 45] = 0xFF;
+             t.WriteDataFile("RES320/SPECIES2.PQD", Encoded(c));
+         },
+         std::string(kMissing) + "RES320\\SPECIES2.PQD\n"},
         {"a frame set entry too small",
          [&](FlightResourcesTest& t) {
              tools::PqdContainer c = bank(2);

@@ -31,8 +31,9 @@ TEST(ModelBanks, EveryClaimedEntryHoldsAShapeOfItsKind) {
                 if ((row.flags & TypePolygonModel) != 0) {
                     EXPECT_EQ(container.resources[row.bankEntry].type, "SHAP") << t;
                     ASSERT_GE(data.size(), 2u + 34u) << t;
-                    // The size word gives the radius back.
-                    EXPECT_EQ(tools::GetU16(&data[2 + 2 + 10]) >> 1, row.radius) << t;
+                    // The size word gives the radius back (scaled by the
+                    // shape's scale shift).
+                    EXPECT_EQ((tools::GetU16(&data[2 + 2 + 10]) >> 1) << data[2 + 2 + 30], row.radius) << t;
                 } else {
                     EXPECT_EQ(container.resources[row.bankEntry].type, "BMAP") << t;
                     ASSERT_GE(data.size(), 8u) << t;

@@ -43,7 +43,7 @@ void RampUp(std::vector<uint8_t>& out, int32_t n, int32_t r, int32_t g, int32_t 
 std::vector<uint8_t> FlightPaletteFile() {
     std::vector<uint8_t> out;
     // The shade ramps of the model renderer's colour bands.
-    Ramp(out, 20, 48, 50, 54);  // 64..83 metal
+    Ramp(out, 20, 50, 50, 50);  // 64..83 metal grey
     Ramp(out, 20, 30, 40, 56);  // 84..103 steel blue
     Ramp(out, 20, 58, 44, 16);  // 104..123 bronze
     Ramp(out, 20, 52, 20, 12);  // 124..143 rust
