@@ -6,3 +6,6 @@
 // 1 while the preview is open (OpenCraftPreview until CloseCraftPreview); the
 // renderer's surface comparison reads it.
 extern int32_t CraftPreviewOpen;
+
+// The preview closed, as the program starts (tests call it first).
+void ResetCraftPreviewState();

@@ -19,6 +19,7 @@
 #include "lib/platform/xmem.h"
 #include "lib/platform/xmemhdl.h"
 #include "pc/machine.h"
+#include "tests/support/programstate.h"
 #include "tools/lib/model.h"
 
 class ModelTest : public ::testing::Test {
@@ -26,18 +27,13 @@ protected:
     void SetUp() override {
         pc::MachineConfig config;
         config.echoStdout = false;
+        machine.reset();  // one machine at a time
         machine = std::make_unique<pc::Machine>(config);
-        XLibSetCheckLevel(1);
+        ResetProgramState();
         ASSERT_EQ(XMemStartup(&pools, 4096, 8192, 0x80000, 1), 1);
         ASSERT_EQ(XMemInit(&pools), 1);
-        ResetTypeTables();
-        ResetShapeState();
-        ResetModelState();
-        for (auto& row : ObjectToCamera)
-            for (int32_t& v : row) v = 0;
     }
     void TearDown() override {
-        ResetTypeTables();
         XMemShutdown();
         XMemRelease(&pools);
     }

@@ -53,15 +53,6 @@ public:
     void SetUp() override {
         ModelDrawTest::SetUp();
         FlightView();
-        sun = {SunVector[0], SunVector[1], SunVector[2]};
-    }
-    void TearDown() override {
-        SunVector[0] = sun[0];
-        SunVector[1] = sun[1];
-        SunVector[2] = sun[2];
-        CraftPreviewOpen = 0;
-        FlightProjection.pixelScale = 1;
-        ModelDrawTest::TearDown();
     }
 
     // Face number -> colour byte of object number n's record.
@@ -84,8 +75,6 @@ public:
     // A camera behind the origin (world -y) looking along +y: it sees the
     // model's rear (+y) of a craft at heading 0.
     static void CameraBehind(int32_t distance) { Camera({0, -distance, 0}); }
-
-    std::array<int32_t, 3> sun{};
 };
 
 // ------------------------------------------------------------------ visibility and limits
@@ -431,7 +420,9 @@ TEST_F(ModelRenderTest, MarkingsFollowTheirSwitchAndTheSideOfType17) {
 
 // ------------------------------------------------------------------ lines
 
-TEST(LinePixelWidth, ScalesByTheAverageDepthOfTheEnds) {
+class LinePixelWidthTest : public ProgramStateTest {};
+
+TEST_F(LinePixelWidthTest, ScalesByTheAverageDepthOfTheEnds) {
     struct Row {
         int16_t width;
         int32_t a;
@@ -452,7 +443,6 @@ TEST(LinePixelWidth, ScalesByTheAverageDepthOfTheEnds) {
         FlightProjection.pixelScale = row.factor;
         EXPECT_EQ(LinePixelWidth(row.width, row.a, row.b), row.pixels) << row.width << " " << row.a << " " << row.b;
     }
-    FlightProjection.pixelScale = 1;
 }
 
 TEST_F(ModelRenderTest, WideLinesAreBandsAcrossTheirDirection) {

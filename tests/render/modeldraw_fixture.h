@@ -25,22 +25,7 @@
 
 class ModelDrawTest : public SpanTest {
 public:
-    void SetUp() override {
-        SpanTest::SetUp();
-        ResetTypeTables();
-        ResetShapeState();
-        ResetModelState();
-        ObjectTable = {};
-        CraftStates = {};
-        StaticObjects = {};
-        PointLightCount = 0;
-        BeamTarget = 0xFFFF;
-        SunLightingFlag = 1;
-    }
-    void TearDown() override {
-        ResetTypeTables();
-        SpanTest::TearDown();
-    }
+    // SpanTest's SetUp starts from the program's state.
 
     // A shape in a handle, given to object type `type`.
     XHandle LoadModel(uint16_t type, const tools::Model& model) {

@@ -46,11 +46,7 @@ struct LodFixture {
     }
 };
 
-class SelectLod : public ::testing::Test {
-protected:
-    void SetUp() override { ResetShapeState(); }
-    void TearDown() override { ResetShapeState(); }
-};
+class SelectLod : public ProgramStateTest {};
 
 TEST_F(SelectLod, ChoosesByDepthAndDetailSetting) {
     // Level 0: 16 faces to 1000; 1: a line set to 5000; 2: 17 faces to 8000;

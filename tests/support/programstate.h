@@ -17,13 +17,16 @@
 #include "game/flight/strings.h"
 #include "game/front/hooks.h"
 #include "game/front/pcx.h"
+#include "game/front/preview.h"
 #include "game/front/startenv.h"
 #include "game/render/backdrop.h"
 #include "game/render/camera.h"
 #include "game/render/frame.h"
 #include "game/render/ftext.h"
+#include "game/render/model.h"
 #include "game/render/orient.h"
 #include "game/render/random.h"
+#include "game/render/shape.h"
 #include "game/render/spanfill.h"
 #include "game/render/trig.h"
 #include "game/render/vesa.h"
@@ -37,6 +40,7 @@
 #include "game/sim/mission.h"
 #include "game/sim/objtable.h"
 #include "game/sim/types.h"
+#include "game/sim/weapons.h"
 #include "game/sound/sndstore.h"
 #include "lib/platform/xblit.h"
 #include "lib/platform/xfile.h"
@@ -86,6 +90,10 @@ inline void ResetGameState() {
     ResetVesaState();
     ResetVideoDriverState();
     ResetSpanRenderer();
+    ResetShapeState();
+    ResetModelState();
+    ResetWeaponsState();
+    ResetCraftPreviewState();
     ResetFlightTextState();
     ResetObjectTables();
     ResetTypeTables();
