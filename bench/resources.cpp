@@ -98,7 +98,36 @@ int64_t PlainRead(const std::vector<std::string>& names, std::vector<uint8_t>& b
     return bytes;
 }
 
-void Report(benchmark::State& state, int64_t loaderNanos, int64_t plainNanos, int64_t bytes) {
+// One timed run of `loader` and one plain read of `files` per iteration, in
+// the display mode the benchmark's argument names; `around` runs untimed
+// before each iteration's loader (null for nothing), `start` and `end` once
+// around the loop. The counters give both times and the throughput ratio.
+struct Comparison {
+    std::vector<std::string> files;
+    std::function<void()> start, around, loader, end;
+};
+
+void Compare(benchmark::State& state, Setup& setup, const Comparison& c) {
+    std::vector<uint8_t> buffer(1 << 20);
+    int64_t loaderNanos = 0, plainNanos = 0, bytes = 0;
+    const bool finished = setup.Run([&] {
+        if (c.start) c.start();
+        for (auto _ : state) {
+            if (c.around) c.around();
+            auto begin = Clock::now();
+            c.loader();
+            loaderNanos += Since(begin);
+
+            begin = Clock::now();
+            bytes = PlainRead(c.files, buffer);
+            plainNanos += Since(begin);
+        }
+        if (c.end) c.end();
+    });
+    if (!finished || bytes <= 0) {
+        state.SkipWithError("the flight could not load its files");
+        return;
+    }
     const double n = static_cast<double>(state.iterations());
     state.counters["loader_us"] = static_cast<double>(loaderNanos) / n / 1000.0;
     state.counters["plain_us"] = static_cast<double>(plainNanos) / n / 1000.0;
@@ -107,27 +136,18 @@ void Report(benchmark::State& state, int64_t loaderNanos, int64_t plainNanos, in
         loaderNanos > 0 ? static_cast<double>(plainNanos) / static_cast<double>(loaderNanos) : 0.0;
 }
 
+// STRINGS.DAT and the two flight fonts of the mode.
+std::vector<std::string> StartUpFiles(bool large) {
+    return {"STRINGS.DAT", large ? "TINY64.FNT" : "TINY.FNT", large ? "MICRO64.FNT" : "MICRO.FNT"};
+}
+
 void BM_FlightResources(benchmark::State& state) {
     const bool large = state.range(0) == 640;
     Setup setup(large ? kFlightMode640 : kFlightMode320);
-    const std::vector<std::string> files = {"STRINGS.DAT", large ? "TINY64.FNT" : "TINY.FNT",
-                                            large ? "MICRO64.FNT" : "MICRO.FNT"};
-    std::vector<uint8_t> buffer(1 << 20);
-    int64_t loaderNanos = 0, plainNanos = 0, bytes = 0;
-    const bool finished = setup.Run([&] {
-        for (auto _ : state) {
-            auto start = Clock::now();
-            LoadFlightResources();
-            FreeFlightResources();
-            loaderNanos += Since(start);
-
-            start = Clock::now();
-            bytes = PlainRead(files, buffer);
-            plainNanos += Since(start);
-        }
-    });
-    if (!finished || bytes <= 0) state.SkipWithError("the start-up failed");
-    Report(state, loaderNanos, plainNanos, bytes);
+    Compare(state, setup, {StartUpFiles(large), nullptr, nullptr, [] {
+                               LoadFlightResources();
+                               FreeFlightResources();
+                           }, nullptr});
 }
 BENCHMARK(BM_FlightResources)->Arg(320)->Arg(640)->Unit(benchmark::kMicrosecond);
 
@@ -137,57 +157,38 @@ BENCHMARK(BM_FlightResources)->Arg(320)->Arg(640)->Unit(benchmark::kMicrosecond)
 void BM_ReadWholeFile(benchmark::State& state) {
     const bool large = state.range(0) == 640;
     Setup setup(large ? kFlightMode640 : kFlightMode320);
-    const std::vector<std::string> files = {"STRINGS.DAT", large ? "TINY64.FNT" : "TINY.FNT",
-                                            large ? "MICRO64.FNT" : "MICRO.FNT"};
+    const std::vector<std::string> files = StartUpFiles(large);
     std::vector<uint8_t> buffer(1 << 20);
-    int64_t loaderNanos = 0, plainNanos = 0, bytes = 0;
-    const bool finished = setup.Run([&] {
-        for (auto _ : state) {
-            auto start = Clock::now();
-            for (const std::string& name : files)
-                benchmark::DoNotOptimize(ReadWholeFile(name.c_str(), buffer.data(), int32_t(buffer.size())));
-            loaderNanos += Since(start);
-
-            start = Clock::now();
-            bytes = PlainRead(files, buffer);
-            plainNanos += Since(start);
-        }
-    });
-    if (!finished || bytes <= 0) state.SkipWithError("the files did not read");
-    Report(state, loaderNanos, plainNanos, bytes);
+    Compare(state, setup, {files, nullptr, nullptr, [&] {
+                               for (const std::string& name : files)
+                                   benchmark::DoNotOptimize(
+                                       ReadWholeFile(name.c_str(), buffer.data(), int32_t(buffer.size())));
+                           }, nullptr});
 }
 BENCHMARK(BM_ReadWholeFile)->Arg(320)->Arg(640)->Unit(benchmark::kMicrosecond);
 
+// Every banked shape loaded (and freed again) with the flight's buffers in
+// place.
 void BM_ModelBanks(benchmark::State& state) {
     const bool large = state.range(0) == 640;
     Setup setup(large ? kFlightMode640 : kFlightMode320);
     const std::string folder = large ? "RES640\\" : "RES320\\";
-    const std::vector<std::string> files = {folder + "SPECIES.PQD", folder + "SPECIES2.PQD", folder + "SPECIES3.PQD"};
-    std::vector<uint8_t> buffer(1 << 20);
-    int64_t loaderNanos = 0, plainNanos = 0, bytes = 0;
-    const bool finished = setup.Run([&] {
-        LoadFlightResources();
-        for (auto _ : state) {
-            ResetTypeTables();
-            for (ObjectTypeRow& row : ObjectType) {
-                if ((row.useByte & UseModelBank) != 0) row.flags |= TypeNeeded;
-            }
-            auto start = Clock::now();
-            LoadModelBanks();
-            for (uint16_t t = 0; t < ObjectTypeCount; ++t) {
-                if (ObjectType[t].shapeHandle != 0) XMemHdlFree(ObjectType[t].shapeHandle);
-                ObjectType[t].shapeHandle = 0;
-            }
-            loaderNanos += Since(start);
-
-            start = Clock::now();
-            bytes = PlainRead(files, buffer);
-            plainNanos += Since(start);
+    const auto wantEverything = [] {
+        ResetTypeTables();
+        for (ObjectTypeRow& row : ObjectType) {
+            if ((row.useByte & UseModelBank) != 0) row.flags |= TypeNeeded;
         }
-        FreeFlightResources();
-    });
-    if (!finished || bytes <= 0) state.SkipWithError("the banks did not load");
-    Report(state, loaderNanos, plainNanos, bytes);
+    };
+    const auto loadAndFree = [] {
+        LoadModelBanks();
+        for (ObjectTypeRow& row : ObjectType) {
+            if (row.shapeHandle != 0) XMemHdlFree(row.shapeHandle);
+            row.shapeHandle = 0;
+        }
+    };
+    Compare(state, setup,
+            {{folder + "SPECIES.PQD", folder + "SPECIES2.PQD", folder + "SPECIES3.PQD"}, LoadFlightResources,
+             wantEverything, loadAndFree, FreeFlightResources});
 }
 BENCHMARK(BM_ModelBanks)->Arg(320)->Arg(640)->Unit(benchmark::kMicrosecond);
 

@@ -39,10 +39,13 @@ std::vector<uint8_t> Encoded(const tools::PqdContainer& container) {
 
 class FlightResourcesTest : public FlightStartTest {
 public:
-    // The start-up as the mission flight runs it: resources, then banks.
+    // The start-up as the mission flight runs it: resources, the flight
+    // palette from vga.pac through the work buffer, then the banks.
     int LoadAll() {
         return RunToEnd([] {
             LoadFlightResources();
+            const int32_t bytes = ReadWholeFile("VGA.PAC", FlightGlobals.buffers.workBuffer, FlightGlobals.viewBufferBytes);
+            ActiveVideoDriver.setPaletteRange(FlightGlobals.buffers.workBuffer, 64, bytes / 3);
             LoadModelBanks();
         });
     }
@@ -118,9 +121,15 @@ void FlightStartUpTest::StartsUpAndFreesEverything(const Mode& m) {
                 continue;
             }
             EXPECT_EQ(row.innerRadius, base.innerRadius) << "type " << t;
-            // A frame set's handle holds a + b bytes.
+            // A frame set's handle holds a + b bytes; the remap wrote the
+            // first frame's palette indexes at a and pointed the frame at
+            // them.
             const uint8_t* set = static_cast<const uint8_t*>(XMemHdlLock(row.shapeHandle));
-            EXPECT_GE(XMemHdlSize(row.shapeHandle), int32_t(tools::GetU32(set) + tools::GetU32(set + 4)));
+            const uint32_t a = tools::GetU32(set);
+            const uint32_t b = tools::GetU32(set + 4);
+            EXPECT_GE(XMemHdlSize(row.shapeHandle), int32_t(a + b));
+            const uint32_t frame = tools::GetU32(set + tools::GetU32(set + 16));
+            EXPECT_EQ(tools::GetU32(set + frame + 12), a - frame) << "type " << t;
             XMemHdlUnlock(row.shapeHandle);
         }
         for (uint16_t c = 0; c < CraftTypeCount; ++c) {
