@@ -24,7 +24,6 @@ uint8_t NumLockRequest = 1;
 
 namespace {
 
-constexpr uint16_t kKeyEsc = 27;
 constexpr uint16_t kKeyLatchOn = 222;   // Ctrl+F1
 constexpr uint16_t kKeyLatchOff = 223;  // Ctrl+F2
 constexpr uint16_t kLatchedButton = 2;
@@ -94,7 +93,7 @@ bool WaitStickButton() {
         int16_t x = 0;
         int16_t y = 0;
         if ((XJoyRead(&x, &y, 0) & 0x0F) != 0) return true;
-        if (ReadFlightKey() == kKeyEsc) return false;
+        if (ReadFlightKey() == kFlightKeyEsc) return false;
         pc::idle();  // until the next tick or input
     }
 }
@@ -237,7 +236,7 @@ void CalibrateJoystick() {
             break;
         }
         kCalibSteps[step](0);
-        if (WaitButtonsReleased() == kKeyEsc) cancelled = true;
+        if (WaitButtonsReleased() == kFlightKeyEsc) cancelled = true;
     }
     if (cancelled) XJoySetCalib(0, &before);
 

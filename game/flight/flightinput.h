@@ -15,6 +15,15 @@
 
 #include <cstdint>
 
+// Flight key codes the pages and the key handler share.
+constexpr uint16_t kFlightKeyLeft = 1;
+constexpr uint16_t kFlightKeyRight = 2;
+constexpr uint16_t kFlightKeyUp = 3;
+constexpr uint16_t kFlightKeyDown = 4;
+constexpr uint16_t kFlightKeyEnter = 13;
+constexpr uint16_t kFlightKeyEsc = 27;
+constexpr uint16_t kFlightKeyF1 = 187;
+
 // The control words, rewritten by every poll (MixControls).
 extern uint16_t FlightKey;
 extern int16_t StickTurn;   // positive to the right

@@ -56,13 +56,6 @@ constexpr uint8_t kSelectedRow = 70;
 constexpr uint8_t kSliderFrame = 64;
 constexpr uint8_t kSliderBlock = 83;
 
-// Page keys.
-constexpr uint16_t kKeyLeft = 1;
-constexpr uint16_t kKeyRight = 2;
-constexpr uint16_t kKeyUp = 3;
-constexpr uint16_t kKeyDown = 4;
-constexpr uint16_t kKeyEnter = 13;
-constexpr uint16_t kKeyEsc = 27;
 constexpr uint16_t kKeyAltB = 176;
 
 constexpr uint16_t kBrightnessBase = 256;
@@ -267,24 +260,24 @@ int16_t RunOptionsPage() {
         const bool slider = selected >= kFirstSlider;
         bool handled = true;
         switch (FlightKey) {
-        case kKeyLeft:
+        case kFlightKeyLeft:
             if (!slider) result = -1;
             else if (value > 0) --value;
             break;
-        case kKeyRight:
+        case kFlightKeyRight:
             if (!slider) result = 1;
             else if (value < kOptionMaximum[static_cast<size_t>(selected)]) ++value;
             break;
-        case kKeyUp:
+        case kFlightKeyUp:
         case '8': selected = selected == 0 ? kOptionCount - 1 : selected - 1; break;
-        case kKeyDown:
+        case kFlightKeyDown:
         case '2': selected = selected == kOptionCount - 1 ? 0 : selected + 1; break;
-        case kKeyEnter:
+        case kFlightKeyEnter:
         case ' ':
         case '+':
         case '=': value = Raised(value, selected); break;
         case '-': value = Lowered(value, selected); break;
-        case kKeyEsc:
+        case kFlightKeyEsc:
         case 'Q':
         case 'q': result = 2; break;
         case kKeyAltB:

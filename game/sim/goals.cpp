@@ -6,11 +6,13 @@
 std::array<uint8_t, 3> GoalLevelStates{};
 std::array<uint8_t, MaxMissionMessages> MessageFired{};
 std::array<uint8_t, MaxMissionMessages> MessageCountdown{};
+uint16_t GoalSpeechClip = 0;
 
 void ResetGoalState() {
     GoalLevelStates.fill(0);
     MessageFired.fill(0);
     MessageCountdown.fill(0);
+    GoalSpeechClip = 0;
 }
 
 namespace {

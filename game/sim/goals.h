@@ -12,6 +12,9 @@ extern std::array<uint8_t, 3> GoalLevelStates;
 // Per in-flight message: fired, and the countdown after its triggers were met.
 extern std::array<uint8_t, MaxMissionMessages> MessageFired;
 extern std::array<uint8_t, MaxMissionMessages> MessageCountdown;
+// The speech clip of the goal text or mission message about to be shown
+// (messages 161 and 174 take it into their entry).
+extern uint16_t GoalSpeechClip;
 
 // Selection kinds of a (kind, value) pair.
 enum : uint8_t {

@@ -9,6 +9,7 @@
 #include "game/flight/controls.h"
 #include "game/flight/flightfile.h"
 #include "game/flight/flightinput.h"
+#include "game/flight/messages.h"
 #include "game/flight/missionflight.h"
 #include "game/flight/options.h"
 #include "game/flight/pilotscore.h"
@@ -661,6 +662,8 @@ void ResetMissionState() {
 
     FrameSkipFactor = 1;
     ButtonTwoLatch = 0;
+    ClearMessageQueue();
+    EmptyMessageLog();
     CurrentTarget = NoObject;
     PreviousTarget = NoObject;
     IgnoreTarget = NoObject;

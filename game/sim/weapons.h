@@ -1,4 +1,5 @@
-// Weapons and craft systems: the player's weapon state the renderer reads.
+// Weapons and craft systems: the player's weapon state the renderer reads
+// and the warning state shared with the cockpit and the message line.
 #pragma once
 
 #include <cstdint>
@@ -6,5 +7,11 @@
 // The craft the player's beam holds (its faces are highlighted), 0xFFFF none.
 extern uint16_t BeamTarget;
 
-// BeamTarget back to none as the program starts (tests call it first).
+// The one warning or prompt of the message line: 0 none, 1 incoming warhead
+// (its projectile slot in WarningSlot), 2 docking or leave-the-battle
+// prompt, 3 reinforcement prompt. General timer 9 times it out.
+extern uint8_t WarningState;
+extern uint16_t WarningSlot;
+
+// The weapon state as at program start (tests call it first).
 void ResetWeaponsState();

@@ -45,6 +45,20 @@ inline std::vector<std::string> ManifestTexts() {
     return texts;
 }
 
+// Script events 10 ms apart: a key name is pressed and released; "type",
+// "key", "stick", "mouse" and "capture" lines are taken as they are.
+inline std::vector<std::pair<double, std::string>> Keys(const std::vector<std::string>& keys) {
+    std::vector<std::pair<double, std::string>> events;
+    double t = 10;
+    for (const std::string& k : keys) {
+        bool raw = false;
+        for (const char* prefix : {"type ", "key ", "stick ", "mouse ", "capture "}) raw = raw || k.rfind(prefix, 0) == 0;
+        events.push_back({t, raw ? k : "key press " + k});
+        t += 10;
+    }
+    return events;
+}
+
 class FlightInputTest : public FlightVideoTest {
 public:
     void SetUp() override { Fresh(kFlightMode320); }

@@ -163,20 +163,6 @@ TEST_F(OptionVolumesTest, GateLevelIsOptionTimesEightLessOneAndZeroMutes) {
     for (const auto& [option, level] : rows) EXPECT_EQ(OptionVolumeLevel(option), level) << int(option);
 }
 
-// Script events 10 ms apart: a key name is pressed and released; "type",
-// "key", "stick" and "capture" lines are taken as they are.
-std::vector<std::pair<double, std::string>> Keys(const std::vector<std::string>& keys) {
-    std::vector<std::pair<double, std::string>> events;
-    double t = 10;
-    for (const std::string& k : keys) {
-        const bool raw = k.rfind("type ", 0) == 0 || k.rfind("key ", 0) == 0 || k.rfind("stick ", 0) == 0 ||
-                         k.rfind("capture ", 0) == 0;
-        events.push_back({t, raw ? k : "key press " + k});
-        t += 10;
-    }
-    return events;
-}
-
 TEST_F(OptionsTest, PageKeysChangeSaveAndApply) {
     struct Row {
         const char* what;

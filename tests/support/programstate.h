@@ -10,7 +10,9 @@
 #include "game/flight/controls.h"
 #include "game/flight/flightfile.h"
 #include "game/flight/flightglobals.h"
+#include "game/flight/filmplay.h"
 #include "game/flight/flightinput.h"
+#include "game/flight/messages.h"
 #include "game/flight/missionflight.h"
 #include "game/flight/options.h"
 #include "game/flight/pilotscore.h"
@@ -108,6 +110,8 @@ inline void ResetGameState() {
     ResetCockpitState();
     ResetPilotScoreState();
     ResetMissionFlightState();
+    ResetMessageState();
+    ResetFilmState();
     ResetFlightInput();
     ResetFlightOptions();
     ResetStringsFile();

@@ -99,7 +99,7 @@ TEST(StringsManifest, RefusesTextsThatDoNotMatchTheirParameters) {
         {"a slot missing at the end", WithLine(694, ""), "slots 0..694 are needed"},
         {"a NUL byte", WithLine(0, "0 \"Ejection\\x00\""), "NUL"},
         {"an unknown escape", WithLine(0, "0 \"Ejection\\t\""), "unknown escape"},
-        {"a message too long", WithLine(273, "273 \"\\x03" + std::string(70, 'x') + "\""), "at most 69"},
+        {"a message longer than the line (it cuts it)", WithLine(273, "273 \"\\x03" + std::string(70, 'x') + "\""), ""},
         {"a menu entry without its keys", WithLine(685, "685 \"Attack\""), "command keys"},
     };
     for (const Row& row : rows) {

@@ -74,7 +74,6 @@ namespace tools {
 
 namespace {
 
-constexpr size_t kLongestMessage = 69;
 constexpr size_t kMenuKeyAt = 6;  // the 7th and 8th characters
 
 bool IsMessageSlot(uint16_t slot) { return slot >= kMessageSlot && slot < kMessageSlot + kMessageCount; }
@@ -179,10 +178,6 @@ bool CheckEntry(StringsManifestEntry& e, std::string& error) {
     std::vector<std::string> printfParams;
     if (IsMessageSlot(e.slot)) {
         if (!ReadMessageCodes(e.text, messageCodes, error)) return false;
-        if (e.text.size() > kLongestMessage) {
-            error = "a message holds at most " + std::to_string(kLongestMessage) + " characters";
-            return false;
-        }
         if (e.params != messageCodes) {
             error = "the text's '*' and '&' codes do not match its parameters";
             return false;

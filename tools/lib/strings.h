@@ -48,9 +48,10 @@ struct StringsManifestEntry {
 
 // Reads and checks a manifest: every slot once and in order, texts whose
 // codes and directives match their parameters, a caller for every text
-// with parameters, no '%' in a text without printf parameters, messages of
-// at most 69 characters, menu entries with their two key characters. False
-// with a message naming the line otherwise.
+// with parameters, no '%' in a text without printf parameters, menu
+// entries with their two key characters. False with a message naming the
+// line otherwise. (A message may be longer than the line's 69 characters:
+// the line cuts it.)
 bool ParseStringsManifest(const std::string& manifest, std::vector<StringsManifestEntry>& entries,
                           std::string& error);
 

@@ -1,0 +1,5 @@
+#include "game/flight/filmplay.h"
+
+uint16_t FilmPlayback = 0;
+
+void ResetFilmState() { FilmPlayback = 0; }

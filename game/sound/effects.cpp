@@ -1,0 +1,16 @@
+#include "game/sound/effects.h"
+
+#include "lib/platform/notyet.h"
+
+uint8_t PlaySpeechClip(uint16_t clip) {
+    NOT_YET_BUILT();
+    (void)clip;
+    return 0;
+}
+
+void SpeakSituationMessage(uint16_t slot, uint16_t text, uint8_t wholeGroup) {
+    NOT_YET_BUILT();
+    (void)slot;
+    (void)text;
+    (void)wholeGroup;
+}
