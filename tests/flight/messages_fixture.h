@@ -19,16 +19,6 @@
 #include "tests/flight/flightinput_fixture.h"
 #include "tools/lib/strings.h"
 
-// The texts of the repository's strings manifest, slot by slot.
-inline std::vector<std::string> ManifestTexts() {
-    std::vector<tools::StringsManifestEntry> entries;
-    std::string error;
-    EXPECT_TRUE(tools::ParseStringsManifest(tools::StringsManifestText(), entries, error)) << error;
-    std::vector<std::string> texts;
-    for (const auto& e : entries) texts.push_back(e.text);
-    return texts;
-}
-
 class MessageLineTest : public FlightInputTest {
 public:
     void SetUp() override { Start(kFlightMode320); }
