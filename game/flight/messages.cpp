@@ -200,15 +200,16 @@ void PrepareMessageText() {
 
 void Glyph(char c) { ActiveVideoDriver.glyph(static_cast<uint8_t>(c)); }
 
-void GlyphText(const char* s) {
-    for (; *s != 0; ++s) Glyph(*s);
-}
-
-// A newline with the rest of the line erased.
-void EndMessageLine() {
+// After the text (and its '.'): the rest of the line erased, the display
+// time, the speed indicator, font 2 again.
+void FinishMessageLine(const MessageEntry& e) {
     SetTextClearToEol(1);
     Glyph('\n');
     SetTextClearToEol(0);
+    const uint8_t c = e.messageClass < kClassCount ? e.messageClass : kPlainClass;
+    GeneralTimers[kDisplayTimer] = MessagesWaiting > 0 && c != kPromptClass ? kTimeWhileOthersWait : kClassTime[c];
+    DrawTimeFactor();
+    SelectFlightFont(2);
 }
 
 uint8_t LineColour(const MessageEntry& e, const char* text, size_t& from) {
@@ -365,11 +366,7 @@ void DisplayCurrentMessage() {
     PrepareMessageText();
     if (e.speechClip != 0 && e.timesShown == 0) PlaySpeechClip(e.speechClip);
     DrawMessageText(e);
-    EndMessageLine();
-    const uint8_t c = e.messageClass < kClassCount ? e.messageClass : kPlainClass;
-    GeneralTimers[kDisplayTimer] = MessagesWaiting > 0 && c != kPromptClass ? kTimeWhileOthersWait : kClassTime[c];
-    DrawTimeFactor();
-    SelectFlightFont(2);
+    FinishMessageLine(e);
     if (e.timesShown < 0xFF) ++e.timesShown;
 }
 
@@ -410,11 +407,11 @@ void DrawTimeFactor() {
     ActiveVideoDriver.fillRect(MessageArea.speedX, MessageArea.top, ScreenWidth(), MessageArea.bottom);
     SetTextPos(MessageArea.speedX, MessageArea.top);
     SetTextColor(kFactorLabel);
-    GlyphText("T:");
+    DrawFlightText("T:");
     char digits[6];
     FormatMessageDigits(FrameSkipFactor, 2, 1, digits);
     SetTextColor(kFactorDigits);
-    GlyphText(digits);
+    DrawFlightText(digits);
     SetTextColor(kPlainText);
     Glyph('x');
 }

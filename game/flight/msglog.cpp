@@ -65,7 +65,7 @@ void DrawClock(const MissionClockRecord& clock, int16_t y) {
     *at = 0;
     SetTextColor(kTimeColour);
     SetTextPos(AsInt16(Width() - FlightTextWidth(widest)), y);
-    for (const char* c = text; *c != 0; ++c) ActiveVideoDriver.glyph(static_cast<uint8_t>(*c));
+    DrawFlightText(text);
 }
 
 // Line i of the page (0 the bottom) showing ring entry `index`.
