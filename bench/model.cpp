@@ -153,6 +153,7 @@ void DrawObjectBench(benchmark::State& state) {
             RenderSpans();
         }
         ResetSpanRenderer();
+        XMemShutdown();
         XMemRelease(&pools);
         return 0;
     });

@@ -824,6 +824,9 @@ namespace {
 
 bool CoarseDetail() { return DetailMode != 0 && DetailMode != 0xFFFF; }
 
+// The type whose sequence the burning sprite of a dying craft runs through.
+constexpr uint16_t kBurningSpriteType = 136;
+
 PartPivot PivotOf(const uint8_t* part) {
     PartPivot pivot;
     const uint16_t offset = ShapeU16(part + shape_part::kPivot);
@@ -839,13 +842,12 @@ PartPivot PivotOf(const uint8_t* part) {
     return pivot;
 }
 
-// The sequence word at `cursor`, or AnimationNothing past the sequence's
-// last entry (a jump, restart or end closes every sequence).
-uint16_t SequenceWord(const uint16_t* sequence, uint8_t cursor) {
-    if (sequence == nullptr) return AnimationNothing;
-    for (int i = 0; i < cursor; ++i)
-        if (sequence[i] >= 0xFF00 && sequence[i] != AnimationNothing) return AnimationNothing;
-    return sequence[cursor];
+// The word of a type's animation sequence at `cursor`, or AnimationNothing
+// past the sequence's end.
+uint16_t SequenceWord(uint16_t type, uint8_t cursor) {
+    const ObjectTypeRow* row = GetObjectType(type);
+    if (row == nullptr || row->animation == nullptr || cursor >= AnimationLength(type)) return AnimationNothing;
+    return row->animation[cursor];
 }
 
 // The screen rotation of sprites on the object: the projected model x or y
@@ -1015,8 +1017,7 @@ void DrawOrderedParts(uint16_t id, uint16_t type) {
         if (turned) EndPartRotation();
         // f. The burning sprite on kind-3 parts of a craft.
         if (kind == 3 && craft != nullptr && slot != nullptr && parts < CraftComponentCount && ObjectViewPos[2] > 0) {
-            const ObjectTypeRow* burning = GetObjectType(136);
-            const uint16_t w = SequenceWord(burning == nullptr ? nullptr : burning->animation, craft->componentState[parts]);
+            const uint16_t w = SequenceWord(kBurningSpriteType, craft->componentState[parts]);
             const int32_t x = ProjectX(ObjectViewPos[0], ObjectViewPos[2]);
             const int32_t y = ProjectY(ObjectViewPos[1], ObjectViewPos[2]);
             if (w >= 0x8000 && w < 0xFF00 && On16BitScreen(x) && On16BitScreen(y)) {

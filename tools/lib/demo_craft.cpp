@@ -127,6 +127,25 @@ MarkingPolygon Slash(uint8_t width) {
 // r times a Unit15, rounded.
 int Turn(int r, int32_t unit) { return static_cast<int>((int64_t{r} * unit + (unit < 0 ? -16384 : 16384)) / 32768); }
 
+// Marks the face that looks most along (dx, dy, dz): one colour per
+// polygon. Faces of fewer than four corners keep no marking.
+void Mark(ModelMesh& mesh, int dx, int dy, int dz, std::vector<uint8_t> colours, std::vector<MarkingPolygon> polygons) {
+    ModelFace& face = mesh.faces[FaceToward(mesh, dx, dy, dz)];
+    if (face.corners.size() < 4) return;
+    FaceMarking marking;
+    marking.colours = std::move(colours);
+    marking.polygons = std::move(polygons);
+    face.marking = marking;
+}
+
+// A solid built along the model's y axis stood up along z (y and z
+// exchanged; the corners reversed, since the exchange mirrors).
+ModelMesh Upright(ModelMesh mesh) {
+    for (ModelPoint& p : mesh.vertices) std::swap(p.y, p.z);
+    for (ModelFace& f : mesh.faces) std::reverse(f.corners.begin(), f.corners.end());
+    return mesh;
+}
+
 // A repeatable sequence for the rocks' shapes.
 struct Lcg {
     uint32_t state;
@@ -341,13 +360,7 @@ void Fighter(Designer& d, const CraftTypeRow& craft, int variant, bool markedFin
                                  {side * w[2], w[3], 1 - w[5]}, {side * w[2], w[4], 1 - w[5]},
                                  {side * w[2], w[3], -1 - w[5]}, {side * w[2], w[4], -1 - w[5]}},
                                 wingColour, true);
-        ModelFace& top = wing.faces[FaceToward(wing, 0, 0, 1)];
-        if (top.corners.size() == 4) {
-            FaceMarking marking;
-            marking.colours = {kScheme, kTrim};
-            marking.polygons = {Stripe(6, 12), Roundel(d.Reach(6))};
-            top.marking = marking;
-        }
+        Mark(wing, 0, 0, 1, {kScheme, kTrim}, {Stripe(6, 12), Roundel(d.Reach(6))});
         const size_t wingNear = d.Add(wing);
         const size_t wingFar = d.Add(d.Plate({{side * 16, w[0]}, {side * w[2], w[3]}, {side * w[2], w[4]}, {side * 16, w[1]}},
                                              kFarGrey));
@@ -401,11 +414,7 @@ void Heavy(Designer& d, const CraftTypeRow& craft, int variant) {
         engine.maxDepth = d.Reach(80);
         ModelMesh strut = d.Block({std::min(side * 22, side * (span - 7)), 25, -3},
                                   {std::max(side * 22, side * (span - 7)), 50, 1}, kSteel, true);
-        ModelFace& top = strut.faces[FaceToward(strut, 0, 0, 1)];
-        FaceMarking marking;
-        marking.colours = {kScheme};
-        marking.polygons = {Stripe(10, 22)};
-        top.marking = marking;
+        Mark(strut, 0, 0, 1, {kScheme}, {Stripe(10, 22)});
         ModelPart& wing = d.Part(kHullKind, {{0, d.Add(strut)}});
         wing.group = 1;
         wing.groupCentre = d.P({0, 37, -1});
@@ -442,13 +451,7 @@ void Shuttle(Designer& d, const CraftTypeRow& craft) {
         ModelMesh wing = d.Hull({{side * 28, -10, -15}, {side * 28, 40, -15}, {side * 28, -10, -11}, {side * 28, 40, -11},
                                  {side * 80, 20, -45}, {side * 80, 45, -45}, {side * 78, 20, -41}, {side * 78, 45, -41}},
                                 kSteel, true);
-        ModelFace& top = wing.faces[FaceToward(wing, side, 0, 1)];
-        if (top.corners.size() == 4) {
-            FaceMarking marking;
-            marking.colours = {kScheme};
-            marking.polygons = {Stripe(8, 20)};
-            top.marking = marking;
-        }
+        Mark(wing, side, 0, 1, {kScheme}, {Stripe(8, 20)});
         ModelPart& part = d.Part(kHullKind, {{0, d.Add(wing)}});
         part.group = 1;
         part.groupCentre = d.P({0, 20, -25});
@@ -483,11 +486,7 @@ void Freighter(Designer& d, const CraftTypeRow& craft, int variant) {
         const int y0 = pods == 2 ? -50 : (k < 2 ? -65 : -5);
         ModelMesh pod = d.Block({side > 0 ? 25 : -45, y0, -14}, {side > 0 ? 45 : -25, y0 + 55, 14},
                                 (k + variant) % 2 == 0 ? kBronze : kRust, true);
-        ModelFace& outer = pod.faces[FaceToward(pod, side, 0, 0)];
-        FaceMarking marking;
-        marking.colours = {kScheme, kTrim};
-        marking.polygons = {Stripe(4, 9), Slash(1)};
-        outer.marking = marking;
+        Mark(pod, side, 0, 0, {kScheme, kTrim}, {Stripe(4, 9), Slash(1)});
         ModelPart& cargo = d.Part(kHullKind, {{0, d.Add(pod)}}, kDestroyable);
         cargo.maxDepth = d.Reach(120);
     }
@@ -516,13 +515,7 @@ void Cargo(Designer& d, const CraftTypeRow& craft, uint16_t type) {
             near = d.Block({-60, -70, -50}, {60, 70, 50}, type == 30 ? kBronze : kSteel, true);
             break;
     }
-    ModelFace& top = near.faces[FaceToward(near, 0, 0, 1)];
-    if (top.corners.size() >= 4) {
-        FaceMarking marking;
-        marking.colours = {kScheme, kTrim};
-        marking.polygons = {Stripe(3, 8), Slash(2)};
-        top.marking = marking;
-    }
+    Mark(near, 0, 0, 1, {kScheme, kTrim}, {Stripe(3, 8), Slash(2)});
     const size_t mesh = d.Add(near);
     ModelPart& part = d.Part(kHullKind, {{d.Reach(40), mesh}, {0, d.Add(d.Block({-60, -90, -50}, {60, 90, 50}, kSteel, false))}});
     part.hardpoints = HullHardpoints(d, craft);
@@ -536,13 +529,7 @@ void Capital(Designer& d, const CraftTypeRow& craft, int variant, bool carrier) 
                              {55, 85, -25}, {-55, 85, 0}, {55, 85, 0}, {-40, 95, -18}, {40, 95, -18}, {-40, 95, -4},
                              {40, 95, -4}},
                             kMetal, true);
-    ModelFace& deck = slab.faces[FaceToward(slab, 0, 0, 1)];
-    if (deck.corners.size() >= 4) {
-        FaceMarking marking;
-        marking.colours = {kScheme, kTrim, kScheme};
-        marking.polygons = {Stripe(2, 4), Stripe(6, 7), Roundel(d.Reach(10))};
-        deck.marking = marking;
-    }
+    Mark(slab, 0, 0, 1, {kScheme, kTrim, kScheme}, {Stripe(2, 4), Stripe(6, 7), Roundel(d.Reach(10))});
     ModelMesh near = slab;
     Join(near, d.Block({-12, 40, 0}, {12, 70, 25}, kSteel, true));
     Join(near, d.Block({-10, 36, 15}, {10, 40, 22}, kGlass, true));
@@ -595,15 +582,9 @@ void Capital(Designer& d, const CraftTypeRow& craft, int variant, bool carrier) 
 }
 
 void Platform(Designer& d, const CraftTypeRow& craft, int variant) {
-    ModelMesh hub = d.Prism(8, 60, 0, 0, -24, 0, kMetal, true);
-    // The prism lies along y; the hub is a disk in the x-y plane: turn it.
-    for (ModelPoint& p : hub.vertices) std::swap(p.y, p.z);
-    for (ModelFace& f : hub.faces) std::reverse(f.corners.begin(), f.corners.end());
-    ModelFace& deck = hub.faces[FaceToward(hub, 0, 0, 1)];
-    FaceMarking marking;
-    marking.colours = {kScheme, kTrim};
-    marking.polygons = {Stripe(2, 5), Slash(2)};
-    deck.marking = marking;
+    // A disk in the x-y plane, the deck at z = 0.
+    ModelMesh hub = Upright(d.Prism(8, 60, 0, 0, -24, 0, kMetal, true));
+    Mark(hub, 0, 0, 1, {kScheme, kTrim}, {Stripe(2, 5), Slash(2)});
     ModelMesh near = hub;
     Join(near, d.Block({-15, -15, 0}, {15, 15, 35}, kSteel, true));
     near.type = kMeshTreeOriented;
@@ -686,9 +667,7 @@ void Satellite(Designer& d, uint16_t type) {
 }
 
 void BeaconTower(Designer& d, uint16_t type) {
-    ModelMesh tower = d.Prism(6, 30, 0, 0, -80, 40, type == 83 ? kSteel : kRust, true);
-    for (ModelPoint& p : tower.vertices) std::swap(p.y, p.z);
-    for (ModelFace& f : tower.faces) std::reverse(f.corners.begin(), f.corners.end());
+    const ModelMesh tower = Upright(d.Prism(6, 30, 0, 0, -80, 40, type == 83 ? kSteel : kRust, true));
     d.Part(kHullKind, {{d.Reach(30), d.Add(tower)}, {0, d.Add(d.FarLine({0, 0, -80}, {0, 0, 40}, kFarGrey))}});
     ModelMesh mast;
     mast.type = kMeshLinesOriented;
