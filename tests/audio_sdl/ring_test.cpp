@@ -84,9 +84,13 @@ TEST_F(SdlAudioTest, TheDiskDriverWritesWhatTheRingHeld) {
     std::unique_ptr<pc::AudioDevice> device = pc::openSdlAudio(out.ring(), error);
     ASSERT_NE(device, nullptr) << error;
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (out.ring().waiting() > 0 && std::chrono::steady_clock::now() < until)
+    // A callback that finds the ring empty comes after the one that took the
+    // ramp's last frames, and the driver writes each buffer before it asks
+    // for the next: waiting for it (not for a fixed time) keeps the test
+    // sound on a loaded machine.
+    while ((out.ring().waiting() > 0 || out.ring().underrunFrames() == 0) &&
+           std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     device.reset();
     std::ifstream raw(file, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
