@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include "game/render/viddrv.h"
+
 uint8_t StarFieldTable[256][2] = {};
 uint8_t FlightLoading = 0;
+uint8_t& FlightPaletteUp = FlightPalette.shown;
 
 uint16_t FrameRate = 15;
 uint16_t PendingTicks = 0;

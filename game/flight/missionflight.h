@@ -11,8 +11,13 @@
 extern uint8_t StarFieldTable[256][2];
 
 // 1 while the flight loads its data (and while the disk-error box shows):
-// the timer callback then steps palette entries 248 to 250 every 36 ticks.
+// the timer callback then steps palette entries 248 to 250 every 37 ticks.
 extern uint8_t FlightLoading;
+// The flight palette is on screen: with the palette-cycling option the
+// timer callback steps entries 248 to 250 every 19 ticks. One flag with the
+// video driver's palette-shown flag, which its palette upload sets and its
+// black-out clears.
+extern uint8_t& FlightPaletteUp;
 
 // ------------------------------------------------------------------ frame loop
 

@@ -319,6 +319,15 @@ int16_t XMemHdlIsValid(XHandle handle) {
                : 0;
 }
 
+const uint8_t* XMemHdlPeek(XHandle handle, int32_t* size) {
+    if (size != nullptr) *size = 0;
+    if (XMemHdlIsValid(handle) == 0) return nullptr;
+    const XMemHeader& header = *XMemActiveHeader;
+    if ((header.links[HandleLink(handle)].flags & XMEM_LINK_IN_USE) == 0) return nullptr;
+    if (size != nullptr) *size = HandleSize(header, handle);
+    return PieceAddress(header, handle);
+}
+
 void XMemHdlFill(XHandle handle, uint8_t value) {
     XMemHeader* header = CheckedHeader(handle);
     if (header == nullptr) return;

@@ -39,6 +39,11 @@ void XMemHdlUnlock(XHandle handle);
 int32_t XMemHdlSize(XHandle handle);
 int32_t XMemHdlLinkSize(int16_t block, uint16_t link);
 int16_t XMemHdlIsValid(XHandle handle);
+// The address of a handle's memory and its size in bytes, read from the
+// tables without a lock and without checks (interrupt-time readers that
+// know no compaction can run meanwhile); null and a size of 0 for a handle
+// that names no allocation in use.
+const uint8_t* XMemHdlPeek(XHandle handle, int32_t* size);
 void XMemHdlFill(XHandle handle, uint8_t value);
 void XMemHdlFillN(XHandle handle, uint8_t value, int32_t n);
 void XMemHdlCopy(XHandle destination, XHandle source);

@@ -370,9 +370,15 @@ void XVideoSetDac(int16_t, int16_t first, int16_t count, const uint8_t* colours)
     }
     while ((pc::inp(0x3DA) & kRetraceBit) == 0) {
     }
+    // The timer callback writes the DAC too (the flight's colour blink):
+    // with interrupts on it could move the write index in the middle of the
+    // upload, and the rest of the colours would land on the wrong entries.
+    const bool interrupts = pc::interruptsEnabled();
+    pc::disable();
     pc::outp(0x3C8, static_cast<uint8_t>(first));
     const int32_t bytes = static_cast<int32_t>(count) * 3;
     for (int32_t i = 0; i < bytes; ++i) pc::outp(0x3C9, colours[i]);
+    if (interrupts) pc::enable();
 }
 
 // ------------------------------------------------------------------ rectangles

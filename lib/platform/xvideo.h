@@ -79,6 +79,7 @@ void XVideoSetBank(uint8_t window, uint16_t bank);
 // Waits for the start of the next vertical retrace, then uploads `count`
 // colours (red, green, blue, 6 bits each) from DAC entry `first` on. A count
 // of 0 or less does nothing at all. The first argument is not used.
+// Interrupts are held off from the index write to the last colour.
 void XVideoSetDac(int16_t unused, int16_t first, int16_t count, const uint8_t* colours);
 
 // Copies the rectangle of the bitmap to the screen with its top-left corner

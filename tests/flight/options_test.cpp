@@ -10,6 +10,7 @@
 
 #include "game/flight/options.h"
 #include "game/render/frame.h"
+#include "game/sound/kalix.h"
 #include "pc/gameport.h"
 #include "tests/flight/flightinput_fixture.h"
 #include "tests/support/programstate.h"
@@ -161,6 +162,24 @@ class OptionVolumesTest : public ProgramStateTest {};
 TEST_F(OptionVolumesTest, GateLevelIsOptionTimesEightLessOneAndZeroMutes) {
     const std::pair<uint8_t, int32_t> rows[] = {{0, 0}, {1, 7}, {8, 63}, {15, 119}, {16, 127}};
     for (const auto& [option, level] : rows) EXPECT_EQ(OptionVolumeLevel(option), level) << int(option);
+}
+
+// The engine as the options see it: the group volumes set.
+std::vector<std::pair<intptr_t, intptr_t>> volumeCalls;
+intptr_t RecordVolumes(int32_t op, const intptr_t* args, int32_t count) {
+    if (op == pc::KX_OP_GROUP_VOLUME && count == 2) volumeCalls.push_back({args[0], args[1]});
+    return 0;
+}
+
+TEST_F(OptionsTest, TheVolumesReachTheEngineGroups) {
+    WriteOptions(tools::OptionsCfgFile({1, 2, 3, 0, 1, 0, 1, 0, 1, 0, 0, 0, 16, 8}, 0));
+    volumeCalls.clear();
+    KxSetEntry(RecordVolumes);
+    LoadOptions();
+    KxSetEntry(nullptr);
+    // Effects (group 1) 0, speech (2) 8, music (3) 16.
+    const std::vector<std::pair<intptr_t, intptr_t>> want = {{1, 0}, {2, 63}, {3, 127}};
+    EXPECT_EQ(volumeCalls, want);
 }
 
 TEST_F(OptionsTest, PageKeysChangeSaveAndApply) {

@@ -43,6 +43,9 @@
 #include "game/sim/objtable.h"
 #include "game/sim/types.h"
 #include "game/sim/weapons.h"
+#include "game/sound/gamesnd.h"
+#include "game/sound/kalix.h"
+#include "game/sound/kxloader.h"
 #include "game/sound/sndstore.h"
 #include "lib/platform/xblit.h"
 #include "lib/platform/xfile.h"
@@ -117,6 +120,9 @@ inline void ResetGameState() {
     ResetStringsFile();
     ResetFlightGlobals();
     ResetSoundStoreState();
+    ResetKxLoaderState();
+    ResetKalixState();
+    ResetGameSoundState();
     ResetFlightFileState();
     ResetStartEnvState();
     ResetPcxState();

@@ -1,0 +1,15 @@
+#include "game/sound/sndbank.h"
+
+#include "lib/platform/notyet.h"
+
+intptr_t LoadFrontMusic(const char* name) {
+    NOT_YET_BUILT();
+    (void)name;
+    return 0;  // not loaded: the music code goes on without it
+}
+
+int32_t FreeFrontMusic(intptr_t sound) {
+    NOT_YET_BUILT();
+    (void)sound;
+    return 1;
+}

@@ -1,0 +1,12 @@
+// Front-end sound banks and the sound-object driver: the banks the screens'
+// sound objects come from, and the engine callbacks of the front-end sound
+// mode.
+#pragma once
+
+#include <cstdint>
+
+// The front-end sound mode's engine callbacks: loads the music sequence of
+// that name as a sound object held by the game (the object's address; 0
+// when it cannot be loaded), and frees such an object again (1).
+intptr_t LoadFrontMusic(const char* name);
+int32_t FreeFrontMusic(intptr_t sound);
