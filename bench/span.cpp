@@ -139,7 +139,10 @@ void RenderSpansBench(benchmark::State& state) {
             seconds += each;
             last = SpanStats;
         }
+        XMemHdlFree(EdgeStoreHandle);
+        XMemHdlFree(SampleStoreHandle);
         ResetSpanRenderer();
+        XMemShutdown();
         XMemRelease(&pools);
         return 0;
     });
