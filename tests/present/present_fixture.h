@@ -33,6 +33,9 @@
 #include "lib/platform/xtimer.h"
 #include "lib/platform/xupcall.h"
 #include "lib/platform/xvideo.h"
+#include "lib/present/xactanim.h"
+#include "lib/present/xactcust.h"
+#include "lib/present/xactdelt.h"
 #include "lib/present/xactor.h"
 #include "lib/present/xcanvas.h"
 #include "lib/present/xcursor.h"
@@ -140,6 +143,9 @@ protected:
         XDirtyInit(64);                  // 13
         XCanvasInit(8192, 320, 200, 1);  // 14
         XActorInit();                    // 22
+        XActAnimInit();                  // 23
+        XActDeltInit();                  // 24
+        XActCustInit();                  // 25
         XViewInit();                     // 27
         // 29 and 30: a cleared canvas, and a first frame shown whole on both pages.
         XCanvasClear();
@@ -152,6 +158,9 @@ protected:
     }
     void StopModules() {
         XViewShutdown();
+        XActCustShutdown();
+        XActDeltShutdown();
+        XActAnimShutdown();
         XActorShutdown();
         XCanvasShutdown();
         XDirtyShutdown();

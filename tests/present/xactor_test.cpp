@@ -123,6 +123,10 @@ TEST_F(XActorTest, NamesAreStoredLowerCaseInEightCharactersAndFoundWithoutCase) 
 TEST_F(XActorTest, TypesGiveTheCelBoundsAndSetTheFrame) {
     static int16_t setFrames = 0;
     setFrames = 0;
+    // The library's own types stand aside for the test's.
+    XActCustShutdown();
+    XActDeltShutdown();
+    XActAnimShutdown();
     XActorRegisterType(
         XACTOR_TAG_ANIM, [](XActor*, XRect* out) { *out = XRect{-4, -3, 10, 12}; },
         [](XActor* a, int16_t index, int16_t fraction) {

@@ -59,7 +59,11 @@
 #include "lib/platform/xtimer.h"
 #include "lib/platform/xupcall.h"
 #include "lib/platform/xvideo.h"
+#include "lib/present/xactanim.h"
+#include "lib/present/xactcust.h"
+#include "lib/present/xactdelt.h"
 #include "lib/present/xactor.h"
+#include "lib/present/xactraw.h"
 #include "lib/present/xcanvas.h"
 #include "lib/present/xcursor.h"
 #include "lib/present/xdirty.h"
@@ -137,6 +141,10 @@ inline void ResetPresentState() {
     XDirtyReset();
     XCanvasReset();
     XActorReset();
+    XActAnimReset();
+    XActDeltReset();
+    XActRawReset();
+    XActCustReset();
     XViewResetModule();
     XSndObjReset();
 }

@@ -106,13 +106,13 @@ TEST_F(Demo, TestResourcesAndFilms) {
             << error;
         ASSERT_TRUE(tools::PqdReadFile(root / "RESOURCE" / "SHADOW.PQD", tools::PqdForm::Directory, shadow, error))
             << error;
-        ASSERT_EQ(test.resources.size(), 4u);
+        ASSERT_EQ(test.resources.size(), 11u);  // 2 palettes, a font, 2 palettes, 6 cels, an animation
         EXPECT_EQ(test.resources[0].type, "PLTT");
         EXPECT_EQ(test.resources[0].name, "test");
         EXPECT_EQ(test.resources[0].data.size(), 768u);
         EXPECT_EQ(test.resources[1].type, "FONT");
         EXPECT_EQ(test.resources[1].data.size(), 1200u);
-        EXPECT_EQ(tools::PqdDataPosition(test, tools::PqdForm::Directory, 1), 880u);  // 32 + 4 x 16 + 16 + 768
+        EXPECT_EQ(tools::PqdDataPosition(test, tools::PqdForm::Directory, 1), 992u);  // 32 + 11 x 16 + 16 + 768
         // The palette: entries 0 to 254, no cycles; the font: 132 characters of 8x8.
         const std::vector<uint8_t>& palette = test.resources[0].data;
         EXPECT_EQ(palette[0], 0);
@@ -130,15 +130,18 @@ TEST_F(Demo, TestResourcesAndFilms) {
         EXPECT_NE(shadow.resources[0].data, palette);
     }
     // The shell's resource file on both trees and the installer's on the CD
-    // carry the standard palette of all 256 entries.
-    for (const fs::path& file : {tree.install / "RESOURCE" / "DRAVON.PQD", tree.cd / "RESOURCE" / "DRAVON.PQD",
-                                 tree.cd / "RESOURCE" / "INSTALL.PQD"}) {
+    // carry the standard palette of all 256 entries and their images.
+    const std::vector<std::string> shell = {"PLTT standard", "ANIM icons", "ANIM cursors"};
+    const std::vector<std::string> installer = {"PLTT standard", "DELT back", "DELT backlow", "ANIM icons"};
+    for (const auto& [file, names] : {std::pair{tree.install / "RESOURCE" / "DRAVON.PQD", shell},
+                                      {tree.cd / "RESOURCE" / "DRAVON.PQD", shell},
+                                      {tree.cd / "RESOURCE" / "INSTALL.PQD", installer}}) {
         tools::PqdContainer c;
         std::string error;
         ASSERT_TRUE(tools::PqdReadFile(file, tools::PqdForm::Directory, c, error)) << file << ": " << error;
-        ASSERT_EQ(c.resources.size(), 1u) << file;
-        EXPECT_EQ(c.resources[0].type, "PLTT");
-        EXPECT_EQ(c.resources[0].name, "standard");
+        std::vector<std::string> found;
+        for (const tools::PqdResource& r : c.resources) found.push_back(r.type + " " + r.name);
+        EXPECT_EQ(found, names) << file;
         EXPECT_EQ(c.resources[0].data.size(), 2u + 768 + 1) << file;
     }
     EXPECT_FALSE(fs::exists(tree.install / "RESOURCE" / "INSTALL.PQD"));

@@ -3,6 +3,8 @@
 // the test palettes of TEST.PQD.
 #include "tools/lib/demo_present.h"
 
+#include <stdexcept>
+
 namespace tools {
 
 namespace {
@@ -11,7 +13,144 @@ PlttColour Colour(int red, int green, int blue) {
     return PlttColour{static_cast<uint8_t>(red), static_cast<uint8_t>(green), static_cast<uint8_t>(blue)};
 }
 
+using Rows = std::vector<std::string>;
+
+// The 7 x 7 shapes of the dialog pieces ('x' ink).
+const Rows kUpArrow = {"...x...", "..xxx..", ".xxxxx.", "xxxxxxx", "..xxx..", "..xxx..", "..xxx.."};
+
+Rows FlipRows(Rows rows) { return Rows(rows.rbegin(), rows.rend()); }
+
+Rows Transpose(const Rows& rows) {
+    Rows out(rows[0].size(), std::string(rows.size(), '.'));
+    for (size_t y = 0; y < rows.size(); ++y)
+        for (size_t x = 0; x < rows[y].size(); ++x) out[x][y] = rows[y][x];
+    return out;
+}
+
+Rows MirrorRows(Rows rows) {
+    for (std::string& row : rows) row = std::string(row.rbegin(), row.rend());
+    return rows;
+}
+
+std::vector<Rows> PieceShapes() {
+    const Rows left = Transpose(kUpArrow);
+    return {
+        kUpArrow,
+        FlipRows(kUpArrow),
+        left,
+        MirrorRows(left),
+        {"......x", ".....xx", "x...xx.", "xx.xx..", ".xxx...", "..x....", "......."},  // check
+        {"x.....x", ".x...x.", "..x.x..", "...x...", "..x.x..", ".x...x.", "x.....x"},  // cross
+        {"...x...", "...x...", "...x...", "xxxxxxx", "...x...", "...x...", "...x..."},  // plus
+        {".......", ".......", ".......", "xxxxxxx", ".......", ".......", "......."},  // minus
+        {".......", "..xxx..", ".xxxxx.", ".xxxxx.", ".xxxxx.", "..xxx..", "......."},  // dot
+        {"xxxxxxx", "x.....x", "x.....x", "x.....x", "x.....x", "x.....x", "xxxxxxx"},  // box
+        {"...x...", "..xxx..", ".xxxxx.", "xxxxxxx", ".xxxxx.", "..xxx..", "...x..."},  // diamond
+        {"...x...", "..xxx..", ".xxxxx.", "...x...", "..xxx..", ".xxxxx.", "xxxxxxx"},  // page up
+        FlipRows({"...x...", "..xxx..", ".xxxxx.", "...x...", "..xxx..", ".xxxxx.", "xxxxxxx"}),
+        {"xxxxxxx", "xxxxxxx", ".......", "xxxxxxx", "xxxxxxx", ".......", "xxxxxxx"},  // grip
+    };
+}
+
+// The shape's ink in one colour at (dx, dy) of a 9 x 9 picture.
+CelPicture Piece(const Rows& shape, int dx, int dy, char ink) {
+    Rows rows(9, std::string(9, '.'));
+    for (size_t y = 0; y < shape.size(); ++y)
+        for (size_t x = 0; x < shape[y].size(); ++x)
+            if (shape[y][x] == 'x') rows[y + size_t(dy)][x + size_t(dx)] = ink;
+    return DemoPicture(0, 0, rows);
+}
+
 }  // namespace
+
+CelPicture DemoPicture(int left, int top, const std::vector<std::string>& rows) {
+    CelPicture p;
+    p.left = left;
+    p.top = top;
+    p.height = int(rows.size());
+    p.width = rows.empty() ? 0 : int(rows[0].size());
+    for (const std::string& row : rows) {
+        if (int(row.size()) != p.width) throw std::runtime_error("DemoPicture: rows of different lengths");
+        for (char c : row) {
+            const int v = c == '.' ? 0 : c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'z' ? c - 'a' + 10 : 15;
+            p.pixels.push_back(static_cast<uint8_t>(v));
+        }
+    }
+    return p;
+}
+
+std::vector<std::vector<uint8_t>> DemoIconFrames() {
+    std::vector<std::vector<uint8_t>> frames;
+    for (const Rows& shape : PieceShapes()) {
+        frames.push_back(CelBytes(Piece(shape, 1, 1, '1')));  // dark blue
+        frames.push_back(CelBytes(Piece(shape, 2, 2, 'f')));  // pressed: white, one pixel down and right
+    }
+    return frames;
+}
+
+std::vector<std::vector<uint8_t>> DemoCursorFrames() {
+    const Rows arrow = {"1...........", "11..........", "1f1.........", "1ff1........", "1fff1.......",
+                        "1ffff1......", "1fffff1.....", "1ffffff1....", "1fffffff1...", "1ffffffff1..",
+                        "1fffff11111.", "1ff1ff1.....", "1f1.1ff1....", "11..1ff1....", "1....1ff1...",
+                        ".....1111..."};
+    const Rows busy = {"11111111111", "1fffffffff1", ".1fffffff1.", "..1fffff1..", "...1fff1...",
+                       "....1f1....", ".....1.....", "....1f1....", "...1f1f1...", "..1f1f1f1..",
+                       ".1f1f1f1f1.", "1fffffffff1", "11111111111"};
+    const Rows cross = {"......1......", "......1......", "......1......", "......1......", "......f......",
+                        ".............", "1111f...f1111", ".............", "......f......", "......1......",
+                        "......1......", "......1......", "......1......"};
+    return {CelBytes(DemoPicture(0, 0, arrow)), CelBytes(DemoPicture(-5, -6, busy)),
+            CelBytes(DemoPicture(-6, -6, cross))};
+}
+
+CelPicture DemoBackground(int width, int height) {
+    CelPicture p;
+    p.width = width;
+    p.height = height;
+    p.pixels.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint8_t v = static_cast<uint8_t>(16 + y * 16 / height);
+            if ((x + y) % 32 < 3) v = 26;
+            if (x < 4 || y < 4 || x >= width - 4 || y >= height - 4) v = 1;
+            p.pixels[size_t(y) * size_t(width) + size_t(x)] = v;
+        }
+    return p;
+}
+
+std::vector<DemoCel> DemoTestCels() {
+    CelOptions packed, unpacked, zeros;
+    packed.packing = CelPacking::Packed;
+    unpacked.packing = CelPacking::Unpacked;
+    zeros.packing = CelPacking::Packed;
+    zeros.transparent = 255;
+    return {
+        {"runs", DemoPicture(0, 0, {"99999999aaaa", "aaaa99999999", "777777777777", "123455555432"}), packed},
+        {"literal", DemoPicture(0, 0, {"10203045", "0a0b0c0d", "00000000"}), zeros},
+        {"unpacked", DemoPicture(0, 0, {"123456", "654321", "1.1.1."}), unpacked},
+        {"gaps", DemoPicture(0, 0, {"333....55555..22", "..44444444....66"}), CelOptions{}},
+        {"negative",
+         DemoPicture(-4, -3, {"....e....", "....e....", "....e....", "eeeefeeee", "....e....", "....e....", "....e...."}),
+         packed},
+        {"rawsrc", DemoPicture(0, 0, {"8888888888", "8777777778", "87777..778", "8777777778", "8888888888"}),
+         CelOptions{}},
+    };
+}
+
+CelPicture DemoTestFramePicture(int frame) {
+    if (frame == 0) {
+        Rows rows(10, "2444444442");
+        rows.front() = rows.back() = std::string(10, '2');
+        return DemoPicture(0, 0, rows);
+    }
+    Rows rows(15, std::string(15, 'c'));
+    for (size_t i = 0; i < 15; ++i) rows[i][i] = 'd';
+    return DemoPicture(5, 5, rows);
+}
+
+std::vector<std::vector<uint8_t>> DemoTestFrames() {
+    return {CelBytes(DemoTestFramePicture(0)), {}, CelBytes(DemoTestFramePicture(2)), CelEmptyBytes()};
+}
 
 PlttColour DemoReferenceColour8(int logical) {
     static const int levels[6] = {42, 84, 126, 168, 210, 255};
@@ -71,17 +210,29 @@ void DemoAddTestPalettes(PqdContainer& test) {
     PqdAdd(test, "PLTT", "partial", PlttBytes(DemoPartialPalette()));
 }
 
+void DemoAddTestCels(PqdContainer& test) {
+    for (const DemoCel& cel : DemoTestCels()) PqdAdd(test, "DELT", cel.name, DeltBytes(cel.picture, cel.options));
+    PqdAdd(test, "ANIM", "frames", AnimBytes(DemoTestFrames()));
+}
+
 void DemoWritePresent(DemoTree& tree) {
+    const std::vector<uint8_t> icons = AnimBytes(DemoIconFrames());
     PqdContainer shell;
     PqdAdd(shell, "PLTT", "standard", PlttBytes(DemoStandardPalette()));
+    PqdAdd(shell, "ANIM", "icons", icons);
+    PqdAdd(shell, "ANIM", "cursors", AnimBytes(DemoCursorFrames()));
     for (const auto& root : {tree.install, tree.cd}) {
         DemoWritePqd(tree, root / "RESOURCE" / "DRAVON.PQD", shell, PqdForm::Directory,
-                     "the game's shell resources: PLTT standard");
+                     "the game's shell resources: PLTT standard, ANIM icons (28 frames) and cursors (3)");
     }
     PqdContainer install;
     PqdAdd(install, "PLTT", "standard", PlttBytes(DemoStandardPalette()));
+    PqdAdd(install, "DELT", "back", DeltBytes(DemoBackground(640, 480)));
+    PqdAdd(install, "DELT", "backlow", DeltBytes(DemoBackground(320, 200)));
+    PqdAdd(install, "ANIM", "icons", icons);
     DemoWritePqd(tree, tree.cd / "RESOURCE" / "INSTALL.PQD", install, PqdForm::Directory,
-                 "the installer's resources: PLTT standard");
+                 "the installer's resources: PLTT standard, DELT back (640 x 480) and backlow (320 x 200), "
+                 "ANIM icons");
 }
 
 }  // namespace tools

@@ -9,8 +9,18 @@
 //   69..255  hue ramps
 // TEST.PQD's "cycling" (entries 96 to 127, two cycles) and "partial"
 // (entries 16 to 31, no cycles).
+//
+// Images: ANIM "icons" (14 dialog pieces of 9 x 9, frame 2p in state 0 and
+// 2p + 1 in state 1) in DRAVON.PQD and INSTALL.PQD; ANIM "cursors" (arrow,
+// busy, cross) in DRAVON.PQD; DELT "back" (640 x 480) and "backlow"
+// (320 x 200), the installer's backgrounds, in INSTALL.PQD; the test cels
+// of DemoTestCels and ANIM "frames" in TEST.PQD.
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "tools/lib/cel.h"
 #include "tools/lib/demo.h"
 #include "tools/lib/pltt.h"
 
@@ -26,10 +36,43 @@ Pltt DemoCyclingPalette();
 // Entries 16..31: a red ramp.
 Pltt DemoPartialPalette();
 
+// A picture made from text rows: '.' is the key 0, '0' to '9' and 'a' to
+// 'z' the colours 0 to 35, any other character colour 15.
+CelPicture DemoPicture(int left, int top, const std::vector<std::string>& rows);
+
+// The dialog pieces: 14 x 2 frames.
+std::vector<std::vector<uint8_t>> DemoIconFrames();
+// The pointer shapes: arrow (hot spot at its tip, the origin), busy and
+// cross (centred on the origin: negative left and top).
+std::vector<std::vector<uint8_t>> DemoCursorFrames();
+// A background of width x height: grey bands down the screen, a dark blue
+// frame of 4 pixels and light grey diagonal stripes.
+CelPicture DemoBackground(int width, int height);
+
+// The test cels of TEST.PQD, DELT resources each.
+struct DemoCel {
+    const char* name;
+    CelPicture picture;
+    CelOptions options;
+};
+// "runs" (packed runs), "literal" (packed literals with pixels of value 0,
+// key 255), "unpacked", "gaps" (several spans a row), "negative" (left -4,
+// top -3) and "rawsrc" (10 x 5 from the origin, a transparent gap: for RAW
+// actors).
+std::vector<DemoCel> DemoTestCels();
+// TEST.PQD's ANIM "frames": frame 0 with bounds 0, 0, 9, 9; frame 1
+// without cel; frame 2 with bounds 5, 5, 19, 19; frame 3 the empty cel
+// (left and top -1).
+std::vector<std::vector<uint8_t>> DemoTestFrames();
+CelPicture DemoTestFramePicture(int frame);  // frames 0 and 2
+
 // Adds "cycling" and "partial" to RESOURCE\TEST.PQD's container.
 void DemoAddTestPalettes(PqdContainer& test);
-// RESOURCE\DRAVON.PQD of both trees and RESOURCE\INSTALL.PQD of the CD
-// with the standard palette.
+// Adds the test cels and ANIM "frames" to it.
+void DemoAddTestCels(PqdContainer& test);
+// RESOURCE\DRAVON.PQD of both trees (the standard palette, "icons",
+// "cursors") and RESOURCE\INSTALL.PQD of the CD (the standard palette,
+// "back", "backlow", "icons").
 void DemoWritePresent(DemoTree& tree);
 
 }  // namespace tools

@@ -91,11 +91,13 @@ void DemoWriteTestResources(DemoTree& tree) {
     PqdAdd(test, "PLTT", "test", TestPalette(false));
     PqdAdd(test, "FONT", "TEST", TestFont());
     DemoAddTestPalettes(test);
+    DemoAddTestCels(test);
     PqdContainer shadow;
     PqdAdd(shadow, "PLTT", "test", TestPalette(true));
     for (const auto& root : {tree.install, tree.cd}) {
         DemoWritePqd(tree, root / "RESOURCE" / "TEST.PQD", test, PqdForm::Directory,
-                     "test palette PLTT test (768 bytes), font FONT TEST (1200 bytes), PLTT cycling and partial");
+                     "test palette PLTT test (768 bytes), font FONT TEST (1200 bytes), PLTT cycling and partial, "
+                     "test cels DELT runs, literal, unpacked, gaps, negative, rawsrc and ANIM frames");
         DemoWritePqd(tree, root / "RESOURCE" / "SHADOW.PQD", shadow, PqdForm::Directory,
                      "PLTT test again with other colours: shadows TEST.PQD's when registered later");
     }
