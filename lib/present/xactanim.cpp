@@ -171,9 +171,10 @@ XActor* XActAnimLoad(const char* name, const XRect* clip, int16_t x, int16_t y, 
         XActorFree(actor);
         return nullptr;
     }
+    // The count first: the set-up measures frame 0.
+    actor->celCount = static_cast<int16_t>(count);
     SetUp(actor, array, clip, x, y, layer);
     XActorSetName(actor, XACTOR_TAG_ANIM, name);
-    actor->celCount = static_cast<int16_t>(count);
     XRect extent{};
     for (int32_t i = 0; i < actor->celCount; ++i) {
         const XRect bounds = CelBounds(FrameCel(actor, i));
