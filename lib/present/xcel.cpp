@@ -39,6 +39,31 @@ inline bool NextSpan(const uint8_t*& p, Span& s) {
     return true;
 }
 
+// Copies and fills of the few bytes of a packet: eight bytes at a time
+// (the last eight overlapping), shorter ones by their bits.
+inline void CopyBytes(uint8_t* d, const uint8_t* s, int32_t k) {
+    if (k >= 8) {
+        for (int32_t j = 0; j + 8 <= k; j += 8) std::memcpy(d + j, s + j, 8);
+        std::memcpy(d + k - 8, s + k - 8, 8);
+        return;
+    }
+    if ((k & 4) != 0) std::memcpy(d + (k & 3), s + (k & 3), 4);
+    if ((k & 2) != 0) std::memcpy(d + (k & 1), s + (k & 1), 2);
+    if ((k & 1) != 0) d[0] = s[0];
+}
+
+inline void FillBytes(uint8_t* d, uint8_t v, int32_t k) {
+    const uint64_t w = 0x0101010101010101ull * v;
+    if (k >= 8) {
+        for (int32_t j = 0; j + 8 <= k; j += 8) std::memcpy(d + j, &w, 8);
+        std::memcpy(d + k - 8, &w, 8);
+        return;
+    }
+    if ((k & 4) != 0) std::memcpy(d + (k & 3), &w, 4);
+    if ((k & 2) != 0) std::memcpy(d + (k & 1), &w, 2);
+    if ((k & 1) != 0) d[0] = v;
+}
+
 // Walks the packets of a packed span of n pixels: run(i, k, value) and
 // literal(i, k, bytes) for the pixels i..i + k - 1. The address after the
 // span's data.
@@ -70,6 +95,26 @@ inline const uint8_t* WalkSpan(const uint8_t* p, const Span& s, Pieces pieces) {
     return WalkPackets(
         p, s.n, [&](int32_t i, int32_t k, uint8_t v) { pieces(i, k, v, static_cast<const uint8_t*>(nullptr)); },
         [&](int32_t i, int32_t k, const uint8_t* bytes) { pieces(i, k, uint8_t{0}, bytes); });
+}
+
+// Writes a span's pixels from d on; the address after its data.
+inline const uint8_t* DrawSpan(uint8_t* d, const uint8_t* p, const Span& s) {
+    if (!s.packed) {
+        std::memcpy(d, p, size_t(s.n));
+        return p + s.n;
+    }
+    for (int32_t i = 0; i < s.n;) {
+        const uint8_t b = *p++;
+        const int32_t k = b >> 1;
+        if ((b & 1) != 0) {
+            FillBytes(d + i, *p++, k);
+        } else {
+            CopyBytes(d + i, p, k);
+            p += k;
+        }
+        i += k;
+    }
+    return p;
 }
 
 inline const uint8_t* SkipSpan(const uint8_t* p, const Span& s) {
@@ -120,12 +165,13 @@ inline bool Cut(int32_t i, int32_t k, int32_t lo, int32_t hi, int32_t* a, int32_
 }
 
 // The first `count` + 1 positions of a scale axis: position c is where
-// source column (row) c starts, relative to the scaled image's edge, so
-// that c repeats positions[c + 1] - positions[c] times.
-void ScalePositions(int16_t scale, int32_t count, std::vector<int32_t>& positions) {
+// source column (row) c starts, relative to the scaled image's edge (so
+// that c repeats positions[c + 1] - positions[c] times), held within
+// lo..hi: the clip removes whole destination columns from either end.
+void ScalePositions(int16_t scale, int32_t count, int32_t lo, int32_t hi, std::vector<int32_t>& positions) {
     const int32_t whole = scale / 256, fraction = scale % 256;
     positions.resize(static_cast<size_t>(count) + 1);
-    for (int32_t c = 0; c <= count; ++c) positions[size_t(c)] = whole * c + ((fraction * c) >> 8);
+    for (int32_t c = 0; c <= count; ++c) positions[size_t(c)] = std::clamp(whole * c + ((fraction * c) >> 8), lo, hi);
 }
 
 }  // namespace
@@ -194,13 +240,7 @@ void XCelDraw(const uint8_t* p, int32_t x, int32_t y) {
     if (t.base == nullptr || p == nullptr) return;
     Span s{};
     while (NextSpan(p, s)) {
-        uint8_t* d = t.Row(y + s.dy) + (x + s.dx);
-        p = WalkSpan(p, s, [d](int32_t i, int32_t k, uint8_t v, const uint8_t* bytes) {
-            if (bytes != nullptr)
-                std::memcpy(d + i, bytes, size_t(k));
-            else
-                std::memset(d + i, v, size_t(k));
-        });
+        p = DrawSpan(t.Row(y + s.dy) + (x + s.dx), p, s);
     }
 }
 
@@ -236,9 +276,9 @@ void XCelDrawClipped(const uint8_t* p, int32_t x, int32_t y) {
             int32_t a = 0, b = 0;
             if (!Cut(i, k, lo, hi, &a, &b)) return;
             if (bytes != nullptr)
-                std::memcpy(d + a, bytes + (a - i), size_t(b - a));
+                CopyBytes(d + a, bytes + (a - i), b - a);
             else
-                std::memset(d + a, v, size_t(b - a));
+                FillBytes(d + a, v, b - a);
         });
     }
 }
@@ -255,18 +295,13 @@ void XCelDrawFlipped(const uint8_t* p, int32_t x, int32_t y, int32_t sumX, int32
         const int32_t column = mirrorX != 0 ? x + sumX - s.dx : x + s.dx;
         uint8_t* d = t.Row(row) + column;
         if (mirrorX == 0) {
-            p = WalkSpan(p, s, [d](int32_t i, int32_t k, uint8_t v, const uint8_t* bytes) {
-                if (bytes != nullptr)
-                    std::memcpy(d + i, bytes, size_t(k));
-                else
-                    std::memset(d + i, v, size_t(k));
-            });
+            p = DrawSpan(d, p, s);
             continue;
         }
         // Pixel i lands at d - i.
         p = WalkSpan(p, s, [d](int32_t i, int32_t k, uint8_t v, const uint8_t* bytes) {
             if (bytes == nullptr) {
-                std::memset(d - (i + k - 1), v, size_t(k));
+                FillBytes(d - (i + k - 1), v, k);
                 return;
             }
             for (int32_t j = 0; j < k; ++j) d[-(i + j)] = bytes[j];
@@ -346,37 +381,35 @@ void XCelDrawScaled(const uint8_t* cel, int32_t left, int32_t top, int16_t scale
     const XCelImage h = XCelReadHeader(cel);
     const int32_t columns = h.right + 1, rows = h.bottom + 1;
     if (columns <= 0 || rows <= 0) return;
+    // Where each source column and row starts, relative to (left, top),
+    // held inside the clip: column c covers columnAt[c]..columnAt[c + 1] - 1
+    // of the clip, none when they are equal.
     std::vector<int32_t> columnAt, rowAt;
-    ScalePositions(scaleX, columns, columnAt);
-    ScalePositions(scaleY, rows, rowAt);
-    // Destination columns and rows inside the clip, relative to (left, top).
-    const int32_t columnLo = clip.left - left, columnHi = clip.right + 1 - left;
-    const int32_t rowLo = clip.top - top, rowHi = clip.bottom + 1 - top;
-    std::vector<uint8_t> line;
+    ScalePositions(scaleX, columns, clip.left - left, clip.right + 1 - left, columnAt);
+    ScalePositions(scaleY, rows, clip.top - top, clip.bottom + 1 - top, rowAt);
+    const int32_t* at = columnAt.data();
     const uint8_t* p = cel + XCEL_HEADER_BYTES;
     Span s{};
     while (NextSpan(p, s)) {
-        int32_t firstRow = 0, endRow = 0;
         const int32_t c0 = std::max(s.dx, 0), c1 = std::min(s.dx + s.n, columns);  // source columns c0..c1 - 1
-        int32_t a = 0, b = 0;
-        if (s.dy < 0 || s.dy >= rows || c0 >= c1 ||
-            !Cut(rowAt[size_t(s.dy)], rowAt[size_t(s.dy) + 1] - rowAt[size_t(s.dy)], rowLo, rowHi, &firstRow,
-                 &endRow) ||
-            !Cut(columnAt[size_t(c0)], columnAt[size_t(c1)] - columnAt[size_t(c0)], columnLo, columnHi, &a, &b)) {
+        if (s.dy < 0 || s.dy >= rows || c0 >= c1 || rowAt[size_t(s.dy)] == rowAt[size_t(s.dy) + 1] ||
+            at[c0] == at[c1]) {
             p = SkipSpan(p, s);
             continue;
         }
-        // The span's destination columns a..b - 1, decoded once.
-        line.assign(size_t(b - a), 0);
+        // Decoded once into the first destination row, copied to the others.
+        const int32_t firstRow = rowAt[size_t(s.dy)], endRow = rowAt[size_t(s.dy) + 1];
+        uint8_t* d = t.Row(top + firstRow) + left;
+        const int32_t jLo = c0 - s.dx, jHi = c1 - s.dx;
         p = WalkSpan(p, s, [&](int32_t i, int32_t k, uint8_t v, const uint8_t* bytes) {
-            for (int32_t j = std::max(i, c0 - s.dx); j < std::min(i + k, c1 - s.dx); ++j) {
+            const int32_t end = std::min(i + k, jHi);
+            for (int32_t j = std::max(i, jLo); j < end; ++j) {
                 const int32_t c = s.dx + j;
-                int32_t from = 0, to = 0;
-                if (Cut(columnAt[size_t(c)], columnAt[size_t(c) + 1] - columnAt[size_t(c)], a, b, &from, &to))
-                    std::memset(line.data() + (from - a), bytes != nullptr ? bytes[j - i] : v, size_t(to - from));
+                FillBytes(d + at[c], bytes != nullptr ? bytes[j - i] : v, at[c + 1] - at[c]);
             }
         });
-        for (int32_t r = firstRow; r < endRow; ++r) std::memcpy(t.Row(top + r) + left + a, line.data(), line.size());
+        for (int32_t r = firstRow + 1; r < endRow; ++r)
+            std::memcpy(t.Row(top + r) + left + at[c0], d + at[c0], size_t(at[c1] - at[c0]));
     }
 }
 
@@ -403,13 +436,7 @@ XHandle XCelExpand(XHandle cel) {
     const uint8_t* p = in + XCEL_HEADER_BYTES;
     Span s{};
     while (NextSpan(p, s)) {
-        uint8_t* d = out + XCEL_HEADER_BYTES + (s.dy - h.top) * width + (s.dx - h.left);
-        p = WalkSpan(p, s, [d](int32_t i, int32_t k, uint8_t v, const uint8_t* bytes) {
-            if (bytes != nullptr)
-                std::memcpy(d + i, bytes, size_t(k));
-            else
-                std::memset(d + i, v, size_t(k));
-        });
+        p = DrawSpan(out + XCEL_HEADER_BYTES + (s.dy - h.top) * width + (s.dx - h.left), p, s);
     }
     XMemHdlUnlock(cel);
     XMemHdlUnlock(image);
