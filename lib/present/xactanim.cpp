@@ -62,8 +62,7 @@ XRect CelBounds(XHandle cel) {
 void MeasureFrame(XActor* actor) {
     XRect bounds{};
     XActAnimBounds(actor, &bounds);
-    actor->celWidth = static_cast<int16_t>(bounds.right - bounds.left);
-    actor->celHeight = static_cast<int16_t>(bounds.bottom - bounds.top);
+    XActorSizeFromBounds(actor, &bounds);
 }
 
 // The index brought into 0..count - 1 by whole turns; 0 without frames.
@@ -77,15 +76,8 @@ bool ArgumentsOk(const XRect* clip) { return Started() && XLIB_OK(kModule, XERR_
 
 // Shared by load and create.
 void SetUp(XActor* actor, XHandle celArray, const XRect* clip, int16_t x, int16_t y, int16_t layer) {
-    actor->clip = *clip;
-    actor->x = x;
-    actor->y = y;
-    actor->layer = layer;
-    actor->flags |= XACTOR_OWNS_CELS;
-    actor->draw = XActAnimDraw;
-    actor->update = XActAnimUpdate;
     actor->celArray = celArray;
-    XActorLink(actor);
+    XActorSetUp(actor, clip, x, y, layer, 1, XActAnimDraw, XActAnimUpdate);
     MeasureFrame(actor);
 }
 

@@ -42,16 +42,9 @@ XActor* XActCustCreate(XHandle data, const XRect* clip, int16_t x, int16_t y, in
         return nullptr;
     XActor* actor = XActorAlloc(0);
     if (actor == nullptr) return nullptr;
-    actor->clip = *clip;
-    actor->x = x;
-    actor->y = y;
-    actor->layer = layer;
-    actor->flags &= static_cast<uint16_t>(~XACTOR_OWNS_CELS);
     actor->cel = data;
     XActorSetName(actor, XACTOR_TAG_CUST, "CUSTOM");
-    actor->draw = XActCustDraw;
-    actor->update = XActCustUpdate;
-    XActorLink(actor);
+    XActorSetUp(actor, clip, x, y, layer, 0, XActCustDraw, XActCustUpdate);
     return actor;
 }
 

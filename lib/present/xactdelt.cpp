@@ -74,25 +74,17 @@ namespace {
 
 bool ArgumentsOk(const XRect* clip) { return Started() && XLIB_OK(kModule, XERR_POINTER, clip != nullptr); }
 
-// Shared by load and create: the actor set up, listed and measured.
-void SetUp(XActor* actor, XHandle cel, const XRect* clip, int16_t x, int16_t y, int16_t layer) {
-    actor->clip = *clip;
-    actor->x = x;
-    actor->y = y;
-    actor->layer = layer;
-    actor->flags |= XACTOR_OWNS_CELS;
-    actor->draw = XActDeltDraw;
-    actor->update = XActDeltUpdate;
-    actor->cel = cel;
-    XActorLink(actor);
-    XRect bounds{};
-    XActDeltBounds(actor, &bounds);
-    actor->celWidth = static_cast<int16_t>(bounds.right - bounds.left);
-    actor->celHeight = static_cast<int16_t>(bounds.bottom - bounds.top);
-    actor->extent = bounds;
-}
-
 }  // namespace
+
+void XActDeltSetUp(XActor* actor, XHandle cel, const XRect* clip, int16_t x, int16_t y, int16_t layer,
+                   XActorDrawFn draw, XActorBoundsFn bounds) {
+    actor->cel = cel;
+    XActorSetUp(actor, clip, x, y, layer, 1, draw, XActDeltUpdate);
+    XRect box{};
+    bounds(actor, &box);
+    XActorSizeFromBounds(actor, &box);
+    actor->extent = box;
+}
 
 XHandle XActDeltLoadCel(const char* name) {
     int32_t position = 0, size = 0;
@@ -116,7 +108,7 @@ XActor* XActDeltLoad(const char* name, const XRect* clip, int16_t x, int16_t y, 
         XMemHdlFree(cel);
         return nullptr;
     }
-    SetUp(actor, cel, clip, x, y, layer);
+    XActDeltSetUp(actor, cel, clip, x, y, layer, XActDeltDraw, XActDeltBounds);
     XActorSetName(actor, XACTOR_TAG_DELT, name);
     return actor;
 }
@@ -125,7 +117,7 @@ XActor* XActDeltCreate(XHandle cel, const XRect* clip, int16_t x, int16_t y, int
     if (!ArgumentsOk(clip)) return nullptr;
     XActor* actor = XActorAlloc(0);
     if (actor == nullptr) return nullptr;
-    SetUp(actor, cel, clip, x, y, layer);
+    XActDeltSetUp(actor, cel, clip, x, y, layer, XActDeltDraw, XActDeltBounds);
     actor->flags &= static_cast<uint16_t>(~XACTOR_OWNS_CELS);
     XActorSetName(actor, XACTOR_TAG_DELT, "");
     return actor;

@@ -23,8 +23,7 @@
 
 #include "lib/platform/xmemhdl.h"
 #include "lib/platform/xrect.h"
-
-struct XActor;
+#include "lib/present/xactor.h"
 
 // ---------------------------------------------------------------- module
 // Registers the type "DELT" with its bounds callback; check 12 when started.
@@ -72,6 +71,11 @@ int16_t XActDeltDrawCelSilhouette(XHandle cel, int16_t x, int16_t y, int16_t col
 // exclusive, 32-bit) cut to the drawing clip: 1 with the cut box in *cut
 // (and whether nothing was cut away in *whole), 0 when nothing remains.
 int16_t XActDeltClipBox(const uint8_t* header, int16_t x, int16_t y, XRect* cut, int16_t* whole);
+// The set-up of a DELT or RAW actor: the cel, XActorSetUp with owns-cels
+// set and the update XActDeltUpdate, then the cel size and extent from the
+// bounds callback.
+void XActDeltSetUp(XActor* actor, XHandle cel, const XRect* clip, int16_t x, int16_t y, int16_t layer,
+                   XActorDrawFn draw, XActorBoundsFn bounds);
 // The cel handle's data as loaded: the DELT resource of that name read
 // whole and validated; 0 when it is missing, unreadable or not a valid cel.
 XHandle XActDeltLoadCel(const char* name);

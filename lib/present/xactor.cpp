@@ -242,6 +242,25 @@ void XActorFreeCels(XActor* actor) {
     actor->celCount = 0;
 }
 
+void XActorSetUp(XActor* actor, const XRect* clip, int16_t x, int16_t y, int16_t layer, int16_t ownsCels,
+                 XActorDrawFn draw, XActorUpdateFn update) {
+    if (!ActorOk(actor) || !XLIB_OK(kModule, XERR_POINTER, clip != nullptr)) return;
+    actor->clip = *clip;
+    actor->x = x;
+    actor->y = y;
+    actor->layer = layer;
+    SetFlag(actor, XACTOR_OWNS_CELS, ownsCels != 0);
+    actor->draw = draw;
+    actor->update = update;
+    XActorLink(actor);
+}
+
+void XActorSizeFromBounds(XActor* actor, const XRect* bounds) {
+    if (!ActorOk(actor) || !XLIB_OK(kModule, XERR_POINTER, bounds != nullptr)) return;
+    actor->celWidth = static_cast<int16_t>(bounds->right - bounds->left);
+    actor->celHeight = static_cast<int16_t>(bounds->bottom - bounds->top);
+}
+
 void XActorShareCels(XActor* actor, XActor* source) {
     if (!ActorOk(actor) || !ActorOk(source) || actor == source) return;
     XActorFreeCels(actor);

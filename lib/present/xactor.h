@@ -143,6 +143,13 @@ void XActorFree(XActor* actor);
 // Frees the cels the actor owns (shared cels when their last user goes)
 // and clears cel, cel array and cel count.
 void XActorFreeCels(XActor* actor);
+// The set-up of a new actor by its type's constructor: the clip rectangle
+// (copied), position, layer, the owns-cels flag set (nonzero) or cleared,
+// the draw and update callbacks; then the actor is linked into the list.
+void XActorSetUp(XActor* actor, const XRect* clip, int16_t x, int16_t y, int16_t layer, int16_t ownsCels,
+                 XActorDrawFn draw, XActorUpdateFn update);
+// The cel size from a bounds rectangle: its width and height.
+void XActorSizeFromBounds(XActor* actor, const XRect* bounds);
 // The actor drops its own cels and uses the source's (tag, name, cel,
 // cel array, cel count, extent and cel size) without owning them.
 void XActorShareCels(XActor* actor, XActor* source);

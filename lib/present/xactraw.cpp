@@ -19,25 +19,6 @@ XActRawState xactraw;
 
 bool ActorOk(const XActor* actor) { return XLIB_OK(kModule, XERR_POINTER, actor != nullptr); }
 
-// Shared by load and create: the actor with its image set up, listed and
-// measured.
-void SetUp(XActor* actor, XHandle image, const XRect* clip, int16_t x, int16_t y, int16_t layer) {
-    actor->clip = *clip;
-    actor->x = x;
-    actor->y = y;
-    actor->layer = layer;
-    actor->flags |= XACTOR_OWNS_CELS;
-    actor->draw = XActRawDraw;
-    actor->update = XActDeltUpdate;
-    actor->cel = image;
-    XActorLink(actor);
-    XRect bounds{};
-    XActRawBounds(actor, &bounds);
-    actor->celWidth = static_cast<int16_t>(bounds.right - bounds.left);
-    actor->celHeight = static_cast<int16_t>(bounds.bottom - bounds.top);
-    actor->extent = bounds;
-}
-
 }  // namespace
 
 void XActRawInit() {
@@ -66,7 +47,7 @@ XActor* XActRawLoad(const char* name, const XRect* clip, int16_t x, int16_t y, i
         if (actor != nullptr) XActorFree(actor);
         return nullptr;
     }
-    SetUp(actor, image, clip, x, y, layer);
+    XActDeltSetUp(actor, image, clip, x, y, layer, XActRawDraw, XActRawBounds);
     XActorSetName(actor, XACTOR_TAG_RAW, name);
     return actor;
 }
@@ -75,7 +56,7 @@ XActor* XActRawCreate(XHandle cel, const XRect* clip, int16_t x, int16_t y, int1
     if (!XLIB_OK(kModule, XERR_POINTER, clip != nullptr)) return nullptr;
     XActor* actor = XActorAlloc(0);
     if (actor == nullptr) return nullptr;
-    SetUp(actor, cel != 0 ? XCelExpand(cel) : 0, clip, x, y, layer);
+    XActDeltSetUp(actor, cel != 0 ? XCelExpand(cel) : 0, clip, x, y, layer, XActRawDraw, XActRawBounds);
     actor->flags &= static_cast<uint16_t>(~XACTOR_OWNS_CELS);
     XActorSetName(actor, XACTOR_TAG_RAW, "");
     return actor;

@@ -42,6 +42,11 @@ inline bool NextSpan(const uint8_t*& p, Span& s) {
 // Copies and fills of the few bytes of a packet: eight bytes at a time
 // (the last eight overlapping), shorter ones by their bits.
 inline void CopyBytes(uint8_t* d, const uint8_t* s, int32_t k) {
+    if (k >= 32) {
+        for (int32_t j = 0; j + 32 <= k; j += 32) std::memcpy(d + j, s + j, 32);
+        std::memcpy(d + k - 32, s + k - 32, 32);
+        return;
+    }
     if (k >= 8) {
         for (int32_t j = 0; j + 8 <= k; j += 8) std::memcpy(d + j, s + j, 8);
         std::memcpy(d + k - 8, s + k - 8, 8);
@@ -100,7 +105,7 @@ inline const uint8_t* WalkSpan(const uint8_t* p, const Span& s, Pieces pieces) {
 // Writes a span's pixels from d on; the address after its data.
 inline const uint8_t* DrawSpan(uint8_t* d, const uint8_t* p, const Span& s) {
     if (!s.packed) {
-        std::memcpy(d, p, size_t(s.n));
+        CopyBytes(d, p, s.n);
         return p + s.n;
     }
     for (int32_t i = 0; i < s.n;) {
