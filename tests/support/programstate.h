@@ -30,6 +30,7 @@
 #include "game/render/random.h"
 #include "game/render/shape.h"
 #include "game/render/spanfill.h"
+#include "game/render/sprite.h"
 #include "game/render/trig.h"
 #include "game/render/vesa.h"
 #include "game/render/viddrv.h"
@@ -103,6 +104,7 @@ inline void ResetGameState() {
     ResetModelState();
     ResetWeaponsState();
     ResetCraftPreviewState();
+    ResetSpriteState();
     ResetFlightTextState();
     ResetObjectTables();
     ResetTypeTables();
