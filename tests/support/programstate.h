@@ -36,6 +36,7 @@
 #include "game/render/viddrv.h"
 #include "game/sim/ai.h"
 #include "game/sim/arrival.h"
+#include "game/sim/backdroptable.h"
 #include "game/sim/damage.h"
 #include "game/sim/explode.h"
 #include "game/sim/goals.h"
@@ -111,6 +112,7 @@ inline void ResetGameState() {
     ResetMissionTables();
     ResetArrivalState();
     ResetAiState();
+    ResetBackdropTable();
     ResetGoalState();
     ResetDamageState();
     ResetExplodeState();
