@@ -1,5 +1,7 @@
 #include "game/flight/controls.h"
 
+#include "lib/platform/notyet.h"
+
 uint16_t CurrentTarget = 0xFFFF;
 uint16_t PreviousTarget = 0xFFFF;
 uint16_t IgnoreTarget = 0xFFFF;
@@ -10,4 +12,9 @@ void ResetControlsState() {
     PreviousTarget = 0xFFFF;
     IgnoreTarget = 0xFFFF;
     TargetMemory.fill(0xFFFF);
+}
+
+void DrawTargetBracket(uint16_t id) {
+    NOT_YET_BUILT();
+    (void)id;
 }

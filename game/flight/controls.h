@@ -14,5 +14,9 @@ extern uint16_t IgnoreTarget;
 // The tactical map's three target memories.
 extern std::array<uint16_t, 3> TargetMemory;
 
+// The bracket around a far target (`id`), drawn by the sprite list after the
+// sprites.
+void DrawTargetBracket(uint16_t id);
+
 // Puts the target state back as the program starts (tests call it first).
 void ResetControlsState();

@@ -13,6 +13,7 @@
 #include "game/render/shape.h"
 #include "game/render/spanedge.h"
 #include "game/render/spanfill.h"
+#include "game/render/sprite.h"
 #include "game/render/vesa.h"
 #include "game/render/viddrv.h"
 #include "game/sim/mission.h"
@@ -158,6 +159,8 @@ XHandle ReadBankEntry(FlightFile& file, const char* path, uint8_t kind, uint32_t
     std::memcpy(*data, ab, sizeof ab);
     ReadFileWithRetry(file, *data + sizeof ab, 1, size - sizeof ab);
     RemapImageToPalette(handle);
+    // Frames, headers, palette indexes and run data must lie inside the set.
+    if (CheckBitmapSet(*data, *bytes) != nullptr) BadBank(file, path);
     return handle;
 }
 

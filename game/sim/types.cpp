@@ -58,6 +58,9 @@ constexpr std::array<uint16_t, 25> kSequence136 = [] {
     s.add(AnimationJump(12));
     return s.entries;
 }();
+// The beacon light (a static object) blinks from its first frame on.
+constexpr std::array<uint16_t, 5> kSequence82 = {AnimationFrame(82, 0), AnimationFrame(82, 1), AnimationFrame(82, 2),
+                                                 AnimationFrame(82, 3), AnimationJump(0)};
 // Space dust loops from entry 2.
 constexpr auto kSequence110 = PlayOnce<9>(110, 5, AnimationJump(2));
 constexpr auto kSequence111 = PlayOnce<11>(111, 7, AnimationJump(2));
@@ -79,6 +82,8 @@ constexpr SequenceRef Ref(const std::array<uint16_t, N>& sequence) {
 
 constexpr SequenceRef SequenceOf(uint16_t type) {
     switch (type) {
+        case 82:
+            return Ref(kSequence82);
         case 110:
             return Ref(kSequence110);
         case 111:
@@ -372,7 +377,7 @@ constexpr TypeRun kOtherTypes[] = {
     { 75,  77, kBanked,  kModel,                            1,  8,   120, 0x83, BankObjects},  // mines
     { 78,  79, 0,        0,                                 1,  8,   120, 0x83, 0},
     { 80,  81, kBanked,  kModel,                            2,  9,   600, 0x83, BankObjects},  // satellites
-    { 82,  82, 0,        0,                                 2,  9,   600, 0x83, 0},
+    { 82,  82, kBanked,  kFrames,                           2,  9,   600, 0x83, BankFrames},   // beacon light
     { 83,  84, kBanked,  kModel,                            2,  9,   500, 0x83, BankObjects},  // beacons
     { 85,  85, 0,        0,                                 3, 11,     0, 0x83, 0},
     { 86,  86, kBanked,  kModel,                            3, 10,   800, 0x80, BankObjects},  // rock

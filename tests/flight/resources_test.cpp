@@ -255,6 +255,22 @@ TEST_F(FlightResourcesTest, MalformedFilesEndThroughTheFatalPathWithTheirName) {
              t.WriteDataFile("RES320/SPECIES3.PQD", Encoded(c));
          },
          std::string(kMissing) + "RES320\\SPECIES3.PQD\n"},
+        {"a frame set whose frame count runs past its frame table",
+         [&](FlightResourcesTest& t) {
+             tools::PqdContainer c = bank(2);
+             c.resources[0].data = Edited(c.resources[0].data, 24, {0, 0, 0, 0x10});
+             t.WriteDataFile("RES320/SPECIES3.PQD", Encoded(c));
+         },
+         std::string(kMissing) + "RES320\\SPECIES3.PQD\n"},
+        {"a frame whose image header lies outside its set",
+         [&](FlightResourcesTest& t) {
+             tools::PqdContainer c = bank(2);
+             const std::vector<uint8_t>& d = c.resources[9].data;  // space dust, always loaded
+             const uint32_t frame = tools::GetU32(&d[tools::GetU32(&d[16])]);
+             c.resources[9].data = Edited(d, frame + 8, {0xF0, 0xFF, 0xFF, 0x7F});
+             t.WriteDataFile("RES320/SPECIES3.PQD", Encoded(c));
+         },
+         std::string(kMissing) + "RES320\\SPECIES3.PQD\n"},
         {"an entry running past the end of the bank",
          [&](FlightResourcesTest& t) {
              std::vector<uint8_t> bytes = Encoded(bank(1));

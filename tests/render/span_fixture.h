@@ -30,7 +30,7 @@ class SpanTest : public FlightVideoTest {
 public:
     void SetUp() override {
         FlightVideoTest::SetUp();
-        ASSERT_EQ(XMemStartup(&pools, 4096, 4096, 0x120000, 1), 1);
+        ASSERT_EQ(XMemStartup(&pools, 4096, 4096, 0x200000, 1), 1);
         ASSERT_EQ(XMemInit(&pools), 1);
         EdgeStoreHandle = XMemHdlAlloc(kEdgeStoreBytes, XMEM_TYPE_ANY);
         SampleStoreHandle = XMemHdlAlloc(kSampleStoreBytes, XMEM_TYPE_ANY);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/render/sprite.h"
+#include "game/sim/types.h"
 #include "tests/render/span_fixture.h"
 #include "tools/lib/bitmapset.h"
 
@@ -50,12 +51,22 @@ public:
     }
 
     // The entry with its palette-index area as the load leaves it: colour
-    // number n of every frame becomes kFirstIndex + n.
-    static std::vector<uint8_t> LoadedSet(const std::vector<tools::BitmapImage>& frames) {
+    // number n of every frame becomes firstIndex + n.
+    static std::vector<uint8_t> LoadedSet(const std::vector<tools::BitmapImage>& frames,
+                                          uint8_t firstIndex = kFirstIndex) {
         std::vector<uint8_t> set = tools::BitmapSetEntry(frames);
         for (const tools::BitmapImage& f : frames)
-            for (size_t c = 0; c < f.colours.size(); ++c) set.push_back(uint8_t(kFirstIndex + c));
+            for (size_t c = 0; c < f.colours.size(); ++c) set.push_back(uint8_t(firstIndex + c));
         return set;
+    }
+
+    // A loaded set in a handle of its own as the shape of `objectType`.
+    static void InstallSet(uint16_t objectType, const std::vector<uint8_t>& set) {
+        const XHandle handle = XMemHdlAlloc(int32_t(set.size()), XMEM_TYPE_ANY);
+        ASSERT_NE(handle, 0);
+        std::copy(set.begin(), set.end(), static_cast<uint8_t*>(XMemHdlLock(handle)));
+        XMemHdlUnlock(handle);
+        GetObjectType(objectType)->shapeHandle = handle;
     }
 
     static BitmapFrame FrameOf(const std::vector<uint8_t>& set, uint32_t n = 0) {

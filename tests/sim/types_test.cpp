@@ -72,7 +72,7 @@ TEST_F(ObjectTypeTable, RowsFollowTheRangesOfTheDesign) {
         const uint8_t k = GetBaseObjectType(static_cast<uint16_t>(t))->kindBits;
         EXPECT_TRUE(k == 0x00 || k == 0x40 || k == 0x43) << t;
     }
-    const std::set<int> notInUse = {0,  10, 11, 31, 36, 39, 54,  72,  73,  74,  78,  79,  82,  85,  90,  91,
+    const std::set<int> notInUse = {0,  10, 11, 31, 36, 39, 54,  72,  73,  74,  78,  79,  85,  90,  91,
                                     92, 93, 94, 95, 96, 97, 106, 107, 108, 109, 155, 156, 157, 158, 159, 160};
     for (int t = 0; t < ObjectTypeCount; ++t)
         EXPECT_EQ(GetBaseObjectType(static_cast<uint16_t>(t))->useByte == 0, notInUse.count(t) != 0) << t;
@@ -202,7 +202,10 @@ TEST_F(ObjectTypeTable, AnimationSequences) {
     EXPECT_EQ(SequenceOf(111), Join({idle, Frames(111, 0, 7), {0xFF02}}));
     EXPECT_EQ(SequenceOf(112), Join({idle, Frames(112, 0, 7), {0xFF02}}));
     EXPECT_EQ(SequenceOf(113), Join({idle, Frames(113, 0, 5), {0xFF02}}));
-    const std::set<int> animated = {110, 111, 112, 113, 127, 128, 129, 130, 131, 132, 133, 134, 136};
+    // The beacon light, a static object of bitmap frames, blinks from its
+    // first frame.
+    EXPECT_EQ(SequenceOf(82), Join({Frames(82, 0, 3), {0xFF00}}));
+    const std::set<int> animated = {82, 110, 111, 112, 113, 127, 128, 129, 130, 131, 132, 133, 134, 136};
     for (int t = 0; t < ObjectTypeCount; ++t)
         EXPECT_EQ(GetBaseObjectType(static_cast<uint16_t>(t))->animation != nullptr, animated.count(t) != 0) << t;
     EXPECT_EQ(AnimationFrame(136, 5), 0x8000 | 136 << 7 | 5);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "game/sim/types.h"
+#include "tools/lib/demo_bitmaps.h"
 #include "tools/lib/demo_models.h"
 
 namespace tools {
@@ -52,7 +53,7 @@ PqdContainer ModelBankContainer(uint8_t bank, bool large) {
         if (e.kind == TypePolygonModel) {
             PqdAdd(container, "SHAP", name, DemoModelEntry(e.objectType, large));
         } else {
-            PqdAdd(container, "BMAP", name, DemoFrameSetEntry(e.objectType, e.variant, large));
+            PqdAdd(container, "BMAP", name, DemoBitmapSetEntry(e.objectType, e.variant, large));
         }
     }
     return container;

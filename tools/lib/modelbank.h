@@ -4,7 +4,8 @@
 // Which entries a bank has, and of which kind, comes from the base rows
 // alone: every row with UseModelBank claims (bank, entry); the planet claims
 // its colour variants' entries after its own. The content of each entry
-// comes from the demo generator (tools/lib/demo_models.h).
+// comes from the demo generators (models: tools/lib/demo_models.h; bitmap
+// sets: tools/lib/demo_bitmaps.h).
 #pragma once
 
 #include <cstdint>
