@@ -127,11 +127,11 @@ std::vector<uint8_t> EncodeBitmapRuns(const BitmapImage& image) {
 
 std::vector<uint8_t> BitmapSetEntry(const std::vector<BitmapImage>& frames) {
     if (frames.empty()) throw std::invalid_argument("a set needs a frame");
-    std::vector<uint8_t> out(kSetHeaderBytes, 0);
+    // The header and the frame table.
+    std::vector<uint8_t> out(kSetHeaderBytes + 4 * frames.size(), 0);
     SetU32(out, 16, kSetHeaderBytes);
     SetU32(out, 24, static_cast<uint32_t>(frames.size()));
-    const size_t table = out.size();
-    out.resize(out.size() + 4 * frames.size(), 0);
+    const size_t table = kSetHeaderBytes;
     std::vector<size_t> paletteFields;
     uint32_t colours = 0;
     for (size_t f = 0; f < frames.size(); ++f) {
