@@ -9,7 +9,9 @@
 #include "game/flight/options.h"
 #include "game/render/camera.h"
 #include "game/render/frame.h"
+#include "game/render/model.h"
 #include "game/render/orient.h"
+#include "game/render/shape.h"
 #include "game/render/spanedge.h"
 #include "game/render/sprite.h"
 #include "game/render/trig.h"
@@ -83,6 +85,18 @@ bool BitmapSetOf(uint16_t objectType, const uint8_t*& set, int32_t& size) {
 bool OnSixteenBitScreen(int32_t v) {
     const uint32_t high = static_cast<uint32_t>(v) >> 16;
     return high == 0 || high == 0xFFFF;
+}
+
+constexpr uint16_t kDebrisType = 89;
+constexpr uint16_t kDebrisFlameType = 132;  // its sequence holds the flames drawn over debris
+constexpr uint16_t kMarkedSideType = 17;    // its kind-2 parts show markings on the player's side only
+
+// Word `cursor` of a type's animation sequence; "nothing" past its end or
+// for a type without one.
+uint16_t SequenceWordAt(uint16_t type, uint16_t cursor) {
+    const ObjectTypeRow* row = GetObjectType(type);
+    if (row == nullptr || row->animation == nullptr || cursor >= AnimationLength(type)) return AnimationNothing;
+    return row->animation[cursor];
 }
 
 uint16_t ExplosionScale(uint8_t step) {
@@ -167,10 +181,29 @@ void DrawAnimatedObject(uint16_t slotId) {
     if (slot == nullptr) return;
     CurrentObjectId = slotId;
     const uint16_t type = slot->objectType;
-    const ObjectTypeRow* row = GetObjectType(type);
-    if (row == nullptr || row->animation == nullptr) return;
-    if (slot->animationCursor >= AnimationLength(type)) return;
-    const uint16_t word = row->animation[slot->animationCursor];
+    uint16_t word = 0;
+    if (type == kDebrisType) {
+        word = slot->animationCursor / 2;  // the component the piece shows
+    } else {
+        word = SequenceWordAt(type, slot->animationCursor);
+    }
+    if (word < 0x8000) {
+        // A model part: of the type's shape, or for a debris piece of its
+        // owner's; a component the shape does not have draws nothing.
+        const uint16_t shapeType = type == kDebrisType ? slot->ownerType : type;
+        if (!SelectShape(shapeType) || word >= CurrentPartCount()) return;
+        uint8_t* part = ShapePartRecord(CurrentShape.address, word);
+        if (part == nullptr) return;
+        const uint16_t markings = MarkingsSwitch;
+        if (shapeType == kMarkedSideType && ShapeU16(part + shape_part::kKind) == 2)
+            MarkingsSwitch = slot->iff == 0 ? 1 : 0;
+        CurrentPartNumber = word;
+        DrawMesh(SelectPartLod(part, ObjectViewPos[2]), ObjectViewPos[0], ObjectViewPos[1], ObjectViewPos[2]);
+        MarkingsSwitch = markings;
+        if (type != kDebrisType) return;
+        // The flame over the piece.
+        word = SequenceWordAt(kDebrisFlameType, slot->debrisFlameIndex);
+    }
     if (word < 0x8000 || word >= 0xFF00 || ObjectViewPos[2] < 0) return;
     const Angle16 angle = SpriteScreenAngle();
     const int32_t x = ProjectX(ObjectViewPos[0], ObjectViewPos[2]);

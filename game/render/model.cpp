@@ -850,16 +850,6 @@ uint16_t SequenceWord(uint16_t type, uint8_t cursor) {
     return row->animation[cursor];
 }
 
-// The screen rotation of sprites on the object: the projected model x or y
-// axis, whichever lies flatter to the view.
-Angle16 SpriteAngle() {
-    const int32_t* axis = std::abs(ObjectToCamera[0][2]) < std::abs(ObjectToCamera[1][2]) ? ObjectToCamera[0]
-                                                                                          : ObjectToCamera[1];
-    const int32_t s = axis[0];
-    const int32_t t = axis[1];
-    return s < 0 ? ArcTan2(t, -s) : static_cast<Angle16>(-ArcTan2(t, s));
-}
-
 bool On16BitScreen(int32_t v) {
     const uint32_t high = static_cast<uint32_t>(v) >> 16;
     return high == 0 || high == 0xFFFF;
@@ -1022,7 +1012,7 @@ void DrawOrderedParts(uint16_t id, uint16_t type) {
             const int32_t y = ProjectY(ObjectViewPos[1], ObjectViewPos[2]);
             if (w >= 0x8000 && w < 0xFF00 && On16BitScreen(x) && On16BitScreen(y)) {
                 if (!angleKnown) {
-                    angle = static_cast<Angle16>(SpriteAngle() + slot->roll);
+                    angle = static_cast<Angle16>(SpriteScreenAngle() + slot->roll);
                     angleKnown = true;
                 }
                 QueueSprite(id, w, 256, AsInt16(x), AsInt16(2 * FlightViewport.halfHeight - y), ObjectViewPos[2], angle);

@@ -21,6 +21,7 @@
 #include "game/render/vesa.h"
 #include "game/sim/backdroptable.h"
 #include "game/sim/objtable.h"
+#include "tests/render/modeldraw_fixture.h"
 #include "tests/render/sprite_fixture.h"
 #include "tools/lib/demo_bitmaps.h"
 #include "tools/lib/flightpal.h"
@@ -151,6 +152,43 @@ TEST_F(SpriteListTest, AnimatedObjectsQueueTheirFrame) {
         EXPECT_EQ(e.depth, 1000) << row;
         EXPECT_EQ(e.angle, 0) << row;  // the model x axis runs along the screen's columns
         EXPECT_EQ(CurrentObjectId, 100) << row;
+    }
+}
+
+// A debris piece draws the component of its owner's model that it shows,
+// and the flame over it while its flame index points at a frame; a
+// component the model does not have draws nothing.
+class DebrisTest : public ModelDrawTest {};
+
+TEST_F(DebrisTest, APieceDrawsItsComponentAndItsFlame) {
+    View(0x13, 64, 320, 189);
+    LoadDemo(45);
+    ASSERT_TRUE(SelectShape(45));
+    const uint8_t parts = CurrentPartCount();
+    ASSERT_GE(parts, 2);
+    Camera({0, -6000, 0});
+    struct Case {
+        uint8_t component, flame;
+        bool mesh;
+        int16_t sprites;
+    };
+    const Case cases[] = {{1, 2, true, 1}, {1, 0, true, 0}, {0, 3, true, 1}, {parts, 2, false, 0}};
+    for (const Case& c : cases) {
+        ObjectSlot& piece = Place(85, 89, {0, 0, 0}, 0x1000, 0x3000);
+        piece.ownerType = 45;
+        piece.animationCursor = uint8_t(2 * c.component);
+        piece.debrisFlameIndex = c.flame;
+        Frame([&] {
+            Prepare(85);
+            SpriteCount = 0;
+            DrawAnimatedObject(85);
+            EXPECT_EQ(ObjectCounter > 1, c.mesh) << int(c.component);
+            ASSERT_EQ(SpriteCount, c.sprites) << int(c.component);
+            if (c.sprites != 0) {
+                EXPECT_EQ(SpriteList[0].frame, GetObjectType(132)->animation[c.flame]);
+                EXPECT_EQ(SpriteList[0].id, 85);
+            }
+        });
     }
 }
 
@@ -297,7 +335,7 @@ TEST_F(CaptureTest, SkyAndSpritesRenderByteExactly) {
         int32_t w, h;
         uint64_t hash;
     };
-    const Pin pins[] = {{0x13, 320, 189, 13035864020577501533ull}, {0x101, 640, 455, 17642544751749901204ull}};
+    const Pin pins[] = {{0x13, 320, 189, 3533743674668161792ull}, {0x101, 640, 455, 14145780502707658217ull}};
     for (const Pin& p : pins) {
         SpriteView(p.mode, p.w, p.h);
         LoadDemoSets(p.mode == 0x101);
