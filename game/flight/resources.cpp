@@ -127,6 +127,13 @@ uint8_t* AllocateLocked(FlightFile& file, int32_t bytes, XHandle& handle) {
     return LockBytes(handle);
 }
 
+// An entry the renderer cannot draw safely: its handle goes, the bank is bad.
+[[noreturn]] void BadEntry(FlightFile& file, const char* path, XHandle handle) {
+    XMemHdlUnlock(handle);
+    XMemHdlFree(handle);
+    BadBank(file, path);
+}
+
 // Reads one wanted entry of `size` bytes at the file position into a new
 // handle, which it leaves locked at `*data` (`*bytes` of shape or frame
 // data).
@@ -142,11 +149,7 @@ XHandle ReadBankEntry(FlightFile& file, const char* path, uint8_t kind, uint32_t
         ReadFileWithRetry(file, *data, 1, static_cast<size_t>(*bytes));
         // Nothing is drawn from a shape that breaks what the renderer
         // relies on: the bank is bad.
-        if (!ValidateShape(*data, static_cast<size_t>(*bytes)).ok) {
-            XMemHdlUnlock(handle);
-            XMemHdlFree(handle);
-            BadBank(file, path);
-        }
+        if (!ValidateShape(*data, static_cast<size_t>(*bytes)).ok) BadEntry(file, path, handle);
         return handle;
     }
     if (size < 8) BadBank(file, path);
@@ -160,7 +163,7 @@ XHandle ReadBankEntry(FlightFile& file, const char* path, uint8_t kind, uint32_t
     ReadFileWithRetry(file, *data + sizeof ab, 1, size - sizeof ab);
     RemapImageToPalette(handle);
     // Frames, headers, palette indexes and run data must lie inside the set.
-    if (CheckBitmapSet(*data, *bytes) != nullptr) BadBank(file, path);
+    if (CheckBitmapSet(*data, *bytes) != nullptr) BadEntry(file, path, handle);
     return handle;
 }
 
