@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/driver/flightview.h"
 #include "fuzz/driver/seeds.h"
 #include "game/render/model.h"
 #include "game/render/spanedge.h"
@@ -27,40 +28,12 @@
 
 namespace {
 
-constexpr int32_t kWidth = 320;
-constexpr int32_t kHeight = 189;
+constexpr int32_t kWidth = FlightViewEnv::kWidth;
+constexpr int32_t kHeight = FlightViewEnv::kHeight;
 constexpr uint32_t kFramesDrawn = 16;
 
-struct Env {
-    pc::Machine machine{[] {
-        pc::MachineConfig config;
-        config.echoStdout = false;
-        return config;
-    }()};
-    XMemPools pools{};
-    std::vector<uint8_t> work = std::vector<uint8_t>(0xC000 + 4096, 0);
-    std::vector<uint8_t> view = std::vector<uint8_t>(size_t(kWidth) * kHeight, 251);
-
-    Env() {
-        machine.run([&] {
-            XMemStartup(&pools, 4096, 4096, 0x120000, 1);
-            XMemInit(&pools);
-            EdgeStoreHandle = XMemHdlAlloc(kEdgeStoreBytes, XMEM_TYPE_ANY);
-            SampleStoreHandle = XMemHdlAlloc(kSampleStoreBytes, XMEM_TYPE_ANY);
-            XVideoInit(0x13);
-            SetupFlightDisplay();
-            SelectVideoDriver(3);
-            ActiveVideoDriver.reset();
-            SetViewport(kWidth, kHeight, 0);
-            SetViewBuffer(view.data());
-            SetSpanWorkBuffer(work.data(), int32_t(work.size()));
-            return 0;
-        });
-    }
-};
-
-Env& TheEnv() {
-    static Env env;
+FlightViewEnv& TheEnv() {
+    static FlightViewEnv env(0x120000, 0xC000 + 4096, 251);
     return env;
 }
 
@@ -68,7 +41,7 @@ Env& TheEnv() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
-    Env& env = TheEnv();
+    FlightViewEnv& env = TheEnv();
     const Angle16 angle = Angle16(data[0] | data[1] << 8);
     const uint16_t scale = uint16_t(data[2] | data[3] << 8);
     // The set in a buffer of its own size, so that reading past it is caught.

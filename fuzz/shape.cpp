@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/driver/flightview.h"
 #include "fuzz/driver/seeds.h"
 #include "game/render/camera.h"
 #include "game/render/frame.h"
@@ -33,40 +34,12 @@
 
 namespace {
 
-constexpr int32_t kWidth = 320;
-constexpr int32_t kHeight = 189;
+constexpr int32_t kWidth = FlightViewEnv::kWidth;
+constexpr int32_t kHeight = FlightViewEnv::kHeight;
 constexpr size_t kLargestShape = 0xFFFF;
 
-struct Env {
-    pc::Machine machine{[] {
-        pc::MachineConfig config;
-        config.echoStdout = false;
-        return config;
-    }()};
-    XMemPools pools{};
-    std::vector<uint8_t> work = std::vector<uint8_t>(0x18000, 0);
-    std::vector<uint8_t> view = std::vector<uint8_t>(size_t(kWidth) * kHeight, 0);
-
-    Env() {
-        machine.run([&] {
-            XMemStartup(&pools, 4096, 4096, 0x140000, 1);
-            XMemInit(&pools);
-            EdgeStoreHandle = XMemHdlAlloc(kEdgeStoreBytes, XMEM_TYPE_ANY);
-            SampleStoreHandle = XMemHdlAlloc(kSampleStoreBytes, XMEM_TYPE_ANY);
-            XVideoInit(0x13);
-            SetupFlightDisplay();
-            SelectVideoDriver(3);
-            ActiveVideoDriver.reset();
-            SetViewport(kWidth, kHeight, 0);
-            SetViewBuffer(view.data());
-            SetSpanWorkBuffer(work.data(), int32_t(work.size()));
-            return 0;
-        });
-    }
-};
-
-Env& TheEnv() {
-    static Env env;
+FlightViewEnv& TheEnv() {
+    static FlightViewEnv env(0x140000, 0x18000, 0);
     return env;
 }
 
@@ -149,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (size > kLargestShape) return 0;
-    Env& env = TheEnv();
+    FlightViewEnv& env = TheEnv();
     env.machine.run([&] {
         ResetTypeTables();
         const XHandle h = XMemHdlAllocCopy(data, int32_t(size), XMEM_TYPE_ANY);

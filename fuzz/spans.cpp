@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/driver/flightview.h"
 #include "fuzz/driver/seeds.h"
 #include "game/render/model.h"
 #include "game/render/spanedge.h"
@@ -25,39 +26,12 @@
 
 namespace {
 
-constexpr int32_t kWidth = 320;
-constexpr int32_t kHeight = 189;
+constexpr int32_t kWidth = FlightViewEnv::kWidth;
+constexpr int32_t kHeight = FlightViewEnv::kHeight;
 constexpr size_t kMaskBytesTaken = 1024;
 
-struct Env {
-    pc::Machine machine{[] {
-        pc::MachineConfig config;
-        config.echoStdout = false;
-        return config;
-    }()};
-    XMemPools pools{};
-    std::vector<uint8_t> work = std::vector<uint8_t>(0xC000 + 4096, 0);
-    std::vector<uint8_t> view = std::vector<uint8_t>(size_t(kWidth) * kHeight, 70);
-
-    Env() {
-        machine.run([&] {
-            XMemStartup(&pools, 4096, 4096, 0x120000, 1);
-            XMemInit(&pools);
-            EdgeStoreHandle = XMemHdlAlloc(kEdgeStoreBytes, XMEM_TYPE_ANY);
-            SampleStoreHandle = XMemHdlAlloc(kSampleStoreBytes, XMEM_TYPE_ANY);
-            XVideoInit(0x13);
-            SetupFlightDisplay();
-            SelectVideoDriver(3);
-            ActiveVideoDriver.reset();
-            SetViewport(kWidth, kHeight, 0);
-            SetViewBuffer(view.data());
-            return 0;
-        });
-    }
-};
-
-Env& TheEnv() {
-    static Env env;
+FlightViewEnv& TheEnv() {
+    static FlightViewEnv env(0x120000, 0xC000 + 4096, 70);
     return env;
 }
 
@@ -103,7 +77,7 @@ void SubmitPolygons(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Env& env = TheEnv();
+    FlightViewEnv& env = TheEnv();
     std::fill(env.work.begin(), env.work.end(), 0);
     const size_t maskBytes = std::min(size, kMaskBytesTaken);
     const size_t maskRoom = env.work.size() - 0xC000;

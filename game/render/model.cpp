@@ -511,15 +511,7 @@ void DrawLineSet(const uint8_t* mesh) {
         if (line[2] >= vertices || line[3] >= vertices) continue;
         if (!ProjectEdgeEnds(line[2], line[3], ends)) continue;
         const uint16_t n = StandaloneCounter;
-        if (n < kStandaloneSurfaceCount) {
-            StandaloneSurface& s = StandaloneSurfaces[n];
-            s.colour = line[4];
-            s.owner = Wrap8(ObjectCounter);
-            s.ownerId = CurrentObjectId;
-            s.x = AsInt16(ObjectWorldOffset[0] >> 5);
-            s.y = AsInt16(ObjectWorldOffset[1] >> 5);
-            s.depth = AsInt16(ObjectWorldOffset[2] >> 5);
-        }
+        FillStandaloneSurface(n, line[4]);
         EdgeWalk.keyHigh = n + 128;
         EdgeWalk.keyLow = CurrentSubId;
         EdgeWalk.face = 0;

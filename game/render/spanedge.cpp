@@ -248,6 +248,17 @@ void AdvanceStandaloneCounter() {
     if (StandaloneCounter < kStandaloneLimit) ++StandaloneCounter;
 }
 
+void FillStandaloneSurface(uint16_t n, uint8_t colour) {
+    if (n >= kStandaloneSurfaceCount) return;
+    StandaloneSurface& s = StandaloneSurfaces[n];
+    s.colour = colour;
+    s.owner = Wrap8(ObjectCounter);
+    s.ownerId = CurrentObjectId;
+    s.x = AsInt16(ObjectWorldOffset[0] >> 5);
+    s.y = AsInt16(ObjectWorldOffset[1] >> 5);
+    s.depth = AsInt16(ObjectWorldOffset[2] >> 5);
+}
+
 // ------------------------------------------------------------------ walkers
 
 int32_t WalkSteepEdge(int32_t startRow, int32_t rows, int32_t startX, int32_t slope, int32_t columnStep, bool upward,

@@ -123,6 +123,10 @@ extern uint16_t StandaloneCounter;
 extern uint8_t CurrentSubId;
 // One step of the counter, never past kStandaloneLimit.
 void AdvanceStandaloneCounter();
+// Standalone surface n (nothing for n of 128 and up) for the object being
+// drawn: its colour, the object counter as owner, CurrentObjectId, and
+// ObjectWorldOffset / 32 as ordering point.
+void FillStandaloneSurface(uint16_t n, uint8_t colour);
 
 // ------------------------------------------------------------------ edge walkers
 

@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/render/frame.h"
-#include "game/render/model.h"
 #include "game/render/spanedge.h"
 #include "game/render/trig.h"
 #include "game/render/vesa.h"
@@ -424,13 +422,7 @@ void SubmitSpriteSpans(const SpritePoint corners[4]) {
     if (StandaloneCounter >= kStandaloneSurfaceCount) return;
 
     const uint16_t number = StandaloneCounter;
-    StandaloneSurface& s = StandaloneSurfaces[number];
-    s.colour = 0;
-    s.owner = Wrap8(ObjectCounter);
-    s.ownerId = CurrentObjectId;
-    s.x = AsInt16(ObjectWorldOffset[0] >> 5);
-    s.y = AsInt16(ObjectWorldOffset[1] >> 5);
-    s.depth = AsInt16(ObjectWorldOffset[2] >> 5);
+    FillStandaloneSurface(number, 0);  // colour 0: the pixels come from the view buffer
     EdgeWalk.keyHigh = number + 128;
     EdgeWalk.keyLow = CurrentSubId;
     EdgeWalk.face = 0;

@@ -14,15 +14,6 @@ constexpr uint32_t kFrameRecordBytes = 48;
 constexpr uint32_t kImageHeaderBytes = 16;
 constexpr int32_t kMaxRunsPerRow = 512;
 
-void SetU16(std::vector<uint8_t>& out, size_t at, uint16_t v) {
-    out[at] = static_cast<uint8_t>(v);
-    out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void SetU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    SetU16(out, at, static_cast<uint16_t>(v));
-    SetU16(out, at + 2, static_cast<uint16_t>(v >> 16));
-}
-
 // One row of codes.
 class RowWriter {
 public:

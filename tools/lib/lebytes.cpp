@@ -19,6 +19,16 @@ void PutBytes(std::vector<uint8_t>& out, const void* bytes, size_t n) {
     out.insert(out.end(), p, p + n);
 }
 
+void SetU16(std::vector<uint8_t>& out, size_t at, uint16_t value) {
+    out[at] = static_cast<uint8_t>(value & 0xFF);
+    out[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void SetU32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
+    SetU16(out, at, static_cast<uint16_t>(value & 0xFFFF));
+    SetU16(out, at + 2, static_cast<uint16_t>(value >> 16));
+}
+
 uint16_t GetU16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
 
 uint32_t GetU32(const uint8_t* at) {

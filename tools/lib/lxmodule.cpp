@@ -12,15 +12,6 @@ namespace {
 constexpr uint32_t kHeaderSize = 0xAC;
 constexpr uint32_t kDescriptorNameAt = 20;
 
-void SetU16(std::vector<uint8_t>& out, size_t at, uint16_t v) {
-    out[at] = static_cast<uint8_t>(v);
-    out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void SetU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    SetU16(out, at, static_cast<uint16_t>(v));
-    SetU16(out, at + 2, static_cast<uint16_t>(v >> 16));
-}
-
 uint32_t PagesOf(const LxObject& o) {
     return static_cast<uint32_t>((o.data.size() + LX_PAGE_SIZE - 1) / LX_PAGE_SIZE);
 }
