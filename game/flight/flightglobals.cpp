@@ -9,6 +9,7 @@ uint8_t* ImageWriteAddress = nullptr;
 uint8_t* ImageMemoryEnd = nullptr;
 CockpitViewBankRecord CockpitViewBanks[kCockpitViewCount] = {};
 uint8_t CockpitViewBanksLoaded = 0;
+LoadoutRecord Loadout;
 
 void ResetFlightGlobals() {
     FlightGlobals = FlightGlobalsBlock{};
@@ -17,4 +18,5 @@ void ResetFlightGlobals() {
     ImageMemoryEnd = nullptr;
     std::fill(std::begin(CockpitViewBanks), std::end(CockpitViewBanks), CockpitViewBankRecord{});
     CockpitViewBanksLoaded = 0;
+    Loadout = LoadoutRecord{};
 }

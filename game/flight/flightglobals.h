@@ -108,4 +108,14 @@ extern CockpitViewBankRecord CockpitViewBanks[kCockpitViewCount];
 extern uint8_t CockpitViewBanksLoaded;
 
 // Everything above back to its state at program start (no handle is freed).
+// The launch screen's loadout, which the front end sets before a flight: the
+// warhead code and the beam code the player's craft takes in place of its
+// flight group's (0: none).
+struct LoadoutRecord {
+    uint8_t warheadChoice = 0;
+    uint8_t beamChoice = 0;
+    bool operator==(const LoadoutRecord&) const = default;
+};
+extern LoadoutRecord Loadout;
+
 void ResetFlightGlobals();

@@ -248,7 +248,7 @@ uint8_t InEngagementRangeExt(uint16_t id, uint8_t widened) {
     return ApproxDistanceFromAi(id, base * 256);
 }
 
-void RotateToWorld(uint16_t slot, int16_t a, int16_t b, int16_t c) {
+void RotateToWorld(uint16_t slot, int32_t a, int32_t b, int32_t c) {
     ObjectSlot* object = GetObjectSlot(slot);
     if (object == nullptr) {
         WorldOffset = {};
@@ -261,7 +261,9 @@ void RotateToWorld(uint16_t slot, int16_t a, int16_t b, int16_t c) {
     const Unit15* f = &object->orient[0];
     const Unit15* s = &object->orient[3];
     const Unit15* u = &object->orient[6];
-    auto axis = [&](int i) { return (a * s[i] >> 15) + (b * u[i] >> 15) + (c * f[i] >> 15); };
+    auto axis = [&](int i) {
+        return Wrap32((int64_t{a} * s[i] >> 15) + (int64_t{b} * u[i] >> 15) + (int64_t{c} * f[i] >> 15));
+    };
     WorldOffset = {axis(0), axis(1), axis(2)};
 }
 

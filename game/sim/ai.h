@@ -147,8 +147,10 @@ uint32_t ApproxVectorDistance(int64_t dx, int64_t dy, int64_t dz);
 uint8_t InEngagementRange(uint16_t id);
 uint8_t InEngagementRangeExt(uint16_t id, uint8_t widened);
 // Local offset (side a, up b, forward c) of a slot's object into the world:
-// WorldOffset. A stale orientation is rebuilt first.
-void RotateToWorld(uint16_t slot, int16_t a, int16_t b, int16_t c);
+// WorldOffset. A stale orientation is rebuilt first. The products are
+// formed in 64 bits, so offsets past 16 bits (formations of wide spacing)
+// turn as exactly as short ones; each axis keeps the low 32 bits.
+void RotateToWorld(uint16_t slot, int32_t a, int32_t b, int32_t c);
 // Target point := the position of the context craft's target id.
 void UpdateTargetPoint();
 // VectorToAngles of the vector between two objects (LastVectorAngles).

@@ -1,4 +1,5 @@
-// Explosions, debris and space dust: the dust slot examined next.
+// Explosions, debris and space dust: the dust slot examined next, and where
+// a member of a flight group is placed.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,14 @@ constexpr uint16_t FirstDustSlot = 112;
 
 // 112..119; 112 after the mission reset.
 extern uint16_t NextDustSlot;
+
+// Where craft or static object `number` of flight group `group` is placed,
+// into ObjectPos: the group's current waypoint, for a grid of static objects
+// the object's grid place, for a single static object waypoint 0, for a
+// craft after the first its formation place beside `leaderSlot` (none for
+// a leader that is not a craft slot, e.g. 0xFFFF); z raised by half the
+// shape's size word.
+void GetGroupMemberPosition(uint16_t group, uint16_t number, uint16_t leaderSlot);
 
 // Puts the dust slot back as the program starts (tests call it first).
 void ResetExplodeState();

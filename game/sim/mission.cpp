@@ -688,6 +688,7 @@ void ResetMissionState() {
     MissionState = 3;
     MissionOver = 0;
     GoalLevelStates.fill(0);
+    ClearGoalDisplays();
     OptionsUsedFlag = static_cast<uint8_t>(UnlimitedWarheadsOption | InvulnerabilityOption);
 }
 

@@ -14,3 +14,8 @@ void SpeakSituationMessage(uint16_t slot, uint16_t text, uint8_t wholeGroup) {
     (void)text;
     (void)wholeGroup;
 }
+
+void SpeakGoalMessage(uint16_t clip) {
+    NOT_YET_BUILT();
+    (void)clip;
+}

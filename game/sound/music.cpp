@@ -3,3 +3,8 @@
 #include "lib/platform/notyet.h"
 
 void InitMusicDirector() { NOT_YET_BUILT(); }
+
+void PlayMusicSting(int16_t event) {
+    NOT_YET_BUILT();
+    (void)event;
+}

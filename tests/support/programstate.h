@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/flight/cockpit.h"
+#include "game/flight/cockpitkeys.h"
 #include "game/flight/controls.h"
 #include "game/flight/flightfile.h"
 #include "game/flight/flightglobals.h"
@@ -119,6 +120,7 @@ inline void ResetGameState() {
     ResetHyperspaceState();
     ResetControlsState();
     ResetCockpitState();
+    ResetCockpitKeysState();
     ResetPilotScoreState();
     ResetMissionFlightState();
     ResetMessageState();

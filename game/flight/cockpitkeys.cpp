@@ -1,0 +1,5 @@
+#include "game/flight/cockpitkeys.h"
+
+uint8_t ReinforcementsRequested = 0;
+
+void ResetCockpitKeysState() { ReinforcementsRequested = 0; }
