@@ -476,6 +476,12 @@ TEST_F(MissionTest, MissionsWithoutAPlayerCraftAreRefused) {
         const uint8_t loaded = Load(m);
         if (r.reason == nullptr) {
             EXPECT_EQ(loaded, 1) << r.what << ": " << LastMissionError();
+            // What the load accepts, the reset gives a player's craft.
+            ResetMissionState();
+            ASSERT_NE(PlayerSlot(), nullptr) << r.what;
+            EXPECT_EQ(PlayerSlot()->flightGroup, PlayerRefs.flightGroup) << r.what;
+            EXPECT_EQ(PlayerCraftState()->numberInGroup, GetFlightGroup(PlayerRefs.flightGroup)->playerPlace - 1)
+                << r.what;
         } else {
             EXPECT_EQ(loaded, 0) << r.what;
             EXPECT_NE(std::strstr(LastMissionError(), r.reason), nullptr) << r.what << ": " << LastMissionError();
@@ -676,27 +682,37 @@ TEST_F(MissionTest, TheResetCountsEachGroupAndBringsInThoseOfTheStart) {
     NextObjectSerial = 40;
     ResetMissionState();
 
+    // The reset brings in the groups of the start: craft are created (and,
+    // of the player's side or fighters, count as inspected), static objects
+    // created; craft groups keep their further waves.
     struct Row {
-        uint8_t total, specialTotal, arrived;
+        uint8_t total, specialTotal, arrived, created, specialCreated, inspected, waves;
     };
     const Row rows[] = {
-        {2, 1, 1},              // the player's group: special craft 0 is below the count
-        {9, 0, 1},              // 3 x (2 + 1)
-        {18, 2, 1},             // 3 x 3 per wave, two waves
-        {0, 0, 0},              // absent
-        {2, 1, 0},              // not at the start
-        {2, 1, 0},  {4, 2, 1},  // (3 - 1) x 2
-        {0, 1, 0},              // nothing left to bring in
-        {2, 1, 0},              // no group
+        {2, 1, 1, 2, 1, 2, 0},   // the player's group: special craft 0 is below the count
+        {9, 0, 1, 3, 0, 3, 2},   // 3 x (2 + 1)
+        {18, 2, 1, 9, 0, 0, 0},  // 3 x 3 per wave, two waves; static objects have no waves
+        {0, 0, 0, 0, 0, 0, 0},   // absent
+        {2, 1, 0, 0, 0, 0, 0},   // not at the start
+        {2, 1, 0, 0, 0, 0, 0},   //
+        {4, 2, 1, 3, 1, 3, 1},   // (3 - 1) x 2, three of them now
+        {0, 1, 0, 0, 0, 0, 0},   // nothing left to bring in
+        {2, 1, 0, 0, 0, 0, 0},   // no group
     };
     for (uint16_t g = 0; g < 9; ++g) {
         const FlightGroupStatusRecord& s = FlightGroupStatus[g];
-        EXPECT_EQ(s.countersA[0], rows[g].total) << g;
-        EXPECT_EQ(s.countersB[0], rows[g].specialTotal) << g;
-        EXPECT_EQ(s.arrived, rows[g].arrived) << g;
-        EXPECT_EQ(s.wavesLeft, 0) << g;
+        const Row& row = rows[g];
+        EXPECT_EQ(s.countersA[EventTotal], row.total) << g;
+        EXPECT_EQ(s.countersB[EventTotal], row.specialTotal) << g;
+        EXPECT_EQ(s.arrived, row.arrived) << g;
+        EXPECT_EQ(s.countersA[EventCreated], row.created) << g;
+        EXPECT_EQ(s.countersB[EventCreated], row.specialCreated) << g;
+        EXPECT_EQ(s.countersA[EventInspected], row.inspected) << g;
+        EXPECT_EQ(s.countersB[EventInspected], row.inspected != 0 ? row.specialCreated : 0) << g;
+        EXPECT_EQ(s.wavesLeft, row.waves) << g;
         EXPECT_EQ(s.delayPending, 0) << g;
-        for (uint16_t k = 1; k < EventCounterCount; ++k) {
+        for (uint16_t k = EventDestroyed; k < EventCounterCount; ++k) {
+            if (k == EventInspected) continue;
             EXPECT_EQ(s.countersA[k], 0) << g << " " << k;
             EXPECT_EQ(s.countersB[k], 0) << g << " " << k;
         }
@@ -705,7 +721,7 @@ TEST_F(MissionTest, TheResetCountsEachGroupAndBringsInThoseOfTheStart) {
         EXPECT_EQ(FlightGroupFlags[g], (std::array<uint8_t, 3>{})) << g;
     }
     EXPECT_EQ(FlightGroupStatus[9].countersA[1], 9);  // past the mission's groups
-    EXPECT_EQ(NextObjectSerial, 0);
+    EXPECT_EQ(NextObjectSerial, 2 + 3 + 9 + 3);       // from 0, one per craft and static object
 }
 
 TEST_F(MissionTest, TheResetPreparesTheFlightState) {
@@ -739,6 +755,7 @@ TEST_F(MissionTest, TheResetPreparesTheFlightState) {
     PlayerRefs.slotIndex = 6;
 
     ResetMissionState();
+    EXPECT_EQ(PlayerRefs.slotIndex, 0);  // the player's craft, created again
     EXPECT_EQ(NextDustSlot, 112);
     EXPECT_EQ(HyperspacePhase, 0);
     EXPECT_EQ(CombatStarted, 0);
@@ -753,7 +770,7 @@ TEST_F(MissionTest, TheResetPreparesTheFlightState) {
         EXPECT_EQ(SystemRepairTable[i], (SystemRepairEntry{static_cast<uint8_t>(i), 100, 0})) << i;
     }
     for (uint16_t t : GeneralTimers) EXPECT_EQ(t, 0);
-    EXPECT_EQ(FlightView.viewObjectId, 6);
+    EXPECT_EQ(FlightView.viewObjectId, 0);
     EXPECT_EQ(FlightView.chaseDistance, 0x400);
     EXPECT_EQ(FlightView.targetView, 0);
     EXPECT_EQ(FlightView.cameraPitch, 0);
