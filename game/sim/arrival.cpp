@@ -127,6 +127,10 @@ static_assert(StoredSizeOf<FlightGroupStatusRecord>(kLayout) == FlightGroupStatu
 
 }  // namespace
 
+void AddToCounter(uint8_t& counter, int32_t n) {
+    counter = static_cast<uint8_t>(std::clamp<int32_t>(int32_t{counter} + n, 0, 255));
+}
+
 bool Validate(const FlightGroupStatusRecord& status) {
     return (status.currentWaypoint & WaypointIdBit) != 0 && (status.currentWaypoint & 0x7FFF) < WaypointCount;
 }
@@ -161,10 +165,6 @@ constexpr uint16_t kSecondaryBeam = 0x1000 | 0x0010;
 constexpr uint16_t kSecondaryShields = 0x0800;
 
 int16_t ClampInt16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
-
-void AddCount(uint8_t& counter, int32_t n = 1) {
-    counter = static_cast<uint8_t>(std::clamp<int32_t>(int32_t{counter} + n, 0, 255));
-}
 
 // Waypoint 0 of a group in the static objects' units: x, minus the stored y,
 // z; (0, 0, 0) when it is not set.
@@ -352,8 +352,8 @@ bool CreateOneCraft(const FlightGroup& group, FlightGroupStatusRecord& s, uint16
     if (s.countersA[EventCreated] >= s.countersA[EventTotal]) return true;
     ArrivalContext.craftNumber = number;
     if (SetupCraft() == NoObject) return false;
-    AddCount(s.countersA[EventCreated]);
-    if (number == static_cast<uint16_t>(group.specialCraft)) AddCount(s.countersB[EventCreated]);
+    AddToCounter(s.countersA[EventCreated]);
+    if (number == static_cast<uint16_t>(group.specialCraft)) AddToCounter(s.countersB[EventCreated]);
     return true;
 }
 
@@ -718,8 +718,8 @@ uint16_t SetupCraft() {
     // 15. Craft of the player's side and fighters count as inspected.
     if (ctx.iff == PlayerIff || ctx.slotClass == 0) {
         craft.inspected = 1;
-        AddCount(FlightGroupStatus[g].countersA[EventInspected]);
-        if (special) AddCount(FlightGroupStatus[g].countersB[EventInspected]);
+        AddToCounter(FlightGroupStatus[g].countersA[EventInspected]);
+        if (special) AddToCounter(FlightGroupStatus[g].countersB[EventInspected]);
     }
 
     // 16, 17. Hyperdrive and shields.
@@ -859,7 +859,7 @@ uint16_t CreateStaticObject(uint16_t group, uint8_t slotClass, uint8_t objectTyp
     o.fireControl = 0;
     o.flightGroup = static_cast<uint8_t>(group);
     o.objectType = objectType;
-    if (group < MaxFlightGroups) AddCount(FlightGroupStatus[group].countersA[EventCreated]);
+    if (group < MaxFlightGroups) AddToCounter(FlightGroupStatus[group].countersA[EventCreated]);
     return n;
 }
 

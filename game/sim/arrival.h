@@ -66,6 +66,9 @@ struct FlightGroupStatusRecord {
 };
 extern std::array<FlightGroupStatusRecord, MaxFlightGroups> FlightGroupStatus;
 
+// Adds n to an event counter, which stops at 0 and 255.
+void AddToCounter(uint8_t& counter, int32_t n = 1);
+
 // A current waypoint that names waypoint 0..14.
 bool Validate(const FlightGroupStatusRecord& status);
 // The stored form (little-endian, the fields in the order above); false,

@@ -374,10 +374,6 @@ uint8_t EvaluateTrigger(const Trigger& trigger, uint8_t countLeaving) {
 
 namespace {
 
-void Count(uint8_t& counter, int32_t n = 1) {
-    counter = static_cast<uint8_t>(std::clamp<int32_t>(int32_t{counter} + n, 0, 255));
-}
-
 // A destroyed craft of group g: the groups still to be launched from it
 // can no longer come, and count their craft not yet created as destroyed
 // and as leaving without every other event.
@@ -392,8 +388,8 @@ void ChargeWaitingLaunches(uint16_t g) {
         const int32_t d = std::max(0, s.countersA[EventTotal] - s.countersA[EventCreated]);
         const int32_t e = std::max(0, s.countersB[EventTotal] - s.countersB[EventCreated]);
         for (uint8_t k : kCharged) {
-            Count(s.countersA[k], d);
-            Count(s.countersB[k], e);
+            AddToCounter(s.countersA[k], d);
+            AddToCounter(s.countersB[k], e);
         }
         s.arrived = 1;
         s.wavesLeft = 0;
@@ -409,7 +405,7 @@ void CountFlightGroupEvent(uint16_t slot, uint16_t g, uint8_t kind) {
     const CraftState* craft = GetCraftState(slot);
     const bool special = craft != nullptr && craft->numberInGroup == static_cast<uint8_t>(group->specialCraft);
     auto count = [&](uint8_t k) {
-        Count(s.countersA[k]);
+        AddToCounter(s.countersA[k]);
         if (special) s.countersB[k] = 1;
     };
     count(kind);
@@ -427,7 +423,7 @@ void CountFlightGroupEvent(uint16_t slot, uint16_t g, uint8_t kind) {
         }
     }
     if (kind == EventDestroyed) {
-        if (group->persistentLosses != 0) Count(PersistentLossCounters[group->lossCounterIndex]);
+        if (group->persistentLosses != 0) AddToCounter(PersistentLossCounters[group->lossCounterIndex]);
         ChargeWaitingLaunches(g);
     }
     for (uint16_t k = 0; k < CraftSlotCount; ++k) {
