@@ -40,6 +40,7 @@
 #include "lib/present/xcanvas.h"
 #include "lib/present/xcursor.h"
 #include "lib/present/xdirty.h"
+#include "lib/present/xfont.h"
 #include "lib/present/xpaint.h"
 #include "lib/present/xpal.h"
 #include "lib/present/xremap.h"
@@ -146,6 +147,7 @@ protected:
         XActAnimInit();                  // 23
         XActDeltInit();                  // 24
         XActCustInit();                  // 25
+        XFontInit();                     // 26
         XViewInit();                     // 27
         // 29 and 30: a cleared canvas, and a first frame shown whole on both pages.
         XCanvasClear();
@@ -158,6 +160,7 @@ protected:
     }
     void StopModules() {
         XViewShutdown();
+        XFontShutdown();
         XActCustShutdown();
         XActDeltShutdown();
         XActAnimShutdown();

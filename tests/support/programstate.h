@@ -70,9 +70,11 @@
 #include "lib/present/xcanvas.h"
 #include "lib/present/xcursor.h"
 #include "lib/present/xdirty.h"
+#include "lib/present/xfont.h"
 #include "lib/present/xpal.h"
 #include "lib/present/xremap.h"
 #include "lib/present/xsndobj.h"
+#include "lib/present/xstyle.h"
 #include "lib/present/xview.h"
 
 // The support library (both builds).
@@ -151,6 +153,8 @@ inline void ResetPresentState() {
     XActDeltReset();
     XActRawReset();
     XActCustReset();
+    XFontReset();
+    XStyleReset();
     XViewResetModule();
     XSndObjReset();
 }

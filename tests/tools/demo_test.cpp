@@ -106,13 +106,14 @@ TEST_F(Demo, TestResourcesAndFilms) {
             << error;
         ASSERT_TRUE(tools::PqdReadFile(root / "RESOURCE" / "SHADOW.PQD", tools::PqdForm::Directory, shadow, error))
             << error;
-        ASSERT_EQ(test.resources.size(), 11u);  // 2 palettes, a font, 2 palettes, 6 cels, an animation
+        ASSERT_EQ(test.resources.size(), 12u);  // 2 palettes, a font, 2 palettes, 6 cels, an animation, a text
         EXPECT_EQ(test.resources[0].type, "PLTT");
         EXPECT_EQ(test.resources[0].name, "test");
         EXPECT_EQ(test.resources[0].data.size(), 768u);
         EXPECT_EQ(test.resources[1].type, "FONT");
         EXPECT_EQ(test.resources[1].data.size(), 1200u);
-        EXPECT_EQ(tools::PqdDataPosition(test, tools::PqdForm::Directory, 1), 992u);  // 32 + 11 x 16 + 16 + 768
+        EXPECT_EQ(tools::PqdDataPosition(test, tools::PqdForm::Directory, 1), 1008u);  // 32 + 12 x 16 + 16 + 768
+        EXPECT_EQ(test.resources[11].type, "TEXT");
         // The palette: entries 0 to 254, no cycles; the font: 132 characters of 8x8.
         const std::vector<uint8_t>& palette = test.resources[0].data;
         EXPECT_EQ(palette[0], 0);
@@ -131,8 +132,9 @@ TEST_F(Demo, TestResourcesAndFilms) {
     }
     // The shell's resource file on both trees and the installer's on the CD
     // carry the standard palette of all 256 entries and their images.
-    const std::vector<std::string> shell = {"PLTT standard", "ANIM icons", "ANIM cursors"};
-    const std::vector<std::string> installer = {"PLTT standard", "DELT back", "DELT backlow", "ANIM icons"};
+    const std::vector<std::string> shell = {"PLTT standard", "ANIM icons", "ANIM cursors", "FONT font8", "FONT font6"};
+    const std::vector<std::string> installer = {"PLTT standard", "DELT back", "DELT backlow", "ANIM icons",
+                                                "FONT font8", "FONT font6"};
     for (const auto& [file, names] : {std::pair{tree.install / "RESOURCE" / "DRAVON.PQD", shell},
                                       {tree.cd / "RESOURCE" / "DRAVON.PQD", shell},
                                       {tree.cd / "RESOURCE" / "INSTALL.PQD", installer}}) {

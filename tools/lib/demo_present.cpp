@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "tools/lib/font.h"
+
 namespace tools {
 
 namespace {
@@ -215,24 +217,41 @@ void DemoAddTestCels(PqdContainer& test) {
     PqdAdd(test, "ANIM", "frames", AnimBytes(DemoTestFrames()));
 }
 
+std::vector<TextGroup> DemoTestTextGroups() {
+    return {
+        {"a", "bc"},
+        {"The quick brown fox", "jumps over the \x02lazy\x01 dog", "Mission %d of %d"},
+        {},
+        {"A line long enough to be cut short by the small buffer of a reader"},
+    };
+}
+
+void DemoAddTestText(PqdContainer& test) { PqdAdd(test, "TEXT", "test", TextBytes(DemoTestTextGroups())); }
+
 void DemoWritePresent(DemoTree& tree) {
+    const std::vector<uint8_t> font8 = FontBytes(DemoFont8()), font6 = FontBytes(DemoFont6());
     const std::vector<uint8_t> icons = AnimBytes(DemoIconFrames());
     PqdContainer shell;
     PqdAdd(shell, "PLTT", "standard", PlttBytes(DemoStandardPalette()));
     PqdAdd(shell, "ANIM", "icons", icons);
     PqdAdd(shell, "ANIM", "cursors", AnimBytes(DemoCursorFrames()));
+    PqdAdd(shell, "FONT", "font8", font8);
+    PqdAdd(shell, "FONT", "font6", font6);
     for (const auto& root : {tree.install, tree.cd}) {
         DemoWritePqd(tree, root / "RESOURCE" / "DRAVON.PQD", shell, PqdForm::Directory,
-                     "the game's shell resources: PLTT standard, ANIM icons (28 frames) and cursors (3)");
+                     "the game's shell resources: PLTT standard, ANIM icons (28 frames) and cursors (3), "
+                     "FONT font8 and font6");
     }
     PqdContainer install;
     PqdAdd(install, "PLTT", "standard", PlttBytes(DemoStandardPalette()));
     PqdAdd(install, "DELT", "back", DeltBytes(DemoBackground(640, 480)));
     PqdAdd(install, "DELT", "backlow", DeltBytes(DemoBackground(320, 200)));
     PqdAdd(install, "ANIM", "icons", icons);
+    PqdAdd(install, "FONT", "font8", font8);
+    PqdAdd(install, "FONT", "font6", font6);
     DemoWritePqd(tree, tree.cd / "RESOURCE" / "INSTALL.PQD", install, PqdForm::Directory,
                  "the installer's resources: PLTT standard, DELT back (640 x 480) and backlow (320 x 200), "
-                 "ANIM icons");
+                 "ANIM icons, FONT font8 and font6");
 }
 
 }  // namespace tools

@@ -15,6 +15,10 @@
 // busy, cross) in DRAVON.PQD; DELT "back" (640 x 480) and "backlow"
 // (320 x 200), the installer's backgrounds, in INSTALL.PQD; the test cels
 // of DemoTestCels and ANIM "frames" in TEST.PQD.
+//
+// Fonts: FONT "font8" (8 rows) and "font6" (6 rows), codes 32 to 126 in
+// cells 8 wide (tools/lib/font.h), in DRAVON.PQD and INSTALL.PQD.
+// Texts: TEST.PQD's TEXT "test" (DemoTestTextGroups).
 #pragma once
 
 #include <string>
@@ -23,6 +27,7 @@
 #include "tools/lib/cel.h"
 #include "tools/lib/demo.h"
 #include "tools/lib/pltt.h"
+#include "tools/lib/text.h"
 
 namespace tools {
 
@@ -66,13 +71,20 @@ std::vector<DemoCel> DemoTestCels();
 std::vector<std::vector<uint8_t>> DemoTestFrames();
 CelPicture DemoTestFramePicture(int frame);  // frames 0 and 2
 
+// TEST.PQD's TEXT "test": group 0 "a" and "bc", group 1 three lines (one
+// with the colour bytes 2 and 1, one with printf directives), group 2
+// empty, group 3 one long line.
+std::vector<TextGroup> DemoTestTextGroups();
+
 // Adds "cycling" and "partial" to RESOURCE\TEST.PQD's container.
 void DemoAddTestPalettes(PqdContainer& test);
 // Adds the test cels and ANIM "frames" to it.
 void DemoAddTestCels(PqdContainer& test);
+// Adds TEXT "test" to it.
+void DemoAddTestText(PqdContainer& test);
 // RESOURCE\DRAVON.PQD of both trees (the standard palette, "icons",
-// "cursors") and RESOURCE\INSTALL.PQD of the CD (the standard palette,
-// "back", "backlow", "icons").
+// "cursors", the fonts) and RESOURCE\INSTALL.PQD of the CD (the standard
+// palette, "back", "backlow", "icons", the fonts).
 void DemoWritePresent(DemoTree& tree);
 
 }  // namespace tools

@@ -1,9 +1,9 @@
-// Test resources: palettes and a font in RESOURCE\TEST.PQD, and a second
+// Test resources: palettes, a font, cels and a text in RESOURCE\TEST.PQD, and a second
 // container that shadows the first palette. The installed tree and the CD carry
 // the same resource folders, so both get the files.
 #include "tools/lib/demo.h"
 #include "tools/lib/demo_present.h"
-#include "tools/lib/lebytes.h"
+#include "tools/lib/font.h"
 #include "tools/lib/pltt.h"
 
 namespace tools {
@@ -55,33 +55,25 @@ std::vector<uint8_t> TestPalette(bool invert) {
 // 132 widths and 132 glyphs of 8 one-byte rows, 1200 bytes in all. The glyphs
 // are a test pattern: a frame with the character code's bits inside.
 std::vector<uint8_t> TestFont() {
-    const int first = 32;
-    const int count = 132;
-    const int height = 8;
-    std::vector<uint8_t> out;
-    PutU16(out, first);
-    PutU16(out, count);
-    PutU16(out, 8);  // cell width in bits
-    PutU16(out, height);
-    PutU16(out, 0);
-    PutU16(out, 0);
-    for (int c = first; c < first + count; ++c) {
-        out.push_back(c == ' ' ? 4 : 7);
-    }
-    for (int c = first; c < first + count; ++c) {
-        for (int row = 0; row < height; ++row) {
-            uint8_t bits = 0;
-            if (c != ' ') {
-                if (row == 0 || row == 6) {
-                    bits = 0xFC;
-                } else if (row < 6) {
-                    bits = static_cast<uint8_t>(0x84 | (((c >> (row - 1)) & 3) << 4));
-                }
+    Font font;
+    font.first = 32;
+    font.cellWidth = 8;
+    font.height = 8;
+    for (int c = 32; c < 32 + 132; ++c) {
+        FontGlyph glyph;
+        glyph.width = c == ' ' ? 4 : 7;
+        if (c != ' ') {
+            glyph.rows.assign(7, "#....#");
+            glyph.rows[0] = glyph.rows[6] = "######";
+            for (int row = 1; row < 6; ++row) {
+                const int bits = (c >> (row - 1)) & 3;
+                if (bits & 2) glyph.rows[size_t(row)][2] = '#';
+                if (bits & 1) glyph.rows[size_t(row)][3] = '#';
             }
-            out.push_back(bits);
         }
+        font.glyphs.push_back(glyph);
     }
-    return out;
+    return FontBytes(font);
 }
 
 }  // namespace
@@ -92,12 +84,13 @@ void DemoWriteTestResources(DemoTree& tree) {
     PqdAdd(test, "FONT", "TEST", TestFont());
     DemoAddTestPalettes(test);
     DemoAddTestCels(test);
+    DemoAddTestText(test);
     PqdContainer shadow;
     PqdAdd(shadow, "PLTT", "test", TestPalette(true));
     for (const auto& root : {tree.install, tree.cd}) {
         DemoWritePqd(tree, root / "RESOURCE" / "TEST.PQD", test, PqdForm::Directory,
                      "test palette PLTT test (768 bytes), font FONT TEST (1200 bytes), PLTT cycling and partial, "
-                     "test cels DELT runs, literal, unpacked, gaps, negative, rawsrc and ANIM frames");
+                     "test cels DELT runs, literal, unpacked, gaps, negative, rawsrc and ANIM frames, TEXT test");
         DemoWritePqd(tree, root / "RESOURCE" / "SHADOW.PQD", shadow, PqdForm::Directory,
                      "PLTT test again with other colours: shadows TEST.PQD's when registered later");
     }
