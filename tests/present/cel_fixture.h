@@ -67,12 +67,6 @@ protected:
                           std::to_string(r.bottom));
         return out;
     }
-    // One resource in a container of its own, registered.
-    XResFile* RegisterOne(const char* type, const char* name, const std::vector<uint8_t>& data) {
-        tools::PqdContainer container;
-        tools::PqdAdd(container, type, name, data);
-        return Register(container, "R" + std::to_string(registered.size()) + ".PQD");
-    }
     // The expected picture of a region: '.' where `base` shows through.
     static std::string Expect(const std::vector<std::string>& rows) {
         std::string text;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/platform/xformat.h"
 #include "lib/present/xactanim.h"
 #include "lib/present/xstyle.h"
 #include "lib/present/xtext.h"
@@ -88,6 +89,11 @@ TEST_F(DemoFontsTest, TheTestTextDrawsInBothFontsWithShadowAndColourBytes) {
             EXPECT_EQ(line, groups[g][i]) << g << "." << i;
         }
     }
+    // A line with directives goes through the checked formatter.
+    char format[64], formatted[64];
+    XTextGetString(text, format, sizeof format, 1, 2);
+    EXPECT_TRUE(XFormat(formatted, sizeof formatted, format, {XFmtInt(3), XFmtInt(12)}).matched);
+    EXPECT_STREQ(formatted, "Mission 3 of 12");
     char line[128];
     XTextGetString(text, line, sizeof line, 1, 1);  // "jumps over the \x02lazy\x01 dog"
     XTextFree(text);

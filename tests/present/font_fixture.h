@@ -72,9 +72,7 @@ class FontFixture : public presenttest::PresentFixture {
 protected:
     // The font as a FONT resource of that name in a container of its own.
     XResFile* RegisterFont(const std::string& name, const std::vector<uint8_t>& bytes) {
-        tools::PqdContainer container;
-        tools::PqdAdd(container, "FONT", name, bytes);
-        return Register(container, "F" + std::to_string(registered.size()) + ".PQD");
+        return RegisterOne("FONT", name, bytes);
     }
     // Written, registered, loaded into the slot and selected.
     void Load(const tools::Font& font, int16_t slot, const std::string& name = "font") {

@@ -239,11 +239,15 @@ protected:
         if (file != nullptr) registered.push_back(file);
         return file;
     }
+    // One resource in a container of its own, registered.
+    XResFile* RegisterOne(const std::string& type, const std::string& name, const std::vector<uint8_t>& data) {
+        tools::PqdContainer container;
+        tools::PqdAdd(container, type, name, data);
+        return Register(container, "R" + std::to_string(registered.size()) + ".PQD");
+    }
     // One PLTT resource of that name in a container of its own.
     XResFile* RegisterPalette(const std::string& name, const std::vector<uint8_t>& pltt) {
-        tools::PqdContainer container;
-        tools::PqdAdd(container, "PLTT", name, pltt);
-        return Register(container, "P" + std::to_string(registered.size()) + ".PQD");
+        return RegisterOne("PLTT", name, pltt);
     }
 
     // ---- palettes and the DAC

@@ -17,9 +17,7 @@ namespace {
 class XTextTest : public presenttest::PresentFixture {
 protected:
     XResFile* RegisterText(const std::string& name, const std::vector<uint8_t>& bytes) {
-        tools::PqdContainer container;
-        tools::PqdAdd(container, "TEXT", name, bytes);
-        return Register(container, "T" + std::to_string(registered.size()) + ".PQD");
+        return RegisterOne("TEXT", name, bytes);
     }
     static std::string Get(XHandle text, int16_t group, int16_t index, int16_t size = 128) {
         std::vector<char> buffer(size_t(size) + 1, '#');
