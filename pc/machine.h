@@ -88,6 +88,8 @@ public:
     int spawn(const char* path, int argc, const char* const* argv);
     std::vector<std::string> spawnLog;  // every spawn: the path and its arguments
     int clsCount = 0;
+    // The run-time library's rand() register (1 at power-on).
+    uint32_t randomSeed = 1;
 
     // ---- time and interrupts
     Clock& clock() { return clock_; }

@@ -102,6 +102,14 @@ int puts(const char* text) {
     return 1;
 }
 
+int rand() {
+    uint32_t& seed = Machine::current().randomSeed;
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) & 0x7FFF);
+}
+
+void srand(unsigned seed) { Machine::current().randomSeed = seed; }
+
 int putchar(int c) {
     char ch = static_cast<char>(c);
     Machine::current().writeStdout(&ch, 1);

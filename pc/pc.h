@@ -111,6 +111,13 @@ int64_t nowNanos();
 // [address, address + length) leaves it.
 uint8_t* linear(uint32_t address, uint32_t length = 1);
 
+// ------------------------------------------------------------------ numbers
+// The run-time library's pseudo-random numbers: 0..32767 from a linear
+// congruential generator (x := x * 1103515245 + 12345, bits 16..30 answered),
+// seeded with 1 at power-on; srand sets the seed.
+int rand();
+void srand(unsigned seed);
+
 // ------------------------------------------------------------------ process
 // Ends the program with its exit code. Does not return.
 [[noreturn]] void exit(int code);

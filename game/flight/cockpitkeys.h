@@ -1,4 +1,5 @@
-// The cockpit key handler: the reinforcement request it records.
+// The cockpit key handler: the reinforcement request it records and the
+// target mark it keeps for the renderer.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,9 @@
 // Set once the player has confirmed the reinforcement prompt; trigger
 // condition 20 holds from then on and the scoring reads it.
 extern uint8_t ReinforcementsRequested;
+// Indicator bits of the marked target, combined into the renderer's
+// highlight word every frame.
+extern uint16_t TargetMarkWord;
 
 // The key handler's state as at program start (tests call it first).
 void ResetCockpitKeysState();

@@ -7,6 +7,8 @@ uint16_t PreviousTarget = 0xFFFF;
 uint16_t IgnoreTarget = 0xFFFF;
 std::array<uint16_t, 3> TargetMemory = {0xFFFF, 0xFFFF, 0xFFFF};
 
+void ReadFrameInput() { NOT_YET_BUILT(); }
+
 void ResetControlsState() {
     CurrentTarget = 0xFFFF;
     PreviousTarget = 0xFFFF;

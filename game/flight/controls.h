@@ -18,5 +18,9 @@ extern std::array<uint16_t, 3> TargetMemory;
 // sprites.
 void DrawTargetBracket(uint16_t id);
 
+// The frame input step: the player's input of this frame, from the devices
+// or from the film, and the keys' and the stick's effects.
+void ReadFrameInput();
+
 // Puts the target state back as the program starts (tests call it first).
 void ResetControlsState();

@@ -3,8 +3,26 @@
 
 #include <cstdint>
 
+// An input record: key (u16), stick turn and pitch (i16 each), buttons, and
+// the frame's ticks at byte 7.
+constexpr uint32_t kInputRecordBytes = 8;
+constexpr uint32_t kInputRecordTicks = 7;
+
 // Set while the viewer runs a film.
 extern uint16_t FilmPlayback;
+// The current input record (kInputRecordBytes bytes), or null.
+extern const uint8_t* FilmRecord;
+// Fast mode and its budget of ticks: about one frame per second of flight
+// time is drawn.
+extern uint8_t FilmFastMode;
+extern uint16_t FilmFastBudget;
+// The records of every film are spooled through input.spl.
+extern uint8_t InputSpoolOn;
+// The records a film may hold (0x20000 during a flight).
+extern uint32_t FilmRecordLimit;
+
+// The film viewer (the flight's mode 1).
+void RunFilmViewer();
 
 // The playback state as at program start (tests call it first).
 void ResetFilmState();

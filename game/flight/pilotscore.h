@@ -26,5 +26,10 @@ struct CampaignPlaceRecord {
 };
 extern CampaignPlaceRecord CampaignPlace;
 
+// Reads the pilot file of the flight (or creates the pilot record).
+void LoadOrCreatePilot();
+// Scores the flown mission into the pilot record.
+void ScoreMission(int16_t outcome, int16_t lost);
+
 // Puts the pilot values back as the program starts (tests call it first).
 void ResetPilotScoreState();

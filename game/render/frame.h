@@ -55,5 +55,8 @@ extern PointLight PointLights[kPointLightCount];
 // The lights in use (0 except while one craft is drawn).
 extern int32_t PointLightCount;
 
+// Draws one frame of the 3D flight view into the draw target.
+void DrawFlightFrame();
+
 // Puts the frame renderer's view state back as the program starts (tests call it first).
 void ResetFrameState();

@@ -6,8 +6,17 @@
 #include "game/sim/mission.h"
 #include "game/sim/objtable.h"
 #include "game/sim/types.h"
+#include "lib/platform/notyet.h"
 
 uint16_t NextDustSlot = FirstDustSlot;
+
+void SpawnDebris(uint16_t slot, uint8_t single) {
+    NOT_YET_BUILT();
+    (void)slot;
+    (void)single;
+}
+
+void UpdateSpaceDust() { NOT_YET_BUILT(); }
 
 void ResetExplodeState() { NextDustSlot = FirstDustSlot; }
 

@@ -1,5 +1,6 @@
-// Explosions, debris and space dust: the dust slot examined next, and where
-// a member of a flight group is placed.
+// Explosions, debris and space dust: the dust slot examined next, where a
+// member of a flight group is placed, the debris that breaks off a dying
+// object and the dust pass of the frame.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,13 @@ extern uint16_t NextDustSlot;
 // a leader that is not a craft slot, e.g. 0xFFFF); z raised by half the
 // shape's size word.
 void GetGroupMemberPosition(uint16_t group, uint16_t number, uint16_t leaderSlot);
+
+// Breaks detachable parts off the object in the slot; with `single` set, at
+// most one.
+void SpawnDebris(uint16_t slot, uint8_t single);
+// Moves the space-dust particles around the viewer (once per frame while the
+// space-dust option is on).
+void UpdateSpaceDust();
 
 // Puts the dust slot back as the program starts (tests call it first).
 void ResetExplodeState();

@@ -2,6 +2,18 @@
 
 #include "lib/platform/notyet.h"
 
+uint8_t SpeechQueueLength = 0;
+
+void PlayObjectSound(uint8_t effect, uint16_t objectId) {
+    NOT_YET_BUILT();
+    (void)effect;
+    (void)objectId;
+}
+
+void PlayFlybySounds() { NOT_YET_BUILT(); }
+
+void ServiceSpeechQueue() { NOT_YET_BUILT(); }
+
 uint8_t PlaySpeechClip(uint16_t clip) {
     NOT_YET_BUILT();
     (void)clip;
@@ -19,3 +31,5 @@ void SpeakGoalMessage(uint16_t clip) {
     NOT_YET_BUILT();
     (void)clip;
 }
+
+void ResetEffectsState() { SpeechQueueLength = 0; }

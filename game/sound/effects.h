@@ -1,9 +1,18 @@
-// Flight sound effects and speech: positional effects, warnings and the
-// speech queue with the radio chatter built on it.
+// Flight sound effects and speech: positional effects, fly-bys, warnings
+// and the speech queue with the radio chatter built on it.
 #pragma once
 
 #include <cstdint>
 
+// Clips waiting in the speech queue (0..32).
+extern uint8_t SpeechQueueLength;
+
+// Plays effect 0..127 at an object (0xFFFF: not positioned).
+void PlayObjectSound(uint8_t effect, uint16_t objectId);
+// The fly-by effects of craft passing the viewer.
+void PlayFlybySounds();
+// Starts the next queued clip when none plays.
+void ServiceSpeechQueue();
 // Starts the clip at once when none plays and none waits, else queues it:
 // 1 started or queued, 0 when speech is off, the clip is not loaded or the
 // queue is full.
@@ -14,3 +23,6 @@ void SpeakSituationMessage(uint16_t slot, uint16_t text, uint8_t wholeGroup);
 // The radio announcement of a goal event with the clip (91 primary goals
 // complete, 92 secondary, 94 bonus). Draws GetRandom.
 void SpeakGoalMessage(uint16_t clip);
+
+// The queue as at program start (tests call it first).
+void ResetEffectsState();

@@ -7,6 +7,7 @@ uint8_t FlightEffectsOn = 1;
 uint8_t FlightSpeechOn = 1;
 uint8_t FlightSoundBanksLoaded = 0;
 XHandle SoundSlots[kSoundSlotCount] = {};
+uint16_t MusicStoreCount = 0;
 
 void ResetSoundStoreState() {
     FlightMusicOn = 1;
@@ -14,6 +15,7 @@ void ResetSoundStoreState() {
     FlightSpeechOn = 1;
     FlightSoundBanksLoaded = 0;
     for (XHandle& h : SoundSlots) h = 0;
+    MusicStoreCount = 0;
 }
 
 void ResetMusicStore() { NOT_YET_BUILT(); }

@@ -27,6 +27,10 @@ constexpr int32_t kMusicCacheSlotSize = 8192;
 // The flight's sound slots: a memory handle each, 0 when empty.
 extern XHandle SoundSlots[kSoundSlotCount];
 
+// Resources in the music store (at most 150); the flight music runs only
+// while the store holds any.
+extern uint16_t MusicStoreCount;
+
 // The switches on and nothing loaded, as at program start.
 void ResetSoundStoreState();
 

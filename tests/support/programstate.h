@@ -9,15 +9,16 @@
 #include "game/flight/cockpit.h"
 #include "game/flight/cockpitkeys.h"
 #include "game/flight/controls.h"
+#include "game/flight/filmplay.h"
 #include "game/flight/flightfile.h"
 #include "game/flight/flightglobals.h"
-#include "game/flight/filmplay.h"
 #include "game/flight/flightinput.h"
 #include "game/flight/messages.h"
 #include "game/flight/missionflight.h"
 #include "game/flight/options.h"
 #include "game/flight/pilotscore.h"
 #include "game/flight/strings.h"
+#include "game/flight/tacmap.h"
 #include "game/front/hooks.h"
 #include "game/front/pcx.h"
 #include "game/front/preview.h"
@@ -43,12 +44,15 @@
 #include "game/sim/goals.h"
 #include "game/sim/hyper.h"
 #include "game/sim/mission.h"
+#include "game/sim/motion.h"
 #include "game/sim/objtable.h"
+#include "game/sim/training.h"
 #include "game/sim/types.h"
 #include "game/sim/weapons.h"
 #include "game/sound/gamesnd.h"
 #include "game/sound/kalix.h"
 #include "game/sound/kxloader.h"
+#include "game/sound/effects.h"
 #include "game/sound/sndstore.h"
 #include "lib/platform/xblit.h"
 #include "lib/platform/xfile.h"
@@ -125,8 +129,12 @@ inline void ResetGameState() {
     ResetCockpitKeysState();
     ResetPilotScoreState();
     ResetMissionFlightState();
+    ResetMotionState();
+    ResetTrainingState();
     ResetMessageState();
     ResetFilmState();
+    ResetTacMapState();
+    ResetEffectsState();
     ResetFlightInput();
     ResetFlightOptions();
     ResetStringsFile();

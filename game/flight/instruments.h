@@ -1,0 +1,5 @@
+// The cockpit instruments, brought up to date once per drawn frame.
+#pragma once
+
+// Once per drawn frame, after the 3D view.
+void UpdateCockpit();

@@ -1,0 +1,17 @@
+// The training course: the course state the flight reads and its set-up.
+#pragma once
+
+#include <cstdint>
+
+// Gates still to pass on this lap.
+extern uint16_t GatesLeft;
+// The course score.
+extern int32_t TrainingScore;
+
+// Creates the 12 gates and clears the course score.
+void BuildTrainingCourse();
+// Starts a level: countdown, counters and gate components.
+void SetupTrainingLevel(uint8_t level);
+
+// The course state as at program start (tests call it first).
+void ResetTrainingState();

@@ -1,0 +1,46 @@
+// A machine on which the demo missions can be flown: the flight start-up's
+// data set (tests/flight/flightstart_fixture.h) with the demo missions and
+// options.cfg, the timer installed with the game's timer callback and the
+// input started, as the front end leaves them before a flight.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "game/flight/missionflight.h"
+#include "game/sim/mission.h"
+#include "game/sound/gamesnd.h"
+#include "lib/platform/xio.h"
+#include "lib/platform/xtimer.h"
+#include "tests/flight/flightstart_fixture.h"
+#include "tools/lib/demo_missions.h"
+
+class MissionFlightTest : public FlightStartTest {
+public:
+    void SetUp() override {
+        FlightStartTest::SetUp();
+        tools::DemoWriteMissions(tree);
+        tools::DemoWriteOptions(tree);
+    }
+
+    // Runs `body` as the program after the front end's part: the flight
+    // display mode and the mission chosen, the timer (with `callback`) and
+    // input started; stops them afterwards. The program's exit code, 7 when
+    // the body returned.
+    int Fly(uint16_t mode, const char* mission, const std::function<void()>& body,
+            XTimerCallback callback = SoundTimerCallback) {
+        Start(0x13);
+        return RunToEnd([&] {
+            XTimerInstall(callback);
+            XIoInit();
+            FlightDisplay.requestedMode = mode;
+            std::strcpy(MissionFileName, mission);
+            body();
+            XIoShutdown();
+            XTimerRemove();
+        });
+    }
+};

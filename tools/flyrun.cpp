@@ -1,0 +1,68 @@
+// flyrun [MISSION] [/320]
+//
+// A development program, not part of the game: it starts a mission flight
+// the way the game's front end will, before the front end exists. It runs
+// on the stand-in PC with the usual host options (see pc/hostopts.h), from
+// the data directory (--cwd=C:\QENDEMO on the demo data set):
+//
+//   flyrun --drive=C:build/demo/c --drive=D:build/demo/d:cd --cwd='C:\QENDEMO'
+//
+// It finds the install directory and the CD, starts the sound engine and the
+// library as the game does (tools/lib/flyhost.h), prepares the flight
+// (display mode, mission name, no training, arrival cut-scenes allowed) and
+// calls RunMissionFlight(0) in the silent sound mode, as the game driver
+// will. MISSION is the base name of a mission in MISSION\ (DEMO by
+// default); /320 flies in 320x200, otherwise in 640x480 when the card allows
+// it. After the flight it prints the outcome ("mission state N") and stops
+// the library and the engine again.
+#include <cctype>
+#include <string>
+
+#include "game/flight/missionflight.h"
+#include "game/render/vesa.h"
+#include "pc/pc.h"
+#include "tools/lib/flyhost.h"
+
+namespace {
+
+struct FlyOptions {
+    std::string mission = "DEMO";
+    uint16_t mode = kFlightMode640;
+};
+
+bool ParseArguments(int argc, char* argv[], FlyOptions& options) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        for (char& c : a) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (a == "/320") {
+            options.mode = kFlightMode320;
+        } else if (!a.empty() && a[0] != '/') {
+            options.mission = a;
+        } else {
+            pc::printf("flyrun: unknown argument %s\n", argv[i]);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int dosMain(int argc, char* argv[]) {
+    FlyOptions options;
+    if (!ParseArguments(argc, argv, options)) return 1;
+
+    if (!tools::PrepareFlight(options.mode, options.mission)) {
+        pc::printf("flyrun: mission name too long\n");
+        return 1;
+    }
+    XMemPools pools;
+    if (!tools::StartFlightProgram(pools)) {
+        pc::printf("flyrun: no install directory (qendemo.cd) found\n");
+        return 2;
+    }
+    tools::FlyPreparedMission();
+    tools::StopFlightProgram(pools);
+    pc::printf("mission state %u\n", unsigned{MissionState});
+    return 0;
+}

@@ -1,0 +1,32 @@
+// What the game's front end does around a mission flight, for the
+// development program flyrun and the flight benchmark (the front end itself
+// is a later part of the game): the program started as the game starts, and
+// the flight prepared as the front end prepares one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "lib/platform/xmem.h"
+
+namespace tools {
+
+// install.cfg read, the CD and the install directory found (false when
+// there is none: nothing else is started), the sound engine started in
+// front-end mode, then the library: interrupt hooks, memory pools (as the
+// game sets them up), video mode 13h, mouse, the timer with the game's timer
+// callback, input, resources and directory lists. Stopped again in reverse
+// order, the sound engine last.
+bool StartFlightProgram(XMemPools& pools);
+void StopFlightProgram(XMemPools& pools);
+
+// The flight display mode (0x13 or 0x101), the mission "mission\BASE.QEN",
+// no training course and the arrival cut-scenes allowed. False when the
+// name does not fit.
+bool PrepareFlight(uint16_t mode, const std::string& missionBase);
+
+// RunMissionFlight(0) between the sound modes the game driver sets around
+// it: silent before, front end after.
+void FlyPreparedMission();
+
+}  // namespace tools
