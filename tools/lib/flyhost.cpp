@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/flight/missionflight.h"
+#include "game/flight/pilotscore.h"
 #include "game/front/hooks.h"
 #include "game/front/startenv.h"
 #include "game/render/vesa.h"
@@ -67,7 +68,8 @@ bool PrepareFlight(uint16_t mode, const std::string& missionBase) {
     if (name.size() >= MissionFileNameSize) return false;
     FlightDisplay.requestedMode = mode;
     std::strcpy(MissionFileName, name.c_str());
-    TrainingCraft = 0;  // no training course
+    FlightKind = FlightKindCampaign;  // the demo's missions are the campaign's
+    TrainingCraft = 0;                // no training course
     TrainingLevel = 0;
     ArrivalCutScenes = 1;
     return true;

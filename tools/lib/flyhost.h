@@ -20,8 +20,9 @@ namespace tools {
 bool StartFlightProgram(XMemPools& pools);
 void StopFlightProgram(XMemPools& pools);
 
-// The flight display mode (0x13 or 0x101), the mission "mission\BASE.QEN",
-// no training course and the arrival cut-scenes allowed. False when the
+// The flight display mode (0x13 or 0x101), the mission "mission\BASE.QEN"
+// flown as a campaign mission, no training course and the arrival cut-scenes
+// allowed. False when the
 // name does not fit.
 bool PrepareFlight(uint16_t mode, const std::string& missionBase);
 
