@@ -2,6 +2,7 @@
 // device playing it through SDL's disk and dummy drivers (no sound card).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -95,9 +96,15 @@ TEST_F(SdlAudioTest, TheDiskDriverWritesWhatTheRingHeld) {
     std::ifstream raw(file, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
     std::filesystem::remove(file);
-    ASSERT_GE(bytes.size(), in.size() * 2);
-    std::vector<int16_t> written(in.size());
-    std::memcpy(written.data(), bytes.data(), in.size() * 2);
+    // The device may play a few buffers of silence before its first call
+    // for data (it opens paused); the ramp follows them whole.
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    auto first = std::find_if(samples.begin(), samples.end(), [](int16_t v) { return v != 0; });
+    const size_t lead = static_cast<size_t>(first - samples.begin());
+    ASSERT_EQ(lead % 2, 0u) << "the ramp starts on a whole frame";
+    ASSERT_GE(samples.size() - lead, in.size());
+    std::vector<int16_t> written(first, first + static_cast<long>(in.size()));
     EXPECT_EQ(written, in);
     EXPECT_GT(out.ring().underrunFrames(), 0u) << "after the ramp the device plays silence";
 }
