@@ -11,6 +11,8 @@ uint32_t FilmRecordLimit = 0;
 
 void RunFilmViewer() { NOT_YET_BUILT(); }
 
+void PlaceFilmCamera() { NOT_YET_BUILT(); }
+
 void ResetFilmState() {
     FilmPlayback = 0;
     FilmRecord = nullptr;

@@ -23,6 +23,9 @@ extern uint32_t FilmRecordLimit;
 
 // The film viewer (the flight's mode 1).
 void RunFilmViewer();
+// The camera of a replayed frame (CameraMatrix and the camera position),
+// placed by the film viewer's camera controls.
+void PlaceFilmCamera();
 
 // The playback state as at program start (tests call it first).
 void ResetFilmState();

@@ -1,6 +1,18 @@
-// Frame render order: the view-space registers of the object being drawn.
+// Frame render order: DrawFlightFrame draws one frame of the 3D flight view.
+// It chooses and builds the camera (film, free, chase, target view or
+// cockpit), starts a span frame, submits the backdrop, the dynamic objects
+// by slot class, the static objects (or the hyperspace streaks) and the
+// queued sprites, runs the span renderer into the draw target and last draws
+// the moving star points.
+//
+// The frame only reads the simulation's records: slots whose orientation
+// cache is stale are turned from their angles without refreshing the cache,
+// the turning of the rotating static objects is kept here, and the craft
+// state the simulation had current is current again when the frame returns.
+// So a flight comes out the same whether and how often it is drawn.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // Camera-space position of the current object's origin: x to the right, y
@@ -16,6 +28,18 @@ extern uint8_t SunLightingFlag;
 extern uint8_t ViewBackgroundColor;
 extern uint16_t ViewRedrawFlag;
 
+// One attitude of the chase ring.
+struct ChaseAngles {
+    uint16_t roll = 0;
+    uint16_t pitch = 0;
+    uint16_t heading = 0;
+    bool operator==(const ChaseAngles&) const = default;
+};
+constexpr uint16_t kChaseRingLength = 60;
+// The chase camera looks with the viewed object's attitude of this many
+// drawn frames ago.
+constexpr uint16_t kChaseLagFrames = 5;
+
 // The view selection: what the camera is attached to and how it looks.
 struct FlightViewState {
     uint16_t viewObjectId = 0;  // a slot, 0x3800 + n a static object, 0xFFFF the free camera
@@ -29,6 +53,11 @@ struct FlightViewState {
     uint16_t extraTurn = 0;
     uint16_t viewPitchOffset = 0;
     uint16_t viewTurnOffset = 0;
+    // The viewed object's attitudes of the last drawn chase frames; the key
+    // handler fills every entry with the camera angles when the external
+    // view is entered.
+    std::array<ChaseAngles, kChaseRingLength> chaseRing{};
+    uint16_t chaseRingIndex = 0;  // 0..59: the entry the next chase frame writes
 };
 extern FlightViewState FlightView;
 
@@ -55,8 +84,44 @@ extern PointLight PointLights[kPointLightCount];
 // The lights in use (0 except while one craft is drawn).
 extern int32_t PointLightCount;
 
+// How far the rotating static objects (types 100..105) have turned on screen:
+// roll, pitch and heading bytes added to each record's own angles when it is
+// drawn. Only drawn frames turn them, so they are the view's, not the
+// record's: the record keeps its angles whatever is drawn.
+struct StaticTurnBytes {
+    uint8_t roll = 0;
+    uint8_t pitch = 0;
+    uint8_t heading = 0;
+};
+extern std::array<StaticTurnBytes, 64> StaticTurn;
+
+// ------------------------------------------------------------------ the frame
+
 // Draws one frame of the 3D flight view into the draw target.
 void DrawFlightFrame();
+// The camera of the frame (the first of film, free, chase, target view and
+// cockpit that applies): CameraMatrix and ViewCameraPosition.
+void PlaceFrameCamera();
+
+// ------------------------------------------------------------------ single objects
+
+// Makes the slot's CraftState current, computes ObjectWorldOffset and
+// ObjectViewPos of the slot and copies the view coordinates into the
+// CraftState (craft slots only).
+void TransformCraftToView(uint16_t slot);
+// Whether an object of radius r lies in the view: offset = position - camera
+// (for IsPointInView the coordinates are units of 256), d = its depth,
+// s = d + r; not visible when s < 0, (s >> 8) > r, |x| - r > s or
+// |y| - r > s. ObjectWorldOffset and what the test computed of ObjectViewPos
+// (the depth always) stay in the registers. A slot that does not exist is
+// not visible.
+bool IsSlotInView(uint16_t slot, uint16_t radius);
+bool IsPointInView(int16_t x, int16_t y, int16_t z, uint16_t radius);
+// The lights that explosions and debris (slot class 13) within range cast on
+// the craft in `slot`, at most eight in slot order, in the craft's model
+// coordinates; the range is 0x4000 world units for scale shift 0 and doubles
+// with each further step.
+void SetupExplosionLights(uint16_t slot);
 
 // Puts the frame renderer's view state back as the program starts (tests call it first).
 void ResetFrameState();

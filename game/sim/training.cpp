@@ -1,5 +1,6 @@
 #include "game/sim/training.h"
 
+#include "game/render/model.h"
 #include "lib/platform/notyet.h"
 
 uint16_t GatesLeft = 0;
@@ -13,6 +14,12 @@ void BuildTrainingCourse() {
 void SetupTrainingLevel(uint8_t level) {
     NOT_YET_BUILT();
     (void)level;
+}
+
+// Every gate whole, as the current and the next gate are drawn.
+void DrawTrainingGate(uint16_t gate) {
+    NOT_YET_BUILT();
+    DrawObject(gate);
 }
 
 void ResetTrainingState() {

@@ -12,6 +12,9 @@ extern int32_t TrainingScore;
 void BuildTrainingCourse();
 // Starts a level: countdown, counters and gate components.
 void SetupTrainingLevel(uint8_t level);
+// Draws gate g (in slot g) for the frame render; its orientation and view
+// position are current.
+void DrawTrainingGate(uint16_t gate);
 
 // The course state as at program start (tests call it first).
 void ResetTrainingState();

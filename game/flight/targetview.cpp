@@ -1,0 +1,9 @@
+#include "game/flight/targetview.h"
+
+#include "lib/platform/notyet.h"
+
+void ComputeTargetDirection(uint16_t id, uint16_t forTargetView) {
+    NOT_YET_BUILT();
+    (void)id;
+    (void)forTargetView;
+}
