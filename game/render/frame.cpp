@@ -50,12 +50,6 @@ bool StreakPhase() { return HyperspacePhase == 3 || HyperspacePhase == 5; }
 
 int32_t Difference(int32_t a, int32_t b) { return Wrap32(int64_t{a} - b); }
 
-// The slot to hand to the orientation set-up: the slot itself while its
-// cached matrix is valid (it is read), none while it is stale, so that the
-// axes are built from the angles without touching the cache the simulation
-// keeps.
-ObjectSlot* ReadOnly(ObjectSlot& slot) { return slot.orientStale == 0 ? &slot : nullptr; }
-
 void SetOffset(int32_t dx, int32_t dy, int32_t dz) {
     ObjectWorldOffset[0] = dx;
     ObjectWorldOffset[1] = dy;
@@ -185,7 +179,7 @@ void DrawDynamicObjects() {
     const bool skipViewed = FlightView.externalView == 0 && FilmPlayback == 0;
     for (uint16_t n = 0; n < limit; ++n) {
         if (skipViewed && n == FlightView.viewObjectId) continue;
-        ObjectSlot& slot = ObjectTable[n];
+        const ObjectSlot& slot = ObjectTable[n];
         if (slot.objectType == 0) continue;
         ObjectRadius = TypeRadius(slot.objectType);
         const int32_t r = ObjectRadius;
@@ -198,7 +192,7 @@ void DrawDynamicObjects() {
                 std::abs(int64_t{ObjectViewPos[1]}) - r >= s)
                 continue;
             if (cls == kGateClass) SunLightingFlag = 0;
-            SetupObjectOrientation(slot.roll, slot.pitch, slot.heading, 0, ReadOnly(slot));
+            SetupDrawnOrientation(slot);
             if (cls == kGateClass) {
                 DrawTrainingGate(n);
             } else {
@@ -209,11 +203,11 @@ void DrawDynamicObjects() {
             SunLightingFlag = 1;
         } else if (cls == 6 || cls == 7) {
             if (!IsSlotInView(n, ObjectRadius)) continue;
-            SetupObjectOrientation(slot.roll, slot.pitch, slot.heading, 0, ReadOnly(slot));
+            SetupDrawnOrientation(slot);
             DrawProjectile(n);
         } else if (cls == 11 || cls == 13) {
             if (!IsSlotInView(n, ObjectRadius)) continue;
-            SetupObjectOrientation(slot.roll, slot.pitch, slot.heading, 0, ReadOnly(slot));
+            SetupDrawnOrientation(slot);
             DrawAnimatedObject(n);
         }
     }
@@ -351,14 +345,7 @@ void SetupExplosionLights(uint16_t slot) {
     if (craft == nullptr || !SelectShape(craft->objectType)) return;
     const int32_t k = CurrentScaleShift();
     const uint32_t range = k <= 0 ? 0x4000u : 0x8000u << (k - 1);
-    // The craft's rows F, S, U: its cached matrix, or (while that is stale)
-    // the same axes built from its angles, the cache left alone.
-    const Unit15* m = craft->orient;
-    if (craft->orientStale != 0) {
-        MatrixFromHeadingPitch(craft->pitch, craft->heading, nullptr);
-        ApplyRoll(craft->roll, 0, nullptr);
-        m = ObjectAxes.stored;
-    }
+    const Unit15* m = DrawnOrientMatrix(*craft);
     const int32_t forward[3] = {m[0], m[1], m[2]};
     const int32_t side[3] = {m[3], m[4], m[5]};
     const int32_t up[3] = {m[6], m[7], m[8]};

@@ -1057,7 +1057,7 @@ int64_t Dot64(const int32_t a[3], const int64_t b[3]) {
 bool SameSideOfFace(const SurfaceObject& p, const SurfaceObject& q) {
     if (!SelectShape(p.type)) return false;
     const ObjectSlot* s = p.record;
-    SetupObjectOrientation(s->roll, s->pitch, s->heading, 0, const_cast<ObjectSlot*>(s));
+    SetupDrawnOrientation(*s);
     const int32_t offset[3] = {Wrap32(int64_t{s->position.x} - ViewCameraPosition.x),
                                Wrap32(int64_t{s->position.y} - ViewCameraPosition.y),
                                Wrap32(int64_t{s->position.z} - ViewCameraPosition.z)};
@@ -1170,7 +1170,7 @@ uint16_t CompareObjectSurfaces(uint16_t faceA, uint16_t surfaceA, uint16_t idA, 
                         }
                         ++halvings;
                     }
-                    const Unit15* up = p.record->orient + 6;
+                    const Unit15* up = DrawnOrientMatrix(*p.record) + 6;
                     const int64_t cameraUp = (int64_t{up[0]} * d2[0] + int64_t{up[1]} * d2[1] + int64_t{up[2]} * d2[2]) >> 15;
                     const int64_t dockingUp = (int64_t{pWord} / 2) >> halvings;
                     return cameraUp >= dockingUp ? p.surface : q.surface;

@@ -165,6 +165,19 @@ void SetupObjectOrientation(Angle16 roll, Angle16 pitch, Angle16 heading, Angle1
     ComputeObjectToCamera();
 }
 
+void SetupDrawnOrientation(const ObjectSlot& slot) {
+    // A valid cache is only read.
+    ObjectSlot* cached = slot.orientStale == 0 ? const_cast<ObjectSlot*>(&slot) : nullptr;
+    SetupObjectOrientation(slot.roll, slot.pitch, slot.heading, 0, cached);
+}
+
+const Unit15* DrawnOrientMatrix(const ObjectSlot& slot) {
+    if (slot.orientStale == 0) return slot.orient;
+    MatrixFromHeadingPitch(slot.pitch, slot.heading, nullptr);
+    ApplyRoll(slot.roll, 0, nullptr);
+    return ObjectAxes.stored;
+}
+
 void ComputeObjectToCamera() {
     const int32_t* model[3] = {ObjectAxes.side, ObjectAxes.rear, ObjectAxes.up};
     const int32_t camera[3][3] = {

@@ -67,6 +67,13 @@ void SetupObjectOrientation(Angle16 roll, Angle16 pitch, Angle16 heading, Angle1
 // ObjectToCamera and ObjectLight from the object axes, CameraMatrix,
 // SunVector and SunLightingFlag.
 void ComputeObjectToCamera();
+// SetupObjectOrientation for drawing a slot: its cached matrix is read while
+// valid, and while stale the axes come from its angles with the cache left
+// as it is, so that drawing never changes what the simulation keeps.
+void SetupDrawnOrientation(const ObjectSlot& slot);
+// A drawn slot's OrientMatrix (F, S, U): the cached one while valid, else
+// the same rows built from its angles into ObjectAxes (the cache left alone).
+const Unit15* DrawnOrientMatrix(const ObjectSlot& slot);
 
 // ------------------------------------------------------------------ turning parts
 
