@@ -171,48 +171,6 @@ int32_t LightStrength(const ObjectSlot& slot) {
     return strength;
 }
 
-// Dynamic objects, slots 0..119 (the dust slots only with the dust option,
-// outside hyperspace and the training course).
-void DrawDynamicObjects() {
-    const bool dust = SpaceDustOption != 0 && HyperspacePhase == 0 && TrainingFlight == 0;
-    const uint16_t limit = dust ? ObjectSlotCount : kDustFirstSlot;
-    const bool skipViewed = FlightView.externalView == 0 && FilmPlayback == 0;
-    for (uint16_t n = 0; n < limit; ++n) {
-        if (skipViewed && n == FlightView.viewObjectId) continue;
-        const ObjectSlot& slot = ObjectTable[n];
-        if (slot.objectType == 0) continue;
-        ObjectRadius = TypeRadius(slot.objectType);
-        const int32_t r = ObjectRadius;
-        const uint8_t cls = slot.slotClass;
-        if (cls <= 5 || cls == kGateClass) {
-            TransformCraftToView(n);
-            const int64_t depth = ObjectViewPos[2];
-            const int64_t s = depth + r;
-            if ((depth >> 8) >= r || s <= 0 || std::abs(int64_t{ObjectViewPos[0]}) - r >= s ||
-                std::abs(int64_t{ObjectViewPos[1]}) - r >= s)
-                continue;
-            if (cls == kGateClass) SunLightingFlag = 0;
-            SetupDrawnOrientation(slot);
-            if (cls == kGateClass) {
-                DrawTrainingGate(n);
-            } else {
-                SetupExplosionLights(n);
-                DrawObject(n);
-                PointLightCount = 0;
-            }
-            SunLightingFlag = 1;
-        } else if (cls == 6 || cls == 7) {
-            if (!IsSlotInView(n, ObjectRadius)) continue;
-            SetupDrawnOrientation(slot);
-            DrawProjectile(n);
-        } else if (cls == 11 || cls == 13) {
-            if (!IsSlotInView(n, ObjectRadius)) continue;
-            SetupDrawnOrientation(slot);
-            DrawAnimatedObject(n);
-        }
-    }
-}
-
 // The streaks of the hyperspace phases 3 and 5 at the static records below
 // the star count: two each, two more for the first half.
 void DrawHyperStreaks() {
@@ -297,11 +255,8 @@ void DrawFlightFrame() {
     CurrentObjectId = kBackdropId;
     DrawBackdrop();
     SpriteCount = 0;
-    DrawDynamicObjects();
-    if (StreakPhase())
-        DrawHyperStreaks();
-    else
-        DrawStaticObjects();
+    DrawFrameObjects();
+    DrawFrameStatics();
     DrawQueuedSprites();
     TakeRenderTicks();
     RenderSpans();
@@ -309,6 +264,53 @@ void DrawFlightFrame() {
     ViewBackgroundColor = 251;
     if (!StreakPhase()) DrawStarfield();
     CurrentCraftState = simulationCraft;
+}
+
+void DrawFrameObjects() {
+    const bool dust = SpaceDustOption != 0 && HyperspacePhase == 0 && TrainingFlight == 0;
+    const uint16_t limit = dust ? ObjectSlotCount : kDustFirstSlot;
+    const bool skipViewed = FlightView.externalView == 0 && FilmPlayback == 0;
+    for (uint16_t n = 0; n < limit; ++n) {
+        if (skipViewed && n == FlightView.viewObjectId) continue;
+        const ObjectSlot& slot = ObjectTable[n];
+        if (slot.objectType == 0) continue;
+        ObjectRadius = TypeRadius(slot.objectType);
+        const int32_t r = ObjectRadius;
+        const uint8_t cls = slot.slotClass;
+        if (cls <= 5 || cls == kGateClass) {
+            TransformCraftToView(n);
+            const int64_t depth = ObjectViewPos[2];
+            const int64_t s = depth + r;
+            if ((depth >> 8) >= r || s <= 0 || std::abs(int64_t{ObjectViewPos[0]}) - r >= s ||
+                std::abs(int64_t{ObjectViewPos[1]}) - r >= s)
+                continue;
+            if (cls == kGateClass) SunLightingFlag = 0;
+            SetupDrawnOrientation(slot);
+            if (cls == kGateClass) {
+                DrawTrainingGate(n);
+            } else {
+                SetupExplosionLights(n);
+                DrawObject(n);
+                PointLightCount = 0;
+            }
+            SunLightingFlag = 1;
+        } else if (cls == 6 || cls == 7) {
+            if (!IsSlotInView(n, ObjectRadius)) continue;
+            SetupDrawnOrientation(slot);
+            DrawProjectile(n);
+        } else if (cls == 11 || cls == 13) {
+            if (!IsSlotInView(n, ObjectRadius)) continue;
+            SetupDrawnOrientation(slot);
+            DrawAnimatedObject(n);
+        }
+    }
+}
+
+void DrawFrameStatics() {
+    if (StreakPhase())
+        DrawHyperStreaks();
+    else
+        DrawStaticObjects();
 }
 
 void TransformCraftToView(uint16_t slot) {

@@ -102,6 +102,12 @@ void DrawFlightFrame();
 // The camera of the frame (the first of film, free, chase, target view and
 // cockpit that applies): CameraMatrix and ViewCameraPosition.
 void PlaceFrameCamera();
+// The frame's submissions after the backdrop: the dynamic objects by slot
+// class (the dust slots only with the dust option, outside hyperspace and
+// the training course), then the static objects, or in the streak phases of
+// hyperspace the streaks.
+void DrawFrameObjects();
+void DrawFrameStatics();
 
 // ------------------------------------------------------------------ single objects
 

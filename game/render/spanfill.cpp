@@ -506,51 +506,46 @@ void CrossEdge(int32_t edgeIndex) {
 
 // ------------------------------------------------------------------ the active list
 
-// Ages the active list: every edge loses a row; edges that have none left
-// are unlinked, the others move to their next sample.
-void AgeActiveEdges() {
-    int32_t* link = &rowState.active;
-    while (*link != kNoEdge) {
-        EdgeRecord& e = Edges()[*link];
-        if (--e.rows <= 0) {
-            *link = e.next;
-        } else {
-            ++e.sample;
-            link = &e.next;
-        }
+// The active list of a row: every edge loses a row (edges that have none
+// left drop out, the others move to their next sample), the rest are put in
+// order of their columns (stably: equal columns keep their order), and the
+// edges that start on the row join, each before the first active edge at or
+// right of its column, in the order the row lists them. The list is worked
+// on as an array of edges and their columns and linked again at the end.
+constexpr int32_t kMaxActiveEdges = kEdgeStoreBytes / int32_t(sizeof(EdgeRecord));
+int32_t activeEdges[kMaxActiveEdges];
+int32_t activeColumns[kMaxActiveEdges];
+
+void InsertActive(int32_t at, int32_t count, int32_t edge, int32_t x) {
+    for (int32_t i = count; i > at; --i) {
+        activeEdges[i] = activeEdges[i - 1];
+        activeColumns[i] = activeColumns[i - 1];
     }
+    activeEdges[at] = edge;
+    activeColumns[at] = x;
 }
 
-void SortActiveEdges() {
-    bool swapped = true;
-    while (swapped) {
-        swapped = false;
-        int32_t* link = &rowState.active;
-        while (*link != kNoEdge && Edges()[*link].next != kNoEdge) {
-            const int32_t a = *link;
-            const int32_t b = Edges()[a].next;
-            if (Current(a).x > Current(b).x) {
-                Edges()[a].next = Edges()[b].next;
-                Edges()[b].next = a;
-                *link = b;
-                swapped = true;
-            }
-            link = &Edges()[*link].next;
-        }
+void UpdateActiveEdges(int32_t row) {
+    int32_t n = 0;
+    for (int32_t e = rowState.active; e != kNoEdge; e = Edges()[e].next) {
+        EdgeRecord& record = Edges()[e];
+        if (--record.rows <= 0) continue;
+        ++record.sample;
+        const int32_t x = Current(e).x;
+        int32_t at = n;
+        while (at > 0 && activeColumns[at - 1] > x) --at;
+        InsertActive(at, n++, e, x);
     }
-}
-
-void MergeRowEdges(int32_t row) {
-    int32_t incoming = EdgeRowHeads[row];
-    while (incoming != kNoEdge) {
+    for (int32_t incoming = EdgeRowHeads[row]; incoming != kNoEdge && n < kMaxActiveEdges;) {
         const int32_t edge = incoming;
         incoming = Edges()[edge].next;
         const int32_t x = Current(edge).x;
-        int32_t* link = &rowState.active;
-        while (*link != kNoEdge && Current(*link).x < x) link = &Edges()[*link].next;
-        Edges()[edge].next = *link;
-        *link = edge;
+        int32_t at = 0;
+        while (at < n && activeColumns[at] < x) ++at;
+        InsertActive(at, n++, edge, x);
     }
+    rowState.active = n > 0 ? activeEdges[0] : kNoEdge;
+    for (int32_t i = 0; i < n; ++i) Edges()[activeEdges[i]].next = i + 1 < n ? activeEdges[i + 1] : kNoEdge;
 }
 
 // ------------------------------------------------------------------ rows
@@ -593,9 +588,7 @@ void EndRow() {
 void RenderRow(int32_t row, int32_t* leftExtent, int32_t* rightExtent) {
     RowState& r = rowState;
     r.row = row;
-    AgeActiveEdges();
-    SortActiveEdges();
-    MergeRowEdges(row);
+    UpdateActiveEdges(row);
     ReadMaskRow();
     if (!r.runs[0].visible && r.runs[0].end >= r.width) return;
 

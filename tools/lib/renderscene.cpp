@@ -169,6 +169,7 @@ void PlaceRenderScene() {
         a.flightGroup = static_cast<uint8_t>(kPlatformGroup + 1);
         a.strength = 1;
     }
+    StaticTurn.fill(StaticTurnBytes{});
     SpaceDustOption = 1;
     BackdropOption = 1;
     StarCount = 50;
