@@ -6,20 +6,18 @@
 // on the stand-in PC's virtual timer for the frame's ticks) is measured
 // alongside as "frame". Reports only: no floor is named for these.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/benchflight.h"
 #include "game/flight/controls.h"
 #include "game/flight/instruments.h"
 #include "game/flight/messages.h"
 #include "game/flight/missionflight.h"
 #include "game/flight/options.h"
-#include "game/front/startenv.h"
 #include "game/render/frame.h"
 #include "game/render/vesa.h"
 #include "game/sim/ai.h"
@@ -30,60 +28,11 @@
 #include "game/sim/motion.h"
 #include "game/sim/partanim.h"
 #include "game/sim/weapons.h"
-#include "game/sound/gamesnd.h"
-#include "lib/platform/xlib.h"
-#include "pc/dos.h"
-#include "pc/machine.h"
-#include "tools/lib/demo.h"
-#include "tools/lib/flyhost.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFrames = 10000;
-
-// The demo data set on a headless machine, C:\QENDEMO current.
-struct DemoMachine {
-    fs::path root = fs::temp_directory_path() / ("bench_flight_" + std::to_string(::getpid()));
-    pc::Machine machine{[] {
-        pc::MachineConfig config;
-        config.echoStdout = false;
-        config.clock = pc::ClockKind::Virtual;
-        return config;
-    }()};
-
-    DemoMachine() {
-        fs::remove_all(root);
-        tools::DemoTree tree = tools::DemoTreeCreate(root);
-        tools::DemoBuild(tree);
-        machine.dos().mount('C', tree.c.string(), pc::DriveKind::HardDisk);
-        machine.dos().mount('D', tree.d.string(), pc::DriveKind::Cd);
-        XLibSetCheckLevel(1);
-        ResetStartEnvState();  // each run finds the install directory again
-    }
-    ~DemoMachine() { fs::remove_all(root); }
-
-    // Flies the demo mission: `frames` runs between its start and its end.
-    // False when the program ended on its own (a fatal error).
-    bool Fly(uint16_t mode, const std::function<void()>& frames) {
-        const int code = machine.run([&] {
-            pc::Machine::current().dos().selectDrive(2);
-            pc::chdir("\\QENDEMO");
-            XMemPools pools;
-            if (!tools::StartFlightProgram(pools)) return 2;
-            tools::PrepareFlight(mode, "DEMO");
-            EnterSilentSoundMode();
-            StartMissionFlight();
-            frames();
-            EndMissionFlight();
-            tools::StopFlightProgram(pools);
-            return 7;
-        });
-        return code == 7;
-    }
-};
 
 struct Pass {
     const char* name;
@@ -125,10 +74,10 @@ std::vector<Pass> FramePasses(bool render) {
 void BM_FlightPasses(benchmark::State& state) {
     const uint16_t mode = state.range(0) == 320 ? kFlightMode320 : kFlightMode640;
     const bool render = state.range(1) != 0;
-    DemoMachine demo;
+    BenchFlightMachine demo("bench_flight");
     std::vector<Pass> passes = FramePasses(render);
     int64_t frames = 0;
-    const bool flown = demo.Fly(mode, [&] {
+    const bool flown = demo.Fly(mode, "DEMO", [&] {
         for (auto _ : state) {
             // The frame's step as a live frame of 4 ticks measures it.
             FrameTicks = 4;
@@ -153,8 +102,8 @@ BENCHMARK(BM_FlightPasses)->Args({320, 1})->Args({320, 0})->Args({640, 1})->Args
 // waits included.
 void BM_FlightFrame(benchmark::State& state) {
     const uint16_t mode = state.range(0) == 320 ? kFlightMode320 : kFlightMode640;
-    DemoMachine demo;
-    const bool flown = demo.Fly(mode, [&] {
+    BenchFlightMachine demo("bench_flight");
+    const bool flown = demo.Fly(mode, "DEMO", [&] {
         for (auto _ : state) RunFlightFrame();
     });
     if (!flown) state.SkipWithError("the flight ended on its own");

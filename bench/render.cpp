@@ -15,20 +15,17 @@
 // samples, surface comparisons, objects numbered, sprites queued. Goals:
 // 320x200 at 10,000 fps or more, 640x480 within 20 times the floor.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <stdexcept>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "game/flight/missionflight.h"
-#include "game/front/startenv.h"
+#include "bench/benchflight.h"
 #include "game/render/backdrop.h"
 #include "game/render/frame.h"
 #include "game/render/model.h"
@@ -36,70 +33,28 @@
 #include "game/render/spanfill.h"
 #include "game/render/vesa.h"
 #include "game/render/viddrv.h"
-#include "game/sound/gamesnd.h"
-#include "lib/platform/xlib.h"
 #include "pc/capture.h"
-#include "pc/dos.h"
 #include "pc/machine.h"
 #include "tools/lib/demo.h"
-#include "tools/lib/flyhost.h"
 #include "tools/lib/qen.h"
 #include "tools/lib/renderscene.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kFrames = 600;
 constexpr uint32_t kChecksumEvery = 50;
 
-// The demo data set with RENDER.QEN on a headless machine.
-struct SceneMachine {
-    fs::path root = fs::temp_directory_path() / ("bench_render_" + std::to_string(::getpid()));
-    pc::Machine machine{[] {
-        pc::MachineConfig config;
-        config.echoStdout = false;
-        config.clock = pc::ClockKind::Virtual;
-        return config;
-    }()};
-
-    SceneMachine() {
-        fs::remove_all(root);
-        tools::DemoTree tree = tools::DemoTreeCreate(root);
-        tools::DemoBuild(tree);
-        std::vector<uint8_t> bytes;
-        std::string error;
-        if (!tools::QenEncode(tools::RenderSceneMission(), tools::QenLayout::Newer, bytes, error))
-            throw std::runtime_error(error);
-        std::ofstream(tree.install / "MISSION" / "RENDER.QEN", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        machine.dos().mount('C', tree.c.string(), pc::DriveKind::HardDisk);
-        machine.dos().mount('D', tree.d.string(), pc::DriveKind::Cd);
-        XLibSetCheckLevel(1);
-        ResetStartEnvState();
-    }
-    ~SceneMachine() { fs::remove_all(root); }
-
-    // `body` between the scene flight's start and end; false when the
-    // program ended on its own.
-    bool Fly(uint16_t mode, const std::function<void()>& body) {
-        const int code = machine.run([&] {
-            pc::Machine::current().dos().selectDrive(2);
-            pc::chdir("\\QENDEMO");
-            XMemPools pools;
-            if (!tools::StartFlightProgram(pools)) return 2;
-            tools::PrepareFlight(mode, "RENDER");
-            EnterSilentSoundMode();
-            StartMissionFlight();
-            body();
-            EndMissionFlight();
-            tools::StopFlightProgram(pools);
-            return 7;
-        });
-        return code == 7;
-    }
-};
+// RENDER.QEN beside the demo missions.
+void WriteSceneMission(const tools::DemoTree& tree) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!tools::QenEncode(tools::RenderSceneMission(), tools::QenLayout::Newer, bytes, error))
+        throw std::runtime_error(error);
+    std::ofstream(tree.install / "MISSION" / "RENDER.QEN", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
 
 struct Stage {
     const char* name;
@@ -142,12 +97,13 @@ uint64_t ScreenChecksum() {
 
 void BM_RenderScene(benchmark::State& state) {
     const uint16_t mode = state.range(0) == 320 ? kFlightMode320 : kFlightMode640;
-    SceneMachine scene;
+    BenchFlightMachine scene("bench_render");
+    WriteSceneMission(scene.tree);
     std::vector<Stage> stages = FrameStages();
     double whole = 0, copy = 0;
     double edges = 0, samples = 0, compares = 0, objects = 0, sprites = 0;
     std::vector<uint64_t> staged, drawn;
-    const bool flown = scene.Fly(mode, [&] {
+    const bool flown = scene.Fly(mode, "RENDER", [&] {
         const int32_t viewBytes = FlightViewport.width * FlightViewport.height;
         std::vector<uint8_t> from(size_t(viewBytes), 7), to(size_t(viewBytes), 0);
         for (auto _ : state) {

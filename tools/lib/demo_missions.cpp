@@ -26,23 +26,6 @@ constexpr uint8_t kAtLeastOne = 4;
 constexpr uint8_t kGoalAll = 0;
 constexpr uint8_t kGoalHalf = 1;
 
-// A group that arrives at the start: trigger 1 "always", trigger 2
-// "never", either suffices.
-FlightGroup Group(const char* name, int8_t code, int8_t count, uint8_t iff, uint8_t skill = 2) {
-    FlightGroup g;
-    QenSetText(g.name, name);
-    g.craftCode = code;
-    g.craftCount = count;
-    g.iff = iff;
-    g.skill = skill;
-    g.arrival[0] = QenTrigger(kAlways);
-    g.arrival[1] = QenNever();
-    g.arrivalJoin = 1;
-    g.departure = QenNever();
-    QenSetWaypoint(g, 0, 0, 0, 0);
-    return g;
-}
-
 // Arrives when `trigger` holds, `minutes`:`seconds` later.
 void ArrivesOn(FlightGroup& g, Trigger trigger, int8_t minutes, int8_t seconds) {
     g.arrival[0] = trigger;
@@ -137,7 +120,7 @@ QenMission DemoMission() {
     QenSetText(h.sideNames[2], "1Pirates");
     QenSetText(h.sideNames[3], "Smugglers");
 
-    FlightGroup alpha = Group("ALPHA", 4, 3, kPlayerSide, 3);  // Lance, no hyperdrive
+    FlightGroup alpha = DemoFlightGroup("ALPHA", 4, 3, kPlayerSide, 3);  // Lance, no hyperdrive
     alpha.playerPlace = 1;
     alpha.warheadCode = 3;
     alpha.formationSpacing = 1;
@@ -145,7 +128,7 @@ QenMission DemoMission() {
     alpha.orders[0] = Attack(kHostile, kPirates);
     QenSetWaypoint(alpha, 4, 0, 40, 0);
 
-    FlightGroup raiders = Group("RAIDERS", 2, 4, kHostile);  // Needle, two more waves
+    FlightGroup raiders = DemoFlightGroup("RAIDERS", 2, 4, kHostile);  // Needle, two more waves
     raiders.furtherWaves = 2;
     raiders.formation = 3;
     raiders.specialCraft = 2;
@@ -155,20 +138,20 @@ QenMission DemoMission() {
     QenSetWaypoint(raiders, 0, 10, 90, 4);
     QenSetWaypoint(raiders, 4, 0, 0, 0);
 
-    FlightGroup heavies = Group("HEAVIES", 17, 2, kHostile, 3);  // Maul
+    FlightGroup heavies = DemoFlightGroup("HEAVIES", 17, 2, kHostile, 3);  // Maul
     ArrivesOn(heavies, QenTrigger(kDestroyed, kByGroup, kRaiders, kHalf), 0, 5);
     heavies.warheadCode = 4;
     heavies.orders[0] = Attack(kPlayerSide, kTraders);
     heavies.primaryGoal = {kDestroyed, kGoalAll};
     QenSetWaypoint(heavies, 0, -20, 100, 0);
 
-    FlightGroup carrier = Group("CARRIER", 45, 1, kHostile);
+    FlightGroup carrier = DemoFlightGroup("CARRIER", 45, 1, kHostile);
     carrier.orders[0] = Order(19, 0, 120);  // hold for ten minutes
     carrier.bonusGoal = {kDestroyed, kGoalAll};
     carrier.bonusValue = 5;
     QenSetWaypoint(carrier, 0, 40, 160, 10);
 
-    FlightGroup vipers = Group("VIPERS", 15, 3, kHostile);  // launched by the carrier
+    FlightGroup vipers = DemoFlightGroup("VIPERS", 15, 3, kHostile);  // launched by the carrier
     vipers.furtherWaves = 1;
     vipers.arrivalMothership = kCarrier;
     vipers.arrivesByMothership = 1;
@@ -176,7 +159,7 @@ QenMission DemoMission() {
     vipers.orders[0] = Attack(kPlayerSide, kTraders);
     QenSetWaypoint(vipers, 0, 40, 160, 10);
 
-    FlightGroup freight = Group("FREIGHT", 26, 2, kTraders, 1);  // Barge
+    FlightGroup freight = DemoFlightGroup("FREIGHT", 26, 2, kTraders, 1);  // Barge
     QenSetText(freight.cargo, "MEDICINE");
     QenSetText(freight.specialCargo, "WEAPONS");
     freight.randomSpecial = 1;
@@ -188,46 +171,46 @@ QenMission DemoMission() {
     QenSetWaypoint(freight, 4, -30, 60, 0);
     QenSetWaypoint(freight, 5, -10, 120, 0);
 
-    FlightGroup shuttle = Group("SHUTTLE", 24, 1, kPlayerSide);  // Ferry: takes the freighters' cargo
+    FlightGroup shuttle = DemoFlightGroup("SHUTTLE", 24, 1, kPlayerSide);  // Ferry: takes the freighters' cargo
     ArrivesOn(shuttle, QenTrigger(kAlways), 0, 30);
     QenSetText(shuttle.cargo, "SPARES");
     shuttle.orders[0] = AtGroup(13, kFreight, 8, 1);
     shuttle.orders[1] = Order(1, 10, 0);  // then leave
     QenSetWaypoint(shuttle, 0, -40, 0, 0);
 
-    FlightGroup escort = Group("ESCORT", 13, 2, kTraders, 3);  // Hornet
+    FlightGroup escort = DemoFlightGroup("ESCORT", 13, 2, kTraders, 3);  // Hornet
     escort.orders[0] = AtGroup(10, kFreight, 6, 4);            // escort position 4
     QenSetWaypoint(escort, 0, -34, 18, 2);
 
-    FlightGroup mines = Group("MINES", 76, 3, kHostile);  // a 3 x 3 grid
+    FlightGroup mines = DemoFlightGroup("MINES", 76, 3, kHostile);  // a 3 x 3 grid
     QenSetWaypoint(mines, 0, 20, 120, 0);
 
-    FlightGroup relay = Group("RELAY", 70, 1, kTraders);
+    FlightGroup relay = DemoFlightGroup("RELAY", 70, 1, kTraders);
     relay.staticLayout[0] = 64;  // turned a quarter
     QenSetWaypoint(relay, 0, -40, 100, 0);
 
-    FlightGroup rocks = Group("ROCKS", 86, 6, kHostile);  // asteroids 100..105
+    FlightGroup rocks = DemoFlightGroup("ROCKS", 86, 6, kHostile);  // asteroids 100..105
     QenSetWaypoint(rocks, 0, 60, 150, -20);
 
     // Backdrop objects: waypoint 0 is the cell (x, y) on sky face z.
-    FlightGroup planet = Group("PLANET", 87, 1, kTraders);
+    FlightGroup planet = DemoFlightGroup("PLANET", 87, 1, kTraders);
     planet.statusCode = 2;  // colour variant
     QenSetWaypoint(planet, 0, 3, 5, 0);
-    FlightGroup moon = Group("MOON", 87, 1, kTraders);
+    FlightGroup moon = DemoFlightGroup("MOON", 87, 1, kTraders);
     moon.statusCode = 5;
     QenSetWaypoint(moon, 0, 6, 2, 1);
-    FlightGroup nebula = Group("NEBULA", 87, 1, kTraders);
+    FlightGroup nebula = DemoFlightGroup("NEBULA", 87, 1, kTraders);
     nebula.statusCode = 7;
     QenSetWaypoint(nebula, 0, 10, 4, 4);
 
-    FlightGroup bandits = Group("BANDITS", 10, 2, kPirates);  // craft code 10 flies object type 8
+    FlightGroup bandits = DemoFlightGroup("BANDITS", 10, 2, kPirates);  // craft code 10 flies object type 8
     bandits.furtherWaves = 1;
     bandits.difficultyFilter = 4;  // medium and hard
     ArrivesOn(bandits, QenTrigger(kAlways), 1, 0);
     bandits.orders[0] = Attack(kPlayerSide, kTraders);
     QenSetWaypoint(bandits, 0, 80, 40, 8);
 
-    FlightGroup helpers = Group("HELPERS", 3, 2, kPlayerSide);  // Arrow
+    FlightGroup helpers = DemoFlightGroup("HELPERS", 3, 2, kPlayerSide);  // Arrow
     helpers.difficultyFilter = 5;                               // easy and medium
     ArrivesOn(helpers, QenTrigger(kDestroyed, kByGroup, kAlpha, kAtLeastOne), 0, 15);
     helpers.orders[0] = Attack(kHostile, kPirates);
@@ -278,9 +261,9 @@ QenMission TrainingMission() {
     QenMission m;
     m.header.backdropSeed = 11;
     QenSetText(m.header.goalText[0], "Fly through every gate before the time runs out.");
-    FlightGroup trainee = Group("TRAINEE", 5, 1, kPlayerSide);  // the craft code becomes the training craft's
+    FlightGroup trainee = DemoFlightGroup("TRAINEE", 5, 1, kPlayerSide);  // the craft code becomes the training craft's
     trainee.playerPlace = 1;
-    FlightGroup gates = Group("GATES", 0, 0, kHostile);
+    FlightGroup gates = DemoFlightGroup("GATES", 0, 0, kHostile);
     m.groups = {trainee, gates};
     return m;
 }
@@ -290,17 +273,17 @@ QenMission HyperspaceMission() {
     m.header.timeMinutes = 10;
     m.header.backdropSeed = -5;
     QenSetText(m.header.goalText[0], "Destroy the pirates.");
-    FlightGroup red = Group("RED", 1, 2, kPlayerSide, 3);  // Dart: hyperdrive, no mothership
+    FlightGroup red = DemoFlightGroup("RED", 1, 2, kPlayerSide, 3);  // Dart: hyperdrive, no mothership
     red.playerPlace = 1;
     red.warheadCode = 4;
     red.orders[0] = Attack(kHostile, kPirates);
     QenSetWaypoint(red, 4, 0, 30, 0);
-    FlightGroup pirates = Group("PIRATES", 6, 3, kHostile);  // Wisp
+    FlightGroup pirates = DemoFlightGroup("PIRATES", 6, 3, kHostile);  // Wisp
     pirates.furtherWaves = 1;
     pirates.orders[0] = Attack(kPlayerSide, kPlayerSide);
     pirates.primaryGoal = {kDestroyed, kGoalAll};
     QenSetWaypoint(pirates, 0, 0, 70, 3);
-    FlightGroup beacon = Group("BEACON", 83, 1, kTraders);
+    FlightGroup beacon = DemoFlightGroup("BEACON", 83, 1, kTraders);
     QenSetWaypoint(beacon, 0, 10, 40, 0);
     m.groups = {red, pirates, beacon};
     m.messages = {Message("Pirates ahead.", QenTrigger(kAlways))};
@@ -314,10 +297,10 @@ QenMission OlderLayoutMission() {
     m.header.timeSeconds = 30;
     m.header.backdropSeed = 90;
     QenSetText(m.header.goalText[0], "Destroy the drones.");
-    FlightGroup blue = Group("BLUE", 7, 2, kPlayerSide, 3);  // Talon; the player flies the second craft
+    FlightGroup blue = DemoFlightGroup("BLUE", 7, 2, kPlayerSide, 3);  // Talon; the player flies the second craft
     blue.playerPlace = 2;
     blue.orders[0] = Attack(kHostile, kHostile);
-    FlightGroup drones = Group("DRONES", 9, 2, kHostile);  // Falcon
+    FlightGroup drones = DemoFlightGroup("DRONES", 9, 2, kHostile);  // Falcon
     drones.orders[0] = Attack(kPlayerSide, kPlayerSide);
     QenSetWaypoint(drones, 0, 5, 60, 0);
     m.groups = {blue, drones};
@@ -329,6 +312,22 @@ QenMission OlderLayoutMission() {
 }
 
 }  // namespace
+
+FlightGroup DemoFlightGroup(const char* name, int8_t code, int8_t count, uint8_t iff, uint8_t skill) {
+    FlightGroup g;
+    QenSetText(g.name, name);
+    g.craftCode = code;
+    g.craftCount = count;
+    g.iff = iff;
+    g.skill = skill;
+    g.arrival[0] = QenTrigger(kAlways);
+    g.arrival[1] = QenNever();
+    g.arrivalJoin = 1;
+    g.departure = QenNever();
+    QenSetWaypoint(g, 0, 0, 0, 0);
+    return g;
+}
+
 
 std::vector<DemoMissionFile> DemoMissionFiles() {
     return {

@@ -27,6 +27,10 @@ struct DemoMissionFile {
 
 std::vector<DemoMissionFile> DemoMissionFiles();
 
+// A flight group that arrives at the start (trigger 1 "always", trigger 2
+// "never", either suffices) and never leaves, its waypoint 0 at the origin.
+FlightGroup DemoFlightGroup(const char* name, int8_t code, int8_t count, uint8_t iff, uint8_t skill = 2);
+
 void DemoWriteMissions(DemoTree& tree);
 
 }  // namespace tools

@@ -8,6 +8,7 @@
 #include "game/sim/mission.h"
 #include "game/sim/objtable.h"
 #include "game/sim/types.h"
+#include "tools/lib/demo_missions.h"
 
 namespace tools {
 
@@ -36,17 +37,10 @@ constexpr uint16_t kFirstDebrisSlot = 80;
 constexpr uint16_t kFirstExplosionSlot = 96;
 constexpr uint16_t kFirstDustSlot = 112;
 
+// A group that never arrives: it only makes the flight load its models.
 FlightGroup SceneGroup(const char* name, int8_t code, uint8_t iff) {
-    FlightGroup g;
-    QenSetText(g.name, name);
-    g.craftCode = code;
-    g.craftCount = 1;
-    g.iff = iff;
-    g.skill = 2;
+    FlightGroup g = DemoFlightGroup(name, code, 1, iff);
     g.arrival[0] = QenNever();
-    g.arrival[1] = QenNever();
-    g.arrivalJoin = 1;
-    g.departure = QenNever();
     QenSetWaypoint(g, 0, 0, 40, 0);
     return g;
 }
@@ -85,8 +79,7 @@ QenMission RenderSceneMission() {
     QenMission m;
     m.header.backdropSeed = 21;
     QenSetText(m.header.goalText[0], "Watch.");
-    FlightGroup player = SceneGroup("VIEWER", kPlayerCode, 1);
-    player.arrival[0] = QenTrigger(0);  // always: the reset brings the player's craft in
+    FlightGroup player = DemoFlightGroup("VIEWER", kPlayerCode, 1, 1);
     player.playerPlace = 1;
     m.groups.push_back(player);
     for (int8_t code : kFighterCodes) m.groups.push_back(SceneGroup("FIGHTER", code, 0));
