@@ -7,6 +7,7 @@
 // gives everything back when unloaded.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -74,8 +75,8 @@ Env& TheEnv() {
 }
 
 std::vector<uint8_t> Tagged(uint8_t what, const std::vector<uint8_t>& bytes) {
-    std::vector<uint8_t> input{what};
-    input.insert(input.end(), bytes.begin(), bytes.end());
+    std::vector<uint8_t> input(bytes.size() + 1, what);
+    std::copy(bytes.begin(), bytes.end(), input.begin() + 1);
     return input;
 }
 
