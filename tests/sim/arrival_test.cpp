@@ -819,6 +819,15 @@ TEST_F(ArrivalShapeTest, ComponentsTakeTheirStrengthAndPlatformsLoseTheirBeamPar
     EXPECT_EQ(c.componentState[7], 0);
 }
 
+TEST_F(ArrivalShapeTest, MemberPositionsRiseByHalfTheShapesSize) {
+    Give(2, ComponentModel({1}));  // size word 200
+    QenMission m = FlyableMission(1);
+    tools::QenSetWaypoint(m.groups[1], 0, 3, 4, 5);
+    Start(m);
+    GetGroupMemberPosition(1, 0, NoObject);
+    EXPECT_EQ(ObjectPos, (WorldVec{3 * 256, 4 * 256, 5 * 256 + 100}));
+}
+
 // ------------------------------------------------------------------ the record
 
 TEST_F(ArrivalTest, TheGroupStatusRecordStoresEveryFieldInPlace) {
