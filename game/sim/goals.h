@@ -67,9 +67,6 @@ enum : uint8_t {
     SelectAlways = 11,
 };
 
-// Once per frame: decides the goal states and fires the in-flight messages.
-void EvaluateGoals();
-
 // Puts the goal and message state back as the program starts (tests call it first).
 void ResetGoalState();
 // What the goals page shows, cleared for a fresh mission (the mission reset).

@@ -58,17 +58,10 @@ uint64_t FlightStateHash() {
     h.Value(PlayerRefs.slotIndex);
     h.Value(PlayerRefs.flightGroup);
     h.Value(PlayerRefs.craftType);
-    for (const FlightGroupStatusRecord& s : FlightGroupStatus) {
-        h.Value(s.arrived);
-        h.Value(s.wavesLeft);
-        h.Value(s.delayCountdown);
-        h.Value(s.delayPending);
-        h.Value(s.currentWaypoint);
-        h.Bytes(s.countersA, sizeof s.countersA);
-        h.Bytes(s.countersB, sizeof s.countersB);
-        h.Bytes(s.goalStates, sizeof s.goalStates);
-    }
+    for (const FlightGroupStatusRecord& s : FlightGroupStatus) h.Stored<FlightGroupStatusRecord, FlightGroupStatusSize>(s);
     h.Bytes(GoalLevelStates.data(), GoalLevelStates.size());
+    for (const auto& level : GroupGoalDisplay) h.Bytes(level.data(), level.size());
+    h.Bytes(GlobalGoalDisplay.data(), GlobalGoalDisplay.size());
     h.Bytes(MessageFired.data(), MessageFired.size());
     h.Bytes(MessageCountdown.data(), MessageCountdown.size());
 

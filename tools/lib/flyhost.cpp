@@ -1,7 +1,9 @@
 #include "tools/lib/flyhost.h"
 
 #include <cstring>
+#include <vector>
 
+#include "game/flight/flightglobals.h"
 #include "game/flight/missionflight.h"
 #include "game/flight/pilotscore.h"
 #include "game/front/hooks.h"
@@ -16,12 +18,33 @@
 #include "lib/platform/xres.h"
 #include "lib/platform/xtimer.h"
 #include "lib/platform/xvideo.h"
+#include "pc/pc.h"
 
 namespace tools {
 
 namespace {
 
 constexpr const char* kCdProbe = "\\qendemo\\astream\\a.wrk";
+
+// The launch screen's loadout as the briefing leaves it: the warhead and beam
+// codes of the first group the player flies in (none without one).
+void LoadoutFromMission(const char* name) {
+    Loadout = LoadoutRecord{};
+    pc::File* file = pc::fopen(name, "rb");
+    if (file == nullptr) return;
+    std::vector<uint8_t> bytes(MissionTablesMaxSize);
+    bytes.resize(pc::fread(bytes.data(), 1, bytes.size(), file));
+    pc::fclose(file);
+    MissionFileImage image;
+    if (ReadMissionTables(bytes.data(), bytes.size(), image) != nullptr) return;
+    for (uint16_t g = 0; g < image.tables.loadedGroups; ++g) {
+        const FlightGroup& group = image.tables.groups[g];
+        if (group.playerPlace == 0) continue;
+        Loadout.warheadChoice = static_cast<uint8_t>(group.warheadCode);
+        Loadout.beamChoice = group.beamCode;
+        return;
+    }
+}
 
 }  // namespace
 
@@ -69,6 +92,7 @@ bool PrepareFlight(uint16_t mode, const std::string& missionBase) {
     FlightDisplay.requestedMode = mode;
     std::strcpy(MissionFileName, name.c_str());
     FlightKind = FlightKindCampaign;  // the demo's missions are the campaign's
+    LoadoutFromMission(MissionFileName);
     TrainingCraft = 0;                // no training course
     TrainingLevel = 0;
     ArrivalCutScenes = 1;

@@ -21,9 +21,9 @@ bool StartFlightProgram(XMemPools& pools);
 void StopFlightProgram(XMemPools& pools);
 
 // The flight display mode (0x13 or 0x101), the mission "mission\BASE.QEN"
-// flown as a campaign mission, no training course and the arrival cut-scenes
-// allowed. False when the
-// name does not fit.
+// flown as a campaign mission with its player group's loadout (read from the
+// mission file in the current directory), no training course and the
+// arrival cut-scenes allowed. False when the name does not fit.
 bool PrepareFlight(uint16_t mode, const std::string& missionBase);
 
 // RunMissionFlight(0) between the sound modes the game driver sets around
