@@ -37,10 +37,12 @@
 #include "lib/present/xactcust.h"
 #include "lib/present/xactdelt.h"
 #include "lib/present/xactor.h"
+#include "lib/present/xbtnpush.h"
 #include "lib/present/xcanvas.h"
 #include "lib/present/xcursor.h"
 #include "lib/present/xdirty.h"
 #include "lib/present/xfont.h"
+#include "lib/present/xinput.h"
 #include "lib/present/xpaint.h"
 #include "lib/present/xpal.h"
 #include "lib/present/xremap.h"
@@ -143,6 +145,8 @@ protected:
         XCursorInit();                   // 12
         XDirtyInit(64);                  // 13
         XCanvasInit(8192, 320, 200, 1);  // 14
+        XInputInit();                    // 15
+        XBtnPushInit();                  // 17
         XActorInit();                    // 22
         XActAnimInit();                  // 23
         XActDeltInit();                  // 24
@@ -165,6 +169,8 @@ protected:
         XActDeltShutdown();
         XActAnimShutdown();
         XActorShutdown();
+        XBtnPushShutdown();
+        XInputShutdown();
         XCanvasShutdown();
         XDirtyShutdown();
         XCursorShutdown();

@@ -71,10 +71,13 @@
 #include "lib/present/xactdelt.h"
 #include "lib/present/xactor.h"
 #include "lib/present/xactraw.h"
+#include "lib/present/xbtnpush.h"
 #include "lib/present/xcanvas.h"
 #include "lib/present/xcursor.h"
 #include "lib/present/xdirty.h"
 #include "lib/present/xfont.h"
+#include "lib/present/xinpcall.h"
+#include "lib/present/xinput.h"
 #include "lib/present/xpal.h"
 #include "lib/present/xremap.h"
 #include "lib/present/xsndobj.h"
@@ -165,6 +168,9 @@ inline void ResetPresentState() {
     XStyleReset();
     XViewResetModule();
     XSndObjReset();
+    XInputReset();
+    XInpCallReset();
+    XBtnPushReset();
 }
 
 inline void ResetProgramState() {

@@ -106,14 +106,15 @@ TEST_F(Demo, TestResourcesAndFilms) {
             << error;
         ASSERT_TRUE(tools::PqdReadFile(root / "RESOURCE" / "SHADOW.PQD", tools::PqdForm::Directory, shadow, error))
             << error;
-        ASSERT_EQ(test.resources.size(), 12u);  // 2 palettes, a font, 2 palettes, 6 cels, an animation, a text
+        ASSERT_EQ(test.resources.size(), 13u);  // 2 palettes, a font, 2 palettes, 6 cels, an animation, a text, input trees
         EXPECT_EQ(test.resources[0].type, "PLTT");
         EXPECT_EQ(test.resources[0].name, "test");
         EXPECT_EQ(test.resources[0].data.size(), 768u);
         EXPECT_EQ(test.resources[1].type, "FONT");
         EXPECT_EQ(test.resources[1].data.size(), 1200u);
-        EXPECT_EQ(tools::PqdDataPosition(test, tools::PqdForm::Directory, 1), 1008u);  // 32 + 12 x 16 + 16 + 768
+        EXPECT_EQ(tools::PqdDataPosition(test, tools::PqdForm::Directory, 1), 1024u);  // 32 + 13 x 16 + 16 + 768
         EXPECT_EQ(test.resources[11].type, "TEXT");
+        EXPECT_EQ(test.resources[12].type, "INPT");
         // The palette: entries 0 to 254, no cycles; the font: 132 characters of 8x8.
         const std::vector<uint8_t>& palette = test.resources[0].data;
         EXPECT_EQ(palette[0], 0);

@@ -1,7 +1,8 @@
-// Test resources: palettes, a font, cels and a text in RESOURCE\TEST.PQD, and a second
+// Test resources: palettes, a font, cels, a text and input trees in RESOURCE\TEST.PQD, and a second
 // container that shadows the first palette. The installed tree and the CD carry
 // the same resource folders, so both get the files.
 #include "tools/lib/demo.h"
+#include "tools/lib/demo_input.h"
 #include "tools/lib/demo_present.h"
 #include "tools/lib/font.h"
 #include "tools/lib/pltt.h"
@@ -85,12 +86,13 @@ void DemoWriteTestResources(DemoTree& tree) {
     DemoAddTestPalettes(test);
     DemoAddTestCels(test);
     DemoAddTestText(test);
+    DemoAddTestInput(test);
     PqdContainer shadow;
     PqdAdd(shadow, "PLTT", "test", TestPalette(true));
     for (const auto& root : {tree.install, tree.cd}) {
         DemoWritePqd(tree, root / "RESOURCE" / "TEST.PQD", test, PqdForm::Directory,
                      "test palette PLTT test (768 bytes), font FONT TEST (1200 bytes), PLTT cycling and partial, "
-                     "test cels DELT runs, literal, unpacked, gaps, negative, rawsrc and ANIM frames, TEXT test");
+                     "test cels DELT runs, literal, unpacked, gaps, negative, rawsrc and ANIM frames, TEXT test, INPT test");
         DemoWritePqd(tree, root / "RESOURCE" / "SHADOW.PQD", shadow, PqdForm::Directory,
                      "PLTT test again with other colours: shadows TEST.PQD's when registered later");
     }
