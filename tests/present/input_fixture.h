@@ -28,6 +28,7 @@
 #include "pc/mouse.h"
 #include "pc/script.h"
 #include "tests/present/present_fixture.h"
+#include "tools/lib/demo_present.h"
 
 namespace inputtest {
 
@@ -120,6 +121,17 @@ protected:
         PresentFixture::SetUp();
         Recorded() = Record{};
         Recorded().machine = machine.get();
+    }
+
+    // The demo's standard palette as the current one, and the logical
+    // colours built from it: the widget styles paint distinct colours.
+    static void StandardColours() {
+        const tools::Pltt palette = tools::DemoStandardPalette();
+        for (size_t i = 0; i < palette.colours.size(); ++i) {
+            const tools::PlttColour& c = palette.colours[i];
+            XPalSetEntry(XPalGetCurrent(), c.red, c.green, c.blue, static_cast<int16_t>(palette.first + i));
+        }
+        XRemapBuild();
     }
 
     // A recording node: named by a letter, under the parent (a root of the
