@@ -78,37 +78,36 @@ struct Step {
     uint16_t key;
 };
 
+// One button's event: down gives press while idle, else held; its release
+// gives release after its own capture, and after its own absorbed press
+// hands the state to the other button's absorbed press while that one is
+// still down.
+int16_t ButtonEvent(int16_t down, int16_t released, uint8_t captured, uint8_t absorbed, uint8_t otherAbsorbed,
+                    int16_t otherDown) {
+    uint8_t& state = xinpcall.buttons;
+    if (down != 0) return state == XINPCALL_IDLE ? XIN_EVENT_PRESS : XIN_EVENT_HELD;
+    if (released == 0) return XIN_EVENT_NONE;
+    if (state == captured) return XIN_EVENT_RELEASE;
+    if (state == absorbed) state = otherDown != 0 ? otherAbsorbed : XINPCALL_IDLE;
+    return XIN_EVENT_NONE;
+}
+
 // The button events of this frame and the key (peeked while nothing is
-// pressed, held or released).
+// pressed, held or released). A button is not examined while the other
+// one's press is captured or absorbed.
 Step ReadStep() {
     Step s{XIoPointerX(), XIoPointerY(), XIN_EVENT_NONE, XIN_EVENT_NONE, 0};
-    uint8_t& state = xinpcall.buttons;
+    const uint8_t& state = xinpcall.buttons;
     if (XIoButtons() == 0 && XIoReleased() == 0 && state == XINPCALL_IDLE) {
         s.key = XIoPeekKey();
         return s;
     }
-    if (state != XINPCALL_SECOND_CAPTURED && state != XINPCALL_SECOND_ABSORBED) {
-        if (XIoButton1() != 0) {
-            s.first = state == XINPCALL_IDLE ? XIN_EVENT_PRESS : XIN_EVENT_HELD;
-        } else if (XIoReleased1() != 0) {
-            if (state == XINPCALL_FIRST_CAPTURED) {
-                s.first = XIN_EVENT_RELEASE;
-            } else if (state == XINPCALL_FIRST_ABSORBED) {
-                state = XIoButton2() != 0 ? XINPCALL_SECOND_ABSORBED : XINPCALL_IDLE;
-            }
-        }
-    }
-    if (state != XINPCALL_FIRST_CAPTURED && state != XINPCALL_FIRST_ABSORBED) {
-        if (XIoButton2() != 0) {
-            s.second = state == XINPCALL_IDLE ? XIN_EVENT_PRESS : XIN_EVENT_HELD;
-        } else if (XIoReleased2() != 0) {
-            if (state == XINPCALL_SECOND_CAPTURED) {
-                s.second = XIN_EVENT_RELEASE;
-            } else if (state == XINPCALL_SECOND_ABSORBED) {
-                state = XIoButton1() != 0 ? XINPCALL_FIRST_ABSORBED : XINPCALL_IDLE;
-            }
-        }
-    }
+    if (state != XINPCALL_SECOND_CAPTURED && state != XINPCALL_SECOND_ABSORBED)
+        s.first = ButtonEvent(XIoButton1(), XIoReleased1(), XINPCALL_FIRST_CAPTURED, XINPCALL_FIRST_ABSORBED,
+                              XINPCALL_SECOND_ABSORBED, XIoButton2());
+    if (state != XINPCALL_FIRST_CAPTURED && state != XINPCALL_FIRST_ABSORBED)
+        s.second = ButtonEvent(XIoButton2(), XIoReleased2(), XINPCALL_SECOND_CAPTURED, XINPCALL_SECOND_ABSORBED,
+                               XINPCALL_FIRST_ABSORBED, XIoButton1());
     return s;
 }
 
