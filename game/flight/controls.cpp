@@ -9,6 +9,13 @@ std::array<uint16_t, 3> TargetMemory = {0xFFFF, 0xFFFF, 0xFFFF};
 
 void ReadFrameInput() { NOT_YET_BUILT(); }
 
+uint8_t IsTargetInSights(uint16_t id, uint8_t strict) {
+    NOT_YET_BUILT();
+    (void)id;
+    (void)strict;
+    return 0;
+}
+
 void ResetControlsState() {
     CurrentTarget = 0xFFFF;
     PreviousTarget = 0xFFFF;

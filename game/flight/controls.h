@@ -18,6 +18,10 @@ extern std::array<uint16_t, 3> TargetMemory;
 // sprites.
 void DrawTargetBracket(uint16_t id);
 
+// 1 when object `id` lies in the player's sights (strict 0 triples the
+// tolerance).
+uint8_t IsTargetInSights(uint16_t id, uint8_t strict);
+
 // The frame input step: the player's input of this frame, from the devices
 // or from the film, and the keys' and the stick's effects.
 void ReadFrameInput();

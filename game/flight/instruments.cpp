@@ -29,3 +29,5 @@ void UpdateCockpit() {
     SetTextPos(static_cast<int16_t>(x + 2), y);
     DrawFlightText(text);
 }
+
+void DrawSystemLights() { NOT_YET_BUILT(); }

@@ -1,9 +1,46 @@
 #include "game/flight/playerloss.h"
 
+#include <algorithm>
+
+#include "game/sim/ai.h"
+#include "game/sim/mission.h"
+#include "game/sim/objtable.h"
+#include "game/sim/weapons.h"
 #include "lib/platform/notyet.h"
 
 int16_t RunInfoPages(int16_t page) {
     NOT_YET_BUILT();
     (void)page;
+    return 0;
+}
+
+uint8_t CanBeRescued(uint16_t id) {
+    constexpr uint32_t kFar = 0x1000000;
+    if ((Mission.header.flags & 1) != 0) return 1;
+    uint32_t enemy = kFar;
+    uint32_t friendly = kFar;
+    for (uint16_t i = 0; i < CraftSlotCount; ++i) {
+        const ObjectSlot& object = ObjectTable[i];
+        if (i == id || object.objectType == 0 || object.status != 0 || object.slotClass == 0) continue;
+        if (object.iff != 0 && object.iff != 1 && object.iff != 4) continue;
+        const uint32_t d = GetObjectDistance(id, i).distance;
+        if (object.iff == 1) {
+            friendly = std::min(friendly, d);
+        } else {
+            enemy = std::min(enemy, d);
+        }
+    }
+    return (friendly >> 1) < enemy ? 1 : 0;
+}
+
+void StartEjectSequence() {
+    NOT_YET_BUILT();
+    PlayerEjected = 1;
+}
+
+uint16_t GetWeaponMessage(uint16_t objectType) {
+    if (objectType == 143) return 8;
+    if (objectType == 144) return 9;
+    if (objectType >= 148 && objectType <= 152) return static_cast<uint16_t>(184 + objectType - 148);
     return 0;
 }

@@ -358,6 +358,29 @@ uint8_t TakeMounts(const std::vector<Hardpoint>& points, CraftTypeRow& craft, ui
     return taken;
 }
 
+// The weapons fire mounts first..last (a warhead group also m + 1) and the
+// laser groups' mounts count into the sixteen: a group whose range leaves
+// them fires nothing.
+void DropInvalidGroups(CraftTypeRow& craft) {
+    uint32_t laserMounts = 0;
+    for (int g = 0; g < 2; ++g) {
+        if (craft.laserKind[g] == 0) continue;
+        laserMounts += craft.laserMountCount[g];
+        const uint8_t first = craft.firstLaserMount[g];
+        const uint8_t last = craft.lastLaserMount[g];
+        if (first <= last && last < kMostMounts && laserMounts <= kMostMounts) continue;
+        craft.laserKind[g] = 0;
+        craft.laserFireKind[g] = 0;
+        laserMounts -= craft.laserMountCount[g];
+    }
+    for (int g = 0; g < 2; ++g) {
+        const uint8_t first = craft.firstWarheadMount[g];
+        const uint8_t last = craft.lastWarheadMount[g];
+        if (craft.warheadKind[g] != 0 && !(first <= last && last < kMostMounts && first + 1 < kMostMounts))
+            craft.warheadKind[g] = 0;
+    }
+}
+
 void ScanMounts(const std::vector<Hardpoint>& points, CraftTypeRow& craft) {
     uint8_t m = 0;
     for (int g = 0; g < 2; ++g) {
@@ -387,6 +410,7 @@ void ScanMounts(const std::vector<Hardpoint>& points, CraftTypeRow& craft) {
         craft.lastWarheadMount[g] = static_cast<uint8_t>(m - 1);
         craft.warheadMountCount[g] = taken;
     }
+    DropInvalidGroups(craft);
 }
 
 // ------------------------------------------------------------------ image lists

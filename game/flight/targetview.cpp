@@ -2,6 +2,10 @@
 
 #include "lib/platform/notyet.h"
 
+uint16_t TargetDisplayShownId = 0xFFFF;
+
+void ResetTargetViewState() { TargetDisplayShownId = 0xFFFF; }
+
 void ComputeTargetDirection(uint16_t id, uint16_t forTargetView) {
     NOT_YET_BUILT();
     (void)id;

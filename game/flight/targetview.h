@@ -1,4 +1,5 @@
-// Target display and targeting view: the target camera.
+// Target display and targeting view: the target camera and the display's
+// state the flight sets.
 #pragma once
 
 #include <cstdint>
@@ -7,3 +8,10 @@
 // (forTargetView 0: the flight view's target camera; 1: the cockpit's target
 // window).
 void ComputeTargetDirection(uint16_t id, uint16_t forTargetView);
+
+// The id whose panel the target display shows; 0xFFFF none yet. Any id that
+// is never a target (0xFFFD) makes the display draw its panel again.
+extern uint16_t TargetDisplayShownId;
+
+// The display's state as at program start (tests call it first).
+void ResetTargetViewState();

@@ -178,6 +178,15 @@ const Unit15* DrawnOrientMatrix(const ObjectSlot& slot) {
     return ObjectAxes.stored;
 }
 
+void RefreshSlotOrientation(ObjectSlot& slot) {
+    if (slot.orientStale != 0) {
+        MatrixFromHeadingPitch(slot.pitch, slot.heading, &slot);
+        ApplyRoll(slot.roll, 0, &slot);
+    } else if (slot.forwardStale != 0) {
+        MatrixFromHeadingPitch(slot.pitch, slot.heading, &slot);
+    }
+}
+
 void ComputeObjectToCamera() {
     const int32_t* model[3] = {ObjectAxes.side, ObjectAxes.rear, ObjectAxes.up};
     const int32_t camera[3][3] = {

@@ -64,6 +64,10 @@ void RotateAboutAxis(int32_t nx, int32_t ny, int32_t nz, Angle16 angle);
 // Makes an object's axes current (from the slot's OrientMatrix when it is not
 // stale, else from the angles) and computes ObjectToCamera and ObjectLight.
 void SetupObjectOrientation(Angle16 roll, Angle16 pitch, Angle16 heading, Angle16 extraTurn, ObjectSlot* slot);
+// Brings a slot's forward vector and OrientMatrix up to date from its
+// angles where their stale flags are set (the object axes are left as the
+// slot's).
+void RefreshSlotOrientation(ObjectSlot& slot);
 // ObjectToCamera and ObjectLight from the object axes, CameraMatrix,
 // SunVector and SunLightingFlag.
 void ComputeObjectToCamera();

@@ -1,5 +1,7 @@
 // Combat on model components and static objects: the craft-type index of an
-// object type and the drawing of static objects.
+// object type, the swept test of a segment against the components of a
+// large craft's model, component damage, turret fire and the static objects'
+// collisions, destruction, gunfire and drawing.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,23 @@
 // craft or does not exist.
 uint8_t GetCraftTypeIndex(uint16_t objectType);
 
+// 0, or the 1-based number of the component of craft b's model that the
+// segment of SweepA strikes first; sets ContactOffset on a hit. Components
+// worn to strength 0 are passed through; outside the training course so are
+// turned components when a is the player.
+uint16_t ModelSweptTest(uint16_t a, uint16_t b);
+// The damage left over for shields and hull after component `component`
+// (1-based) of the craft in `slot` took what it could.
+int32_t DamageComponent(uint16_t slot, uint16_t component, int32_t damage);
+// One turret's fire step: mount m of the craft in `slot` at `target`.
+void FireCapitalTurrets(uint16_t slot, uint8_t m, uint16_t target);
+// 0 or nonzero: a swept test of SweepA (the object in `slot`) against
+// static object n.
+uint16_t CollideWithStaticObject(uint16_t slot, uint16_t n);
+// The effect of projectile `projectile` striking static object n.
+void ProjectileHitsStaticObject(uint16_t projectile, uint16_t n);
+// The fire control of gun emplacement n, once per frame.
+void UpdateStaticObjectFire(uint16_t n);
 // Adds static object n to the scene; its orientation and view position are
 // current.
 void DrawStaticObject(uint16_t n);

@@ -16,6 +16,12 @@ void SpawnDebris(uint16_t slot, uint8_t single) {
     (void)single;
 }
 
+uint16_t SpawnWreckage(uint16_t slot) {
+    NOT_YET_BUILT();
+    (void)slot;
+    return 0xFFFF;
+}
+
 void UpdateSpaceDust() { NOT_YET_BUILT(); }
 
 void ResetExplodeState() { NextDustSlot = FirstDustSlot; }

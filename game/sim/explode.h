@@ -21,6 +21,9 @@ void GetGroupMemberPosition(uint16_t group, uint16_t number, uint16_t leaderSlot
 // Breaks detachable parts off the object in the slot; with `single` set, at
 // most one.
 void SpawnDebris(uint16_t slot, uint8_t single);
+// A blast object (types 133, 134) that continues a destroyed object's
+// flight; its slot, or 0xFFFF.
+uint16_t SpawnWreckage(uint16_t slot);
 // Moves the space-dust particles around the viewer (once per frame while the
 // space-dust option is on).
 void UpdateSpaceDust();

@@ -28,6 +28,7 @@
 #include "game/sim/objtable.h"
 #include "game/sim/recordio.h"
 #include "game/sim/types.h"
+#include "game/sim/weapons.h"
 #include "game/sound/sndstore.h"
 #include "lib/platform/xtimer.h"
 
@@ -683,6 +684,8 @@ void ResetMissionState() {
     PendingTicks = 0;
 
     for (auto& counters : CraftKillCounters) counters.fill(0);
+    PlayerFriendlyKills = 0;
+    ResetPlayerWeaponState();
     MessageFired.fill(0);
     MessageCountdown.fill(0);
     MissionState = 3;

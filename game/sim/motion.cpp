@@ -12,19 +12,17 @@
 #include "game/sim/explode.h"
 #include "game/sim/mission.h"
 #include "game/sim/objtable.h"
+#include "game/sim/weapons.h"
 
 namespace {
 
-// The warhead types: their warhead kind and homing group base.
-struct WarheadRow {
-    uint8_t type, kind, group;
-};
-constexpr WarheadRow kWarheads[] = {{143, 2, 7},  {144, 1, 0},  {148, 2, 0},  {149, 1, 14}, {150, 2, 21},
-                                    {151, 2, 28}, {152, 1, 14}, {153, 1, 14}, {154, 2, 14}};
-
-constexpr std::array<uint8_t, ObjectTypeCount> ByWarheadType(uint8_t WarheadRow::*column) {
+// A column of the weapon table for the warhead types (0 for the others).
+constexpr std::array<uint8_t, ObjectTypeCount> ByWarheadType(uint8_t WeaponRow::*column) {
     std::array<uint8_t, ObjectTypeCount> table{};
-    for (const WarheadRow& row : kWarheads) table[row.type] = row.*column;
+    for (uint16_t t = FirstWeaponType; t <= LastWeaponType; ++t) {
+        const WeaponRow& row = *GetWeaponRow(t);
+        if (row.warheadKind != 0) table[t] = row.*column;
+    }
     return table;
 }
 
@@ -408,7 +406,7 @@ bool SteerHoming(uint16_t slot, ObjectSlot& object) {
 
 }  // namespace
 
-const std::array<uint8_t, ObjectTypeCount> HomingGroup = ByWarheadType(&WarheadRow::group);
+const std::array<uint8_t, ObjectTypeCount> HomingGroup = ByWarheadType(&WeaponRow::homingGroup);
 const std::array<uint16_t, HomingTableSize> HomingTurnRate = {
     0, 1024, 2048, 3072, 5120,  7168,  9216,   // group 0
     0, 512,  1024, 2048, 3072,  4608,  6144,   // group 7
@@ -421,7 +419,7 @@ const std::array<uint16_t, HomingTableSize> HomingAcceleration = {
     0, 100, 200, 400, 600, 800, 1000,  // group 14
     0, 0,   0,   0,   0,   0,   0,     // group 21
     0, 0,   0,   0,   0,   0,   0};    // group 28
-const std::array<uint8_t, ObjectTypeCount> WarheadKind = ByWarheadType(&WarheadRow::kind);
+const std::array<uint8_t, ObjectTypeCount> WarheadKind = ByWarheadType(&WeaponRow::warheadKind);
 
 WorldVec MoveDelta;
 WorldVec ViewpointOffset;

@@ -14,14 +14,11 @@
 #include <cstdint>
 
 #include "game/render/fixmath.h"
+#include "game/sim/objtable.h"
 #include "game/sim/types.h"
 
 constexpr uint16_t MaxSpeed = 3600;
 constexpr int32_t WorldLimit = 0x1000000;  // positions saturate at +-WorldLimit
-
-// Working primary-systems bits that motion reads.
-constexpr uint16_t SystemFlightControl = 0x20;
-constexpr uint16_t SystemEngine = 0x40;
 
 // Homing: the group base of each warhead type (the other types 0), and the
 // turn rate (Angle16 per second) and acceleration (speed units per second)

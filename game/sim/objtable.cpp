@@ -54,6 +54,8 @@ ObjectSlot* PlayerSlot() { return GetObjectSlot(PlayerRefs.slotIndex); }
 
 CraftState* PlayerCraftState() { return GetCraftState(PlayerRefs.slotIndex); }
 
+bool IsPlayerSlot(uint16_t slot) { return PlayerRefs.slotIndex != 0xFF && slot == PlayerRefs.slotIndex; }
+
 // ------------------------------------------------------------------ free-entry searches
 
 uint16_t AllocObjectSlot(uint16_t slotClass) {

@@ -96,13 +96,17 @@ constexpr uint16_t CraftMountCount = 16;
 constexpr uint16_t CraftKillCount = 69;
 constexpr uint16_t HandledListLength = 10;
 
+// The docking-flags bit of a craft being carried by another: the tow errand
+// sets it, the carrier letting go (destroyed, landed, jumped) clears it.
+constexpr uint8_t DockingFlagCarried = 0x40;
+
 // The craft part of a craft slot (slot n uses record n).
 //
 // The record's sixteen bytes of working storage (stored at offsets 10..25)
 // hold the fields that the flight keeps for a craft beyond the named ones:
 //   10 target serial (u16)          12 saved target id (u16)
 //   14 saved target serial (u16)    16 saved-target mark (byte)
-//   17 docking flags (byte; 0x40: being carried)
+//   17 docking flags (byte; DockingFlagCarried: being carried)
 //   18 spin marker (u16)            20 warning timer (u16, flight ticks)
 //   22..25 free working storage
 // `view` is not part of the stored record: the frame renderer writes the
@@ -219,6 +223,18 @@ struct CraftState {
     bool operator==(const CraftState&) const = default;
 };
 
+// Bits of a CraftState's primary-systems masks (present and working); a
+// craft whose working mask is 0 is disabled.
+constexpr uint16_t SystemShields = 0x001;
+constexpr uint16_t SystemEjection = 0x002;
+constexpr uint16_t SystemTargeting = 0x004;
+constexpr uint16_t SystemLauncher = 0x008;
+constexpr uint16_t SystemLaserRecharge = 0x010;
+constexpr uint16_t SystemFlightControl = 0x020;
+constexpr uint16_t SystemEngine = 0x040;
+constexpr uint16_t SystemHyperdrive = 0x080;
+constexpr uint16_t SystemBeam = 0x100;
+
 // The projectile part of slots 32..79 (slot s uses record s - 32).
 struct ProjectileInfo {
     uint8_t homingLevel = 0;       // 0 not homing, 1..6
@@ -294,6 +310,8 @@ StaticObject* GetStaticObjectById(uint16_t id);
 // The player's slot and CraftState; nullptr while there is no player craft.
 ObjectSlot* PlayerSlot();
 CraftState* PlayerCraftState();
+// Whether a slot id is the player's craft.
+bool IsPlayerSlot(uint16_t slot);
 
 // ------------------------------------------------------------------ operations
 

@@ -32,4 +32,34 @@ void SpeakGoalMessage(uint16_t clip) {
     (void)clip;
 }
 
+void PlayWeaponSound(uint16_t shot) {
+    NOT_YET_BUILT();
+    (void)shot;
+}
+
+void SetBeamTone(uint8_t on) {
+    NOT_YET_BUILT();
+    (void)on;
+}
+
+uint8_t SpeakCriticalHitMessage(uint16_t slot, uint16_t clip) {
+    NOT_YET_BUILT();
+    (void)slot;
+    (void)clip;
+    return 0;
+}
+
+void SpeakCraftCallsign(uint16_t slot, uint16_t phrase) {
+    NOT_YET_BUILT();
+    (void)slot;
+    (void)phrase;
+}
+
+void SpeakKillMessage() { NOT_YET_BUILT(); }
+
+uint8_t AnyCraftOfPlayerSide() {
+    NOT_YET_BUILT();
+    return 0;
+}
+
 void ResetEffectsState() { SpeechQueueLength = 0; }

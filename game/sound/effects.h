@@ -24,5 +24,20 @@ void SpeakSituationMessage(uint16_t slot, uint16_t text, uint8_t wholeGroup);
 // complete, 92 secondary, 94 bonus). Draws GetRandom.
 void SpeakGoalMessage(uint16_t clip);
 
+// The fire sound of a shot, chosen by its weapon type.
+void PlayWeaponSound(uint16_t shot);
+// The player's beam tone: on (1) while the beam runs, off (0).
+void SetBeamTone(uint8_t on);
+// The radio report of a hit on a mission-critical craft; nonzero when a
+// report was made.
+uint8_t SpeakCriticalHitMessage(uint16_t slot, uint16_t clip);
+// The callsign and number of a craft spoken with a phrase.
+void SpeakCraftCallsign(uint16_t slot, uint16_t phrase);
+// Random radio chatter after a kill by the player. Draws GetRandom.
+void SpeakKillMessage();
+// 1 when a craft other than the player of the player's side is present and
+// speech can be heard, else 0.
+uint8_t AnyCraftOfPlayerSide();
+
 // The queue as at program start (tests call it first).
 void ResetEffectsState();

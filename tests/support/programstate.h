@@ -19,6 +19,7 @@
 #include "game/flight/pilotscore.h"
 #include "game/flight/strings.h"
 #include "game/flight/tacmap.h"
+#include "game/flight/targetview.h"
 #include "game/front/hooks.h"
 #include "game/front/pcx.h"
 #include "game/front/preview.h"
@@ -39,6 +40,7 @@
 #include "game/sim/ai.h"
 #include "game/sim/arrival.h"
 #include "game/sim/backdroptable.h"
+#include "game/sim/collide.h"
 #include "game/sim/damage.h"
 #include "game/sim/explode.h"
 #include "game/sim/goals.h"
@@ -125,6 +127,8 @@ inline void ResetGameState() {
     ResetBackdropTable();
     ResetGoalState();
     ResetDamageState();
+    ResetCollideState();
+    ResetTargetViewState();
     ResetExplodeState();
     ResetHyperspaceState();
     ResetControlsState();
