@@ -336,6 +336,22 @@ namespace {
 
 bool IsWaitingState(uint8_t state) { return std::find(std::begin(kWaitingStates), std::end(kWaitingStates), state) != std::end(kWaitingStates); }
 
+// One half of the bounce: `turner` turns by the impulse added to its
+// forward vector, `other` pitches by it and spins away, against the spin
+// when the turner's heading was the lower.
+void BounceHalf(ObjectSlot& turner, ObjectSlot& other, CraftState& otherState, int64_t ix, int64_t iy, int16_t spin) {
+    RefreshSlotOrientation(turner);
+    const uint16_t before = turner.heading;
+    turner.heading = ArcTan2(Wrap32(ix + turner.forward[0]), Wrap32(iy + turner.forward[1]));
+    other.pitch = ArcCos(Wrap32(ix + turner.forward[0]));
+    otherState.pitchCommand = other.pitch;
+    other.spin = before < other.heading ? static_cast<int16_t>(-spin) : spin;
+    for (ObjectSlot* rebuilt : {&other, &turner}) {
+        rebuilt->forwardStale = rebuilt->orientStale = 1;
+        RefreshSlotOrientation(*rebuilt);
+    }
+}
+
 // The player bumps into craft j: both turn away and spin.
 void Bounce(uint16_t p, uint16_t j) {
     ObjectSlot& a = ObjectTable[p];
@@ -358,25 +374,8 @@ void Bounce(uint16_t p, uint16_t j) {
         iy = dy * closing * kBounceFactor / d2;
     }
     const int16_t spin = static_cast<int16_t>(std::min<int64_t>(int64_t{closing} * 100, 0x7FFF));
-
-    RefreshSlotOrientation(a);
-    const uint16_t aHeading = a.heading;
-    a.heading = ArcTan2(Wrap32(ix + a.forward[0]), Wrap32(iy + a.forward[1]));
-    b.pitch = ArcCos(Wrap32(ix + a.forward[0]));
-    cb.pitchCommand = b.pitch;
-    b.spin = aHeading < b.heading ? static_cast<int16_t>(-spin) : spin;
-    b.forwardStale = b.orientStale = 1;
-    RefreshSlotOrientation(b);
-
-    const uint16_t bHeading = b.heading;
-    b.heading = ArcTan2(Wrap32(ix + b.forward[0]), Wrap32(iy + b.forward[1]));
-    a.pitch = ArcCos(Wrap32(ix + b.forward[0]));
-    ca.pitchCommand = a.pitch;
-    a.spin = bHeading < a.heading ? static_cast<int16_t>(-spin) : spin;
-    a.forwardStale = a.orientStale = 1;
-    RefreshSlotOrientation(a);
-    b.forwardStale = b.orientStale = 1;
-    RefreshSlotOrientation(b);
+    BounceHalf(a, b, cb, ix, iy, spin);
+    BounceHalf(b, a, ca, ix, iy, spin);
     ca.headingCopy = a.heading;
     cb.headingCopy = b.heading;
 

@@ -104,6 +104,22 @@ constexpr int16_t kStingFriendLost = 4;
 constexpr int16_t kStingCapitalKill = 1;
 constexpr int16_t kStingKill = 2;
 
+// What every explosion starts as: its kind, animation cursor 2, slot
+// class 13, status 5, no size step, age, lifetime, roll or spin, the
+// orientation stale. Place, speed and course are the caller's.
+void BecomeExplosion(ObjectSlot& object, uint8_t kind) {
+    object.objectType = kind;
+    object.animationCursor = 2;
+    object.slotClass = 13;
+    object.status = 5;
+    object.explosionSizeStep = 0;
+    object.age = 0;
+    object.lifetime = 0;
+    object.roll = 0;
+    object.spin = 0;
+    object.orientStale = 1;
+}
+
 uint16_t AddSaturated(uint16_t value, uint32_t n) { return static_cast<uint16_t>(std::min<uint32_t>(value + n, 0xFFFF)); }
 void AddSaturated8(uint8_t& value) { value = static_cast<uint8_t>(std::min(value + 1, 0xFF)); }
 
@@ -320,17 +336,9 @@ bool BreakUp(uint16_t victim, CraftState& craft, uint16_t attacker) {
     const bool player = IsPlayerSlot(victim);
     if (player && (craft.primaryWorking & SystemEjection) == 0) {
         const uint16_t r = GetRandom();
-        object.objectType = static_cast<uint8_t>(kSmallBlast + (r & 1));
-        object.animationCursor = 2;
+        BecomeExplosion(object, static_cast<uint8_t>(kSmallBlast + (r & 1)));
         object.explosionSizeStep = 24;
-        object.slotClass = 13;
-        object.status = 5;
         object.speed = 0;
-        object.age = 0;
-        object.lifetime = 0;
-        object.roll = 0;
-        object.spin = 0;
-        object.orientStale = 1;
         PlayObjectSound(kBlowUpSound, victim);
         craft.status = kExploding;
         return true;
@@ -474,20 +482,11 @@ void ResolveProjectileHit(uint16_t shot, uint16_t target, uint16_t component) {
     projectile->position = {Wrap32(int64_t{projectile->previous.x} + ContactOffset.x),
                             Wrap32(int64_t{projectile->previous.y} + ContactOffset.y),
                             Wrap32(int64_t{projectile->previous.z} + ContactOffset.z)};
-    projectile->objectType = kind;
-    projectile->slotClass = 13;
-    projectile->animationCursor = 2;
-    projectile->status = 5;
-    projectile->explosionSizeStep = 0;
-    projectile->age = 0;
-    projectile->lifetime = 0;
+    BecomeExplosion(*projectile, kind);
     projectile->speed = object->speed;
     projectile->heading = object->heading;
     projectile->pitch = object->pitch;
-    projectile->roll = 0;
-    projectile->spin = 0;
     projectile->forwardStale = 1;
-    projectile->orientStale = 1;
     if (!soundDue) return;
     if (playerHit) {
         PlayObjectSound(kPlayerHitSound, shot);
@@ -558,17 +557,8 @@ uint8_t ApplyDamage(uint16_t target, uint16_t component, uint16_t attacker, uint
 void ConvertToExplosion(uint16_t slot, uint8_t kind) {
     ObjectSlot* object = GetObjectSlot(slot);
     if (object == nullptr) return;
-    object->objectType = kind;
-    object->animationCursor = 2;
-    object->slotClass = 13;
-    object->explosionSizeStep = 0;
-    object->status = 5;
-    object->age = 0;
+    BecomeExplosion(*object, kind);
     object->speed = 0;
-    object->lifetime = 0;
-    object->roll = 0;
-    object->spin = 0;
-    object->orientStale = 1;
     const uint16_t r = GetRandom();
     PlayObjectSound(static_cast<uint8_t>(19 + (r & 3)), slot);
 }

@@ -141,6 +141,7 @@ QenMission DemoMission() {
     FlightGroup heavies = DemoFlightGroup("HEAVIES", 17, 2, kHostile, 3);  // Maul
     ArrivesOn(heavies, QenTrigger(kDestroyed, kByGroup, kRaiders, kHalf), 0, 5);
     heavies.warheadCode = 4;
+    heavies.beamCode = 1;  // their beam holds what they catch
     heavies.orders[0] = Attack(kPlayerSide, kTraders);
     heavies.primaryGoal = {kDestroyed, kGoalAll};
     QenSetWaypoint(heavies, 0, -20, 100, 0);
@@ -183,6 +184,7 @@ QenMission DemoMission() {
     QenSetWaypoint(escort, 0, -34, 18, 2);
 
     FlightGroup mines = DemoFlightGroup("MINES", 76, 3, kHostile);  // a 3 x 3 grid
+    mines.warheadCode = 5;  // launchers of homing warheads (149)
     QenSetWaypoint(mines, 0, 20, 120, 0);
 
     FlightGroup relay = DemoFlightGroup("RELAY", 70, 1, kTraders);

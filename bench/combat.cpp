@@ -1,0 +1,222 @@
+// The collision tests and the per-frame scan.
+//
+// SweptBox: TestSweptCollision of a bolt crossing a fighter (the box test);
+// SweptModel: of a bolt crossing a corvette of the demo data (the model
+// test over its components); SegmentHitsFaces: one segment against the
+// corvette hull's nearest mesh. Scan: ScanCollisions over 4 corvettes and
+// 28 fighters with 48 bolts streaming at them, the scene put back before
+// every frame; microseconds per frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "game/flight/missionflight.h"
+#include "game/flight/pilotscore.h"
+#include "game/render/orient.h"
+#include "game/render/shape.h"
+#include "game/sim/arrival.h"
+#include "game/sim/collide.h"
+#include "game/sim/mission.h"
+#include "game/sim/objtable.h"
+#include "game/sim/types.h"
+#include "game/sim/weapons.h"
+#include "lib/platform/xmem.h"
+#include "lib/platform/xmemhdl.h"
+#include "pc/machine.h"
+#include "tools/lib/demo_craft.h"
+#include "tools/lib/model.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint8_t kCorvette = 41;  // slot class 3, radius 2400
+constexpr uint8_t kFighter = 1;    // slot class 0, radius 140
+
+std::vector<uint8_t> CorvetteShape() {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!tools::ModelEncode(tools::DemoModel(kCorvette, false), bytes, error)) throw std::runtime_error(error);
+    return bytes;
+}
+
+void PlaceCraft(uint16_t slot, uint8_t type, uint8_t group, WorldVec at, uint16_t heading) {
+    ObjectSlot& object = ObjectTable[slot];
+    object = ObjectSlot{};
+    object.objectType = type;
+    object.slotClass = GetObjectType(type)->slotClass;
+    object.flightGroup = group;
+    object.iff = Mission.groups[group].iff;
+    object.position = object.previous = at;
+    object.pitch = 0x4000;
+    object.heading = heading;
+    object.speed = 100;
+    object.orientStale = object.forwardStale = 1;
+    RefreshSlotOrientation(object);
+    CraftState& craft = CraftStates[slot];
+    craft = CraftState{};
+    craft.craftType = GetObjectType(type)->craftType;
+    craft.leader = 0xFF;
+    craft.hullStrengthA = craft.hullStrengthB = 0xFFFF;
+    craft.primaryPresent = craft.primaryWorking = 0x3FF;
+    craft.targetId = 0xFF;
+    craft.lastAttacker = 0xFF;
+    craft.bumpPartner = NoObject;
+    craft.carriedObject = NoObject;
+    std::fill(std::begin(craft.componentStrength), std::end(craft.componentStrength), 255);
+}
+
+// Four corvettes in a row, 28 fighters around them, 48 bolts from the
+// fighters at the corvettes: a third of them strike this frame.
+void BuildScene() {
+    ResetMissionTables();
+    ResetArrivalState();
+    ObjectTable.fill(ObjectSlot{});
+    CraftStates.fill(CraftState{});
+    StaticObjects.fill(StaticObject{});
+    ProjectileInfos.fill(ProjectileInfo{});
+    PlayerRefs.slotIndex = 0xFF;
+    Difficulty = 1;
+    Mission.loadedGroups = 2;
+    Mission.header.groupCount = 2;
+    Mission.groups[0].craftCode = kCorvette;
+    Mission.groups[0].iff = 2;
+    Mission.groups[1].craftCode = kFighter;
+    Mission.groups[1].iff = 1;
+    for (uint16_t c = 0; c < 4; ++c) PlaceCraft(c, kCorvette, 0, {int32_t(c) * 12000, 0, 0}, 0x4000);
+    for (uint16_t f = 4; f < CraftSlotCount; ++f) {
+        const int32_t k = f - 4;
+        PlaceCraft(f, kFighter, 1, {(k % 4) * 12000 + (k % 3 - 1) * 900, -9000 - (k / 4) * 700, (k % 5 - 2) * 300},
+                   0);
+    }
+    for (uint16_t s = ProjectileSlotFirst; s < 80; ++s) {
+        const int32_t k = s - ProjectileSlotFirst;
+        const uint16_t owner = static_cast<uint16_t>(4 + k % 28);
+        const uint16_t target = static_cast<uint16_t>(k % 4);
+        ObjectSlot& shot = ObjectTable[s];
+        shot.objectType = 137;
+        shot.slotClass = 7;
+        shot.status = 1;
+        shot.ownerSlot = owner;
+        shot.iff = 1;
+        shot.impactValue = 250;
+        shot.lifetime = 472;
+        const int32_t x = target * 12000 + (k % 7 - 3) * 60;
+        const int32_t y = k % 3 == 0 ? -900 : -2500 - (k % 5) * 1000;
+        shot.previous = {x, y - 700, (k % 5 - 2) * 40};
+        shot.position = {x, y, (k % 5 - 2) * 40};
+        ProjectileInfos[k] = ProjectileInfo{0, NoObject, target, 0};
+    }
+}
+
+template <typename Body>
+void InMachine(Body body) {
+    pc::MachineConfig config;
+    config.echoStdout = false;
+    pc::Machine machine(config);
+    XMemPools pools{};
+    const std::vector<uint8_t> shape = CorvetteShape();
+    machine.run([&] {
+        XMemStartup(&pools, 4096, 4096, 0x120000, 1);
+        XMemInit(&pools);
+        ResetTypeTables();
+        ResetShapeState();
+        ResetCollideState();
+        ObjectType[kCorvette].shapeHandle = XMemHdlAllocCopy(shape.data(), int32_t(shape.size()), XMEM_TYPE_ANY);
+        FrameRate = 30;
+        BuildScene();
+        body();
+        XMemShutdown();
+        XMemRelease(&pools);
+        return 0;
+    });
+}
+
+void SweptBox(benchmark::State& state) {
+    InMachine([&] {
+        uint32_t hits = 0;
+        for (auto _ : state) {
+            SweepA = {{4000, -8700, 0}, {4000, -9400, 0}};
+            SweepB = {ObjectTable[4].position, ObjectTable[4].previous};
+            SweepA.current.x = SweepA.previous.x = ObjectTable[4].position.x;
+            SweepA.current.z = SweepA.previous.z = ObjectTable[4].position.z;
+            hits += TestSweptCollision(32, 4) != 0 ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(hits);
+        state.counters["hit"] = hits == state.iterations() ? 1 : 0;
+    });
+}
+
+void SweptModel(benchmark::State& state) {
+    InMachine([&] {
+        uint32_t hits = 0;
+        for (auto _ : state) {
+            SweepA = {{60, 0, 0}, {60, -3000, 0}};
+            SweepB = {ObjectTable[0].position, ObjectTable[0].previous};
+            hits += TestSweptCollision(32, 0) != 0 ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(hits);
+        state.counters["hit"] = hits == state.iterations() ? 1 : 0;
+    });
+}
+
+void SegmentFaces(benchmark::State& state) {
+    InMachine([&] {
+        SelectShape(kCorvette);
+        uint8_t* part = ShapePartRecord(CurrentShape.address, 0);
+        uint8_t* mesh = SelectLod(part + ShapeU16(part + shape_part::kLodList), 0);
+        ResolveMeshBackReferences(mesh);
+        const MeshLayout layout = PolygonMeshLayout(mesh);
+        const uint8_t* box = mesh + layout.box;
+        int32_t start[3];
+        int32_t end[3];
+        for (int i = 0; i < 3; ++i) {
+            const int32_t low = ShapeI16(box + 2 * i);
+            const int32_t high = ShapeI16(box + 6 + 2 * i);
+            start[i] = i == 1 ? low - 100 : (low + high) / 2;
+            end[i] = i == 1 ? high + 100 : (low + high) / 2 + 7;
+        }
+        uint32_t hits = 0;
+        for (auto _ : state) hits += SegmentHitsFaces(mesh, start, end, 0) != 0 ? 1 : 0;
+        benchmark::DoNotOptimize(hits);
+        state.counters["faces"] = layout.faceCount;
+        state.counters["hit"] = hits == state.iterations() ? 1 : 0;
+    });
+}
+
+void Scan(benchmark::State& state) {
+    InMachine([&] {
+        const auto objects = ObjectTable;
+        const auto crafts = CraftStates;
+        const auto infos = ProjectileInfos;
+        double seconds = 0;
+        int impacts = 0;
+        for (auto _ : state) {
+            ObjectTable = objects;
+            CraftStates = crafts;
+            ProjectileInfos = infos;
+            const auto start = Clock::now();
+            ScanCollisions();
+            const double each = std::chrono::duration<double>(Clock::now() - start).count();
+            state.SetIterationTime(each);
+            seconds += each;
+            impacts = 0;
+            for (uint16_t s = ProjectileSlotFirst; s < 80; ++s) impacts += ObjectTable[s].slotClass == 13 ? 1 : 0;
+        }
+        state.counters["us_per_frame"] = seconds * 1e6 / double(std::max<int64_t>(state.iterations(), 1));
+        state.counters["impacts"] = impacts;
+    });
+}
+
+}  // namespace
+
+BENCHMARK(SweptBox);
+BENCHMARK(SweptModel);
+BENCHMARK(SegmentFaces);
+BENCHMARK(Scan)->UseManualTime();
+BENCHMARK_MAIN();
