@@ -364,12 +364,16 @@ void XVideoSetBank(uint8_t window, uint16_t bank) {
 
 // ------------------------------------------------------------------ DAC
 
-void XVideoSetDac(int16_t, int16_t first, int16_t count, const uint8_t* colours) {
-    if (count <= 0 || !Present(colours)) return;
+void XVideoWaitRetrace() {
     while ((pc::inp(0x3DA) & kRetraceBit) != 0) {
     }
     while ((pc::inp(0x3DA) & kRetraceBit) == 0) {
     }
+}
+
+void XVideoSetDac(int16_t, int16_t first, int16_t count, const uint8_t* colours) {
+    if (count <= 0 || !Present(colours)) return;
+    XVideoWaitRetrace();
     // The timer callback writes the DAC too (the flight's colour blink):
     // with interrupts on it could move the write index in the middle of the
     // upload, and the rest of the colours would land on the wrong entries.

@@ -76,6 +76,9 @@ const XVideoScreen* XVideoGetScreen();
 // a VBE mode is active.
 void XVideoSetBank(uint8_t window, uint16_t bank);
 
+// Waits for the start of the next vertical retrace: while one is under
+// way, for its end first.
+void XVideoWaitRetrace();
 // Waits for the start of the next vertical retrace, then uploads `count`
 // colours (red, green, blue, 6 bits each) from DAC entry `first` on. A count
 // of 0 or less does nothing at all. The first argument is not used.

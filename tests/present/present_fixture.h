@@ -2,7 +2,7 @@
 // and D: on temporary folders, the platform modules started as the
 // programs start them (memory, video mode 13h, timer, input, resources),
 // then the presentation modules in the library's start-up order, as far as
-// they are built. TearDown frees the palette list (as the end of a screen
+// they are built. TearDown frees the film and palette lists (as the end of a screen
 // does), stops everything in the reverse order and expects an empty leak
 // report, unless a failed check ended the test's program.
 //
@@ -41,6 +41,8 @@
 #include "lib/present/xcanvas.h"
 #include "lib/present/xcursor.h"
 #include "lib/present/xdirty.h"
+#include "lib/present/xfade.h"
+#include "lib/present/xfilm.h"
 #include "lib/present/xfont.h"
 #include "lib/present/xinput.h"
 #include "lib/present/xpaint.h"
@@ -119,6 +121,7 @@ protected:
     void TearDown() override {
         machine->clearStdout();
         machine->run([&] {
+            XFilmFreeChain(XFilmGetList());
             XPalFreeChain(XPalGetList());
             for (XResFile* file : registered) XResCloseFile(file);
             StopModules();
@@ -142,6 +145,7 @@ protected:
     void StartModules() {
         XPalInit();                      // 9
         XRemapInit();                    // 10
+        XFadeInit();                     // 11
         XCursorInit();                   // 12
         XDirtyInit(64);                  // 13
         XCanvasInit(8192, 320, 200, 1);  // 14
@@ -174,6 +178,7 @@ protected:
         XCanvasShutdown();
         XDirtyShutdown();
         XCursorShutdown();
+        XFadeShutdown();
         XRemapShutdown();
         XPalShutdown();
     }

@@ -77,6 +77,8 @@
 #include "lib/present/xcanvas.h"
 #include "lib/present/xcursor.h"
 #include "lib/present/xdirty.h"
+#include "lib/present/xfade.h"
+#include "lib/present/xfilm.h"
 #include "lib/present/xfont.h"
 #include "lib/present/xinpcall.h"
 #include "lib/present/xinput.h"
@@ -160,6 +162,7 @@ inline void ResetGameState() {
 inline void ResetPresentState() {
     XPalReset();
     XRemapReset();
+    XFadeReset();
     XCursorReset();
     XDirtyReset();
     XCanvasReset();
@@ -175,6 +178,7 @@ inline void ResetPresentState() {
     XInputReset();
     XInpCallReset();
     XBtnPushReset();
+    XFilmResetModule();
 }
 
 inline void ResetProgramState() {

@@ -4,6 +4,7 @@
 #include "tools/lib/demo.h"
 #include "tools/lib/demo_input.h"
 #include "tools/lib/demo_present.h"
+#include "tools/lib/demo_screenfilms.h"
 #include "tools/lib/font.h"
 #include "tools/lib/pltt.h"
 
@@ -87,12 +88,15 @@ void DemoWriteTestResources(DemoTree& tree) {
     DemoAddTestCels(test);
     DemoAddTestText(test);
     DemoAddTestInput(test);
+    DemoAddTestFilms(test);
     PqdContainer shadow;
     PqdAdd(shadow, "PLTT", "test", TestPalette(true));
     for (const auto& root : {tree.install, tree.cd}) {
         DemoWritePqd(tree, root / "RESOURCE" / "TEST.PQD", test, PqdForm::Directory,
                      "test palette PLTT test (768 bytes), font FONT TEST (1200 bytes), PLTT cycling and partial, "
-                     "test cels DELT runs, literal, unpacked, gaps, negative, rawsrc and ANIM frames, TEXT test, INPT test");
+                     "test cels DELT runs, literal, unpacked, gaps, negative, rawsrc and ANIM frames, TEXT test, "
+                     "INPT test, FILM demo (with its PLTT filma, filmb, DELT stagea, stageb, ball, stripe, ANIM "
+                     "spinner, VOIC chime), FILM opcodes, twodelt, noanim, GMID theme");
         DemoWritePqd(tree, root / "RESOURCE" / "SHADOW.PQD", shadow, PqdForm::Directory,
                      "PLTT test again with other colours: shadows TEST.PQD's when registered later");
     }
