@@ -164,6 +164,9 @@ XSoundObject* CloneVoice(uint32_t tag, const char* name) {
 // The object a block of that type stands for; false when it cannot be made.
 bool CreateObject(uint32_t type, const char* name, void** object) {
     *object = nullptr;
+    // A block that names no resource cannot have one loaded for it (the
+    // loaders take an empty name for a program's fault and end it).
+    if (name[0] == '\0' && type != XACTOR_TAG_CUST && ClassOf(type) != ObjectClass::None) return false;
     XRect whole{};
     XCanvasGetRect(&whole);
     XActor* actor = nullptr;

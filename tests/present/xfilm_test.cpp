@@ -222,6 +222,8 @@ TEST_F(XFilmTest, MalformedFilmsAreRefusedWithNothingLeftBehind) {
         {"pan play of 12 bytes in a sound block",
          OneBlock(kFilmKindSound, Join({RawRecord(12, 28, 12), end}), "VOIC", "chime")},
         {"no end record", OneBlock(kFilmKindView, FilmStream().Frame(0).Black().Bytes())},
+        {"an image block without a name", OneBlock(kFilmKindActor, end, "DELT", "")},
+        {"a palette block without a name", OneBlock(kFilmKindPalette, end, "PLTT", "")},
         {"end record cut short", OneBlock(kFilmKindView, Join({FilmStream().Frame(0).Bytes(), {4, 0, 2}}))},
     };
     for (const Case& c : cases) {

@@ -106,13 +106,16 @@ TEST_F(Demo, TestResourcesAndFilms) {
             << error;
         ASSERT_TRUE(tools::PqdReadFile(root / "RESOURCE" / "SHADOW.PQD", tools::PqdForm::Directory, shadow, error))
             << error;
-        ASSERT_EQ(test.resources.size(), 13u);  // 2 palettes, a font, 2 palettes, 6 cels, an animation, a text, input trees
+        // 2 palettes, a font, 2 palettes, 6 cels, an animation, a text, input
+        // trees; then the films' 4 films, 2 palettes, 4 cels, an animation and
+        // 2 sounds.
+        ASSERT_EQ(test.resources.size(), 26u);
         EXPECT_EQ(test.resources[0].type, "PLTT");
         EXPECT_EQ(test.resources[0].name, "test");
         EXPECT_EQ(test.resources[0].data.size(), 768u);
         EXPECT_EQ(test.resources[1].type, "FONT");
         EXPECT_EQ(test.resources[1].data.size(), 1200u);
-        EXPECT_EQ(tools::PqdDataPosition(test, tools::PqdForm::Directory, 1), 1024u);  // 32 + 13 x 16 + 16 + 768
+        EXPECT_EQ(tools::PqdDataPosition(test, tools::PqdForm::Directory, 1), 1232u);  // 32 + 26 x 16 + 16 + 768
         EXPECT_EQ(test.resources[11].type, "TEXT");
         EXPECT_EQ(test.resources[12].type, "INPT");
         // The palette: entries 0 to 254, no cycles; the font: 132 characters of 8x8.
@@ -130,6 +133,10 @@ TEST_F(Demo, TestResourcesAndFilms) {
         EXPECT_EQ(shadow.resources[0].type, "PLTT");
         EXPECT_EQ(shadow.resources[0].name, test.resources[0].name);
         EXPECT_NE(shadow.resources[0].data, palette);
+        std::vector<std::string> films;
+        for (const tools::PqdResource& r : test.resources)
+            if (r.type == "FILM") films.push_back(r.name);
+        EXPECT_EQ(films, (std::vector<std::string>{"demo", "opcodes", "twodelt", "noanim"}));
     }
     // The shell's resource file on both trees and the installer's on the CD
     // carry the standard palette of all 256 entries and their images.

@@ -1,0 +1,155 @@
+// filmrun [HOST OPTIONS] [NAME] [/file=PQD] [/frames=N] [/once]
+//
+// A development program: starts the presentation library as the programs
+// do and plays FILM NAME (default "demo") of a PQD file (default
+// RESOURCE\TEST.PQD below the current directory) in the view main loop, in
+// the window or headless (see the host options: --backend=window|headless,
+// --drive, --cwd, --capture-at-exit ...). The film loops until Esc, or
+// plays once with /once; /frames=N ends after N view frames. Every call of
+// the sound driver is printed ("sound 4 chime 0 0": operation, object,
+// values). Ends with 0, or 1 when the file or the film cannot be loaded.
+//
+//   build/release/tools/filmrun --drive=C:build/demo/c --cwd='C:\QENDEMO'
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "lib/platform/xio.h"
+#include "lib/platform/xlib.h"
+#include "lib/platform/xmem.h"
+#include "lib/platform/xres.h"
+#include "lib/platform/xtimer.h"
+#include "lib/platform/xvideo.h"
+#include "lib/present/xactanim.h"
+#include "lib/present/xactcust.h"
+#include "lib/present/xactdelt.h"
+#include "lib/present/xactor.h"
+#include "lib/present/xcanvas.h"
+#include "lib/present/xcursor.h"
+#include "lib/present/xdirty.h"
+#include "lib/present/xfade.h"
+#include "lib/present/xfilm.h"
+#include "lib/present/xpal.h"
+#include "lib/present/xremap.h"
+#include "lib/present/xsndobj.h"
+#include "lib/present/xview.h"
+#include "lib/present/xviewadd.h"
+#include "pc/pc.h"
+
+namespace {
+
+XMemPools pools{};
+XFilm* film = nullptr;
+long frameLimit = -1;
+bool once = false;
+int32_t framesRun = 0;
+
+int32_t PrintSound(int16_t operation, XSoundObject* object, int16_t a, int16_t b) {
+    char name[9] = {};
+    if (object != nullptr) std::memcpy(name, object->name, 8);
+    pc::printf("sound %d %s %d %d\n", operation, name, a, b);
+    return 0;
+}
+
+void OnFrame(int32_t frame) {
+    framesRun = frame + 1;
+    if (frameLimit >= 0 && framesRun >= frameLimit) XLibSetResult(0);
+    if (once && XFilmIsRunning(film) == 0) XLibSetResult(0);
+}
+
+void StartLibrary() {
+    XLibStart();
+    XMemStartup(&pools, 32768, 16384, 0x400000, 1);
+    XMemInit(&pools);
+    XVideoInit(0x13);
+    XTimerInstall(nullptr);
+    XIoInit();
+    XResInit();
+    XPalInit();
+    XRemapInit();
+    XFadeInit();
+    XCursorInit();
+    XDirtyInit(64);
+    XCanvasInit(8192, 320, 200, 1);
+    XActorInit();
+    XActAnimInit();
+    XActDeltInit();
+    XActCustInit();
+    XViewInit();
+    // The first frame is shown whole on both pages.
+    XCanvasClear();
+    XIoFlush();
+    XRect whole{};
+    XCanvasGetRect(&whole);
+    XDirtyAddFull(&whole);
+    XDirtySetTwoPage();
+    XDirtyUseFull();
+}
+
+void StopLibrary() {
+    XViewShutdown();
+    XActCustShutdown();
+    XActDeltShutdown();
+    XActAnimShutdown();
+    XActorShutdown();
+    XCanvasShutdown();
+    XDirtyShutdown();
+    XCursorShutdown();
+    XFadeShutdown();
+    XRemapShutdown();
+    XPalShutdown();
+    XResShutdown();
+    XIoShutdown();
+    XTimerRemove();
+    XVideoRestoreMode();
+    XMemShutdown();
+    XMemRelease(&pools);
+}
+
+}  // namespace
+
+int dosMain(int argc, char* argv[]) {
+    std::string name = "demo";
+    std::string path = "RESOURCE\\TEST.PQD";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("/file=", 0) == 0) {
+            path = a.substr(6);
+        } else if (a.rfind("/frames=", 0) == 0) {
+            frameLimit = std::strtol(a.c_str() + 8, nullptr, 10);
+        } else if (a == "/once") {
+            once = true;
+        } else if (!a.empty() && a[0] != '/') {
+            name = a;
+        } else {
+            pc::printf("usage: filmrun [NAME] [/file=PQD] [/frames=N] [/once]\n");
+            return 1;
+        }
+    }
+    StartLibrary();
+    XResFile* file = XResOpenFile(path.c_str());
+    int code = 1;
+    if (file == nullptr) {
+        pc::printf("filmrun: cannot open %s\n", path.c_str());
+    } else {
+        XRect whole{};
+        XCanvasGetRect(&whole);
+        film = XFilmLoad(name.c_str(), &whole, 0, 0, 0);
+        if (film == nullptr) {
+            pc::printf("filmrun: no film %s in %s\n", name.c_str(), path.c_str());
+        } else {
+            if (!once) XFilmSetLoop(film);
+            XSndObjSetDriver(PrintSound);
+            XLibSetQuitValue(0);
+            XViewEraseAllOff();
+            XViewSetFrameHook(OnFrame);
+            XViewAddRun();
+            pc::printf("filmrun: %s played for %ld view frames\n", name.c_str(), static_cast<long>(framesRun));
+            code = 0;
+        }
+        XResCloseFile(file);
+    }
+    XSndObjSetDriver(nullptr);
+    StopLibrary();
+    return code;
+}
