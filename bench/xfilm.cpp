@@ -13,8 +13,8 @@
 // memcpy_ratio = memcpy time / show time; 1.0 is memcpy's speed).
 //
 // The batch steps wait for the vertical retrace; here every call of the
-// stand-in PC costs a long slice of its virtual time, so that a wait takes
-// a call or two and the figures are the library's own work.
+// stand-in PC costs 0.2 ms of its virtual time, so that a wait takes at
+// most 72 calls and the figures are mostly the library's own work.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -56,6 +56,7 @@
 #include "tools/lib/demo_present.h"
 #include "tools/lib/demo_screenfilms.h"
 #include "tools/lib/pqd.h"
+#include "tools/lib/presentstart.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ struct Ground {
     pc::Machine machine{[] {
         pc::MachineConfig config;
         config.echoStdout = false;
-        config.callCostNanos = 15'000'000;  // longer than a retrace period
+        config.callCostNanos = 200'000;  // a retrace wait takes at most 72 calls
         return config;
     }()};
     XMemPools pools{};
@@ -90,52 +91,19 @@ struct Ground {
         });
     }
     void Start(uint16_t mode) {
-        XMemStartup(&pools, 32768, 16384, 0x400000, 1);
-        XMemInit(&pools);
-        XVideoInit(mode);
-        XTimerInstall(nullptr);
-        XIoInit();
-        XResInit();
         for (auto reset : {XPalReset, XRemapReset, XFadeReset, XCursorReset, XDirtyReset, XCanvasReset, XActorReset,
                            XActAnimReset, XActDeltReset, XActCustReset, XViewResetModule, XSndObjReset,
                            XFilmResetModule})
             reset();
-        XPalInit();
-        XRemapInit();
-        XFadeInit();
-        XCursorInit();
-        XDirtyInit(64);
-        const XVideoScreen* screen = XVideoGetScreen();
-        XCanvasInit(8192, screen->width, screen->height, 1);
-        XActorInit();
-        XActAnimInit();
-        XActDeltInit();
-        XActCustInit();
-        XViewInit();
+        tools::StartPresentation(&pools, 0x400000, mode);
         XTimerPacingOff();
         if (XResOpenFile("C:\\FILMS.PQD") == nullptr) std::abort();
     }
     ~Ground() {
-        machine.run([] {
-            XViewShutdown();
-            XActCustShutdown();
-            XActDeltShutdown();
-            XActAnimShutdown();
-            XActorShutdown();
-            XCanvasShutdown();
-            XDirtyShutdown();
-            XCursorShutdown();
-            XFadeShutdown();
-            XRemapShutdown();
-            XPalShutdown();
-            XResShutdown();
-            XIoShutdown();
-            XTimerRemove();
-            XVideoRestoreMode();
-            XMemShutdown();
+        machine.run([this] {
+            tools::StopPresentation(&pools);
             return 0;
         });
-        XMemRelease(&pools);
         fs::remove_all(root);
     }
 };
@@ -233,7 +201,8 @@ void BM_BatchShow(benchmark::State& state) {
         return 0;
     });
     // memcpy of as many bytes.
-    std::vector<uint8_t> from(size_t(bytes), 1), to(size_t(bytes));
+    std::vector<uint8_t> from(static_cast<size_t>(bytes), 1);
+    std::vector<uint8_t> to(static_cast<size_t>(bytes));
     const int rounds = 20;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < rounds; ++i) {

@@ -38,6 +38,7 @@
 #include "tools/lib/demo_screenfilms.h"
 #include "tools/lib/film.h"
 #include "tools/lib/pqd.h"
+#include "tools/lib/presentstart.h"
 
 namespace {
 
@@ -76,21 +77,7 @@ struct Env {
         tools::DemoAddTestPalettes(resources);
         tools::DemoAddTestFilms(resources);
         WriteContainer(root / "RES.PQD", resources);
-        XMemStartup(&pools, 32768, 16384, 0x400000, 1);
-        XMemInit(&pools);
-        XVideoInit(0x13);
-        XResInit();
-        XPalInit();
-        XRemapInit();
-        XFadeInit();
-        XCursorInit();
-        XDirtyInit(64);
-        XCanvasInit(8192, 320, 200, 1);
-        XActorInit();
-        XActAnimInit();
-        XActDeltInit();
-        XActCustInit();
-        XViewInit();
+        tools::StartPresentation(&pools, 0x400000, 0x13);
         XSndObjSetDriver(Silent);
         if (XResOpenFile("C:\\RES.PQD") == nullptr) std::abort();
     }

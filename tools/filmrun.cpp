@@ -14,27 +14,15 @@
 #include <cstring>
 #include <string>
 
-#include "lib/platform/xio.h"
 #include "lib/platform/xlib.h"
-#include "lib/platform/xmem.h"
 #include "lib/platform/xres.h"
-#include "lib/platform/xtimer.h"
-#include "lib/platform/xvideo.h"
-#include "lib/present/xactanim.h"
-#include "lib/present/xactcust.h"
-#include "lib/present/xactdelt.h"
-#include "lib/present/xactor.h"
 #include "lib/present/xcanvas.h"
-#include "lib/present/xcursor.h"
-#include "lib/present/xdirty.h"
-#include "lib/present/xfade.h"
 #include "lib/present/xfilm.h"
-#include "lib/present/xpal.h"
-#include "lib/present/xremap.h"
 #include "lib/present/xsndobj.h"
 #include "lib/present/xview.h"
 #include "lib/present/xviewadd.h"
 #include "pc/pc.h"
+#include "tools/lib/presentstart.h"
 
 namespace {
 
@@ -57,55 +45,6 @@ void OnFrame(int32_t frame) {
     if (once && XFilmIsRunning(film) == 0) XLibSetResult(0);
 }
 
-void StartLibrary() {
-    XLibStart();
-    XMemStartup(&pools, 32768, 16384, 0x400000, 1);
-    XMemInit(&pools);
-    XVideoInit(0x13);
-    XTimerInstall(nullptr);
-    XIoInit();
-    XResInit();
-    XPalInit();
-    XRemapInit();
-    XFadeInit();
-    XCursorInit();
-    XDirtyInit(64);
-    XCanvasInit(8192, 320, 200, 1);
-    XActorInit();
-    XActAnimInit();
-    XActDeltInit();
-    XActCustInit();
-    XViewInit();
-    // The first frame is shown whole on both pages.
-    XCanvasClear();
-    XIoFlush();
-    XRect whole{};
-    XCanvasGetRect(&whole);
-    XDirtyAddFull(&whole);
-    XDirtySetTwoPage();
-    XDirtyUseFull();
-}
-
-void StopLibrary() {
-    XViewShutdown();
-    XActCustShutdown();
-    XActDeltShutdown();
-    XActAnimShutdown();
-    XActorShutdown();
-    XCanvasShutdown();
-    XDirtyShutdown();
-    XCursorShutdown();
-    XFadeShutdown();
-    XRemapShutdown();
-    XPalShutdown();
-    XResShutdown();
-    XIoShutdown();
-    XTimerRemove();
-    XVideoRestoreMode();
-    XMemShutdown();
-    XMemRelease(&pools);
-}
-
 }  // namespace
 
 int dosMain(int argc, char* argv[]) {
@@ -126,7 +65,7 @@ int dosMain(int argc, char* argv[]) {
             return 1;
         }
     }
-    StartLibrary();
+    tools::StartPresentation(&pools, 0x400000, 0x13);
     XResFile* file = XResOpenFile(path.c_str());
     int code = 1;
     if (file == nullptr) {
@@ -150,6 +89,6 @@ int dosMain(int argc, char* argv[]) {
         XResCloseFile(file);
     }
     XSndObjSetDriver(nullptr);
-    StopLibrary();
+    tools::StopPresentation(&pools);
     return code;
 }
