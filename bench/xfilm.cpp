@@ -45,6 +45,7 @@
 #include "lib/present/xdirty.h"
 #include "lib/present/xfade.h"
 #include "lib/present/xfilm.h"
+#include "lib/present/xfont.h"
 #include "lib/present/xpaint.h"
 #include "lib/present/xpal.h"
 #include "lib/present/xremap.h"
@@ -92,7 +93,7 @@ struct Ground {
     }
     void Start(uint16_t mode) {
         for (auto reset : {XPalReset, XRemapReset, XFadeReset, XCursorReset, XDirtyReset, XCanvasReset, XActorReset,
-                           XActAnimReset, XActDeltReset, XActCustReset, XViewResetModule, XSndObjReset,
+                           XActAnimReset, XActDeltReset, XActCustReset, XFontReset, XViewResetModule, XSndObjReset,
                            XFilmResetModule})
             reset();
         tools::StartPresentation(&pools, 0x400000, mode);

@@ -13,6 +13,7 @@
 #include "lib/present/xcursor.h"
 #include "lib/present/xdirty.h"
 #include "lib/present/xfade.h"
+#include "lib/present/xfont.h"
 #include "lib/present/xpal.h"
 #include "lib/present/xremap.h"
 #include "lib/present/xview.h"
@@ -38,6 +39,7 @@ void StartPresentation(XMemPools* pools, int32_t blockBytes, uint16_t mode) {
     XActAnimInit();
     XActDeltInit();
     XActCustInit();
+    XFontInit();
     XViewInit();
     XCanvasClear();
     XIoFlush();
@@ -50,6 +52,7 @@ void StartPresentation(XMemPools* pools, int32_t blockBytes, uint16_t mode) {
 
 void StopPresentation(XMemPools* pools) {
     XViewShutdown();
+    XFontShutdown();
     XActCustShutdown();
     XActDeltShutdown();
     XActAnimShutdown();

@@ -2,7 +2,7 @@
 // benchmarks and the fuzz targets as the programs start it: memory, video
 // mode, timer, input, resources, then palettes, remap, transitions,
 // cursor, dirty rectangles, the canvas of the screen's size, the actor
-// types and the view, and a first frame shown whole on both pages.
+// types, fonts and the view, and a first frame shown whole on both pages.
 #pragma once
 
 #include <cstdint>
