@@ -40,12 +40,15 @@
 #include "lib/present/xactdelt.h"
 #include "lib/present/xactor.h"
 #include "lib/present/xactraw.h"
+#include "lib/present/xbtnpush.h"
 #include "lib/present/xcanvas.h"
 #include "lib/present/xcursor.h"
 #include "lib/present/xdirty.h"
 #include "lib/present/xfade.h"
 #include "lib/present/xfilm.h"
 #include "lib/present/xfont.h"
+#include "lib/present/xinpcall.h"
+#include "lib/present/xinput.h"
 #include "lib/present/xpaint.h"
 #include "lib/present/xpal.h"
 #include "lib/present/xremap.h"
@@ -92,9 +95,9 @@ struct Ground {
         });
     }
     void Start(uint16_t mode) {
-        for (auto reset : {XPalReset, XRemapReset, XFadeReset, XCursorReset, XDirtyReset, XCanvasReset, XActorReset,
-                           XActAnimReset, XActDeltReset, XActCustReset, XFontReset, XViewResetModule, XSndObjReset,
-                           XFilmResetModule})
+        for (auto reset : {XPalReset, XRemapReset, XFadeReset, XCursorReset, XDirtyReset, XCanvasReset, XInputReset,
+                           XInpCallReset, XBtnPushReset, XActorReset, XActAnimReset, XActDeltReset, XActCustReset,
+                           XFontReset, XViewResetModule, XSndObjReset, XFilmResetModule})
             reset();
         tools::StartPresentation(&pools, 0x400000, mode);
         XTimerPacingOff();

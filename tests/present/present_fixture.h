@@ -2,12 +2,15 @@
 // and D: on temporary folders, the platform modules started as the
 // programs start them (memory, video mode 13h, timer, input, resources),
 // then the presentation modules in the library's start-up order, as far as
-// they are built. TearDown frees the film and palette lists (as the end of a screen
-// does), stops everything in the reverse order and expects an empty leak
-// report, unless a failed check ended the test's program.
+// they are built. TearDown frees the film and palette lists (as the end of
+// a screen does), stops everything in the reverse order and expects an
+// empty leak report, unless a failed check ended the test's program.
 //
-// Each module that is built adds its init and shutdown to StartModules and
-// StopModules at its place in the order, and its reset to ForgetModules:
+// Each module that is built adds its init and shutdown to
+// StartPresentModules and StopPresentModules (tools/lib/presentstart.cpp,
+// which the development programs, benchmarks and fuzz targets share) at its
+// place in the order, and its reset to ResetPresentState
+// (tests/support/programstate.h):
 //    9 XPalInit          10 XRemapInit         11 XFadeInit
 //   12 XCursorInit       13 XDirtyInit(64)     14 XCanvasInit(8192, 320, 200, double-buffered)
 //   15 XInputInit        16 XDialogInit        17 XBtnPushInit
@@ -56,6 +59,7 @@
 #include "tests/platform/xfile_fixture.h"
 #include "tests/support/programstate.h"
 #include "tools/lib/pqd.h"
+#include "tools/lib/presentstart.h"
 
 namespace presenttest {
 
@@ -141,47 +145,9 @@ protected:
         XMemRelease(&pools);
     }
 
-    // ---- the presentation modules, in the start-up order
-    void StartModules() {
-        XPalInit();                      // 9
-        XRemapInit();                    // 10
-        XFadeInit();                     // 11
-        XCursorInit();                   // 12
-        XDirtyInit(64);                  // 13
-        XCanvasInit(8192, 320, 200, 1);  // 14
-        XInputInit();                    // 15
-        XBtnPushInit();                  // 17
-        XActorInit();                    // 22
-        XActAnimInit();                  // 23
-        XActDeltInit();                  // 24
-        XActCustInit();                  // 25
-        XFontInit();                     // 26
-        XViewInit();                     // 27
-        // 29 and 30: a cleared canvas, and a first frame shown whole on both pages.
-        XCanvasClear();
-        XIoFlush();
-        XRect whole{};
-        XCanvasGetRect(&whole);
-        XDirtyAddFull(&whole);
-        XDirtySetTwoPage();
-        XDirtyUseFull();
-    }
-    void StopModules() {
-        XViewShutdown();
-        XFontShutdown();
-        XActCustShutdown();
-        XActDeltShutdown();
-        XActAnimShutdown();
-        XActorShutdown();
-        XBtnPushShutdown();
-        XInputShutdown();
-        XCanvasShutdown();
-        XDirtyShutdown();
-        XCursorShutdown();
-        XFadeShutdown();
-        XRemapShutdown();
-        XPalShutdown();
-    }
+    // ---- the presentation modules, in the start-up order (tools/lib/presentstart)
+    void StartModules() { tools::StartPresentModules(); }
+    void StopModules() { tools::StopPresentModules(); }
     // What an earlier test in this process left behind is forgotten.
     void ForgetModules() {
         XLibSetCheckLevel(1);

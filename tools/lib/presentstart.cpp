@@ -9,38 +9,36 @@
 #include "lib/present/xactcust.h"
 #include "lib/present/xactdelt.h"
 #include "lib/present/xactor.h"
+#include "lib/present/xbtnpush.h"
 #include "lib/present/xcanvas.h"
 #include "lib/present/xcursor.h"
 #include "lib/present/xdirty.h"
 #include "lib/present/xfade.h"
 #include "lib/present/xfont.h"
+#include "lib/present/xinput.h"
 #include "lib/present/xpal.h"
 #include "lib/present/xremap.h"
 #include "lib/present/xview.h"
 
 namespace tools {
 
-void StartPresentation(XMemPools* pools, int32_t blockBytes, uint16_t mode) {
-    XLibStart();
-    XMemStartup(pools, 32768, 16384, blockBytes, 1);
-    XMemInit(pools);
-    XVideoInit(mode);
-    XTimerInstall(nullptr);
-    XIoInit();
-    XResInit();
+void StartPresentModules() {
     XPalInit();
     XRemapInit();
     XFadeInit();
     XCursorInit();
     XDirtyInit(64);
     const XVideoScreen* screen = XVideoGetScreen();
-    XCanvasInit(8192, screen->width, screen->height, 1);
+    XCanvasInit(8192, screen->width, screen->height, 1);  // the game: 320 x 200
+    XInputInit();
+    XBtnPushInit();
     XActorInit();
     XActAnimInit();
     XActDeltInit();
     XActCustInit();
     XFontInit();
     XViewInit();
+    // A cleared canvas, and a first frame shown whole on both pages.
     XCanvasClear();
     XIoFlush();
     XRect whole{};
@@ -50,19 +48,36 @@ void StartPresentation(XMemPools* pools, int32_t blockBytes, uint16_t mode) {
     XDirtyUseFull();
 }
 
-void StopPresentation(XMemPools* pools) {
+void StopPresentModules() {
     XViewShutdown();
     XFontShutdown();
     XActCustShutdown();
     XActDeltShutdown();
     XActAnimShutdown();
     XActorShutdown();
+    XBtnPushShutdown();
+    XInputShutdown();
     XCanvasShutdown();
     XDirtyShutdown();
     XCursorShutdown();
     XFadeShutdown();
     XRemapShutdown();
     XPalShutdown();
+}
+
+void StartPresentation(XMemPools* pools, int32_t blockBytes, uint16_t mode) {
+    XLibStart();
+    XMemStartup(pools, 32768, 16384, blockBytes, 1);
+    XMemInit(pools);
+    XVideoInit(mode);
+    XTimerInstall(nullptr);
+    XIoInit();
+    XResInit();
+    StartPresentModules();
+}
+
+void StopPresentation(XMemPools* pools) {
+    StopPresentModules();
     XResShutdown();
     XIoShutdown();
     XTimerRemove();
