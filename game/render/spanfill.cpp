@@ -32,6 +32,10 @@ int32_t objectFaces[kObjectNumbers];
 // Per object number and draw index: the row at which the face was last
 // entered.
 int32_t faceStamp[kObjectNumbers][kMaxFaces];
+// Per object number and draw index: the last edge crossed on the row that
+// bounds the face, and that row.
+int32_t faceEdge[kObjectNumbers][kMaxFaces];
+int32_t faceEdgeRow[kObjectNumbers][kMaxFaces];
 
 // ------------------------------------------------------------------ per-row state
 
@@ -116,6 +120,7 @@ void LoadObjectRecords() {
         objectRecord[n] = record;
         objectFaces[n] = faces;
         std::fill(faceStamp[n], faceStamp[n] + faces + 1, -1);
+        std::fill(faceEdgeRow[n], faceEdgeRow[n] + faces + 1, -1);
     }
 }
 
@@ -360,14 +365,16 @@ void SurfaceLeaves(uint16_t s) {
 }
 
 // The edge where `face` of `object` began: the last active edge left of the
-// one being crossed that bounds it.
+// one being crossed that bounds it (every edge of the object is noted as it
+// is crossed).
 int32_t EdgeOfFace(int32_t object, int32_t face) {
-    int32_t found = kNoEdge;
-    for (int32_t e = rowState.active; e != kNoEdge && e != rowState.edge; e = Edges()[e].next) {
-        const EdgeRecord& edge = Edges()[e];
-        if (edge.keyHigh == object && (edge.faceA == face || edge.faceB == face)) found = e;
-    }
-    return found;
+    return faceEdgeRow[object][face] == rowState.row ? faceEdge[object][face] : kNoEdge;
+}
+
+void NoteFaceEdge(int32_t object, int32_t face, int32_t edgeIndex) {
+    if (face <= 0 || face > objectFaces[object]) return;
+    faceEdge[object][face] = edgeIndex;
+    faceEdgeRow[object][face] = rowState.row;
 }
 
 void SetCurrentFace(int32_t object, int32_t face, int32_t edge) {
@@ -376,10 +383,9 @@ void SetCurrentFace(int32_t object, int32_t face, int32_t edge) {
     partnerEdge[object] = kUnknownPartner;
 }
 
-void CrossObject(int32_t edgeIndex) {
+void CrossObjectFaces(int32_t edgeIndex) {
     const EdgeRecord& e = Edges()[edgeIndex];
     const int32_t object = e.keyHigh;
-    if (object <= 0 || object >= kObjectNumbers || objectRecord[object] == nullptr) return;
     Touch(object);
     const int32_t row = rowState.row;
     const int32_t before = insideCount[object];
@@ -431,6 +437,15 @@ void CrossObject(int32_t edgeIndex) {
     if (face == 0 || (face == currentFace[object] && start == startEdge[object])) return;
     if (rowState.front == object) FillVisible();
     SetCurrentFace(object, face, start);
+}
+
+void CrossObject(int32_t edgeIndex) {
+    const EdgeRecord& e = Edges()[edgeIndex];
+    const int32_t object = e.keyHigh;
+    if (object <= 0 || object >= kObjectNumbers || objectRecord[object] == nullptr) return;
+    CrossObjectFaces(edgeIndex);
+    NoteFaceEdge(object, e.faceA, edgeIndex);
+    NoteFaceEdge(object, e.faceB, edgeIndex);
 }
 
 void CrossStandalone(uint16_t key) {
