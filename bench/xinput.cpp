@@ -18,20 +18,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "bench/loop_ground.h"
 #include "lib/platform/xio.h"
 #include "lib/platform/xlib.h"
-#include "lib/platform/xmem.h"
-#include "lib/platform/xtimer.h"
-#include "lib/platform/xvideo.h"
-#include "lib/present/xactor.h"
-#include "lib/present/xcanvas.h"
-#include "lib/present/xcursor.h"
 #include "lib/present/xdirty.h"
-#include "lib/present/xinpcall.h"
 #include "lib/present/xinput.h"
 #include "lib/present/xpaint.h"
-#include "lib/present/xpal.h"
-#include "lib/present/xremap.h"
 #include "lib/present/xview.h"
 #include "lib/present/xviewadd.h"
 #include "pc/machine.h"
@@ -39,58 +31,7 @@
 
 namespace {
 
-struct Ground {
-    pc::Machine machine{[] {
-        pc::MachineConfig config;
-        config.echoStdout = false;
-        return config;
-    }()};
-    XMemPools pools{};
-
-    Ground() {
-        machine.run([&] {
-            XMemStartup(&pools, 32768, 16384, 0x100000, 1);
-            XMemInit(&pools);
-            XVideoInit(0x13);
-            XTimerInstall(nullptr);
-            XIoInit();
-            XPalReset();
-            XRemapReset();
-            XCursorReset();
-            XDirtyReset();
-            XCanvasReset();
-            XInputReset();
-            XInpCallReset();
-            XActorReset();
-            XViewResetModule();
-            XPalInit();
-            XRemapInit();
-            XCursorInit();
-            XDirtyInit(64);
-            XCanvasInit(8192, 320, 200, 1);
-            XInputInit();
-            XActorInit();
-            XViewInit();
-            XTimerPacingOff();
-            return 0;
-        });
-    }
-    ~Ground() {
-        XViewShutdown();
-        XActorShutdown();
-        XInputShutdown();
-        XCanvasShutdown();
-        XDirtyShutdown();
-        XCursorShutdown();
-        XRemapShutdown();
-        XPalShutdown();
-        XIoShutdown();
-        XTimerRemove();
-        XVideoRestoreMode();
-        XMemShutdown();
-        XMemRelease(&pools);
-    }
-};
+using Ground = benchground::LoopGround;
 
 int16_t Paint(XInputNode* node, const XRect* rect, const XRect* clip, int16_t redraw) {
     if (redraw == 0) return 0;

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "lib/platform/xlib.h"
-#include "lib/platform/xmemptr.h"
 #include "lib/present/xdirty.h"
 #include "lib/present/xstyle.h"
 
@@ -22,11 +21,7 @@ XBtnPushState xbtnpush;
 
 bool IsButton(const XInputNode* node) { return node->tag == XBTNPUSH_TAG_BUTN || node->tag == XBTNPUSH_TAG_SBTN; }
 
-bool NodeOk(const XInputNode* node) {
-    if (!XLIB_OK(kModule, XERR_POINTER, node != nullptr)) return false;
-    XLIB_CHECK3(kModule, XERR_POINTER, XMemPtrIsValid(node));
-    return true;
-}
+bool NodeOk(const XInputNode* node) { return XInputNodeOk(kModule, node) != 0; }
 
 XBtnPushData* Data(XInputNode* node) {
     return (NodeOk(node) && IsButton(node)) ? static_cast<XBtnPushData*>(node->extraBytes) : nullptr;

@@ -2,7 +2,6 @@
 #include "lib/present/xinpattr.h"
 
 #include "lib/platform/xlib.h"
-#include "lib/platform/xmemptr.h"
 #include "lib/present/xinpcall.h"
 
 namespace {
@@ -10,11 +9,7 @@ namespace {
 const char* const kModule = "XINPATTR.C";
 constexpr int16_t kFrontPriority = 100;
 
-bool NodeOk(const XInputNode* node) {
-    if (!XLIB_OK(kModule, XERR_POINTER, node != nullptr)) return false;
-    XLIB_CHECK3(kModule, XERR_POINTER, XMemPtrIsValid(node));
-    return true;
-}
+bool NodeOk(const XInputNode* node) { return XInputNodeOk(kModule, node) != 0; }
 
 void Set(uint16_t& word, uint16_t bits, bool on) {
     word = on ? static_cast<uint16_t>(word | bits) : static_cast<uint16_t>(word & ~bits);

@@ -5,7 +5,6 @@
 
 #include "lib/platform/xio.h"
 #include "lib/platform/xlib.h"
-#include "lib/platform/xmemptr.h"
 #include "lib/platform/xtimer.h"
 #include "lib/present/xcanvas.h"
 #include "lib/present/xinpattr.h"
@@ -28,11 +27,7 @@ struct XInpCallState {
 
 XInpCallState xinpcall;
 
-bool NodeOk(const XInputNode* node) {
-    if (!XLIB_OK(kModule, XERR_POINTER, node != nullptr)) return false;
-    XLIB_CHECK3(kModule, XERR_POINTER, XMemPtrIsValid(node));
-    return true;
-}
+bool NodeOk(const XInputNode* node) { return XInputNodeOk(kModule, node) != 0; }
 
 bool DepthOk(int16_t depth) { return XLIB_OK(kModule, XERR_NOT_IN_LIST, depth <= kDeepest); }
 
@@ -117,15 +112,27 @@ int16_t Call(XInputNode* n, const XRect& rect, const XRect& clip, uint16_t key, 
                     static_cast<int16_t>(s.y - rect.top));
 }
 
-// The key offered to the focused nodes of the list, each before its
-// children; true when one took it. `offered` notes that any was asked.
-bool DispatchKey(XInputNode* list, const XRect& parentRect, const XRect& parentClip, const Step& s, bool& offered,
-                 int16_t depth) {
+// visit(node, rect, clip) for each shown and enabled node of the list (with
+// the pointer inside its clip when `pointer` is given) until it answers true.
+template <typename Visit>
+bool WalkLive(XInputNode* list, const XRect& parentRect, const XRect& parentClip, const Step* pointer, int16_t depth,
+              Visit visit) {
     if (!DepthOk(depth)) return false;
     return Walk(list, [&](XInputNode* n) {
         if (!Live(n)) return false;
         XRect rect{}, clip{};
         Place(n, parentRect, parentClip, &rect, &clip);
+        if (pointer != nullptr && XRectContains(&clip, pointer->x, pointer->y) == 0) return false;
+        return visit(n, rect, clip);
+    });
+}
+
+// The key offered to the focused nodes of the list, each before its
+// children; true when one took it. `offered` notes that any was asked.
+bool DispatchKey(XInputNode* list, const XRect& parentRect, const XRect& parentClip, const Step& s, bool& offered,
+                 int16_t depth) {
+    return WalkLive(list, parentRect, parentClip, nullptr, depth,
+                    [&](XInputNode* n, const XRect& rect, const XRect& clip) {
         if (n->input != nullptr && (n->state & XIN_KEY_FOCUS) != 0) {
             offered = true;
             if (Call(n, rect, clip, s.key, XIN_EVENT_NONE, XIN_EVENT_NONE, s) != 0) return true;
@@ -138,12 +145,8 @@ bool DispatchKey(XInputNode* list, const XRect& parentRect, const XRect& parentC
 // true when it was taken or absorbed.
 bool DispatchPress(XInputNode* list, const XRect& parentRect, const XRect& parentClip, const Step& s,
                    int16_t depth) {
-    if (!DepthOk(depth)) return false;
-    return Walk(list, [&](XInputNode* n) {
-        if (!Live(n)) return false;
-        XRect rect{}, clip{};
-        Place(n, parentRect, parentClip, &rect, &clip);
-        if (XRectContains(&clip, s.x, s.y) == 0) return false;
+    return WalkLive(list, parentRect, parentClip, &s, depth,
+                    [&](XInputNode* n, const XRect& rect, const XRect& clip) {
         if ((n->layout & XIN_RAISE_ON_CLICK) != 0 && (n->layout & XIN_ON_TOP) == 0) {
             XInpAttrBringToFront(n);
             n->state |= XIN_ACTIVATED;
@@ -171,12 +174,8 @@ bool DispatchPress(XInputNode* list, const XRect& parentRect, const XRect& paren
 // hover mode; true when a node was under the pointer.
 bool DispatchHover(XInputNode* list, const XRect& parentRect, const XRect& parentClip, const Step& s,
                    int16_t depth) {
-    if (!DepthOk(depth)) return false;
-    return Walk(list, [&](XInputNode* n) {
-        if (!Live(n)) return false;
-        XRect rect{}, clip{};
-        Place(n, parentRect, parentClip, &rect, &clip);
-        if (XRectContains(&clip, s.x, s.y) == 0) return false;
+    return WalkLive(list, parentRect, parentClip, &s, depth,
+                    [&](XInputNode* n, const XRect& rect, const XRect& clip) {
         if (n->child != nullptr && DispatchHover(n->child, rect, clip, s, static_cast<int16_t>(depth + 1)))
             return true;
         if (n->input != nullptr && n->mode == XIN_MODE_HOVER) Call(n, rect, clip, 0, XIN_EVENT_NONE, XIN_EVENT_NONE, s);
@@ -196,7 +195,8 @@ void DrawList(XInputNode* list, const XRect& parentRect, const XRect& parentClip
     if (!whole) return;
     if (xinpcall.top + count > XINPCALL_DRAW_STACK) return;
     const int16_t base = xinpcall.top;
-    for (XInputNode* n = list; n != nullptr && xinpcall.top < base + count; n = n->next) xinpcall.stack[xinpcall.top++] = n;
+    for (XInputNode* n = list; n != nullptr && xinpcall.top < base + count; n = n->next)
+        xinpcall.stack[xinpcall.top++] = n;
     for (int16_t i = static_cast<int16_t>(base + count - 1); i >= base; --i) {
         XInputNode* n = xinpcall.stack[i];
         XTimerUpdate();

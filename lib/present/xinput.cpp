@@ -31,11 +31,7 @@ XInputState xinput;
 
 bool Started() { return XLIB_OK(kModule, XERR_NOT_CREATED, xinput.started != 0); }
 
-bool NodeOk(const XInputNode* node) {
-    if (!XLIB_OK(kModule, XERR_POINTER, node != nullptr)) return false;
-    XLIB_CHECK3(kModule, XERR_POINTER, XMemPtrIsValid(node));
-    return true;
-}
+bool NodeOk(const XInputNode* node) { return XInputNodeOk(kModule, node) != 0; }
 
 template <typename Node>
 bool WalkOk(const Node* node, const Node* head, int32_t steps) {
@@ -345,6 +341,12 @@ void XInputInitNode(XInputNode* node, const XRect* rect, int16_t priority) {
     node->priority = priority;
     node->id = 0;
     node->mode = XIN_MODE_RELEASE;
+}
+
+int16_t XInputNodeOk(const char* module, const XInputNode* node) {
+    if (!XLIB_OK(module, XERR_POINTER, node != nullptr)) return 0;
+    XLIB_CHECK3(module, XERR_POINTER, XMemPtrIsValid(node));
+    return 1;
 }
 
 int16_t XInputWalkOk(const char* module, const XInputNode* node, const XInputNode* head, int32_t steps) {

@@ -183,6 +183,9 @@ XInputNode* XInputCreateChild(XInputNode* parent, const XRect* rect, int16_t pri
 // Tag INPT, unlinked, the rect, layout 0, state 0x022B, the priority, id 0,
 // mode 2, no callbacks.
 void XInputInitNode(XInputNode* node, const XRect* rect, int16_t priority);
+// 1 for a node; 0, after check 9 of `module`, for none (and, at check
+// level 3, an address that is not a live small block).
+int16_t XInputNodeOk(const char* module, const XInputNode* node);
 // Step `steps` (from 1) of a walk along a sibling list from `head` reached
 // `node`: 0, after check 11 of `module`, when the walk came back to the
 // head or went on too long (a loop).
