@@ -488,7 +488,7 @@ uint16_t SpawnProjectile(uint16_t launcher, uint8_t m, uint8_t type) {
     // The launch point, with the launcher's axes brought up to date.
     const CraftTypeMount& mount = craftType->mounts[m];
     RotateToWorld(launcher, mount.side, mount.up, mount.forward);
-    if (from->forwardStale != 0) MatrixFromHeadingPitch(from->pitch, from->heading, from);
+    RefreshSlotOrientation(*from);
     const WorldVec launch = {Wrap32(int64_t{from->position.x} + WorldOffset.x),
                              Wrap32(int64_t{from->position.y} + WorldOffset.y),
                              Wrap32(int64_t{from->position.z} + WorldOffset.z)};

@@ -5,6 +5,7 @@
 
 #include "game/flight/missionflight.h"
 #include "game/flight/pilotscore.h"
+#include "game/render/random.h"
 #include "game/sim/damage.h"
 #include "game/sim/goals.h"
 #include "game/sim/weapons.h"
@@ -154,6 +155,69 @@ TEST_F(DamageScene, DestroyedCraftTumbleOrBlowUp) {
             EXPECT_GE(ObjectTable[1].lifetime, 8 * 236);
             EXPECT_LE(ObjectTable[1].lifetime, 15 * 236);
         }
+    }
+}
+
+// A fighter's model with a fin of kind 2 on each side (centres x = -100
+// and x = 100) and a hull of kind 1.
+tools::Model FinnedFighter() {
+    tools::Model model;
+    model.size = 280;
+    model.scaleShift = 1;
+    model.meshes = {tools::BoxMesh({-40, -100, -20}, {40, 100, 20}, kMeshFlatOriented, 1),
+                    tools::BoxMesh({-120, 0, -5}, {-80, 60, 5}, kMeshFlatOriented, 1),
+                    tools::BoxMesh({80, 0, -5}, {120, 60, 5}, kMeshFlatOriented, 1)};
+    for (size_t k = 0; k < 3; ++k) {
+        tools::ModelPart part;
+        part.kind = k == 0 ? 1 : 2;
+        part.lods = {{0x7FFFFFFF, k}};
+        model.parts.push_back(part);
+    }
+    return model;
+}
+
+TEST_F(DamageScene, TumblingCraftShedAFinAndSpinAwayFromIt) {
+    // Without a model no piece breaks off: the craft spins negative and
+    // keeps its heading. With fins, the fin of the drawn side breaks off
+    // and the craft spins the other way, turned back by half the piece's turn.
+    for (const bool finned : {false, true}) {
+        SCOPED_TRACE(finned ? "finned" : "no model");
+        bool tumbled = false;
+        if (finned) LoadShape(FlightGroupObjectType(2), FinnedFighter());
+        for (int skip = 0; skip < 8 && !tumbled; ++skip) {
+            ResetRandomState();
+            CraftState& craft = Target(1);
+            ObjectTable[1].heading = 0x1000;
+            craft.hullStrengthA = 10;
+            for (int k = 0; k < skip; ++k) GetRandom();
+            ApplyDamage(1, 0xFFFF, AnonymousAttacker, 0);
+            if (craft.status != 3) continue;
+            tumbled = true;
+            const ObjectSlot& object = ObjectTable[1];
+            EXPECT_NE(object.spin, 0);
+            EXPECT_LE(std::abs(int32_t{object.spin}), CraftType[craft.craftType].spinLimit);
+            EXPECT_GE(object.lifetime, 236);
+            EXPECT_LE(object.lifetime, 16 * 236);
+            if (!finned) {
+                EXPECT_LT(object.spin, 0);
+                EXPECT_EQ(object.heading, 0x1000);
+                continue;
+            }
+            const bool left = craft.componentState[1] == 4;
+            EXPECT_NE(left, craft.componentState[2] == 4);  // one fin, the drawn side's
+            EXPECT_EQ(craft.componentState[0], 0);
+            const int32_t turned = AsInt16(int32_t{object.heading} - 0x1000);
+            if (left) {
+                EXPECT_GT(object.spin, 0);
+                EXPECT_GE(turned, 0x400);
+                EXPECT_LT(turned, 0x800);
+            } else {
+                EXPECT_LT(object.spin, 0);
+                EXPECT_LE(turned, -0x400);
+                EXPECT_GT(turned, -0x800);
+            }
+        }
+        EXPECT_TRUE(tumbled);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "game/flight/missionflight.h"
 #include "game/flight/options.h"
 #include "game/flight/pilotscore.h"
+#include "game/render/orient.h"
 #include "game/sim/weapons.h"
 #include "tests/sim/combatscene.h"
 
@@ -84,6 +85,26 @@ TEST_F(WeaponsScene, ChargeChoosesTheBoltAndFiringSpendsIt) {
         EXPECT_EQ(CraftStates[0].recharge[0], 78 + 2);
         EXPECT_EQ(CraftStates[0].laserShots, 1);
     }
+}
+
+TEST_F(WeaponsScene, ShotsTakeTheLaunchersAttitudeBroughtUpToDate) {
+    Fighter(0, 0, V(0, 0, 0));
+    ArmLasers(0, 137, 1, 100);
+    ObjectSlot& launcher = ObjectTable[0];
+    launcher.heading = 0x2000;
+    launcher.pitch = 0x3000;
+    launcher.roll = 0x1000;
+    launcher.forwardStale = launcher.orientStale = 1;
+    CraftStates[0].fireMode[0] = 1;
+    FireLaserGroup(0, 0);
+    ObjectSlot expected = launcher;
+    expected.orientStale = expected.forwardStale = 1;
+    RefreshSlotOrientation(expected);
+    const ObjectSlot& shot = ObjectTable[48];
+    EXPECT_EQ(shot.orientStale, 0);
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(shot.orient[k], expected.orient[k]) << k;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(shot.forward[k], expected.forward[k]) << k;
+    EXPECT_EQ(shot.roll, 0x1000);
 }
 
 TEST_F(WeaponsScene, FireModesWalkTheMounts) {
@@ -334,7 +355,7 @@ TEST_F(WeaponsScene, TheOnceASecondPassRechargesByThePowerSettings) {
 
 TEST_F(WeaponsScene, AHeldCraftStaysHeldUntilTheBeamRunsAgain) {
     Fighter(0, 0, V(0, 0, 0));
-    Fighter(1, 1, V(0, 3000, 0));
+    Fighter(1, 1, V(0, -3000, 0));  // behind the player: never in the cone
     MakePlayer(0);
     CraftState& player = CraftStates[0];
     player.beamKind = 1;
@@ -356,7 +377,7 @@ TEST_F(WeaponsScene, AHeldCraftStaysHeldUntilTheBeamRunsAgain) {
 
 TEST_F(WeaponsScene, TheLockNeedsATargetAndAmmunition) {
     Fighter(0, 0, V(0, 0, 0));
-    Fighter(1, 1, V(0, 3000, 0));
+    Fighter(1, 1, V(0, -3000, 0));  // behind the player: never in the cone
     MakePlayer(0);
     ArmWarheads(0, 143, 4, 2);
     CraftState& craft = CraftStates[0];
