@@ -11,7 +11,10 @@ CockpitViewBankRecord CockpitViewBanks[kCockpitViewCount] = {};
 uint8_t CockpitViewBanksLoaded = 0;
 LoadoutRecord Loadout;
 
+std::array<uint8_t, 69> CapturesByCraftType{};
+
 void ResetFlightGlobals() {
+    CapturesByCraftType.fill(0);
     FlightGlobals = FlightGlobalsBlock{};
     std::fill(std::begin(SharedImageTable), std::end(SharedImageTable), nullptr);
     ImageWriteAddress = nullptr;

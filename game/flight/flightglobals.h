@@ -30,6 +30,7 @@
 //   musicStore    32,768    the music store's cache (music on)      yes
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "lib/platform/xmemhdl.h"
@@ -117,5 +118,9 @@ struct LoadoutRecord {
     bool operator==(const LoadoutRecord&) const = default;
 };
 extern LoadoutRecord Loadout;
+
+// Craft captured by the player's side in this flight, by craft type (the
+// docking errands count them; the scoring reads them); each stops at 255.
+extern std::array<uint8_t, 69> CapturesByCraftType;
 
 void ResetFlightGlobals();

@@ -31,3 +31,4 @@ void UpdateCockpit() {
 }
 
 void DrawSystemLights() { NOT_YET_BUILT(); }
+void RedrawCockpit() { NOT_YET_BUILT(); }

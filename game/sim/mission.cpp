@@ -8,6 +8,7 @@
 #include "game/flight/cockpit.h"
 #include "game/flight/controls.h"
 #include "game/flight/flightfile.h"
+#include "game/flight/flightglobals.h"
 #include "game/flight/flightinput.h"
 #include "game/flight/messages.h"
 #include "game/flight/missionflight.h"
@@ -686,6 +687,7 @@ void ResetMissionState() {
     for (auto& counters : CraftKillCounters) counters.fill(0);
     PlayerFriendlyKills = 0;
     ResetPlayerWeaponState();
+    CapturesByCraftType.fill(0);
     MessageFired.fill(0);
     MessageCountdown.fill(0);
     MissionState = 3;

@@ -63,3 +63,10 @@ uint8_t AnyCraftOfPlayerSide() {
 }
 
 void ResetEffectsState() { SpeechQueueLength = 0; }
+
+uint8_t SpeakClipPair(uint16_t a, uint16_t b) {
+    NOT_YET_BUILT();
+    (void)a;
+    (void)b;
+    return 0;
+}

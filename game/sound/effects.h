@@ -20,6 +20,8 @@ uint8_t PlaySpeechClip(uint16_t clip);
 // The radio voice that goes with a report about a craft (`slot`) or its
 // whole group; `text` is the report's message number. Draws GetRandom.
 void SpeakSituationMessage(uint16_t slot, uint16_t text, uint8_t wholeGroup);
+// A short exchange of speech clip a and clip b.
+uint8_t SpeakClipPair(uint16_t a, uint16_t b);
 // The radio announcement of a goal event with the clip (91 primary goals
 // complete, 92 secondary, 94 bonus). Draws GetRandom.
 void SpeakGoalMessage(uint16_t clip);
