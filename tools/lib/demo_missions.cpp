@@ -105,7 +105,47 @@ enum DemoGroup : uint8_t {
     kNebula,
     kBandits,
     kHelpers,
+    kTender,
+    kWasps,
+    kPatrol,
+    kMechanic,
 };
+
+// The groups that show the craft's own maneuvers: a mothership that
+// launches a group by its order (the group has no arrival of its own), a
+// patrol flying laps of a route of only waypoint 4 with a wingman in
+// formation, and a repair craft with a docking errand at the freighters.
+void AddManeuverGroups(QenMission& m) {
+    FlightGroup tender = DemoFlightGroup("TENDER", 45, 1, kTraders);  // a carrier with a hangar
+    tender.orders[0] = Order(18, 0, 0);
+    tender.orders[0].amountB = kWasps + 1;  // launches WASPS
+    QenSetWaypoint(tender, 0, -120, 40, 0);
+    QenSetWaypoint(tender, 4, -120, 40, 0);
+
+    FlightGroup wasps = DemoFlightGroup("WASPS", 14, 3, kTraders);  // Wasp
+    wasps.arrival[0] = QenNever();  // only the tender's launch brings them
+    wasps.arrivalMothership = kTender;
+    wasps.arrivesByMothership = 1;
+    wasps.formationSpacing = 1;
+    // No order: the leader flies straight on, so the places of the craft
+    // still in the hangar stay where the tender moves to launch them.
+    wasps.orders[0] = Order(0, 6, 0);
+    QenSetWaypoint(wasps, 0, -120, 40, 0);
+
+    FlightGroup patrol = DemoFlightGroup("PATROL", 13, 2, kPlayerSide, 2);  // Hornet
+    // Laps of waypoint 4 alone, slowly enough to circle within reach of it.
+    patrol.orders[0] = Order(2, 3, 200);
+    patrol.formation = 1;
+    QenSetWaypoint(patrol, 0, 30, -70, 0);
+    QenSetWaypoint(patrol, 4, 30, 60, 4);
+
+    FlightGroup mechanic = DemoFlightGroup("MECHANIC", 32, 1, kTraders);  // Tug
+    mechanic.orders[0] = AtGroup(32, kFreight, 8, 2);  // repair: hold 10 s
+    mechanic.orders[0].amountB = 1;
+    QenSetWaypoint(mechanic, 0, -40, 30, 0);
+
+    m.groups.insert(m.groups.end(), {tender, wasps, patrol, mechanic});
+}
 
 QenMission DemoMission() {
     QenMission m;
@@ -220,6 +260,7 @@ QenMission DemoMission() {
 
     m.groups = {alpha, raiders, heavies, carrier, vipers, freight, shuttle, escort,
                 mines, relay,   rocks,   planet,  moon,   nebula,  bandits, helpers};
+    AddManeuverGroups(m);
 
     m.messages = {
         Message("Raiders inbound. Engage at will.", QenTrigger(kAlways), 1),
@@ -333,7 +374,7 @@ FlightGroup DemoFlightGroup(const char* name, int8_t code, int8_t count, uint8_t
 
 std::vector<DemoMissionFile> DemoMissionFiles() {
     return {
-        {"DEMO.QEN", QenLayout::Newer, DemoMission(), "campaign mission, 16 flight groups"},
+        {"DEMO.QEN", QenLayout::Newer, DemoMission(), "campaign mission, 20 flight groups"},
         {"TRAIN.QEN", QenLayout::Newer, TrainingMission(), "training course"},
         {"HYPER.QEN", QenLayout::Newer, HyperspaceMission(), "hyperspace arrival"},
         {"OLDSTYLE.QEN", QenLayout::Older, OlderLayoutMission(), "older mission layout"},
