@@ -22,15 +22,12 @@
 #include "game/sim/goals.h"
 #include "game/sim/objtable.h"
 #include "tests/flight/missionflight_fixture.h"
+#include "tests/scenarios/demo_scenario.h"
 #include "tools/lib/flighthash.h"
 
 namespace {
 
-// DEMO.QEN's groups (tools/lib/demo_missions.cpp).
-enum : uint16_t {
-    kAlpha, kRaiders, kHeavies, kCarrier, kVipers, kFreight, kShuttle, kEscort,
-    kMines, kRelay, kRocks, kPlanet, kMoon, kNebula, kBandits, kHelpers,
-};
+using namespace demo_scenario;
 
 struct Flight {
     std::vector<uint64_t> hashes;                 // after every frame
@@ -42,16 +39,6 @@ struct Flight {
 
 class ArrivalScenario : public MissionFlightTest {
 protected:
-    static uint32_t Seconds() { return MissionClock.hours * 3600u + MissionClock.minutes * 60u + MissionClock.seconds; }
-
-    static std::vector<uint16_t> CraftOf(uint16_t g) {
-        std::vector<uint16_t> slots;
-        for (uint16_t s = 0; s < CraftSlotCount; ++s) {
-            if (ObjectTable[s].objectType != 0 && ObjectTable[s].flightGroup == g && ObjectTable[s].slotClass < 6)
-                slots.push_back(s);
-        }
-        return slots;
-    }
     static size_t StaticsOf(uint16_t g) {
         size_t n = 0;
         for (const StaticObject& o : StaticObjects) n += o.objectType != 0 && o.flightGroup == g;

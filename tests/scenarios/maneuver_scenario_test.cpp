@@ -19,16 +19,12 @@
 #include "game/sim/arrival.h"
 #include "game/sim/objtable.h"
 #include "tests/flight/missionflight_fixture.h"
+#include "tests/scenarios/demo_scenario.h"
 #include "tools/lib/flighthash.h"
 
 namespace {
 
-// DEMO.QEN's groups (tools/lib/demo_missions.cpp).
-enum : uint16_t {
-    kAlpha, kRaiders, kHeavies, kCarrier, kVipers, kFreight, kShuttle, kEscort,
-    kMines, kRelay, kRocks, kPlanet, kMoon, kNebula, kBandits, kHelpers,
-    kTender, kWasps, kPatrol, kMechanic,
-};
+using namespace demo_scenario;
 
 // Program states started by hand.
 constexpr uint8_t kLaunchState = 38;
@@ -44,16 +40,6 @@ struct Flight {
 
 class ManeuverScenario : public MissionFlightTest {
 protected:
-    static uint32_t Seconds() { return MissionClock.hours * 3600u + MissionClock.minutes * 60u + MissionClock.seconds; }
-
-    static std::vector<uint16_t> CraftOf(uint16_t g) {
-        std::vector<uint16_t> slots;
-        for (uint16_t s = 0; s < CraftSlotCount; ++s) {
-            if (ObjectTable[s].objectType != 0 && ObjectTable[s].flightGroup == g && ObjectTable[s].slotClass < 6)
-                slots.push_back(s);
-        }
-        return slots;
-    }
 
     static void Check(Flight& f, bool ok, const std::string& what) {
         if (!ok) f.problems.push_back(what + " at " + std::to_string(Seconds()) + " s");
