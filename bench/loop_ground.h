@@ -1,23 +1,12 @@
-// A machine in mode 13h with the library started as the programs start it,
-// the modules the view loop reaches (input trees included), frame pacing
-// off: the ground of the view loop's benchmarks.
+// The ground of the view loop's benchmarks: a machine in mode 13h with the
+// library started as the programs start it (tools::StartPresentation),
+// frame pacing off.
 #pragma once
 
-#include "lib/platform/xio.h"
-#include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
 #include "lib/platform/xtimer.h"
-#include "lib/platform/xvideo.h"
-#include "lib/present/xactor.h"
-#include "lib/present/xcanvas.h"
-#include "lib/present/xcursor.h"
-#include "lib/present/xdirty.h"
-#include "lib/present/xinpcall.h"
-#include "lib/present/xinput.h"
-#include "lib/present/xpal.h"
-#include "lib/present/xremap.h"
-#include "lib/present/xview.h"
 #include "pc/machine.h"
+#include "tools/lib/presentstart.h"
 
 namespace benchground {
 
@@ -31,46 +20,16 @@ struct LoopGround {
 
     LoopGround() {
         machine.run([&] {
-            XMemStartup(&pools, 32768, 16384, 0x100000, 1);
-            XMemInit(&pools);
-            XVideoInit(0x13);
-            XTimerInstall(nullptr);
-            XIoInit();
-            XPalReset();
-            XRemapReset();
-            XCursorReset();
-            XDirtyReset();
-            XCanvasReset();
-            XInputReset();
-            XInpCallReset();
-            XActorReset();
-            XViewResetModule();
-            XPalInit();
-            XRemapInit();
-            XCursorInit();
-            XDirtyInit(64);
-            XCanvasInit(8192, 320, 200, 1);
-            XInputInit();
-            XActorInit();
-            XViewInit();
+            tools::StartPresentation(&pools, 0x100000, 0x13);
             XTimerPacingOff();
             return 0;
         });
     }
     ~LoopGround() {
-        XViewShutdown();
-        XActorShutdown();
-        XInputShutdown();
-        XCanvasShutdown();
-        XDirtyShutdown();
-        XCursorShutdown();
-        XRemapShutdown();
-        XPalShutdown();
-        XIoShutdown();
-        XTimerRemove();
-        XVideoRestoreMode();
-        XMemShutdown();
-        XMemRelease(&pools);
+        machine.run([&] {
+            tools::StopPresentation(&pools);
+            return 0;
+        });
     }
     LoopGround(const LoopGround&) = delete;
     LoopGround& operator=(const LoopGround&) = delete;

@@ -23,16 +23,9 @@
 #include "lib/platform/xmem.h"
 #include "lib/platform/xmemhdl.h"
 #include "lib/platform/xres.h"
-#include "lib/platform/xtimer.h"
-#include "lib/platform/xvideo.h"
-#include "lib/present/xbtnpush.h"
-#include "lib/present/xcanvas.h"
-#include "lib/present/xdirty.h"
 #include "lib/present/xfont.h"
 #include "lib/present/xinpcall.h"
 #include "lib/present/xinput.h"
-#include "lib/present/xpal.h"
-#include "lib/present/xremap.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/mouse.h"
@@ -41,6 +34,7 @@
 #include "tools/lib/inpt.h"
 #include "tools/lib/lebytes.h"
 #include "tools/lib/pqd.h"
+#include "tools/lib/presentstart.h"
 
 namespace {
 
@@ -73,19 +67,7 @@ struct Env {
         std::ofstream(root / "FONTS.PQD", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         const int code = machine.run([&] {
-            XMemStartup(&pools, 32768, 16384, 0x100000, 1);
-            XMemInit(&pools);
-            XVideoInit(0x13);
-            XTimerInstall(nullptr);
-            XIoInit();
-            XResInit();
-            XPalInit();
-            XRemapInit();
-            XDirtyInit(64);
-            XCanvasInit(8192, 320, 200, 1);
-            XInputInit();
-            XBtnPushInit();
-            XFontInit();
+            tools::StartPresentation(&pools, 0x100000, 0x13);
             XResFile* file = XResOpenFile("C:\\FONTS.PQD");
             if (file == nullptr || XFontLoad("font8", 0) != 1 || XFontLoad("font6", 1) != 1) std::abort();
             XResCloseFile(file);
