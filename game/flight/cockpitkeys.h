@@ -11,5 +11,9 @@ extern uint8_t ReinforcementsRequested;
 // highlight word every frame.
 extern uint16_t TargetMarkWord;
 
+// Whether part `part` of the current shape counts as a selectable target
+// component (1) or not (0).
+uint8_t IsPrimaryComponent(uint16_t part);
+
 // The key handler's state as at program start (tests call it first).
 void ResetCockpitKeysState();

@@ -204,13 +204,17 @@ void DrawAnimatedObject(uint16_t slotId) {
         // The flame over the piece.
         word = SequenceWordAt(kDebrisFlameType, slot->debrisFlameIndex);
     }
+    QueueFrameSprite(slotId, word, ExplosionScale(slot->explosionSizeStep));
+}
+
+void QueueFrameSprite(uint16_t id, uint16_t word, uint16_t scale) {
     if (word < 0x8000 || word >= 0xFF00 || ObjectViewPos[2] < 0) return;
     const Angle16 angle = SpriteScreenAngle();
     const int32_t x = ProjectX(ObjectViewPos[0], ObjectViewPos[2]);
     const int32_t y = ProjectY(ObjectViewPos[1], ObjectViewPos[2]);
     if (!OnSixteenBitScreen(x) || !OnSixteenBitScreen(y)) return;
     const int16_t spriteY = AsInt16(int32_t{FlightViewport.height} - y);
-    QueueSprite(slotId, word, ExplosionScale(slot->explosionSizeStep), AsInt16(x), spriteY, ObjectViewPos[2], angle);
+    QueueSprite(id, word, scale, AsInt16(x), spriteY, ObjectViewPos[2], angle);
 }
 
 // ------------------------------------------------------------------ backdrop

@@ -64,6 +64,11 @@ Angle16 SpriteScreenAngle();
 // Draws the object of a slot of classes 11 and 13 whose orientation and view
 // position are current: a model part at once, a bitmap frame into the list.
 void DrawAnimatedObject(uint16_t slot);
+// Queues bitmap frame `word` (0x8000..0xFEFF; any other word queues nothing)
+// of object `id` at its view position (ObjectViewPos, current; nothing
+// behind the camera or off the 16-bit screen) with the object's screen
+// rotation (ObjectToCamera current) and `scale` (256 the frame's own size).
+void QueueFrameSprite(uint16_t id, uint16_t word, uint16_t scale);
 
 // Builds both direction tables from CameraMatrix, then draws the backdrop
 // images when the backdrop option is on.

@@ -819,20 +819,6 @@ bool CoarseDetail() { return DetailMode != 0 && DetailMode != 0xFFFF; }
 // The type whose sequence the burning sprite of a dying craft runs through.
 constexpr uint16_t kBurningSpriteType = 136;
 
-PartPivot PivotOf(const uint8_t* part) {
-    PartPivot pivot;
-    const uint16_t offset = ShapeU16(part + shape_part::kPivot);
-    if (offset != 0) {
-        const uint8_t* p = part + offset;
-        for (int k = 0; k < 3; ++k) {
-            pivot.point[k] = ShapeI16(p + 2 * k);
-            pivot.axis[k] = ShapeI16(p + 6 + 2 * k);
-        }
-    }
-    pivot.centreY = ShapeI16(part + shape_part::kCentre + 2);
-    pivot.scaleShift = CurrentScaleShift();
-    return pivot;
-}
 
 // The word of a type's animation sequence at `cursor`, or AnimationNothing
 // past the sequence's end.
@@ -848,6 +834,21 @@ bool On16BitScreen(int32_t v) {
 }
 
 }  // namespace
+
+PartPivot PartPivotOf(const uint8_t* part) {
+    PartPivot pivot;
+    const uint16_t offset = ShapeU16(part + shape_part::kPivot);
+    if (offset != 0) {
+        const uint8_t* p = part + offset;
+        for (int k = 0; k < 3; ++k) {
+            pivot.point[k] = ShapeI16(p + 2 * k);
+            pivot.axis[k] = ShapeI16(p + 6 + 2 * k);
+        }
+    }
+    pivot.centreY = ShapeI16(part + shape_part::kCentre + 2);
+    pivot.scaleShift = CurrentScaleShift();
+    return pivot;
+}
 
 void DrawObject(uint16_t id) {
     uint16_t type = 0;
@@ -981,7 +982,7 @@ void DrawOrderedParts(uint16_t id, uint16_t type) {
             if (i < CraftComponentCount && craft->componentState[i] != 0) continue;
             const uint8_t turn = i < CraftComponentCount ? craft->componentTurn[i] : 0;
             if ((ShapeU16(part + shape_part::kPivot) != 0 || TrainingFlight != 0) && turn != 0) {
-                BeginPartRotation(static_cast<Angle16>(turn * 256), PivotOf(part));
+                BeginPartRotation(static_cast<Angle16>(turn * 256), PartPivotOf(part));
                 turned = true;
             }
         }
@@ -1070,7 +1071,7 @@ bool SameSideOfFace(const SurfaceObject& p, const SurfaceObject& q) {
     const CraftState* craft = p.slot < CraftSlotCount ? GetCraftState(p.slot) : nullptr;
     if (craft != nullptr && p.part < CraftComponentCount && craft->componentTurn[p.part] != 0 &&
         (ShapeU16(part + shape_part::kPivot) != 0 || TrainingFlight != 0)) {
-        BeginPartRotation(static_cast<Angle16>(craft->componentTurn[p.part] * 256), PivotOf(part));
+        BeginPartRotation(static_cast<Angle16>(craft->componentTurn[p.part] * 256), PartPivotOf(part));
         turned = true;
     }
     uint8_t* mesh = SelectPartLod(part, ObjectViewPos[2]);

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/render/orient.h"
 #include "game/render/spanedge.h"
 
 // 45 bands of 16 palette indexes; band n (1..45) starts at (n - 1) x 16 and
@@ -94,6 +95,10 @@ extern int32_t PartListCount;
 // orientation (SetupObjectOrientation) and view position (ObjectViewPos,
 // ObjectWorldOffset) are current.
 void DrawObject(uint16_t id);
+// The pivot of a part of the current shape (point and axis of its pivot
+// record, zero without one), with the part's centre y and the shape's scale
+// shift.
+PartPivot PartPivotOf(const uint8_t* part);
 // The two halves of DrawObject: the parts in the order of the tree from
 // `node`, then drawn.
 void OrderPartsByTree(const uint8_t* node);

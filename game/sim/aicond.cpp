@@ -109,3 +109,13 @@ uint8_t ReturnsDone() { NOT_YET_BUILT(); return 0; }
 uint8_t LaunchesDone() { NOT_YET_BUILT(); return 0; }
 
 void ResetAiConditionTable() { AiConditionTable = kRoutines; }
+
+uint16_t NearestToMount(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2, uint8_t value2) {
+    NOT_YET_BUILT();
+    (void)kind1;
+    (void)value1;
+    (void)join;
+    (void)kind2;
+    (void)value2;
+    return 0xFFFF;
+}

@@ -270,6 +270,15 @@ void PlayDestructionSting(uint16_t victim, uint16_t launcher) {
     }
 }
 
+// A craft that starts dying starts its burning sprite: the state byte after
+// its last component's is the sprite's animation cursor.
+void StartDying(const ObjectSlot& object, CraftState& craft) {
+    craft.status = kDying;
+    if (!SelectShape(object.objectType)) return;
+    const uint16_t count = CurrentPartCount();
+    if (count < CraftComponentCount) craft.componentState[count] = 2;
+}
+
 // A small craft that does not blow up at once tumbles: a fin on the drawn
 // side breaks off as a wreck piece, the craft spins away from it.
 void Tumble(uint16_t victim, CraftState& craft, const CraftTypeRow& type) {
@@ -315,7 +324,7 @@ void Tumble(uint16_t victim, CraftState& craft, const CraftTypeRow& type) {
     object.heading = Wrap16(object.heading - turn / 2);
     object.forwardStale = 1;
     object.orientStale = 1;
-    craft.status = kDying;
+    StartDying(object, craft);
     const uint16_t rl = GetRandom();
     object.lifetime = static_cast<uint16_t>(((rl & 15) + 1) * kTicksPerSecond);
 }
@@ -328,7 +337,7 @@ bool BreakUp(uint16_t victim, CraftState& craft, uint16_t attacker) {
     if (TypeRadius(object.objectType) > kLargeRadius) {
         const uint16_t r = GetRandom();
         object.spin = static_cast<int16_t>(LimitSpin(-(0x2000 + (r & 0x3FFF)), limit));
-        craft.status = kDying;
+        StartDying(object, craft);
         const uint16_t rl = GetRandom();
         object.lifetime = static_cast<uint16_t>(((rl & 7) + 8) * kTicksPerSecond);
         return false;

@@ -21,6 +21,10 @@ void GetGroupMemberPosition(uint16_t group, uint16_t number, uint16_t leaderSlot
 // Breaks detachable parts off the object in the slot; with `single` set, at
 // most one.
 void SpawnDebris(uint16_t slot, uint8_t single);
+// One debris piece of component c (0-based) of the object in the slot: the
+// whole slot copied into a class-11 slot as object type 89 showing that
+// component; its slot, or 0xFFFF.
+uint16_t SpawnDebrisPiece(uint16_t slot, uint16_t c);
 // A blast object (types 133, 134) that continues a destroyed object's
 // flight; its slot, or 0xFFFF.
 uint16_t SpawnWreckage(uint16_t slot);

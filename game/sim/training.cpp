@@ -5,6 +5,7 @@
 
 uint16_t GatesLeft = 0;
 int32_t TrainingScore = 0;
+uint16_t TrainingHits = 0;
 
 void BuildTrainingCourse() {
     NOT_YET_BUILT();
@@ -22,7 +23,10 @@ void DrawTrainingGate(uint16_t gate) {
     DrawObject(gate);
 }
 
+void UpdateTrainingCourse() { NOT_YET_BUILT(); }
+
 void ResetTrainingState() {
     GatesLeft = 0;
+    TrainingHits = 0;
     TrainingScore = 0;
 }

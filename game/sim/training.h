@@ -7,7 +7,11 @@
 extern uint16_t GatesLeft;
 // The course score.
 extern int32_t TrainingScore;
+// Components destroyed in the course.
+extern uint16_t TrainingHits;
 
+// The course's per-frame update (gates passed, the next gate).
+void UpdateTrainingCourse();
 // Creates the 12 gates and clears the course score.
 void BuildTrainingCourse();
 // Starts a level: countdown, counters and gate components.

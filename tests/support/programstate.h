@@ -48,6 +48,7 @@
 #include "game/sim/mission.h"
 #include "game/sim/motion.h"
 #include "game/sim/objtable.h"
+#include "game/sim/partanim.h"
 #include "game/sim/training.h"
 #include "game/sim/types.h"
 #include "game/sim/weapons.h"
@@ -132,6 +133,7 @@ inline void ResetGameState() {
     ResetCollideState();
     ResetTargetViewState();
     ResetExplodeState();
+    ResetPartAnimState();
     ResetHyperspaceState();
     ResetControlsState();
     ResetCockpitState();
