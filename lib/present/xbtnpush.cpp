@@ -27,14 +27,6 @@ XBtnPushData* Data(XInputNode* node) {
     return (NodeOk(node) && IsButton(node)) ? static_cast<XBtnPushData*>(node->extraBytes) : nullptr;
 }
 
-// A zero-terminated copy of the text in a new handle, or 0.
-XHandle CopyLabel(const char* text) {
-    if (text == nullptr) return 0;
-    const size_t n = std::strlen(text) + 1;
-    if (n > 0x7FFF) return 0;
-    return XMemHdlAllocCopy(text, static_cast<int32_t>(n), 0);
-}
-
 XInputNode* Create(uint32_t tag, XInputNode* parent, const XRect* rect, int16_t priority, XInputTickFn tick,
                    const char* label, int16_t id) {
     if (!XLIB_OK(kModule, XERR_NOT_CREATED, xbtnpush.started != 0)) return nullptr;
@@ -47,7 +39,7 @@ XInputNode* Create(uint32_t tag, XInputNode* parent, const XRect* rect, int16_t 
     node->input = XBtnPushInput;
     node->tick = tick;
     node->id = id;
-    static_cast<XBtnPushData*>(node->extraBytes)->label = CopyLabel(label);
+    static_cast<XBtnPushData*>(node->extraBytes)->label = XBtnPushCopyText(label);
     return node;
 }
 
@@ -96,6 +88,43 @@ void XBtnPushSetLabel(XInputNode* node, const char* text) {
 
 XBtnPushData* XBtnPushGetData(XInputNode* node) { return Data(node); }
 
+XHandle XBtnPushCopyText(const char* text) {
+    if (text == nullptr) return 0;
+    const size_t n = std::strlen(text) + 1;
+    if (n > 0x7FFF) return 0;
+    return XMemHdlAllocCopy(text, static_cast<int32_t>(n), 0);
+}
+
+int16_t XBtnPushFollow(int16_t* pressed, const XRect* rect, int16_t first, int16_t second, int16_t x, int16_t y) {
+    if (!XLIB_OK(kModule, XERR_POINTER, pressed != nullptr && rect != nullptr)) return 0;
+    switch (second != XIN_EVENT_NONE ? second : first) {
+    case XIN_EVENT_PRESS: *pressed = 1; break;
+    case XIN_EVENT_HELD:
+        *pressed = XRectContains(rect, static_cast<int16_t>(x + rect->left), static_cast<int16_t>(y + rect->top));
+        break;
+    case XIN_EVENT_RELEASE:
+        if (*pressed == 1) {
+            *pressed = 0;
+            return 1;
+        }
+        break;
+    default: break;
+    }
+    return 0;
+}
+
+void XBtnPushReadText(XHandle handle, char* buffer, int16_t size) {
+    if (buffer == nullptr || size <= 0) return;
+    buffer[0] = '\0';
+    if (handle == 0) return;
+    const int32_t held = XMemHdlSize(handle);
+    const auto* p = static_cast<const char*>(XMemHdlLock(handle));
+    int32_t i = 0;
+    for (; i < size - 1 && i < held && p[i] != '\0'; ++i) buffer[i] = p[i];
+    buffer[i] = '\0';
+    XMemHdlUnlock(handle);
+}
+
 XInputNode* XBtnPushFromRecord(XInputNode* parent, const XInputRecord* record, const char* text) {
     if (!XLIB_OK(kModule, XERR_POINTER, record != nullptr)) return nullptr;
     XInputNode* node = record->tag == XBTNPUSH_TAG_SBTN
@@ -130,11 +159,7 @@ int16_t XBtnPushDraw(XInputNode* node, const XRect* rect, const XRect* clip, int
     if (data->label != 0) {
         // Drawn from a copy: nothing is drawn while a handle is locked.
         char label[kLongestDrawn + 1] = {};
-        const int32_t size = XMemHdlSize(data->label);
-        const auto* p = static_cast<const char*>(XMemHdlLock(data->label));
-        const size_t n = size > 0 ? static_cast<size_t>(size) : 0;
-        for (size_t i = 0; i < kLongestDrawn && i < n && p[i] != '\0'; ++i) label[i] = p[i];
-        XMemHdlUnlock(data->label);
+        XBtnPushReadText(data->label, label, sizeof label);
         if (small) {
             XStyleDrawCaption(label, rect, data->pressed);
         } else {
@@ -150,19 +175,7 @@ int16_t XBtnPushInput(XInputNode* node, const XRect* rect, const XRect*, uint16_
     XBtnPushData* data = Data(node);
     if (data == nullptr || !XLIB_OK(kModule, XERR_POINTER, rect != nullptr)) return 0;
     if (key != 0) return 0;
-    switch (second != XIN_EVENT_NONE ? second : first) {
-    case XIN_EVENT_PRESS: data->pressed = 1; break;
-    case XIN_EVENT_HELD:
-        data->pressed = XRectContains(rect, static_cast<int16_t>(x + rect->left), static_cast<int16_t>(y + rect->top));
-        break;
-    case XIN_EVENT_RELEASE:
-        if (data->pressed == 1) {
-            node->state |= XIN_ACTIVATED;
-            data->pressed = 0;
-        }
-        break;
-    default: break;
-    }
+    if (XBtnPushFollow(&data->pressed, rect, first, second, x, y) != 0) node->state |= XIN_ACTIVATED;
     node->state |= XIN_REDRAW;
     return 1;
 }

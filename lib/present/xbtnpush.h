@@ -46,6 +46,20 @@ void XBtnPushSetLabel(XInputNode* node, const char* text);
 // The button's data, or none for a node of another class.
 XBtnPushData* XBtnPushGetData(XInputNode* node);
 
+// Label handles, shared with the other widgets that carry a text: a
+// zero-terminated copy of the text in a new handle (memory type 0), or 0
+// for none or when memory fails; and the text of such a handle copied into
+// a buffer of `size` bytes (cut, always terminated; empty for handle 0).
+// Nothing is drawn from a locked handle: widgets draw from the copy.
+XHandle XBtnPushCopyText(const char* text);
+// The pressed word of a button-like widget followed through one input
+// call's events (the second button's when it has one, else the first's):
+// a press sets it, a held event sets it while the pointer (relative to the
+// rect) is inside the rect, a release clears it. 1 for a click: a release
+// while pressed.
+int16_t XBtnPushFollow(int16_t* pressed, const XRect* rect, int16_t first, int16_t second, int16_t x, int16_t y);
+void XBtnPushReadText(XHandle handle, char* buffer, int16_t size);
+
 // The INPT create: BUTN or SBTN by the record's tag, with its rect,
 // priority and id and the text as label; then its layout, its state with
 // XIN_REDRAW and its action words.

@@ -301,6 +301,13 @@ void XInpCallDrawTree(XInputNode* list, const XRect* parentRect, const XRect* pa
 
 void XInpCallTick(XInputNode* list, int32_t frame) { TickList(list, frame, 0); }
 
+void XInpCallPlaceRoot(const XInputNode* node, XRect* rect, XRect* clip) {
+    if (XInputNodeOk(kModule, node) == 0 || !XLIB_OK(kModule, XERR_POINTER, rect != nullptr && clip != nullptr)) return;
+    XRect parentRect{}, parentClip{};
+    RootGeometry(&parentRect, &parentClip);
+    Place(node, parentRect, parentClip, rect, clip);
+}
+
 void XInpCallResetCapture() {
     xinpcall.captured = nullptr;
     xinpcall.buttons = XINPCALL_IDLE;

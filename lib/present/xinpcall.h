@@ -65,6 +65,10 @@ void XInpCallStep(XInputNode* list);
 void XInpCallDrawTree(XInputNode* list, const XRect* parentRect, const XRect* parentClip, int16_t redraw);
 void XInpCallTick(XInputNode* list, int32_t frame);
 
+// Where a root of the root list (or a dialog root) lies: its rect placed
+// in the origin rect, and its clip.
+void XInpCallPlaceRoot(const XInputNode* node, XRect* rect, XRect* clip);
+
 // Forgets the captured node; the button state becomes idle.
 void XInpCallResetCapture();
 // The captured node (none), and the button state.

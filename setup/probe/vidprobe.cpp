@@ -6,6 +6,7 @@
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
 #include "lib/platform/xvideo.h"
+#include "lib/present/xdialog.h"
 #include "pc/pc.h"
 
 namespace {
@@ -35,10 +36,11 @@ int16_t ProbeVesaMode() {
     return result;
 }
 
-void GetCalibrationText(char* buffer, int16_t step) {
+void GetCalibrationText(char* buffer, int16_t size, int16_t kind) {
     static const char* const texts[] = {"Center", "Top/Left", "Bottom/Right"};
-    if (buffer == nullptr || step < 0 || step > 2) return;
-    std::strcpy(buffer, texts[step]);
+    if (buffer == nullptr || size <= 0 || kind < 0 || kind > 2) return;
+    std::strncpy(buffer, texts[kind], static_cast<size_t>(size - 1));
+    buffer[size - 1] = '\0';
 }
 
 int dosMain(int, char*[]) { return ProbeVesaMode(); }

@@ -8,7 +8,6 @@
 // 0 when the memory pools cannot be set up (nothing was tested then).
 int16_t ProbeVesaMode();
 
-// The probe's texts for the library's joystick calibration prompt: step 0
-// "Center", 1 "Top/Left", 2 "Bottom/Right" into a buffer of at least 64
-// bytes; other steps copy nothing.
-void GetCalibrationText(char* buffer, int16_t step);
+// The probe defines the library's GetCalibrationText (lib/present/xdialog.h):
+// kind 0 "Center", 1 "Top/Left", 2 "Bottom/Right", cut to the buffer;
+// other kinds copy nothing.

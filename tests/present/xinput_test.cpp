@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "lib/platform/xmemhdl.h"
+#include "lib/present/xbtnchk.h"
 #include "lib/present/xbtnpush.h"
+#include "lib/present/xbtnsldr.h"
+#include "lib/present/xbtnstr.h"
+#include "lib/present/xbtntext.h"
 #include "tests/present/input_fixture.h"
 #include "tools/lib/demo_input.h"
 #include "tools/lib/inpt.h"
@@ -217,6 +221,11 @@ TEST_F(XInputTest, ChecksNameTheModule) {
     ExpectCheck("no rect", XERR_POINTER, "XINPUT.C", [] { XInputCreateChild(nullptr, nullptr, 0, 0); });
     ExpectCheck("class not registered", XERR_NOT_IN_LIST, "XINPUT.C", [] { XInputUnregisterClass(0x4E4F4E45); });
     ExpectCheck("no node", XERR_POINTER, "XINPUT.C", [] { XInputLinkRoot(nullptr); });
+    // The widget classes go with the module and come back after it.
+    XBtnChkShutdown();
+    XBtnTextShutdown();
+    XBtnSldrShutdown();
+    XBtnStrShutdown();
     XBtnPushShutdown();
     XInputShutdown();
     EXPECT_EQ(XInputFindClass(XINPUT_TAG_INPT), nullptr);
@@ -226,6 +235,10 @@ TEST_F(XInputTest, ChecksNameTheModule) {
                 [this] { XInputCreateNode(nullptr, P(R(0, 0, 1, 1)), 0, 0); });
     XInputInit();
     XBtnPushInit();
+    XBtnStrInit();
+    XBtnSldrInit();
+    XBtnTextInit();
+    XBtnChkInit();
     EXPECT_NE(XInputFindClass(XINPUT_TAG_BACK), nullptr);
 }
 
@@ -239,10 +252,10 @@ TEST_F(XInputTest, TheDemoTreesBuildOneAtATime) {
     struct Row {
         int16_t n;
         const char* shape;
-        uint16_t blocks;  // nodes, and the push buttons' extra bytes
+        uint16_t blocks;  // nodes, and the widgets' extra bytes
     } rows[] = {
-        {0, "INPT[SBTN:\"Quit\" BUTN:\"Start\" BACK[TEXT STRG]]", 6 + 2},
-        {1, "INPT[BUTN:\"\" BUTN:\"Yes\" FRAM[CHCK SLDR]]", 6 + 2},
+        {0, "INPT[SBTN:\"Quit\" BUTN:\"Start\" BACK[TEXT STRG]]", 6 + 4},
+        {1, "INPT[BUTN:\"\" BUTN:\"Yes\" FRAM[CHCK SLDR]]", 6 + 5},
         {2, "BACK[INPT[INPT[SBTN:\"Core\"]]]", 4 + 1},
     };
     for (const Row& row : rows) {

@@ -112,9 +112,13 @@ TEST_F(VidProbe, CalibrationTexts) {
     for (Row row : {Row{0, "Center"}, Row{1, "Top/Left"}, Row{2, "Bottom/Right"}, Row{3, "unchanged"},
                     Row{-1, "unchanged"}}) {
         char buffer[64] = "unchanged";
-        GetCalibrationText(buffer, row.step);
+        GetCalibrationText(buffer, sizeof buffer, row.step);
         EXPECT_STREQ(buffer, row.text) << row.step;
     }
+    // Cut to the buffer, always terminated.
+    char small[5] = "abcd";
+    GetCalibrationText(small, sizeof small, 2);
+    EXPECT_STREQ(small, "Bott");
 }
 
 }  // namespace

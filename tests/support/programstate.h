@@ -74,9 +74,14 @@
 #include "lib/present/xactdelt.h"
 #include "lib/present/xactor.h"
 #include "lib/present/xactraw.h"
+#include "lib/present/xbtnchk.h"
 #include "lib/present/xbtnpush.h"
+#include "lib/present/xbtnsldr.h"
+#include "lib/present/xbtnstr.h"
+#include "lib/present/xbtntext.h"
 #include "lib/present/xcanvas.h"
 #include "lib/present/xcursor.h"
+#include "lib/present/xdialog.h"
 #include "lib/present/xdirty.h"
 #include "lib/present/xfade.h"
 #include "lib/present/xfilm.h"
@@ -180,6 +185,11 @@ inline void ResetPresentState() {
     XInputReset();
     XInpCallReset();
     XBtnPushReset();
+    XDialogReset();
+    XBtnStrReset();
+    XBtnSldrReset();
+    XBtnTextReset();
+    XBtnChkReset();
     XFilmResetModule();
 }
 

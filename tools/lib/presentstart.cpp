@@ -9,9 +9,14 @@
 #include "lib/present/xactcust.h"
 #include "lib/present/xactdelt.h"
 #include "lib/present/xactor.h"
+#include "lib/present/xbtnchk.h"
 #include "lib/present/xbtnpush.h"
+#include "lib/present/xbtnsldr.h"
+#include "lib/present/xbtnstr.h"
+#include "lib/present/xbtntext.h"
 #include "lib/present/xcanvas.h"
 #include "lib/present/xcursor.h"
+#include "lib/present/xdialog.h"
 #include "lib/present/xdirty.h"
 #include "lib/present/xfade.h"
 #include "lib/present/xfont.h"
@@ -31,7 +36,12 @@ void StartPresentModules() {
     const XVideoScreen* screen = XVideoGetScreen();
     XCanvasInit(8192, screen->width, screen->height, 1);  // the game: 320 x 200
     XInputInit();
+    XDialogInit();
     XBtnPushInit();
+    XBtnStrInit();
+    XBtnSldrInit();
+    XBtnTextInit();
+    XBtnChkInit();
     XActorInit();
     XActAnimInit();
     XActDeltInit();
@@ -55,7 +65,12 @@ void StopPresentModules() {
     XActDeltShutdown();
     XActAnimShutdown();
     XActorShutdown();
+    XBtnChkShutdown();
+    XBtnTextShutdown();
+    XBtnSldrShutdown();
+    XBtnStrShutdown();
     XBtnPushShutdown();
+    XDialogShutdown();
     XInputShutdown();
     XCanvasShutdown();
     XDirtyShutdown();

@@ -1,8 +1,8 @@
 // The presentation library started for the development programs, the
 // benchmarks and the fuzz targets as the programs start it: memory, video
 // mode, timer, input, resources, then palettes, remap, transitions,
-// cursor, dirty rectangles, the canvas of the screen's size, input trees
-// and push buttons, the actor types, fonts and the view, and a first frame
+// cursor, dirty rectangles, the canvas of the screen's size, input trees,
+// dialogs and the widgets, the actor types, fonts and the view, and a first frame
 // shown whole on both pages.
 #pragma once
 
