@@ -223,7 +223,24 @@ std::vector<std::vector<uint8_t>> FuzzSeeds() {
     recordOver.insert(recordOver.begin() + 16 + 256, 0);
     tools::SetU16(textOver, 16 + 256, 257);
     textOver.insert(textOver.begin() + 16 + 256 + 2, 't');
+    // Each widget class with its has-values word set and the values cut off.
+    std::vector<tools::InptEntry> cut;
+    for (const char* tag : {"SLDR", "STRG", "TEXT", "FRAM", "CHCK"}) {
+        tools::InptEntry e{tag, {}, "w", {}};
+        e.record.tag = tag;
+        e.record.right = 60;
+        e.record.bottom = 20;
+        e.record.classData = {1, 0};
+        e.record.length = 27;
+        cut.push_back(e);
+    }
+    tools::InptEntry field{"f", {}, std::string(255, 'q'), {}};
+    field.record.tag = "STRG";
+    field.record.right = 100;
+    field.record.bottom = 16;
+    field.record.classData = tools::InptStringData(9);
     return {tools::InptBytes(tools::DemoTestInputTrees()),
+            tools::InptBytes({cut, {field}}),
             limits,
             recordOver,
             textOver,
