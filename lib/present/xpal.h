@@ -20,7 +20,7 @@
 //   memory it used goes away with the memory pools.
 // - A function whose own module is not built yet lives in that module's
 //   file with the least behaviour that keeps its callers correct, marked
-//   NOT_YET_BUILT() (lib/platform/notyet.h).
+//   with the stand-in mark of lib/platform/notyet.h.
 //
 // XPAL: every 256-colour palette of the library. Colour components are
 // 6-bit values (0 to 63) in memory; PLTT resources store 8-bit values that

@@ -158,6 +158,15 @@ protected:
         return r.log;
     }
     static std::vector<std::string> Logged() { return Recorded().log; }
+    // Between two scripted runs of one test: both buttons up, nothing
+    // captured, the library result cleared so that the loop runs again.
+    void ReleaseAll() {
+        machine->mouse().hostButton(1, false);
+        machine->mouse().hostButton(2, false);
+        XIoFlush();
+        XInpCallResetCapture();
+        XLibResetResult();
+    }
 };
 
 }  // namespace inputtest

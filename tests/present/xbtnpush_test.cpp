@@ -96,11 +96,7 @@ TEST_F(XBtnPushTest, AButtonIsClickedWhenTheButtonGoesUpOverIt) {
         inputtest::Recorded().log.clear();
         XInputLinkRoot(XBtnPushCreate(nullptr, &kButton, 0, NoteClicks, "OK", 1));
         EXPECT_EQ(Run(row.script), row.expected);
-        machine->mouse().hostButton(1, false);
-        machine->mouse().hostButton(2, false);
-        XIoFlush();
-        XInpCallResetCapture();
-        XLibResetResult();
+        ReleaseAll();
     }
 }
 

@@ -92,10 +92,7 @@ TEST_F(XBtnSldrTest, InputStepsClampsAndReportsEveryChange) {
         script.push_back(inputtest::Do(row.script.back().frame + 1, [&] { after = XBtnSldrGetValue(s); }));
         EXPECT_EQ(Run(script), row.expected);
         EXPECT_EQ(after, row.after);
-        machine->mouse().hostButton(1, false);
-        XIoFlush();
-        XInpCallResetCapture();
-        XLibResetResult();
+        ReleaseAll();
     }
 }
 

@@ -114,11 +114,7 @@ TEST_F(XBtnStaticTest, ACheckBoxTogglesOnlyAtAReleaseOverIt) {
         inputtest::Recorded().log.clear();
         XInputLinkRoot(XBtnChkCreate(nullptr, &kCheck, 0, NoteToggles, "Sound", 1));
         EXPECT_EQ(Run(row.script), row.expected);
-        machine->mouse().hostButton(1, false);
-        machine->mouse().hostButton(2, false);
-        XIoFlush();
-        XInpCallResetCapture();
-        XLibResetResult();
+        ReleaseAll();
     }
 }
 
