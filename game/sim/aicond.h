@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "game/render/trig.h"
+
 constexpr uint8_t AiConditionCount = 47;
 
 // Condition numbers the rest of the flight names.
@@ -34,6 +36,27 @@ uint8_t PickEscortGroup();
 uint8_t ReturnsDone();
 // Condition 33: every group launched from the craft's group is out.
 uint8_t LaunchesDone();
+
+// ------------------------------------------------------------------ tables
+
+// By skill class 0..2 of the AI context.
+extern const std::array<uint32_t, 3> GunRangeTable;          // world units
+extern const std::array<uint8_t, 3> BurstShotsTable;
+extern const std::array<uint32_t, 3> WarheadAlarmTable;      // a warhead at the craft this near starts an evasion
+extern const std::array<uint32_t, 3> TailAlarmTable;         // a pursuer this near
+extern const std::array<uint32_t, 3> ThreatClearTable;       // an attacker farther away is no threat
+
+// Where something lies seen from a craft, by octant of the relative bearing
+// (bearing >> 13): 0 ahead, 1 abeam, 2 behind.
+extern const std::array<uint8_t, 8> BearingCodeTable;
+uint8_t BearingCode(Angle16 relativeBearing);
+// Evasive maneuvers chosen by a draw: from the side (r & 3) and from behind
+// (r & 7).
+extern const std::array<uint8_t, 4> SideEvasionTable;
+extern const std::array<uint8_t, 8> TailEvasionTable;
+
+// The lock timer a warhead launch needs at skill class c.
+constexpr int16_t WarheadLockNeeded(uint16_t skillClass) { return static_cast<int16_t>((2 * skillClass + 2) * 236); }
 
 // The flight's routines back in the table (test fixtures).
 void ResetAiConditionTable();

@@ -1,7 +1,10 @@
 #include "game/sim/aisearch.h"
 
+#include <algorithm>
+
 #include "game/flight/controls.h"
 #include "game/flight/pilotscore.h"
+#include "game/render/shape.h"
 #include "game/sim/ai.h"
 #include "game/sim/aimove.h"
 #include "game/sim/goals.h"
@@ -255,4 +258,65 @@ uint8_t TargetNotCrowded(uint16_t id) {
     }
     if (AiContext.flightGroup == PlayerRefs.flightGroup && id == IgnoreTarget) return 0;
     return attackers < limit;
+}
+
+uint16_t NearestToMount(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2, uint8_t value2) {
+    const TargetSelection selection{kind1, value1, join, kind2, value2};
+    const WorldVec& q = AiContext.searchPoint;
+    auto fromPoint = [&q](const WorldVec& p) {
+        return ApproxVectorDistance(int64_t{p.x} - q.x, int64_t{p.y} - q.y, int64_t{p.z} - q.z);
+    };
+    Nearest nearest;
+    for (uint16_t slot = 0; slot < CraftSlotCount; ++slot) {
+        if (ObjectTable[slot].objectType == 0 || !SelectionMatches(slot, selection)) continue;
+        if (AiContext.disableMode != 0 && (CraftStates[slot].primaryWorking & 0x3FF) == 0) continue;
+        if (!IsValidTarget(slot)) continue;
+        nearest.Offer(slot, fromPoint(ObjectTable[slot].position));
+    }
+    for (uint16_t n = 0; n < StaticObjectCount; ++n) {
+        const uint16_t id = StaticId(n);
+        if (!StaticCandidate(StaticObjects[n]) || !SelectionMatches(id, selection) || !IsValidTarget(id)) continue;
+        GetObjectPosition(id, 0);
+        nearest.Offer(id, fromPoint(ObjectPos));
+    }
+    return nearest.distance <= 0x10000 ? nearest.id : NoObject;
+}
+
+uint16_t ProtectedGroupSearch(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2, uint8_t value2) {
+    const TargetSelection selection{kind1, value1, join, kind2, value2};
+    Nearest nearest;
+    for (uint16_t g = 0; g < FlightGroupCount(); ++g) {
+        if (!GroupSelectionMatches(g, selection)) continue;
+        for (uint16_t slot = 0; slot < CraftSlotCount; ++slot) {
+            const ObjectSlot& object = ObjectTable[slot];
+            if (object.objectType == 0 || object.flightGroup != g) continue;
+            nearest.Offer(slot, ApproxObjectDistance(AiContext.slot, slot));
+        }
+        for (uint16_t n = 0; n < StaticObjectCount; ++n) {
+            const StaticObject& object = StaticObjects[n];
+            if (object.objectType == 0 || object.flightGroup != g) continue;
+            nearest.Offer(StaticId(n), ApproxObjectDistance(AiContext.slot, StaticId(n)));
+        }
+    }
+    return nearest.id;
+}
+
+uint8_t ObjectFlightGroup(uint16_t id) {
+    if (const StaticObject* object = GetStaticObjectById(id)) return object->flightGroup;
+    if (id < CraftSlotCount) return ObjectTable[id].flightGroup;
+    return NoFlightGroup;
+}
+
+uint16_t PickTargetComponent(uint16_t id) {
+    if (id >= CraftSlotCount || !SelectShape(ObjectTable[id].objectType)) return 0;
+    uint16_t list[CraftComponentCount];
+    uint16_t count = 0;
+    const uint16_t parts = std::min<uint16_t>(CurrentPartCount(), CraftComponentCount);
+    for (uint16_t k = 0; k < parts; ++k) {
+        const uint8_t* part = ShapePartRecord(CurrentShape.address, k);
+        if (part == nullptr) continue;
+        const uint16_t kind = ShapeU16(part + shape_part::kKind);
+        if (kind == 1 || kind == 3) list[count++] = k;
+    }
+    return count == 0 ? 0 : list[RandomBelow(count)];
 }

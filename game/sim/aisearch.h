@@ -58,3 +58,19 @@ uint8_t OrderHasTargetLoose(uint16_t k);
 // context craft may attack it at all (the player's wingmen leave alone what
 // they were told to).
 uint8_t TargetNotCrowded(uint16_t id);
+
+// The turret search: the craft (in use, matching, valid; in disable mode
+// still with working systems) and then the AI-target static objects that
+// match, nearest to the search point; the nearest is answered when it is at
+// most 0x10000 away, else 0xFFFF.
+uint16_t NearestToMount(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2, uint8_t value2);
+// The nearest craft or static object (from the context craft) of any flight
+// group that matches the selection, or 0xFFFF. No side or validity test.
+uint16_t ProtectedGroupSearch(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2, uint8_t value2);
+// The flight group of a craft slot or static object; NoFlightGroup for
+// anything else.
+uint8_t ObjectFlightGroup(uint16_t id);
+// A random component of kind 1 or 3 of a craft's model for a homing shot to
+// aim at (one draw when there is any); 0 for an id that is not a craft slot
+// or a model without such components.
+uint16_t PickTargetComponent(uint16_t id);
