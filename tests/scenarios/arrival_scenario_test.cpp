@@ -146,6 +146,7 @@ protected:
         Flight f;
         f.arrivedAt.fill(-1);
         const int code = MissionFlightTest::Fly(kFlightMode320, "mission\\DEMO.QEN", [&] {
+            OnlyManeuvers();
             Difficulty = 1;  // medium: the bandits come, the helpers do not
             StartMissionFlight();
             AtTheStart(f);

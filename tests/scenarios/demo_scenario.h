@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/flight/missionflight.h"
+#include "game/sim/aicond.h"
 #include "game/sim/objtable.h"
 
 namespace demo_scenario {
@@ -27,6 +28,16 @@ inline std::vector<uint16_t> CraftOf(uint16_t g) {
             slots.push_back(s);
     }
     return slots;
+}
+
+// For the scripted scenarios that follow arrivals, goals and maneuvers step
+// by step: the craft only fly their states' maneuvers and never fire, evade,
+// pick targets or change orders, so that the script alone decides what
+// happens. The test's reset puts the flight's conditions back.
+inline void OnlyManeuvers() {
+    for (uint8_t n = 0; n < AiConditionCount; ++n) {
+        if (n != ConditionStepManeuver && n != ConditionAlways) AiConditionTable[n] = [] { return uint8_t{0}; };
+    }
 }
 
 }  // namespace demo_scenario

@@ -94,6 +94,7 @@ protected:
         machine->stopAfterTicks(400000, 99);
         Flight f;
         const int code = MissionFlightTest::Fly(kFlightMode320, "mission\\DEMO.QEN", [&] {
+            OnlyManeuvers();
             Difficulty = 1;
             StartMissionFlight();
             const std::vector<uint16_t> patrol = CraftOf(kPatrol);
