@@ -1156,13 +1156,3 @@ const std::array<uint8_t, 8> TailEvasionTable = {1, 4, 1, 3, 1, 4, 15, 4};
 uint8_t BearingCode(Angle16 relativeBearing) { return BearingCodeTable[static_cast<uint16_t>(relativeBearing) >> 13]; }
 
 void ResetAiConditionTable() { AiConditionTable = kRoutines; }
-
-uint16_t NearestToMount(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2, uint8_t value2) {
-    NOT_YET_BUILT();
-    (void)kind1;
-    (void)value1;
-    (void)join;
-    (void)kind2;
-    (void)value2;
-    return 0xFFFF;
-}

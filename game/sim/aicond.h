@@ -60,9 +60,3 @@ constexpr int16_t WarheadLockNeeded(uint16_t skillClass) { return static_cast<in
 
 // The flight's routines back in the table (test fixtures).
 void ResetAiConditionTable();
-
-// The turret target search: the nearest craft or AI-target static object
-// matching the selections (kind 1 value 1, join, kind 2 value 2) within
-// 0x10000 of AiContext.searchPoint (in disable mode only craft that still
-// have working systems); 0xFFFF when none.
-uint16_t NearestToMount(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2, uint8_t value2);

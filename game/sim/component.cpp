@@ -16,6 +16,7 @@
 #include "game/render/trig.h"
 #include "game/sim/ai.h"
 #include "game/sim/aicond.h"
+#include "game/sim/aisearch.h"
 #include "game/sim/arrival.h"
 #include "game/sim/collide.h"
 #include "game/sim/damage.h"
