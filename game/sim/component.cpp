@@ -502,9 +502,16 @@ void FireCapitalTurrets(uint16_t slot, uint8_t m, uint16_t target) {
     const WorldVec targetPos = ObjectPos;
     const WorldVec d = Sub(targetPos, muzzle);
     if (static_cast<uint32_t>(ApproxDistance(d.x, d.y, d.z)) > kTurretRange) return;
+    // The turret itself is left out of the test: a muzzle vertex lies on its
+    // surface, where every line of fire would touch it.
     SweepA.previous = muzzle;
     SweepA.current = targetPos;
-    if (ModelSweptTest(slot, slot) != 0) return;
+    uint8_t& turretStrength = craft->componentStrength[mount.component];
+    const uint8_t strength = turretStrength;
+    turretStrength = 0;
+    const uint16_t blocked = ModelSweptTest(slot, slot);
+    turretStrength = strength;
+    if (blocked != 0) return;
 
     // The aim.
     const bool ion = weapon.ammunition != 0;

@@ -70,7 +70,9 @@ void AimTurret(ObjectSlot& object, const uint8_t* part, uint16_t target, uint8_t
     const int16_t* f = &object.orient[0];
     const int16_t* s = &object.orient[3];
     const int16_t* u = &object.orient[6];
-    const uint8_t* pivot = part + ShapeU16(part + shape_part::kPivot);
+    const uint16_t pivotOffset = ShapeU16(part + shape_part::kPivot);
+    if (pivotOffset == 0) return;  // the validator refuses turrets without one
+    const uint8_t* pivot = part + pivotOffset;
     int32_t local[3] = {Wrap32(Dot(d, s)), Wrap32(-Dot(d, f)), Wrap32(Dot(d, u))};
     int16_t zero[3];
     int16_t quarter[3];

@@ -218,6 +218,39 @@ TEST_F(TurretTest, NoFireFromADestroyedTurretThroughTheHullOrWhileCounting) {
     EXPECT_EQ(CraftStates[4].mounts[0].charge, 0x80 | 59) << "bit 7 kept";
 }
 
+TEST_F(TurretTest, TheMuzzleVertexServesInTheFirstHalfOfEachSecond) {
+    // The turret mesh's highest vertex (model z 400 at scale 1: world 400).
+    ASSERT_TRUE(SelectShape(ObjectTable[4].objectType));
+    const uint8_t* part = ShapePartRecord(CurrentShape.address, 2);
+    const uint8_t* entry = part + ShapeU16(part + shape_part::kLodList);
+    const uint8_t* mesh = entry + ShapeU16(entry + 4);
+    const MeshLayout layout = PolygonMeshLayout(mesh);
+    uint8_t top = 0;
+    for (uint8_t v = 0; v < layout.vertexCount; ++v)
+        if (ShapeI16(mesh + layout.vertices + 6 * v + 4) == 400) top = v;
+    const int32_t cornerX = ShapeI16(mesh + layout.vertices + 6 * top);
+    const int32_t cornerY = ShapeI16(mesh + layout.vertices + 6 * top + 2);
+    CraftType[CraftStates[4].craftType].mounts[0].muzzleVertex = top;
+    struct Row {
+        uint16_t ticksToSecond;
+        int32_t z;
+    };
+    for (const Row& r : {Row{200, 400}, Row{118, 600}}) {
+        TearDown();
+        SetUp();
+        CraftType[CraftStates[4].craftType].mounts[0].muzzleVertex = top;
+        MissionClock.ticksToSecond = r.ticksToSecond;
+        ASSERT_EQ(FireAt(V(0, 0x8000, 3000)), 1) << r.ticksToSecond;
+        const ObjectSlot* bolt = FirstOfClass(7);
+        EXPECT_NEAR(bolt->previous.z, r.z, 4) << r.ticksToSecond;
+        if (r.z == 400) {
+            // Model y is the rear: the world y of the corner is its -y.
+            EXPECT_NEAR(bolt->previous.x, cornerX, 4);
+            EXPECT_NEAR(bolt->previous.y, -cornerY, 4);
+        }
+    }
+}
+
 TEST_F(TurretTest, IonTurretsAndSidesChooseTheBolt) {
     struct Row {
         uint8_t groupKind;

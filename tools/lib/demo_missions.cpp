@@ -109,6 +109,7 @@ enum DemoGroup : uint8_t {
     kWasps,
     kPatrol,
     kMechanic,
+    kGuns,
 };
 
 // The groups that show the craft's own maneuvers: a mothership that
@@ -145,6 +146,15 @@ void AddManeuverGroups(QenMission& m) {
     QenSetWaypoint(mechanic, 0, -40, 30, 0);
 
     m.groups.insert(m.groups.end(), {tender, wasps, patrol, mechanic});
+}
+
+// Gun emplacements that fire back when shot down (type 77), a 2 x 2 grid
+// beside the player's course.
+void AddCombatGroups(QenMission& m) {
+    FlightGroup guns = DemoFlightGroup("GUNS", 77, 2, kHostile);
+    guns.orders[0] = Attack(kPlayerSide, kTraders);
+    QenSetWaypoint(guns, 0, 12, 40, -2);
+    m.groups.push_back(guns);
 }
 
 QenMission DemoMission() {
@@ -261,6 +271,7 @@ QenMission DemoMission() {
     m.groups = {alpha, raiders, heavies, carrier, vipers, freight, shuttle, escort,
                 mines, relay,   rocks,   planet,  moon,   nebula,  bandits, helpers};
     AddManeuverGroups(m);
+    AddCombatGroups(m);
 
     m.messages = {
         Message("Raiders inbound. Engage at will.", QenTrigger(kAlways), 1),
