@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/driver/fuzzdrive.h"
 #include "fuzz/driver/seeds.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
@@ -42,18 +43,12 @@ constexpr int kFinished = 123;
 constexpr int16_t kClipLeft = 40, kClipTop = 30, kClipRight = 280, kClipBottom = 170;
 
 struct Env {
-    fs::path root = fs::temp_directory_path() / ("fuzz_cel_" + std::to_string(::getpid()));
-    pc::Machine machine{[] {
-        pc::MachineConfig config;
-        config.echoStdout = false;
-        return config;
-    }()};
+    FuzzDrive drive{"cel"};
+    fs::path& root = drive.root;
+    pc::Machine& machine = drive.machine;
     XMemPools pools{};
 
     Env() {
-        fs::remove_all(root);
-        fs::create_directories(root);
-        machine.dos().mount('C', root.string(), pc::DriveKind::HardDisk);
         XMemStartup(&pools, 16384, 16384, 0x200000, 1);
         XMemInit(&pools);
         XVideoInit(0x13);
@@ -64,7 +59,6 @@ struct Env {
         XActAnimInit();
         XActDeltInit();
     }
-    ~Env() { fs::remove_all(root); }
 };
 
 Env& TheEnv() {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/driver/fuzzdrive.h"
 #include "fuzz/driver/seeds.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
@@ -58,20 +59,13 @@ void WriteContainer(const fs::path& path, const tools::PqdContainer& container) 
 int32_t Silent(int16_t, XSoundObject*, int16_t, int16_t) { return 0; }
 
 struct Env {
-    fs::path root = fs::temp_directory_path() / ("fuzz_film_" + std::to_string(::getpid()));
-    pc::Machine machine{[] {
-        pc::MachineConfig config;
-        config.echoStdout = false;
-        // Few status reads per retrace wait: batch transitions wait for many.
-        config.callCostNanos = 200000;
-        return config;
-    }()};
+    // Few status reads per retrace wait: batch transitions wait for many.
+    FuzzDrive drive{"film", 200000};
+    fs::path& root = drive.root;
+    pc::Machine& machine = drive.machine;
     XMemPools pools{};
 
     Env() {
-        fs::remove_all(root);
-        fs::create_directories(root);
-        machine.dos().mount('C', root.string(), pc::DriveKind::HardDisk);
         tools::PqdContainer resources;
         tools::DemoAddTestCels(resources);
         tools::DemoAddTestPalettes(resources);
@@ -81,7 +75,6 @@ struct Env {
         XSndObjSetDriver(Silent);
         if (XResOpenFile("C:\\RES.PQD") == nullptr) std::abort();
     }
-    ~Env() { fs::remove_all(root); }
 };
 
 Env& TheEnv() {

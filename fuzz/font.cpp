@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/driver/fuzzdrive.h"
 #include "fuzz/driver/seeds.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
@@ -38,18 +39,12 @@ constexpr int16_t kClipLeft = 40, kClipTop = 30, kClipRight = 280, kClipBottom =
 constexpr int16_t kGuardBytes = 256;
 
 struct Env {
-    fs::path root = fs::temp_directory_path() / ("fuzz_font_" + std::to_string(::getpid()));
-    pc::Machine machine{[] {
-        pc::MachineConfig config;
-        config.echoStdout = false;
-        return config;
-    }()};
+    FuzzDrive drive{"font"};
+    fs::path& root = drive.root;
+    pc::Machine& machine = drive.machine;
     XMemPools pools{};
 
     Env() {
-        fs::remove_all(root);
-        fs::create_directories(root);
-        machine.dos().mount('C', root.string(), pc::DriveKind::HardDisk);
         XMemStartup(&pools, 16384, 16384, 0x200000, 1);
         XMemInit(&pools);
         XVideoInit(0x13);
@@ -57,7 +52,6 @@ struct Env {
         XCanvasInit(8192, 320, 200, 1);
         XFontInit();
     }
-    ~Env() { fs::remove_all(root); }
 };
 
 Env& TheEnv() {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/driver/fuzzdrive.h"
 #include "fuzz/driver/seeds.h"
 #include "lib/platform/xio.h"
 #include "lib/platform/xlib.h"
@@ -46,18 +47,12 @@ constexpr int16_t kTreesTried = 4;
 constexpr int32_t kMostEntries = 100;
 
 struct Env {
-    fs::path root = fs::temp_directory_path() / ("fuzz_inpt_" + std::to_string(::getpid()));
-    pc::Machine machine{[] {
-        pc::MachineConfig config;
-        config.echoStdout = false;
-        return config;
-    }()};
+    FuzzDrive drive{"inpt"};
+    fs::path& root = drive.root;
+    pc::Machine& machine = drive.machine;
     XMemPools pools{};
 
     Env() {
-        fs::remove_all(root);
-        fs::create_directories(root);
-        machine.dos().mount('C', root.string(), pc::DriveKind::HardDisk);
         tools::PqdContainer fonts;
         tools::PqdAdd(fonts, "FONT", "font8", tools::FontBytes(tools::DemoFont8()));
         tools::PqdAdd(fonts, "FONT", "font6", tools::FontBytes(tools::DemoFont6()));
@@ -75,7 +70,6 @@ struct Env {
         });
         if (code != kFinished) std::abort();
     }
-    ~Env() { fs::remove_all(root); }
 };
 
 Env& TheEnv() {

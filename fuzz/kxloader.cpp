@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/driver/fuzzdrive.h"
 #include "fuzz/driver/seeds.h"
 #include "game/sound/kalix.h"
 #include "game/sound/kxloader.h"
@@ -55,18 +56,9 @@ std::vector<uint8_t> DemoIni() {
 }
 
 struct Env {
-    fs::path root = fs::temp_directory_path() / ("fuzz_kxloader_" + std::to_string(::getpid()));
-    pc::Machine machine{[] {
-        pc::MachineConfig config;
-        config.echoStdout = false;
-        return config;
-    }()};
-    Env() {
-        fs::remove_all(root);
-        fs::create_directories(root);
-        machine.dos().mount('C', root.string(), pc::DriveKind::HardDisk);
-    }
-    ~Env() { fs::remove_all(root); }
+    FuzzDrive drive{"kxloader"};
+    fs::path& root = drive.root;
+    pc::Machine& machine = drive.machine;
 };
 
 Env& TheEnv() {

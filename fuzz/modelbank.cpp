@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/driver/fuzzdrive.h"
 #include "fuzz/driver/seeds.h"
 #include "game/flight/flightglobals.h"
 #include "game/flight/resources.h"
@@ -58,17 +59,13 @@ void WantEverything() {
 // One machine, memory manager and started flight for the whole run; C: is
 // a host folder of our own that holds the data directory QENDEMO.
 struct Env {
-    fs::path root = fs::temp_directory_path() / ("fuzz_modelbank_" + std::to_string(::getpid()));
-    pc::Machine machine{[] {
-        pc::MachineConfig config;
-        config.echoStdout = false;
-        return config;
-    }()};
+    FuzzDrive drive{"modelbank"};
+    fs::path& root = drive.root;
+    pc::Machine& machine = drive.machine;
     XMemPools pools{};
     int16_t handles = 0;
 
     Env() {
-        fs::remove_all(root);
         const fs::path data = root / "QENDEMO";
         std::vector<std::string> texts(700, "text");
         std::vector<uint8_t> strings;
@@ -78,7 +75,6 @@ struct Env {
         Write(data / "TINY.FNT", tools::FlightFontFile(tools::FlightFont::Tiny));
         Write(data / "MICRO.FNT", tools::FlightFontFile(tools::FlightFont::Micro));
         for (const char* bank : kBanks) Write(data / "RES320" / bank, kEmptyBank);
-        machine.dos().mount('C', root.string(), pc::DriveKind::HardDisk);
         machine.stopAfterTicks(1ull << 40, kStopped);
         XLibSetCheckLevel(1);
         XMemStartup(&pools, 20480, 20480, 0x400000, 2);
@@ -96,7 +92,6 @@ struct Env {
         if (code != kFinished) std::abort();
         handles = XMemHandleCount;
     }
-    ~Env() { fs::remove_all(root); }
 };
 
 Env& TheEnv() {

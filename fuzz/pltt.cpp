@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/driver/fuzzdrive.h"
 #include "fuzz/driver/seeds.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
@@ -33,20 +34,13 @@ namespace fs = std::filesystem;
 constexpr int kFinished = 123;
 
 struct Env {
-    fs::path root = fs::temp_directory_path() / ("fuzz_pltt_" + std::to_string(::getpid()));
-    pc::Machine machine{[] {
-        pc::MachineConfig config;
-        config.echoStdout = false;
-        // Few status reads per retrace wait: every upload waits for one.
-        config.callCostNanos = 200000;
-        return config;
-    }()};
+    // Few status reads per retrace wait: every upload waits for one.
+    FuzzDrive drive{"pltt", 200000};
+    fs::path& root = drive.root;
+    pc::Machine& machine = drive.machine;
     XMemPools pools{};
 
     Env() {
-        fs::remove_all(root);
-        fs::create_directories(root);
-        machine.dos().mount('C', root.string(), pc::DriveKind::HardDisk);
         XLibSetCheckLevel(3);
         XMemStartup(&pools, 8192, 8192, 0x100000, 1);
         XMemInit(&pools);
@@ -55,7 +49,6 @@ struct Env {
         XPalInit();
         XRemapInit();
     }
-    ~Env() { fs::remove_all(root); }
 };
 
 Env& TheEnv() {

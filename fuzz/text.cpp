@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/driver/fuzzdrive.h"
 #include "fuzz/driver/seeds.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
@@ -34,23 +35,16 @@ namespace fs = std::filesystem;
 constexpr int kFinished = 123;
 
 struct Env {
-    fs::path root = fs::temp_directory_path() / ("fuzz_text_" + std::to_string(::getpid()));
-    pc::Machine machine{[] {
-        pc::MachineConfig config;
-        config.echoStdout = false;
-        return config;
-    }()};
+    FuzzDrive drive{"text"};
+    fs::path& root = drive.root;
+    pc::Machine& machine = drive.machine;
     XMemPools pools{};
 
     Env() {
-        fs::remove_all(root);
-        fs::create_directories(root);
-        machine.dos().mount('C', root.string(), pc::DriveKind::HardDisk);
         XMemStartup(&pools, 16384, 16384, 0x200000, 1);
         XMemInit(&pools);
         XResInit();
     }
-    ~Env() { fs::remove_all(root); }
 };
 
 Env& TheEnv() {

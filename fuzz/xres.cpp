@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/driver/fuzzdrive.h"
 #include "fuzz/driver/seeds.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
@@ -32,24 +33,17 @@ constexpr int kFinished = 123;
 // One machine and memory manager for the whole run; C: is a host folder of
 // our own that holds the input's file.
 struct Env {
-    fs::path root = fs::temp_directory_path() / ("fuzz_xres_" + std::to_string(::getpid()));
-    pc::Machine machine{[] {
-        pc::MachineConfig config;
-        config.echoStdout = false;
-        return config;
-    }()};
+    FuzzDrive drive{"xres"};
+    fs::path& root = drive.root;
+    pc::Machine& machine = drive.machine;
     XMemPools pools{};
 
     Env() {
-        fs::remove_all(root);
-        fs::create_directories(root);
-        machine.dos().mount('C', root.string(), pc::DriveKind::HardDisk);
         XLibSetCheckLevel(3);
         XMemStartup(&pools, 4096, 8192, 0x100000, 1);
         XMemInit(&pools);
         XResInit();
     }
-    ~Env() { fs::remove_all(root); }
 };
 
 Env& TheEnv() {
