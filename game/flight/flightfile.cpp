@@ -1,6 +1,7 @@
 #include "game/flight/flightfile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -143,6 +144,15 @@ int16_t CloseFileChecked(FlightFile& file) {
     if (pc::fclose(file.stream) != 0) failed = 1;
     file.stream = nullptr;
     return failed;
+}
+
+int64_t FlightFileLength(FlightFile& file) {
+    if (file.stream == nullptr) return -1;
+    const long here = pc::ftell(file.stream);
+    if (here < 0 || pc::fseek(file.stream, 0, SEEK_END) != 0) return -1;
+    const long end = pc::ftell(file.stream);
+    pc::fseek(file.stream, here, SEEK_SET);
+    return end;
 }
 
 size_t ReadFileWithRetry(FlightFile& file, void* buffer, size_t elementSize, size_t count) {

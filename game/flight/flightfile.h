@@ -51,6 +51,10 @@ void DeleteFlightInstallFile(const char* name);
 // open. The file is closed afterwards.
 int16_t CloseFileChecked(FlightFile& file);
 
+// The length of an open file in bytes (the read position is kept); -1
+// when it cannot be measured.
+int64_t FlightFileLength(FlightFile& file);
+
 // `count` once all elementSize x count bytes have arrived.
 size_t ReadFileWithRetry(FlightFile& file, void* buffer, size_t elementSize, size_t count);
 size_t ReadFileOrFail(FlightFile& file, void* buffer, size_t elementSize, size_t count);

@@ -10,6 +10,7 @@ uint8_t* ImageMemoryEnd = nullptr;
 CockpitViewBankRecord CockpitViewBanks[kCockpitViewCount] = {};
 uint8_t CockpitViewBanksLoaded = 0;
 LoadoutRecord Loadout;
+char FlightCdDrive = 'd';
 
 std::array<uint8_t, 69> CapturesByCraftType{};
 
@@ -22,4 +23,5 @@ void ResetFlightGlobals() {
     std::fill(std::begin(CockpitViewBanks), std::end(CockpitViewBanks), CockpitViewBankRecord{});
     CockpitViewBanksLoaded = 0;
     Loadout = LoadoutRecord{};
+    FlightCdDrive = 'd';
 }

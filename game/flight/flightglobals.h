@@ -123,4 +123,8 @@ extern LoadoutRecord Loadout;
 // docking errands count them; the scoring reads them); each stops at 255.
 extern std::array<uint8_t, 69> CapturesByCraftType;
 
+// The letter of the CD drive, which the front end sets before a flight
+// ('d' until then); the mission voice banks are read from it.
+extern char FlightCdDrive;
+
 void ResetFlightGlobals();

@@ -32,6 +32,8 @@ uint8_t MusicVolume = 12;
 uint8_t VoiceVolume = 15;
 uint8_t EffectsUnmuted = 1;
 uint8_t MusicUnmuted = 1;
+uint8_t EffectsOption = 1;
+uint8_t SpeechOption = 1;
 
 uint16_t& BrightnessFactor = FlightPalette.brightness;
 uint8_t& DetailPreset = FlightDisplay.detailLevel;
@@ -332,6 +334,8 @@ void ResetFlightOptions() {
     BrightnessFactor = kBrightnessBase;
     EffectsUnmuted = 1;
     MusicUnmuted = 1;
+    EffectsOption = 1;
+    SpeechOption = 1;
     OptionsUsedFlag = 0;
 }
 

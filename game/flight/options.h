@@ -84,9 +84,12 @@ extern uint8_t VoiceVolume;
 // their option volumes.
 extern uint8_t EffectsUnmuted;
 extern uint8_t MusicUnmuted;
-// The effects and speech switches that the sound code and films also carry
-// are not options: they stay 1 and the page leaves them alone; the volume
-// sliders do the muting.
+// The effects and speech option bytes that the sound code and films also
+// carry (with either at 0 the flight's effects, respectively speech, stay
+// silent) are not on the page: they stay 1 and the page leaves them alone;
+// the volume sliders do the muting.
+extern uint8_t EffectsOption;
+extern uint8_t SpeechOption;
 
 // The palette's brightness word (256 + 64 x step, 256..704) and the detail
 // preset (0..3; the driver selection sets 3 at flight start), kept in the

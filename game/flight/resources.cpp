@@ -105,14 +105,6 @@ uint8_t EntryKind(uint8_t bank, uint32_t entry) {
     FatalFlightError(1);
 }
 
-int64_t FileLength(FlightFile& file) {
-    const long here = pc::ftell(file.stream);
-    if (here < 0 || pc::fseek(file.stream, 0, SEEK_END) != 0) return -1;
-    const long end = pc::ftell(file.stream);
-    pc::fseek(file.stream, here, SEEK_SET);
-    return end;
-}
-
 // A handle of `bytes` bytes allocated with the flight buffers unlocked,
 // then locked; no handle closes the bank and ends the flight through fatal
 // text 0.
@@ -173,7 +165,7 @@ void LoadBank(uint8_t bank) {
     path += ".PQD";
     FlightFile file;
     OpenFileWithRetry(file, path.c_str(), "rb", 1);
-    const int64_t length = FileLength(file);
+    const int64_t length = FlightFileLength(file);
     uint8_t header[16];
     if (length < int64_t{sizeof header}) BadBank(file, path.c_str());
     ReadFileWithRetry(file, header, 1, sizeof header);

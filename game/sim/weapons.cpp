@@ -167,7 +167,7 @@ void UpdateBeam() {
     const bool runs = craft != nullptr && (craft->primaryWorking & SystemBeam) != 0 &&
                       (craft->beamFlags & kBeamOn) != 0 && craft->beamEnergy > 0 && PlayerEjected == 0;
     if (!runs) {
-        SetBeamTone(0);
+        SetLockTone(0);
         BeamTarget = NoObject;
         return;
     }
@@ -192,7 +192,7 @@ void UpdateBeam() {
     }
     BeamTarget = best;
     if (best != NoObject) CraftStates[best].beamFlags |= craft->beamKind == 2 ? kHeldByBeamTwo : kHeldByBeamOne;
-    SetBeamTone(1);
+    SetLockTone(1);
 }
 
 // AI craft set their own power: shields by how full the front shield is,

@@ -104,9 +104,6 @@ const XSoundObject* LiveSoundObject(intptr_t sound) {
     return nullptr;
 }
 
-// Flight ids: a sound slot's handle (0: none).
-XHandle SlotHandle(intptr_t sound) { return sound >= 0 && sound < kSoundSlotCount ? SoundSlots[sound] : 0; }
-
 }  // namespace
 
 int16_t StartSoundSystem() {
@@ -149,7 +146,7 @@ intptr_t GetSoundData(intptr_t sound) {
             CacheMusicResource(index);
             return reinterpret_cast<intptr_t>(GetMusicCacheData(index));
         }
-        const XHandle handle = SlotHandle(sound);
+        const XHandle handle = SoundSlotHandle(sound);
         if (handle == 0) return 0;
         void* address = XMemHdlLock(handle);
         XMemHdlUnlock(handle);
@@ -171,7 +168,7 @@ intptr_t GetSoundDataSize(intptr_t sound) {
             const int32_t index = static_cast<int32_t>(std::min<intptr_t>(sound - kMusicSoundBase, INT32_MAX));
             return GetMusicCacheData(index) != nullptr ? kMusicCacheSlotSize : 0;
         }
-        XMemHdlPeek(SlotHandle(sound), &size);
+        XMemHdlPeek(SoundSlotHandle(sound), &size);
         return size;
     case SOUND_MODE_FRONT: {
         const XSoundObject* o = LiveSoundObject(sound);

@@ -56,6 +56,7 @@
 #include "game/sound/kalix.h"
 #include "game/sound/kxloader.h"
 #include "game/sound/effects.h"
+#include "game/sound/music.h"
 #include "game/sound/sndstore.h"
 #include "lib/platform/xblit.h"
 #include "lib/platform/xfile.h"
@@ -151,6 +152,7 @@ inline void ResetGameState() {
     ResetFilmState();
     ResetTacMapState();
     ResetEffectsState();
+    ResetMusicState();
     ResetFlightInput();
     ResetFlightOptions();
     ResetStringsFile();

@@ -50,7 +50,8 @@ void LoadoutFromMission(const char* name) {
 
 bool StartFlightProgram(XMemPools& pools) {
     ReadInstallConfig();
-    FindCdDrive(kCdProbe);
+    const char cd = FindCdDrive(kCdProbe);
+    if (cd != 0) FlightCdDrive = cd;
     if (FindInstallDirectory() == 0) return false;
     StartSoundSystem();
     EnterFrontSoundMode();
