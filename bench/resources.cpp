@@ -28,6 +28,7 @@
 #include "pc/machine.h"
 #include "tools/lib/demo.h"
 #include "tools/lib/demo_flight.h"
+#include "tools/lib/demo_flightsound.h"
 #include "tools/lib/modelbank.h"
 #include "tools/lib/strings.h"
 
@@ -54,6 +55,7 @@ struct Setup {
         tools::DemoWriteFlightData(tree);
         tools::DemoWriteModelBanks(tree);
         tools::DemoWriteStrings(tree);
+        tools::DemoWriteFlightSound(tree);
         machine.dos().mount('C', tree.c.string(), pc::DriveKind::HardDisk);
         XLibSetCheckLevel(1);
         XMemStartup(&pools, 20480, 20480, 0x400000, 2);

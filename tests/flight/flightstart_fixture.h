@@ -2,7 +2,7 @@
 // manager set up as the game sets it up, and a data directory C:\QENDEMO
 // (the CD D:\QENDEMO beside it) holding the demo data set's flight files:
 // STRINGS.DAT from the strings manifest, the flight fonts, vga.pac and both
-// model bank sets.
+// model bank sets, and the flight sound banks.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,6 +24,7 @@
 #include "tests/tools/toolstest.h"
 #include "tools/lib/demo.h"
 #include "tools/lib/demo_flight.h"
+#include "tools/lib/demo_flightsound.h"
 #include "tools/lib/modelbank.h"
 #include "tools/lib/strings.h"
 
@@ -37,6 +38,7 @@ public:
         tools::DemoWriteFlightData(tree);
         tools::DemoWriteModelBanks(tree);
         tools::DemoWriteStrings(tree);
+        tools::DemoWriteFlightSound(tree);
         machine->stopAfterTicks(20000, 99);  // a disk-error box nobody answers
         machine->dos().mount('C', tree.c.string(), pc::DriveKind::HardDisk);
         machine->dos().mount('D', tree.d.string(), pc::DriveKind::Cd);

@@ -4,6 +4,7 @@
 
 #include "pc/dospath.h"
 #include "tools/lib/demo_flight.h"
+#include "tools/lib/demo_flightsound.h"
 #include "tools/lib/demo_install.h"
 #include "tools/lib/demo_missions.h"
 #include "tools/lib/demo_present.h"
@@ -107,6 +108,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteInstall(tree);
     DemoWriteOptions(tree);
     DemoWriteSound(tree);
+    DemoWriteFlightSound(tree);
 }
 
 void DemoPrintSummary(const DemoTree& tree, std::ostream& out) {

@@ -16,6 +16,7 @@ constexpr uint8_t kPirates = 4;
 constexpr uint8_t kAlways = 0;
 constexpr uint8_t kArrived = 1;
 constexpr uint8_t kDestroyed = 2;
+constexpr uint8_t kDocked = 7;
 constexpr uint8_t kLeftBattle = 12;
 constexpr uint8_t kByGroup = 1;
 constexpr uint8_t kBySide = 5;
@@ -223,13 +224,14 @@ QenMission DemoMission() {
     QenSetWaypoint(freight, 5, -10, 120, 0);
 
     FlightGroup shuttle = DemoFlightGroup("SHUTTLE", 24, 1, kPlayerSide);  // Ferry: takes the freighters' cargo
+    shuttle.primaryGoal = {kDocked, kGoalAll};                   // the mission needs it: its hits are reported
     ArrivesOn(shuttle, QenTrigger(kAlways), 0, 30);
     QenSetText(shuttle.cargo, "SPARES");
     shuttle.orders[0] = AtGroup(13, kFreight, 8, 1);
     shuttle.orders[1] = Order(1, 10, 0);  // then leave
     QenSetWaypoint(shuttle, 0, -40, 0, 0);
 
-    FlightGroup escort = DemoFlightGroup("ESCORT", 13, 2, kTraders, 3);  // Hornet
+    FlightGroup escort = DemoFlightGroup("beta 2", 13, 2, kTraders, 3);  // Hornet
     escort.orders[0] = AtGroup(10, kFreight, 6, 4);            // escort position 4
     QenSetWaypoint(escort, 0, -34, 18, 2);
 
@@ -262,7 +264,7 @@ QenMission DemoMission() {
     bandits.orders[0] = Attack(kPlayerSide, kTraders);
     QenSetWaypoint(bandits, 0, 80, 40, 8);
 
-    FlightGroup helpers = DemoFlightGroup("HELPERS", 3, 2, kPlayerSide);  // Arrow
+    FlightGroup helpers = DemoFlightGroup("GAMMA1", 3, 2, kPlayerSide);  // Arrow
     helpers.difficultyFilter = 5;                               // easy and medium
     ArrivesOn(helpers, QenTrigger(kDestroyed, kByGroup, kAlpha, kAtLeastOne), 0, 15);
     helpers.orders[0] = Attack(kHostile, kPirates);
