@@ -16,7 +16,6 @@ constexpr uint8_t kPirates = 4;
 constexpr uint8_t kAlways = 0;
 constexpr uint8_t kArrived = 1;
 constexpr uint8_t kDestroyed = 2;
-constexpr uint8_t kDocked = 7;
 constexpr uint8_t kLeftBattle = 12;
 constexpr uint8_t kByGroup = 1;
 constexpr uint8_t kBySide = 5;
@@ -224,7 +223,6 @@ QenMission DemoMission() {
     QenSetWaypoint(freight, 5, -10, 120, 0);
 
     FlightGroup shuttle = DemoFlightGroup("SHUTTLE", 24, 1, kPlayerSide);  // Ferry: takes the freighters' cargo
-    shuttle.primaryGoal = {kDocked, kGoalAll};                   // the mission needs it: its hits are reported
     ArrivesOn(shuttle, QenTrigger(kAlways), 0, 30);
     QenSetText(shuttle.cargo, "SPARES");
     shuttle.orders[0] = AtGroup(13, kFreight, 8, 1);
