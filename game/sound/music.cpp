@@ -263,6 +263,15 @@ void HandOver(intptr_t type, intptr_t from, intptr_t to) {
     else KxDeferCommand(9, pc::KX_OP_STOP_SOUND, {from});
 }
 
+// A waiting segment starts and becomes the playing one, its marker armed.
+void TakeOver(intptr_t type, intptr_t from, intptr_t to) {
+    KxStartMusic(to, 0);
+    KxReleaseSound(to);
+    HandOver(type, from, to);
+    ArmMarker(to);
+    director.playing = to;
+}
+
 void SetParts(intptr_t segment, uint16_t mask) {
     for (int i = 0; i < kParts; ++i) KxSetParam(segment, pc::KX_PARAM_PART_ENABLE + i, Bit(mask, i) ? kPartOn : 0);
 }
@@ -487,12 +496,7 @@ void OnMusicMarker(intptr_t notification) {
         director.stingPriority = 0;
     }
     if (director.sting != 0) {
-        const intptr_t sting = director.sting;
-        KxStartMusic(sting, 0);
-        KxReleaseSound(sting);
-        HandOver(notification, playing, sting);
-        ArmMarker(sting);
-        director.playing = sting;
+        TakeOver(notification, playing, director.sting);
         director.sting = 0;
         director.stingPriority = 0;
         director.playingMood = 0;
@@ -501,12 +505,7 @@ void OnMusicMarker(intptr_t notification) {
         director.queued = 0;
     } else if (director.queued != 0 &&
                (notification == 1 || (notification == 2 && director.playingMood != director.mood))) {
-        const intptr_t queued = director.queued;
-        KxStartMusic(queued, 0);
-        KxReleaseSound(queued);
-        HandOver(notification, playing, queued);
-        ArmMarker(queued);
-        director.playing = queued;
+        TakeOver(notification, playing, director.queued);
         director.queued = 0;
         director.stingNumber = 0;
         director.playingMood = director.mood;
