@@ -28,10 +28,9 @@ int ClipSyllables(int clip) {
     return 2 + clip % 3;
 }
 
+// "SFX04", "MSG00": the stem and two digits (n below 100).
 std::string Numbered(const char* stem, size_t n) {
-    char name[9];
-    std::snprintf(name, sizeof name, "%s%02zu", stem, n);
-    return name;
+    return std::string(stem) + static_cast<char>('0' + n / 10 % 10) + static_cast<char>('0' + n % 10);
 }
 
 // About one syllable for every five letters of a text field.
