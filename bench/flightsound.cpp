@@ -1,6 +1,6 @@
-// Flight sound: PlayObjectSound over one frame's worth of sounds (120 craft
-// around the camera, 30 shots, 10 explosions) against an engine entry that
-// answers at once, and loading the demo's flight sound banks (the music
+// Flight sound: PlayObjectSound over one frame's worth of sounds (the 120
+// object slots around the camera, 30 shots, 10 explosions) against an
+// engine entry that answers at once, and loading the demo's flight sound banks (the music
 // store, SFXBLAST.PQD and SFXDOE.PQD) and freeing them again.
 // Counters: ns_per_frame and ns_per_sound; banks_ms and mb_per_s.
 #include <benchmark/benchmark.h>
@@ -63,17 +63,19 @@ void BM_ObjectSoundsOfAFrame(benchmark::State& state) {
         seed = seed * 1103515245u + 12345u;
         return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(2 * span)) - span;
     };
-    // 120 craft (and their engines), 30 shots, 10 explosions.
-    for (uint16_t s = 0; s < 160; ++s) {
+    // The 120 object slots each with its sound; 30 of them are shots whose
+    // fire sounds too, 10 explosions whose blast sounds too.
+    for (uint16_t s = 0; s < ObjectSlotCount; ++s) {
         ObjectSlot& o = ObjectTable[s];
-        o.objectType = s < 120 ? 2 : s < 150 ? 137 : 30;
-        o.status = s < 120 ? 0 : s < 150 ? 1 : 5;
-        o.ownerSlot = s < 150 && s >= 120 ? static_cast<uint16_t>(s % 7) : 0xFFFF;
+        const bool shot = s >= 80 && s < 110, blast = s >= 110;
+        o.objectType = shot ? 137 : blast ? 30 : 2;
+        o.status = shot ? 1 : blast ? 5 : 0;
+        o.ownerSlot = shot ? static_cast<uint16_t>(s % 7) : 0xFFFF;
         o.position = {next(60000), next(60000), next(60000)};
         o.previous = o.position;
-        const uint8_t effect = s < 120 ? static_cast<uint8_t>(42 + s % 6) : s < 150 ? static_cast<uint8_t>(4 + s % 11)
-                                                                           : static_cast<uint8_t>(19 + s % 6);
-        sounds.push_back({effect, s});
+        sounds.push_back({static_cast<uint8_t>(42 + s % 6), s});
+        if (shot) sounds.push_back({static_cast<uint8_t>(4 + s % 11), s});
+        if (blast) sounds.push_back({static_cast<uint8_t>(19 + s % 6), s});
     }
     int64_t handled = 0;
     for (auto _ : state) {
