@@ -1,8 +1,8 @@
 // Flight sound: PlayObjectSound over one frame's worth of sounds (the 120
 // object slots around the camera, 30 shots, 10 explosions) against an
-// engine entry that answers at once, and loading the demo's flight sound banks (the music
-// store, SFXBLAST.PQD and SFXDOE.PQD) and freeing them again.
-// Counters: ns_per_frame and ns_per_sound; banks_ms and mb_per_s.
+// engine entry that answers at once; and loading the demo's flight sound
+// banks (the music store, SFXBLAST.PQD and SFXDOE.PQD) and freeing them.
+// Counters: ns_per_sound and sounds_per_frame; mb_per_s and segments.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
