@@ -104,6 +104,8 @@ struct CockpitViewBankRecord {
     const uint8_t* picture = nullptr;
     const uint8_t* mask = nullptr;
     const uint8_t* palette = nullptr;
+    int32_t pictureBytes = 0;
+    int32_t maskBytes = 0;
 };
 extern CockpitViewBankRecord CockpitViewBanks[kCockpitViewCount];
 extern uint8_t CockpitViewBanksLoaded;

@@ -1,10 +1,42 @@
-// The cockpit instruments, brought up to date once per drawn frame.
+// The cockpit instruments, brought up to date once per drawn frame on top of
+// the panel picture: radar scopes, weapon bars and mount lights, warhead
+// counters and lights, shield and hull gauges, speed, throttle, power bars,
+// beam energy, the mission clock, system, equipment and threat lights. Each
+// sits at an indicator slot of the cockpit layout (cockpit.h) and is drawn
+// only when the state it shows changes.
 #pragma once
 
+#include <cstdint>
+
+#include "game/flight/cockpit.h"
+
+// The state each slot last drew; kIndicatorRedraw forces a redraw.
+constexpr int16_t kIndicatorRedraw = -2;
+extern int16_t IndicatorCache[kCockpitIndicators];
+
+// Invalidates every slot and draws the whole cockpit again.
+void RedrawCockpit();
 // Once per drawn frame, after the 3D view.
 void UpdateCockpit();
-// The system lights of the cockpit, after the damage code took a system.
+// The target camera's read-outs are drawn again at the next update (their
+// indicator cache entry forgotten).
+void ForgetTargetCameraReadout();
+
+// Slot primitives: nothing is drawn when the state equals the cache.
+// Image (base + state) at the slot, the slot's colour transparent.
+void DrawIndicatorImage(uint16_t slot, int16_t state);
+// The slot's base image with every opaque pixel in `colour`.
+void DrawIndicatorSilhouette(uint16_t slot, uint8_t colour);
+// A number of the slot's digit count, `forced` trailing digits always.
+void DrawIndicatorNumber(uint16_t slot, uint16_t value, uint16_t forced);
+// `segments` images upwards from the slot, the first `count` lit (base + 1),
+// the rest base + 0.
+void DrawIndicatorBar(uint16_t count, uint16_t slot, uint16_t segments, uint16_t step);
+
+// The system lights of the cockpit systems, and the equipment lights of
+// equipment the craft lacks switched off (view 0).
 void DrawSystemLights();
-// Draws the whole cockpit again on the next frame (its contents changed
-// outside the flight's own updates, e.g. the craft was rearmed).
-void RedrawCockpit();
+void ClearEquipmentLights();
+
+// Puts the instruments' state back as the program starts (tests call it first).
+void ResetInstrumentsState();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/flight/cockpit.h"
 #include "game/flight/flightfile.h"
 #include "game/flight/flightglobals.h"
 #include "game/flight/strings.h"
@@ -511,6 +512,7 @@ void FreeFlightResources() {
     FlightGlobalsBlock& g = FlightGlobals;
     FlightHandleSet& h = g.handles;
     UnlockFlightBuffers();
+    ReleaseCockpitMemory();
     if (h.musicStore != 0) {
         FreeIfSet(h.musicStore);
         if (FlightMusicOn != 0) FreeMusicStore();
@@ -528,11 +530,6 @@ void FreeFlightResources() {
     g.smallFontBytes = 0;
     PointFonts();
 
-    for (CockpitViewBankRecord& bank : CockpitViewBanks) {
-        FreeIfSet(bank.handle);
-        bank = CockpitViewBankRecord{};
-    }
-    CockpitViewBanksLoaded = 0;
 
     // Types that share one resource share its handle: it is freed once.
     for (uint16_t t = 0; t < ObjectTypeCount; ++t) {

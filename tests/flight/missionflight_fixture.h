@@ -16,6 +16,7 @@
 #include "lib/platform/xio.h"
 #include "lib/platform/xtimer.h"
 #include "tests/flight/flightstart_fixture.h"
+#include "tools/lib/demo_cockpit.h"
 #include "tools/lib/demo_missions.h"
 
 class MissionFlightTest : public FlightStartTest {
@@ -24,6 +25,7 @@ public:
         FlightStartTest::SetUp();
         tools::DemoWriteMissions(tree);
         tools::DemoWriteOptions(tree);
+        tools::DemoWriteCockpits(tree);
     }
 
     // Runs `body` as the program after the front end's part: the flight

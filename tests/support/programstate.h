@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "game/flight/cockpit.h"
+#include "game/flight/instruments.h"
 #include "game/flight/cockpitkeys.h"
 #include "game/flight/controls.h"
 #include "game/flight/filmplay.h"
@@ -143,6 +144,7 @@ inline void ResetGameState() {
     ResetHyperspaceState();
     ResetControlsState();
     ResetCockpitState();
+    ResetInstrumentsState();
     ResetCockpitKeysState();
     ResetPilotScoreState();
     ResetMissionFlightState();

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "pc/dospath.h"
+#include "tools/lib/demo_cockpit.h"
 #include "tools/lib/demo_flight.h"
 #include "tools/lib/demo_flightsound.h"
 #include "tools/lib/demo_install.h"
@@ -105,6 +106,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteStrings(tree);
     DemoWriteMissions(tree);
     DemoWriteModelBanks(tree);
+    DemoWriteCockpits(tree);
     DemoWriteInstall(tree);
     DemoWriteOptions(tree);
     DemoWriteSound(tree);
