@@ -474,8 +474,10 @@ int32_t BuildCockpitMask(const uint8_t* image, int32_t imageBytes, int32_t width
     int32_t runs[1024];
     for (int32_t row = 0; row < rows; ++row) {
         if (i >= imageBytes) {
-            if (!PutCoveredRow(at, end, width)) break;
-            continue;
+            uint8_t* rowStart = at;
+            if (PutCoveredRow(at, end, width)) continue;
+            at = rowStart;
+            break;
         }
         const int8_t start = static_cast<int8_t>(image[i++]);
         const bool openFirst = start >= 0;

@@ -108,6 +108,7 @@ TEST_F(CockpitMaskTest, FullMasksOpenEveryRowAndStopAtTheBufferEnd) {
     uint8_t out[6] = {};
     EXPECT_EQ(BuildFullMask(640, 4, out, 6), 4);
     EXPECT_EQ(BuildCockpitMask(Bytes{1, 0, 64, 1, 0, 64}.data(), 6, 320, 2, false, out, 5), 3);
+    EXPECT_EQ(BuildCockpitMask(nullptr, 0, 320, 2, false, out, 4), 3) << "no half-written covered row";
 }
 
 TEST_F(CockpitMaskTest, EncodedMasksComeBackAsTheirFlagsInBothCodings) {

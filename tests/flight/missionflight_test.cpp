@@ -13,6 +13,7 @@
 #include "game/flight/filmplay.h"
 #include "game/flight/flightglobals.h"
 #include "game/flight/messages.h"
+#include "game/flight/cockpit.h"
 #include "game/flight/missionflight.h"
 #include "game/flight/options.h"
 #include "game/render/model.h"
@@ -505,7 +506,7 @@ TEST_F(MissionFlightTest, TheDemoMissionStartsFliesAndEndsInBothModes) {
     for (uint16_t mode : {kFlightMode320, kFlightMode640}) {
         const std::string row = mode == kFlightMode320 ? "320x200" : "640x480";
         std::vector<uint8_t> screen;
-        int32_t viewHeight = 0, width = 0;
+        int32_t viewHeight = 0, width = 0, scopeCentre[2] = {};
         const int code = Fly(mode, "mission\\DEMO.QEN", [&] {
             StartMissionFlight();
             EXPECT_EQ(FlightLoading, 0) << row;
@@ -526,6 +527,8 @@ TEST_F(MissionFlightTest, TheDemoMissionStartsFliesAndEndsInBothModes) {
             screen = pc::captureIndexed(pc::Machine::current()).pixels;
             viewHeight = FlightScreen.viewHeight;
             width = FlightScreen.width;
+            scopeCentre[0] = PlayerCockpit.indicators[0].x;
+            scopeCentre[1] = PlayerCockpit.indicators[0].y;
             EndMissionFlight();
             EXPECT_EQ(FlightPaletteUp, 0) << row;
             EXPECT_EQ(FlightGlobals.handles.viewBuffer, 0) << row;
@@ -534,17 +537,18 @@ TEST_F(MissionFlightTest, TheDemoMissionStartsFliesAndEndsInBothModes) {
         EXPECT_EQ(code, 7) << row << ": " << machine->stdoutText();
         EXPECT_EQ(machine->vga().mode(), 0x13) << row;
         // The view shows mostly background with stars (and the backdrop's
-        // images), the clock in its top right corner.
+        // images), the cockpit's radar scopes in the panel's scope colour.
         ASSERT_EQ(screen.size(), size_t(width) * (mode == kFlightMode320 ? 200 : 480)) << row;
         const auto viewEnd = screen.begin() + ptrdiff_t(width) * viewHeight;
         const auto stars = std::count_if(screen.begin(), viewEnd, [](uint8_t p) { return p >= 252; });
         const auto background = std::count(screen.begin(), viewEnd, uint8_t{251});
         EXPECT_GT(stars, 20) << row;
         EXPECT_GT(background, width * viewHeight / 2) << row;
-        int clock = 0;
-        for (int32_t y = 2; y < 12; ++y)
-            for (int32_t x = width - 40; x < width; ++x) clock += screen[size_t(y) * width + x] == 255;
-        EXPECT_GT(clock, 10) << row;
+        int scope = 0;
+        for (int32_t y = scopeCentre[1] - 8; y < scopeCentre[1] + 8; ++y)
+            for (int32_t x = scopeCentre[0] - 8; x < scopeCentre[0] + 8; ++x)
+                scope += screen[size_t(y) * width + x] == kScopeBackgroundColor;
+        EXPECT_GT(scope, 200) << row;
     }
 }
 

@@ -83,10 +83,10 @@ TEST_F(FrameFlightTest, TheScenesFramesArePinned) {
         const char* hash;
     };
     const Shot shots[] = {
-        {kFlightMode320, 0, false, "1ba6202c849d4a15"},
-        {kFlightMode320, 40, true, "458f2f26e4a17ea5"},
-        {kFlightMode640, 12, false, "e61b9a6470129a6b"},
-        {kFlightMode640, 70, true, "0e1e01922d324ff2"},
+        {kFlightMode320, 0, false, "70ceea1d2833b833"},
+        {kFlightMode320, 40, true, "e3bdfaaf0a9ab140"},
+        {kFlightMode640, 12, false, "fd1a3811241c5505"},
+        {kFlightMode640, 70, true, "e56703b3ff6bdfe6"},
     };
     for (const Shot& shot : shots) {
         std::string hash;

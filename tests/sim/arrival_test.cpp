@@ -231,6 +231,7 @@ TEST_F(ArrivalTest, FormationPlacesFollowTheHalfExtentsAndTheLeadersAxes) {
     };
     for (const Row& r : rows) {
         ResetProgramState();
+        PlayerCockpitLoaded = 1;
         Difficulty = 1;
         CraftType[1].halfExtent[0] = 100;
         CraftType[1].halfExtent[1] = 60;
@@ -550,6 +551,7 @@ TEST_F(ArrivalTest, StatusCodesChangeTheCraftAtCreation) {
     };
     for (const Row& r : rows) {
         ResetProgramState();
+        PlayerCockpitLoaded = 1;
         Difficulty = 1;
         CraftTypeRow& type = CraftType[1];
         type.shieldStrength = 1000;
@@ -586,6 +588,7 @@ TEST_F(ArrivalTest, StatusCodesChangeTheCraftAtCreation) {
     // 8 keeps shields on a type without them; without it they are gone.
     for (int8_t status : {0, 8}) {
         ResetProgramState();
+        PlayerCockpitLoaded = 1;
         Difficulty = 1;
         CraftType[1].shieldStrength = 1000;
         CraftType[1].shieldFlag = 0;
@@ -617,6 +620,7 @@ TEST_F(ArrivalTest, ThePlayersCraftAndTheEasiestDifficulty) {
     };
     for (const Row& r : rows) {
         ResetProgramState();
+        PlayerCockpitLoaded = 1;
         Difficulty = r.difficulty;
         const uint8_t c = static_cast<uint8_t>(r.craftCode - 1);
         CraftTypeRow& type = CraftType[c];
@@ -687,6 +691,7 @@ TEST_F(ArrivalTest, TheEasiestDifficultyChangesSkillsBySideAndClass) {
     };
     for (const Row& r : rows) {
         ResetProgramState();
+        PlayerCockpitLoaded = 1;
         Difficulty = 0;
         QenMission m = FlyableMission(0);
         FlightGroup g = TestGroup("SKILL", r.code, 1, r.iff);

@@ -3,6 +3,8 @@
 // with the mission writer.
 #pragma once
 
+#include "game/flight/cockpit.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -57,6 +59,7 @@ protected:
         std::filesystem::create_directories(dir.path / "MISSION");
         machine->dos().mount('C', dir.path.string(), pc::DriveKind::HardDisk);
         Difficulty = 1;
+        PlayerCockpitLoaded = 1;  // no cockpit files here: the mission reset loads none
     }
 
     void Put(const std::string& file, const std::vector<uint8_t>& bytes) {
