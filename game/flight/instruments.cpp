@@ -75,9 +75,9 @@ void DrawIndicatorBar(uint16_t count, uint16_t slot, uint16_t segments, uint16_t
     }
 }
 
-void DrawSystemLights() {}
+void DrawSystemLights() { NOT_YET_BUILT(); }
 
-void ClearEquipmentLights() {}
+void ClearEquipmentLights() { NOT_YET_BUILT(); }
 
 void RedrawCockpit() {
     std::fill(std::begin(IndicatorCache), std::end(IndicatorCache), kIndicatorRedraw);
