@@ -9,10 +9,33 @@
 #include <cstdint>
 
 #include "game/flight/cockpit.h"
+#include "game/render/viddrv.h"
 
 // The state each slot last drew; kIndicatorRedraw forces a redraw.
 constexpr int16_t kIndicatorRedraw = -2;
 extern int16_t IndicatorCache[kCockpitIndicators];
+
+// The radar's four blip lists: a toggle picks the pair (front, rear) that
+// this frame fills; the other pair holds last frame's dots, erased first.
+// A full list takes further blips in its last entry.
+constexpr uint16_t kRadarListLength = 48;
+struct RadarStateRecord {
+    ScopeDot lists[4][kRadarListLength] = {};
+    uint16_t counts[4] = {};
+    uint8_t toggle = 0;
+    uint16_t targetX = 0;  // the current target's blip
+    uint16_t targetY = 0;
+    uint8_t targetSeen = 0;
+    uint8_t markerDrawn = 0;
+};
+extern RadarStateRecord RadarState;
+
+// Adds object id's blip to this frame's list of the front scope (ahead) or
+// the rear one.
+void AddRadarBlip(uint16_t id);
+// The scope offset (a, b) of a player-relative point: side and down scaled
+// by the focal length over the depth, limited to the scope's rim.
+void RadarProject(int32_t side, int32_t down, int32_t depth, int32_t& a, int32_t& b);
 
 // Invalidates every slot and draws the whole cockpit again.
 void RedrawCockpit();

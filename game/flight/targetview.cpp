@@ -11,3 +11,7 @@ void ComputeTargetDirection(uint16_t id, uint16_t forTargetView) {
     (void)id;
     (void)forTargetView;
 }
+
+void DrawTargetDisplay() { NOT_YET_BUILT(); }
+
+void DrawTargetCameraReadouts() { NOT_YET_BUILT(); }

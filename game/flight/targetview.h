@@ -13,5 +13,10 @@ void ComputeTargetDirection(uint16_t id, uint16_t forTargetView);
 // is never a target (0xFFFD) makes the display draw its panel again.
 extern uint16_t TargetDisplayShownId;
 
+// The target display of the front cockpit (slot 2 and its read-outs).
+void DrawTargetDisplay();
+// The target camera view's read-outs and their lights (view 20).
+void DrawTargetCameraReadouts();
+
 // The display's state as at program start (tests call it first).
 void ResetTargetViewState();

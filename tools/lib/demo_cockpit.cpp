@@ -191,12 +191,12 @@ void Window(const Geometry& g, int32_t which, CockpitViewDef& v) {
 enum Image : uint8_t {
     kWeaponBar = 0,     // +0 empty, +1 charged, +2 charged high
     kPowerBar = 3,      // +0 off, +1 on
-    kLight = 5,         // states 0 off, 1 green, 2 amber, 3 red
-    kSystemLight = 9,   // state 0 working, 13 out
-    kShieldGauge = 23,  // silhouette
-    kBeamSegment = 24,  // silhouette
-    kImageCountA = 25,
-    kRecordingLight = 25,  // the one image of count B
+    kLight = 5,         // states 0 off, 1 green, 2 amber, 3 red, 4 white
+    kSystemLight = 10,  // state 0 working, 13 out
+    kShieldGauge = 24,  // silhouette
+    kBeamSegment = 25,  // silhouette
+    kImageCountA = 26,
+    kRecordingLight = 26,  // the one image of count B
 };
 
 std::vector<uint8_t> Box(int32_t w, int32_t h, uint8_t colour, uint8_t rim) {
@@ -216,7 +216,7 @@ std::vector<std::vector<uint8_t>> PanelImages(const Geometry& g) {
     images.push_back(Box(4 * s, g.wide ? 4 : 1, 3, 3));
     images.push_back(Box(4 * s, g.wide ? 4 : 1, 37, 37));
     // Lights.
-    for (uint8_t c : {uint8_t(10), uint8_t(36), uint8_t(34), uint8_t(33)}) images.push_back(Box(4 * s, 3 * s, c, 1));
+    for (uint8_t c : {uint8_t(10), uint8_t(36), uint8_t(34), uint8_t(33), uint8_t(38)}) images.push_back(Box(4 * s, 3 * s, c, 1));
     // System lights: state 0 working, 1..12 as 0, 13 out.
     for (int32_t k = 0; k <= 13; ++k) images.push_back(Box(6 * s, 2 * s, k == 13 ? 33 : 35, k == 13 ? 33 : 35));
     // The shield gauge: an arc 24 x 3 (48 x 6).

@@ -1,0 +1,157 @@
+// The cockpit instruments in a started flight on the demo cockpits: gauges
+// drawn once after a switch and not again while unchanged, the throttle in
+// percent, radar blips on the rim and in full lists, and a target that
+// explodes dropped with its message once; radar projection on the rims of
+// both scopes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "game/flight/cockpit.h"
+#include "game/flight/controls.h"
+#include "game/flight/instruments.h"
+#include "game/flight/messages.h"
+#include "game/render/vesa.h"
+#include "game/render/viddrv.h"
+#include "game/sim/objtable.h"
+#include "tests/flight/missionflight_fixture.h"
+#include "tests/support/programstate.h"
+
+namespace {
+
+class RadarProjectTest : public ProgramStateTest {};
+
+TEST_F(RadarProjectTest, FarPointsLandOnTheRimNeverOutside) {
+    struct Row {
+        int32_t side, down, depth;
+    };
+    const Row rows[] = {{100000, 0, 10},   {-100000, 0, 10}, {0, 100000, 10},   {0, -100000, 1},
+                        {70000, 70000, 5}, {-9000, 30000, 2}, {30000, -100, 1}, {5, 5, 0}};
+    for (const uint16_t mode : {kFlightMode320, kFlightMode640}) {
+        FlightDisplay.currentMode = mode;
+        FlightProjection.focalShift = mode == kFlightMode320 ? 8 : 9;
+        for (const Row& row : rows) {
+            int32_t a = 0, b = 0;
+            RadarProject(row.side, row.down, row.depth, a, b);
+            if (a != 0) {
+                EXPECT_EQ(a < 0, row.side < 0);
+            }
+            if (b != 0) {
+                EXPECT_EQ(b < 0, row.down < 0);
+            }
+            if (mode == kFlightMode320) {
+                // The ellipse 21 wide, 18 high.
+                EXPECT_LE(a * a * 18 * 18 + b * b * 21 * 21, 22 * 22 * 18 * 18) << row.side << " " << row.down;
+            } else {
+                EXPECT_LE(a * a + b * b, 45 * 45) << row.side << " " << row.down;
+            }
+        }
+        int32_t a = 0, b = 0;
+        RadarProject(100000, 0, 10, a, b);
+        EXPECT_EQ(a, mode == kFlightMode320 ? 21 : 44) << "straight to the side: on the rim";
+        EXPECT_EQ(b, 0);
+        RadarProject(1, 2, 1000, a, b);
+        EXPECT_EQ(a, 0) << "ahead: the centre";
+    }
+}
+
+int Draws = 0;
+void (*RealDrawRle)(const uint8_t*, int32_t, int32_t, int32_t, uint8_t, int32_t) = nullptr;
+void CountDrawRle(const uint8_t* data, int32_t size, int32_t x, int32_t y, uint8_t transparent, int32_t mirror) {
+    ++Draws;
+    RealDrawRle(data, size, x, y, transparent, mirror);
+}
+
+class InstrumentsTest : public MissionFlightTest {
+public:
+    bool Flight(uint16_t mode, const std::function<void()>& body) {
+        const int code = Fly(mode, "mission\\DEMO.QEN", [&] {
+            StartMissionFlight();
+            RealDrawRle = ActiveVideoDriver.drawRle;
+            ActiveVideoDriver.drawRle = CountDrawRle;
+            body();
+            ActiveVideoDriver.drawRle = RealDrawRle;
+            EndMissionFlight();
+        });
+        EXPECT_EQ(code, 7) << machine->stdoutText();
+        return code == 7;
+    }
+    static CraftState& Player() { return CraftStates[PlayerRefs.slotIndex]; }
+};
+
+TEST_F(InstrumentsTest, GaugesAreDrawnOnceAfterASwitchAndNotAgainWhileUnchanged) {
+    ASSERT_TRUE(Flight(kFlightMode320, [] {
+        Draws = 0;
+        UpdateCockpit();
+        EXPECT_EQ(Draws, 0) << "nothing changed since the view was shown";
+        SelectCockpitView(1);
+        Draws = 0;
+        SelectCockpitView(0);
+        const int repaint = Draws;
+        EXPECT_GT(repaint, 30) << "the panel and every image slot";
+        for (uint16_t slot : {19, 20, 21, 22, 23, 24, 25, 26, 27, 30, 36}) EXPECT_NE(IndicatorCache[slot], kIndicatorRedraw) << slot;
+        Draws = 0;
+        UpdateCockpit();
+        EXPECT_EQ(Draws, 0);
+        Player().laserPower = static_cast<uint8_t>(Player().laserPower == 4 ? 3 : 4);
+        UpdateCockpit();
+        EXPECT_EQ(Draws, 12 + 12) << "the laser and engine bars, 12 segments each";
+    }));
+}
+
+TEST_F(InstrumentsTest, ThrottleShowsPercentDoubledWithTheBoostOff) {
+    ASSERT_TRUE(Flight(kFlightMode640, [] {
+        Player().throttle = 32767;
+        Player().boostSwitch = 0xFFFF;
+        UpdateCockpit();
+        EXPECT_EQ(IndicatorCache[25], 100);
+        Player().boostSwitch = 0;
+        UpdateCockpit();
+        EXPECT_EQ(IndicatorCache[25], 50);
+    }));
+}
+
+TEST_F(InstrumentsTest, AFullScopeListTakesFurtherBlipsInItsLastEntry) {
+    ASSERT_TRUE(Flight(kFlightMode320, [] {
+        RadarState.toggle = 0;
+        RadarState.counts[0] = kRadarListLength - 1;
+        const uint16_t me = PlayerRefs.slotIndex;
+        const uint16_t a = me == 1 ? 2 : 1;
+        const uint16_t b = me == 3 ? 4 : 3;
+        CraftStates[a].view[0] = -5000, CraftStates[a].view[1] = 0, CraftStates[a].view[2] = 100;
+        CraftStates[b].view[0] = 5000, CraftStates[b].view[1] = 0, CraftStates[b].view[2] = 100;
+        AddRadarBlip(a);
+        EXPECT_EQ(RadarState.counts[0], kRadarListLength);
+        const uint16_t left = RadarState.lists[0][kRadarListLength - 1].x;
+        AddRadarBlip(b);
+        EXPECT_EQ(RadarState.counts[0], kRadarListLength);
+        EXPECT_GT(RadarState.lists[0][kRadarListLength - 1].x, left) << "the 49th replaced the 48th";
+        EXPECT_EQ(RadarState.lists[0][kRadarListLength - 1].x, PlayerCockpit.indicators[0].x + 21);
+    }));
+}
+
+TEST_F(InstrumentsTest, AnExplodingTargetIsDroppedWithItsMessageOnce) {
+    ASSERT_TRUE(Flight(kFlightMode320, [] {
+        const uint16_t me = PlayerRefs.slotIndex;
+        uint16_t target = NoObject;
+        for (uint16_t n = 0; n < CraftSlotCount && target == NoObject; ++n)
+            if (n != me && ObjectTable[n].objectType != 0) target = n;
+        ASSERT_NE(target, NoObject);
+        ClearMessageQueue();
+        CurrentTarget = target;
+        UpdateCockpit();
+        EXPECT_EQ(CurrentTarget, target) << "a live target stays";
+        ObjectTable[target].slotClass = 13;
+        UpdateCockpit();
+        UpdateCockpit();
+        EXPECT_EQ(CurrentTarget, NoObject);
+        EXPECT_EQ(PreviousTarget, target);
+        const auto shown = std::count_if(MessageQueue.begin(), MessageQueue.end(),
+                                         [](const MessageEntry& e) { return e.number == 170; });
+        EXPECT_EQ(shown, 1);
+    }));
+}
+
+}  // namespace
