@@ -150,6 +150,18 @@ bool ReadImageRun(const uint8_t* image, int32_t bytes, int32_t& i, int32_t& run)
     return true;
 }
 
+// Reads view v's bank at the load position into `bank`'s addresses.
+void ReadBankInto(CockpitViewBankRecord& bank, uint16_t v) {
+    const uint8_t* pointers[kBankResources] = {};
+    int32_t sizes[kBankResources] = {};
+    LoadViewBankSized(PlayerCockpit.views[v].name, pointers, sizes, kBankResources);
+    bank.picture = pointers[0];
+    bank.mask = pointers[1];
+    bank.palette = pointers[2];
+    bank.pictureBytes = sizes[0];
+    bank.maskBytes = sizes[1];
+}
+
 // The bank of view s for showing: its resources, from its handle or read
 // into the scratch memory now.
 CockpitViewBankRecord ShownBank(uint16_t s) {
@@ -158,14 +170,7 @@ CockpitViewBankRecord ShownBank(uint16_t s) {
     CockpitViewBankRecord scratch;
     ScratchMemory(CockpitLoadPosition, CockpitLoadEnd);
     if (CockpitLoadPosition == nullptr) return scratch;
-    const uint8_t* pointers[kBankResources] = {};
-    int32_t sizes[kBankResources] = {};
-    LoadViewBankSized(PlayerCockpit.views[s].name, pointers, sizes, kBankResources);
-    scratch.picture = pointers[0];
-    scratch.mask = pointers[1];
-    scratch.palette = pointers[2];
-    scratch.pictureBytes = sizes[0];
-    scratch.maskBytes = sizes[1];
+    ReadBankInto(scratch, s);
     return scratch;
 }
 
@@ -351,14 +356,7 @@ void LoadCockpitViewBanks() {
         if (PlayerCockpit.views[v].kind != kViewKindOwnBank || bank.handle == 0) continue;
         CockpitLoadPosition = static_cast<uint8_t*>(XMemHdlLock(bank.handle));
         CockpitLoadEnd = CockpitLoadPosition + XMemHdlSize(bank.handle);
-        const uint8_t* pointers[kBankResources] = {};
-        int32_t sizes[kBankResources] = {};
-        LoadViewBankSized(PlayerCockpit.views[v].name, pointers, sizes, kBankResources);
-        bank.picture = pointers[0];
-        bank.mask = pointers[1];
-        bank.palette = pointers[2];
-        bank.pictureBytes = sizes[0];
-        bank.maskBytes = sizes[1];
+        ReadBankInto(bank, v);
     }
     CockpitViewBanksLoaded = 1;
 }
