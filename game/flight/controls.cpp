@@ -1,5 +1,6 @@
 #include "game/flight/controls.h"
 
+#include "game/sim/hyper.h"
 #include "lib/platform/notyet.h"
 
 uint16_t CurrentTarget = 0xFFFF;
@@ -7,7 +8,11 @@ uint16_t PreviousTarget = 0xFFFF;
 uint16_t IgnoreTarget = 0xFFFF;
 std::array<uint16_t, 3> TargetMemory = {0xFFFF, 0xFFFF, 0xFFFF};
 
-void ReadFrameInput() { NOT_YET_BUILT(); }
+void ReadFrameInput() {
+    NOT_YET_BUILT();
+    // No flight key works while the hyperspace sequence runs.
+    if (HyperspacePhase != 0) RunHyperspaceSequence();
+}
 
 uint8_t IsTargetInSights(uint16_t id, uint8_t strict) {
     NOT_YET_BUILT();

@@ -290,6 +290,10 @@ int16_t PlayObjectSound(uint8_t effect, uint16_t objectId) {
     return 1;
 }
 
+void StopObjectSound(uint8_t effect) {
+    if (Playing(effect)) KxStopSound(effect);
+}
+
 void PlayWeaponSound(uint16_t shot) {
     const ObjectSlot* slot = GetObjectSlot(shot);
     if (slot == nullptr) return;

@@ -48,6 +48,8 @@ uint8_t SoundPanByDirection(uint16_t objectId, uint8_t& volume);
 // played (effects off, the slot empty, an id that names nothing, or a
 // louder instance of the effect playing).
 int16_t PlayObjectSound(uint8_t effect, uint16_t objectId);
+// Stops effect 0..127 wherever it plays.
+void StopObjectSound(uint8_t effect);
 // The fire sound of a shot, by its object type.
 void PlayWeaponSound(uint16_t shot);
 // The warning tone: states 0 and 1 silence it, 3 sounds effect 36, any
