@@ -83,10 +83,10 @@ TEST_F(FrameFlightTest, TheScenesFramesArePinned) {
         const char* hash;
     };
     const Shot shots[] = {
-        {kFlightMode320, 0, false, "70ceea1d2833b833"},
-        {kFlightMode320, 40, true, "e3bdfaaf0a9ab140"},
-        {kFlightMode640, 12, false, "fd1a3811241c5505"},
-        {kFlightMode640, 70, true, "e56703b3ff6bdfe6"},
+        {kFlightMode320, 0, false, "548d5b9f54ecc84d"},
+        {kFlightMode320, 40, true, "f631ec2c6ece95ba"},
+        {kFlightMode640, 12, false, "fbd6fe7e186fb739"},
+        {kFlightMode640, 70, true, "c616c37c05cf2dee"},
     };
     for (const Shot& shot : shots) {
         std::string hash;

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "game/flight/cockpit.h"
 #include "game/flight/filmplay.h"
 #include "game/flight/messages.h"
 #include "game/flight/missionflight.h"
@@ -33,6 +34,15 @@ protected:
         FrameTicks = 4;
         FlightViewport.width = 320;
         FlightViewport.height = 200;
+        // A cockpit of views 0 and 18 with nothing to draw, so that the
+        // sequence's view changes are taken.
+        PlayerCockpit.views[0].kind = 1;
+        PlayerCockpit.views[18].kind = 1;
+        ActiveVideoDriver.blackOut = [] {};
+        ActiveVideoDriver.refreshPalette = [] {};
+        ActiveVideoDriver.setPaletteRange = [](const uint8_t*, int32_t, int32_t) {};
+        ActiveVideoDriver.drawRle = [](const uint8_t*, int32_t, int32_t, int32_t, uint8_t, int32_t) {};
+        ActiveVideoDriver.clearWindow = [] {};
     }
 
     static ObjectSlot& Player() { return ObjectTable[kPlayerSlot]; }
