@@ -222,3 +222,9 @@ void GetObjectName(uint16_t id, uint8_t longForm, char* buffer, size_t size) {
         name.add(static_cast<char>('1' + craft->numberInGroup));
     }
 }
+
+const char* ObjectTypeDisplayName(uint16_t objectType) {
+    const uint8_t craftType = GetCraftTypeIndex(objectType);
+    if (craftType != NotCraft) return DisplayName(craftType);
+    return objectType <= 0xFF ? TypeName(static_cast<uint8_t>(objectType), true) : "";
+}

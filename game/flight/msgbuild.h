@@ -36,3 +36,6 @@ void ReportCraftOrGroup(uint16_t slot, const CraftState* craft, uint16_t text, u
 // or short designation, its group's name and, for a group of more than one
 // craft, its number. Waypoints, free slots and unknown ids give "".
 void GetObjectName(uint16_t id, uint8_t longForm, char* buffer, size_t size);
+// The name an object type is shown by: a craft type's display name, the
+// strings-file names of types 70..84 and 143..154; "" for any other type.
+const char* ObjectTypeDisplayName(uint16_t objectType);

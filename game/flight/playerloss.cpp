@@ -11,7 +11,7 @@
 int16_t RunInfoPages(int16_t page) {
     NOT_YET_BUILT();
     (void)page;
-    return 0;
+    return -1;  // no page shown, no command chosen
 }
 
 uint8_t CanBeRescued(uint16_t id) {
@@ -35,7 +35,7 @@ uint8_t CanBeRescued(uint16_t id) {
 
 void StartEjectSequence() {
     NOT_YET_BUILT();
-    PlayerEjected = 1;
+    PlayerEjected = 1;  // the flight waits for its end from now on
 }
 
 uint16_t GetWeaponMessage(uint16_t objectType) {

@@ -1,5 +1,5 @@
-// Target display and targeting view: the target camera and the display's
-// state the flight sets.
+// Target display and targeting view: the target camera, the display's state
+// the flight sets and the bracket primitive the sight bracket uses.
 #pragma once
 
 #include <cstdint>
@@ -20,3 +20,7 @@ void DrawTargetCameraReadouts();
 
 // The display's state as at program start (tests call it first).
 void ResetTargetViewState();
+// A rectangle outline at (x, y) of width by height pixels in `colour`, added
+// to the span renderer as the vertical edges of a new standalone surface,
+// clipped to the view.
+void AddBracketEdges(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t colour);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/flight/cockpit.h"
+#include "game/flight/cockpitkeys.h"
 #include "game/flight/controls.h"
 #include "game/flight/flightfile.h"
 #include "game/flight/flightglobals.h"
@@ -652,6 +653,7 @@ void ResetMissionState() {
 
     NextDustSlot = FirstDustSlot;
     HyperspacePhase = 0;
+    HyperspaceAbortAllowed = 1;
     CombatStarted = 0;
 
     if (PlayerCockpitLoaded == 0) {
@@ -669,7 +671,9 @@ void ResetMissionState() {
     CurrentTarget = NoObject;
     PreviousTarget = NoObject;
     IgnoreTarget = NoObject;
-    TargetMemory.fill(NoObject);
+    StoredTargets.fill(NoObject);
+    ReinforcementsRequested = 0;
+    PlayerEjected = 0;
     TargetBlinkWord = 0;
     for (uint16_t i = 0; i < CraftSystemCount; ++i) SystemRepairTable[i] = {static_cast<uint8_t>(i), 100, 0};
     GeneralTimers.fill(0);

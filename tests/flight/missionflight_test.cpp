@@ -92,10 +92,11 @@ TEST_F(FrameTest, FrameTimeIsTheTicksGatheredAtMostOneSecond) {
 TEST_F(FrameTest, PlaybackTakesTheRecordsTicksAndZeroCountsAsFour) {
     uint8_t record[kInputRecordBytes] = {};
     FilmPlayback = 1;
-    FilmRecord = record;
+    FilmRecordCount = 100;
     MissionOver = 1;
     for (const auto& [ticks, expectTicks, expectRate] :
          std::vector<std::tuple<uint8_t, uint16_t, uint16_t>>{{0, 4, 59}, {10, 10, 23}, {255, 255, 1}, {4, 4, 59}}) {
+        FilmRecord = record;  // the input step moves on to the next record
         record[kInputRecordTicks] = ticks;
         Frame(3);
         EXPECT_EQ(FrameTicks, expectTicks) << int(ticks);
@@ -132,10 +133,11 @@ TEST_F(FrameTest, FrameSkippingDrawsOneFrameInTheFactorAndCountsSkippedTimeTwice
 
     // The film viewer's fast mode draws about one frame a second of flight
     // time.
-    uint8_t record[kInputRecordBytes] = {};
-    record[kInputRecordTicks] = 59;
+    uint8_t records[9][kInputRecordBytes] = {};
+    for (auto& record : records) record[kInputRecordTicks] = 59;
     FilmPlayback = 1;
-    FilmRecord = record;
+    FilmRecord = records[0];
+    FilmRecordCount = 9;
     FilmFastMode = 1;
     FilmFastBudget = 0;
     FrameSkipFactor = 1;

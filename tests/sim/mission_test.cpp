@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "game/flight/cockpit.h"
+#include "game/flight/cockpitkeys.h"
 #include "game/flight/controls.h"
 #include "game/flight/flightinput.h"
 #include "game/flight/missionflight.h"
@@ -23,6 +24,7 @@
 #include "game/sim/explode.h"
 #include "game/sim/goals.h"
 #include "game/sim/hyper.h"
+#include "game/sim/weapons.h"
 #include "tests/sim/missiontest.h"
 #include "tools/lib/demo_missions.h"
 
@@ -734,7 +736,10 @@ TEST_F(MissionTest, TheResetPreparesTheFlightState) {
     CurrentTarget = 3;
     PreviousTarget = 4;
     IgnoreTarget = 5;
-    TargetMemory = {1, 2, 3};
+    StoredTargets = {1, 2, 3};
+    ReinforcementsRequested = 1;
+    PlayerEjected = 1;
+    HyperspaceAbortAllowed = 0;
     TargetBlinkWord = 0x400;
     SystemRepairTable[4] = {9, 0, 30};
     GeneralTimers.fill(77);
@@ -764,7 +769,10 @@ TEST_F(MissionTest, TheResetPreparesTheFlightState) {
     EXPECT_EQ(CurrentTarget, 0xFFFF);
     EXPECT_EQ(PreviousTarget, 0xFFFF);
     EXPECT_EQ(IgnoreTarget, 0xFFFF);
-    EXPECT_EQ(TargetMemory, (std::array<uint16_t, 3>{0xFFFF, 0xFFFF, 0xFFFF}));
+    EXPECT_EQ(StoredTargets, (std::array<uint16_t, 3>{0xFFFF, 0xFFFF, 0xFFFF}));
+    EXPECT_EQ(ReinforcementsRequested, 0);
+    EXPECT_EQ(PlayerEjected, 0);
+    EXPECT_EQ(HyperspaceAbortAllowed, 1);
     EXPECT_EQ(TargetBlinkWord, 0);
     for (uint16_t i = 0; i < CraftSystemCount; ++i) {
         EXPECT_EQ(SystemRepairTable[i], (SystemRepairEntry{static_cast<uint8_t>(i), 100, 0})) << i;
