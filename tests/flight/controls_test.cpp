@@ -20,10 +20,13 @@
 #include "game/render/fixmath.h"
 #include "game/render/frame.h"
 #include "game/render/orient.h"
+#include "game/render/vesa.h"
+#include "game/sound/kalix.h"
 #include "game/sim/objtable.h"
 #include "game/sim/types.h"
 #include "game/sim/weapons.h"
 #include "lib/platform/xtimer.h"
+#include "pc/kalix/kalix.h"
 #include "pc/pc.h"
 #include "tests/flight/cockpit_fixture.h"
 
@@ -423,6 +426,91 @@ TEST_F(ControlsTest, PlaybackStopsAtTheFilmsEndAndRefillsEveryChunk) {
     EXPECT_EQ(RecordsInBuffer, 0);
     EXPECT_EQ(FilmRecord, buffer.data());
     EXPECT_EQ(RecordsPlayed, 5001u);
+}
+
+// The engine calls of the live keys: group volumes and pauses.
+std::vector<std::pair<int32_t, intptr_t>> engineCalls;
+intptr_t RecordEngine(int32_t op, const intptr_t* args, int32_t count) {
+    if (op == pc::KX_OP_GROUP_VOLUME && count == 2 && args[0] == pc::KX_VOLUME_MASTER) {
+        engineCalls.push_back({op, args[1]});
+        return args[1] < 0 ? 90 : 0;  // the volume asked for
+    }
+    if (op == pc::KX_OP_PAUSE || op == pc::KX_OP_RESUME) engineCalls.push_back({op, 0});
+    return 0;
+}
+
+// Live frames until one read a key (at most 100).
+void LiveFramesUntilAKey() {
+    FlightKey = 0;
+    for (int i = 0; i < 100 && FlightKey == 0; ++i) {
+        ClearMessageQueue();
+        ReadFrameInput();
+        if (FlightKey == 0) pc::idle();
+    }
+}
+
+TEST_F(ControlsTest, TheLiveKeysPauseCalibrateAndSetTheBrightness) {
+    StartDevices(true);
+    engineCalls.clear();
+    KxSetEntry(RecordEngine);
+    // The pause holds the engine silent until the next key.
+    ScriptFromNow({{10, "type p"}, {200, "type x"}});
+    VesaWindowCache[0] = 3;
+    Run(LiveFramesUntilAKey);
+    const std::vector<std::pair<int32_t, intptr_t>> paused = {
+        {pc::KX_OP_GROUP_VOLUME, -1}, {pc::KX_OP_GROUP_VOLUME, 0}, {pc::KX_OP_PAUSE, 0},
+        {pc::KX_OP_GROUP_VOLUME, 90}, {pc::KX_OP_RESUME, 0}};
+    EXPECT_EQ(engineCalls, paused);
+    EXPECT_EQ(FlightKey, 'p');
+    EXPECT_EQ(RawInput.key, 0);
+    EXPECT_EQ(FrameTimingValid, 0);
+    EXPECT_EQ(VesaWindowCache[0], -1);
+    EXPECT_EQ(Shown(), 2);  // "resumed" follows "paused"
+
+    // Brightness steps by 64 up to 704, then back to 256.
+    BrightnessFactor = 640;
+    std::vector<uint16_t> factors;
+    std::vector<uint16_t> steps;
+    for (int i = 0; i < 3; ++i) {
+        ScriptFromNow({{10, "key down Alt"}, {20, "key press B"}, {30, "key up Alt"}});
+        Run(LiveFramesUntilAKey);
+        factors.push_back(BrightnessFactor);
+        steps.push_back(MessageParams[0]);
+        EXPECT_EQ(Shown(), 214);
+    }
+    EXPECT_EQ(factors, (std::vector<uint16_t>{704, 256, 320}));
+    EXPECT_EQ(steps, (std::vector<uint16_t>{8, 1, 2}));
+    ScriptFromNow({{10, "key down Alt"}, {20, "key press V"}, {30, "key up Alt"}});
+    Run(LiveFramesUntilAKey);
+    EXPECT_EQ(Shown(), 0);
+
+    // The calibration: four stick presses, then the cockpit view is shown
+    // again and the engine plays on.
+    engineCalls.clear();
+    CockpitView.current = 3;
+    std::vector<std::pair<double, std::string>> events = {{10, "key down Alt"}, {20, "key press C"}, {30, "key up Alt"}};
+    for (int step = 0; step < 4; ++step) {
+        events.push_back({100.0 + 100 * step, "stick 0 down 1"});
+        events.push_back({150.0 + 100 * step, "stick 0 up 1"});
+    }
+    ScriptFromNow(events);
+    Run(LiveFramesUntilAKey);
+    KxSetEntry(nullptr);
+    EXPECT_EQ(CockpitView.current, 3);
+    ASSERT_FALSE(engineCalls.empty());
+    EXPECT_EQ(engineCalls.front(), (std::pair<int32_t, intptr_t>{pc::KX_OP_GROUP_VOLUME, -1}));
+    EXPECT_EQ(engineCalls.back(), (std::pair<int32_t, intptr_t>{pc::KX_OP_RESUME, 0}));
+}
+
+TEST_F(ControlsTest, WithoutAStickTheCalibrationKeyDoesNothing) {
+    StartDevices(false);
+    engineCalls.clear();
+    KxSetEntry(RecordEngine);
+    ScriptFromNow({{10, "key down Alt"}, {20, "key press C"}, {30, "key up Alt"}});
+    Run(LiveFramesUntilAKey);
+    KxSetEntry(nullptr);
+    EXPECT_EQ(FlightKey, kKeyAltC);
+    EXPECT_TRUE(engineCalls.empty());
 }
 
 // The key handler's live path: a mouse and keys fed to the devices while the
