@@ -13,14 +13,26 @@
 // calls RunMissionFlight(0) in the silent sound mode, as the game driver
 // will. MISSION is the base name of a mission in MISSION\ (DEMO by
 // default); /320 flies in 320x200, otherwise in 640x480 when the card allows
-// it. After the flight it prints the outcome ("mission state N") and stops
-// the library and the engine again.
+// it. After the flight it prints the outcome ("mission state N") and the
+// hash of the flight's state at its end ("state hash H", tools/lib/
+// flighthash.h), and stops the library and the engine again.
+//
+// The craft is flown with the mouse or a stick (the second button held
+// rolls, a short press targets what is in the sights, the first fires) and
+// the cockpit keys, among them: + - [ ] \ Backspace throttle, arrows roll,
+// t y r e u targets, Alt+1 the target in the sights, z target view, / or F3
+// outside view, * chase camera, . second forward view, 1-9 and 0 look
+// around, F1 back to the cockpit, w x weapon groups and fire modes, s shield
+// balance, ' ; energy, F8-F10 power, i target marker, p pause, Alt+T frame
+// skip, Alt+D detail, Alt+B brightness, Alt+O screenshot, Alt+M Alt+S sound,
+// h hyperspace, q (then Space) leaves the battle, Alt+E ejects.
 #include <cctype>
 #include <string>
 
 #include "game/flight/missionflight.h"
 #include "game/render/vesa.h"
 #include "pc/pc.h"
+#include "tools/lib/flighthash.h"
 #include "tools/lib/flyhost.h"
 
 namespace {
@@ -62,7 +74,9 @@ int dosMain(int argc, char* argv[]) {
         return 2;
     }
     tools::FlyPreparedMission();
+    const uint64_t hash = tools::FlightStateHash();
     tools::StopFlightProgram(pools);
     pc::printf("mission state %u\n", unsigned{MissionState});
+    pc::printf("state hash %08x%08x\n", unsigned(hash >> 32), unsigned(hash & 0xFFFFFFFF));
     return 0;
 }

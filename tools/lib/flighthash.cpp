@@ -2,7 +2,11 @@
 
 #include <cstddef>
 
+#include "game/flight/cockpitkeys.h"
+#include "game/flight/controls.h"
 #include "game/flight/missionflight.h"
+#include "game/flight/options.h"
+#include "game/render/frame.h"
 #include "game/render/orient.h"
 #include "game/render/random.h"
 #include "game/sim/arrival.h"
@@ -11,6 +15,7 @@
 #include "game/sim/motion.h"
 #include "game/sim/objrecord.h"
 #include "game/sim/objtable.h"
+#include "game/sim/weapons.h"
 
 namespace tools {
 
@@ -89,6 +94,25 @@ uint64_t FlightStateHash() {
     h.Value(TargetBlinkCountdown);
     h.Vec(ViewpointOffset);
     h.Vec(PreviousViewpointOffset);
+
+    // The player's controls, targets and weapon selection, and the view
+    // the keys chose (the camera's own angles and the chase ring are the
+    // drawing's).
+    for (int64_t v : {int64_t{CurrentTarget}, int64_t{PreviousTarget}, int64_t{IgnoreTarget},
+                      int64_t{TargetIndicatorOn}, int64_t{PrevButtons}, int64_t{Button2HeldTicks}, int64_t{RollMode},
+                      int64_t{SmoothTurn}, int64_t{SmoothPitch}, int64_t{ChaseZoomSpeed}, int64_t{UpLookFlag},
+                      int64_t{SavedCockpitView}, int64_t{SavedViewPitchOffset}, int64_t{SavedViewTurnOffset},
+                      int64_t{TargetMarkWord}, int64_t{ReinforcementsRequested}, int64_t{PlayerWeaponGroup},
+                      int64_t{PlayerWarheadMode}, int64_t{LockState}, int64_t{PlayerEjected}, int64_t{WarningState},
+                      int64_t{WarningSlot}, int64_t{HyperspaceTimer}, int64_t{HyperspaceAbortAllowed},
+                      int64_t{DetailPreset}, int64_t{MusicUnmuted}, int64_t{EffectsUnmuted}})
+        h.Value(v);
+    for (uint16_t id : StoredTargets) h.Value(id);
+    const FlightViewState& view = FlightView;
+    for (int64_t v : {int64_t{view.viewObjectId}, int64_t{view.externalView}, int64_t{view.chaseDistance},
+                      int64_t{view.targetView}, int64_t{view.chaseLag}, int64_t{view.extraTurn},
+                      int64_t{view.viewPitchOffset}, int64_t{view.viewTurnOffset}})
+        h.Value(v);
     return h.h;
 }
 
