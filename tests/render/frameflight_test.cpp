@@ -144,9 +144,14 @@ TEST_F(FrameFlightTest, AReplayIsTheSameHoweverOftenItIsDrawn) {
             FilmFastMode = s.fast;
             FrameSkipFactor = s.skip;
             FrameSkipCountdown = 0;
+            // Every frame replays one record (no keys, stick or buttons)
+            // with its own step. The input step takes a record only on drawn
+            // frames, so the record is put back in place every frame: the
+            // frames differ only in what is drawn.
             uint8_t record[kInputRecordBytes] = {};
-            FilmRecord = record;
+            FilmRecordCount = 0xFFFFFFFF;
             for (int frame = 0; frame < kFrames; ++frame) {
+                FilmRecord = record;
                 record[kInputRecordTicks] = static_cast<uint8_t>(4 + frame % 9 * 3);
                 CurrentCraftState = &CraftStates[frame % 5];
                 RunFlightFrame();
