@@ -4,7 +4,6 @@
 // The same script flies the same flight frame by frame, in the program's
 // frame loop and in flyrun as a whole program.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "pc/mouse.h"
 #include "pc/script.h"
 #include "tests/flight/missionflight_fixture.h"
+#include "tests/scenarios/flyrun_program.h"
 #include "tools/lib/demo.h"
 #include "tools/lib/flighthash.h"
 
@@ -113,28 +113,6 @@ TEST_F(HandFlightScenario, TheScriptFliesTheSameFlightEveryTime) {
 
 // ------------------------------------------------------------------ the program
 
-struct ProgramRun {
-    int code = -1;
-    std::string output;
-};
-
-ProgramRun RunFlyrun(const std::string& arguments) {
-    const std::string command = std::string(ORVIK_BINARY_DIR) + "/tools/flyrun " + arguments + " 2>&1";
-    ProgramRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) run.output += buffer;
-    const int status = pclose(pipe);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string StateHash(const std::string& output) {
-    const size_t at = output.find("state hash ");
-    return at == std::string::npos ? "" : output.substr(at + 11, output.find('\n', at) - at - 11);
-}
-
 class FlyrunHandScenario : public ProgramStateTest {};
 
 TEST_F(FlyrunHandScenario, FlyrunFliesTheScriptToTheSameEnd) {
@@ -148,12 +126,13 @@ TEST_F(FlyrunHandScenario, FlyrunFliesTheScriptToTheSameEnd) {
     std::ofstream(script) << ScriptText(6000000000, kHandFlight);
     const std::string base = "--backend=headless --drive=C:" + tree.c.string() + " --drive=D:" + tree.d.string() +
                              ":cd --cwd=C:\\\\QENDEMO --stop-ticks=20000 /320 --script=" + script.string();
-    const ProgramRun first = RunFlyrun(base);
-    const ProgramRun second = RunFlyrun(base);
+    const scenario::ProgramRun first = scenario::RunFlyrun(base);
+    const scenario::ProgramRun second = scenario::RunFlyrun(base);
     EXPECT_EQ(first.code, 0) << first.output;
     EXPECT_NE(first.output.find("mission state 3"), std::string::npos) << first.output;
-    EXPECT_FALSE(StateHash(first.output).empty()) << first.output;
-    EXPECT_EQ(StateHash(first.output), StateHash(second.output));
+    const std::string hash = scenario::OutputValue(first.output, "state hash ");
+    EXPECT_FALSE(hash.empty()) << first.output;
+    EXPECT_EQ(hash, scenario::OutputValue(second.output, "state hash "));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // state after every frame and the same picture; the development program
 // flyrun does the same as a whole program.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include "game/flight/missionflight.h"
 #include "pc/capture.h"
 #include "tests/flight/missionflight_fixture.h"
+#include "tests/scenarios/flyrun_program.h"
 #include "tools/lib/demo.h"
 #include "tools/lib/flighthash.h"
 
@@ -71,29 +71,6 @@ TEST_F(FlightScenario, TheDemoMissionFliesAlikeEveryTime) {
 
 // ------------------------------------------------------------------ the program
 
-struct ProgramRun {
-    int code = -1;
-    std::string output;
-};
-
-ProgramRun RunFlyrun(const std::string& arguments) {
-    const std::string command = std::string(ORVIK_BINARY_DIR) + "/tools/flyrun " + arguments + " 2>&1";
-    ProgramRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) run.output += buffer;
-    const int status = pclose(pipe);
-    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-// The hash of the "capture exit <hash>" line.
-std::string ExitCapture(const std::string& output) {
-    const size_t at = output.find("capture exit ");
-    return at == std::string::npos ? "" : output.substr(at + 13, output.find('\n', at) - at - 13);
-}
-
 class FlyrunScenario : public ProgramStateTest {};
 
 TEST_F(FlyrunScenario, FliesTheDemoMissionAsAWholeProgram) {
@@ -105,18 +82,19 @@ TEST_F(FlyrunScenario, FliesTheDemoMissionAsAWholeProgram) {
                              ":cd --cwd=C:\\\\QENDEMO --stop-ticks=1200 --capture-at-exit=" +
                              (scratch.path / "exit.png").string();
     for (const char* mode : {"", " /320"}) {
-        const ProgramRun first = RunFlyrun(base + mode);
-        const ProgramRun second = RunFlyrun(base + mode);
+        const scenario::ProgramRun first = scenario::RunFlyrun(base + mode);
+        const scenario::ProgramRun second = scenario::RunFlyrun(base + mode);
         EXPECT_EQ(first.code, 0) << first.output;
-        EXPECT_FALSE(ExitCapture(first.output).empty()) << first.output;
-        EXPECT_EQ(ExitCapture(first.output), ExitCapture(second.output)) << mode;
+        const std::string capture = scenario::OutputValue(first.output, "capture exit ");
+        EXPECT_FALSE(capture.empty()) << first.output;
+        EXPECT_EQ(capture, scenario::OutputValue(second.output, "capture exit ")) << mode;
         EXPECT_EQ(first.output.find("missing"), std::string::npos) << first.output;
     }
     // A mission that is not there: the disk-error box, then the fatal text.
-    const ProgramRun missing = RunFlyrun(base + " NOSUCH");
+    const scenario::ProgramRun missing = scenario::RunFlyrun(base + " NOSUCH");
     EXPECT_EQ(missing.output.find("mission state"), std::string::npos) << missing.output;
     // Arguments it does not know.
-    EXPECT_EQ(RunFlyrun("--backend=headless /fast").code, 1);
+    EXPECT_EQ(scenario::RunFlyrun("--backend=headless /fast").code, 1);
 }
 
 }  // namespace
