@@ -288,7 +288,7 @@ void AddToShields(CraftState& craft, int32_t points) {
 
 void LasersToShields(CraftState& craft) {
     if (!SystemReady(craft, SystemShields, kShieldsName)) return;
-    const int32_t cap = PlayerShieldCap(craft);
+    const int32_t cap = ShieldLimit(PlayerIndex());
     int32_t need = 0;
     switch (craft.shieldBalance) {
         case 0: need = cap - craft.frontShield; break;
@@ -449,7 +449,7 @@ void NextWeaponGroup(CraftState& craft) {
             ShowMessage(kDamagedMessage);
         }
     } else if (Working(craft, SystemLauncher)) {
-        MessageParams[0] = WarheadNameMessage(craft.warheadKind[g]);
+        MessageParams[0] = GetWeaponMessage(craft.warheadKind[g]);
         ShowMessage(kWarheadSelectedMessage);
     } else {
         MessageParams[0] = kLauncherName;
@@ -474,7 +474,7 @@ void NextFireMode(CraftState& craft) {
         }
     } else {
         craft.fireSide[g] = static_cast<uint8_t>(craft.fireSide[g] ^ 2);
-        MessageParams[0] = WarheadNameMessage(craft.warheadKind[g]);
+        MessageParams[0] = GetWeaponMessage(craft.warheadKind[g]);
         ShowMessage(static_cast<uint16_t>(kFireSideMessage + ((craft.fireSide[g] & 0x7F) >> 1)));
     }
     Click();
@@ -1140,19 +1140,6 @@ uint8_t IsPrimaryComponent(uint16_t part) {
         if (ShapeU16(other + shape_part::kKind) == kind && ShapeU16(other + shape_part::kGroup) == group) return 0;
     }
     return 1;
-}
-
-uint16_t WarheadNameMessage(uint16_t objectType) {
-    switch (objectType) {
-        case 143: return 8;
-        case 144: return 9;
-        case 148:
-        case 149:
-        case 150:
-        case 151:
-        case 152: return static_cast<uint16_t>(184 + (objectType - 148));
-        default: return 0;
-    }
 }
 
 void ResetCockpitKeysState() {

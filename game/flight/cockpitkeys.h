@@ -61,9 +61,6 @@ void HandleFlightKey();
 // aim at: not kinds 18 and 19; any part without a group, a part of group 1
 // unless its kind is 1, else only the first part of its kind and group.
 uint8_t IsPrimaryComponent(uint16_t part);
-// The message naming a warhead type (143 -> 8, 144 -> 9, 148..152 ->
-// 184..188); 0 for any other type.
-uint16_t WarheadNameMessage(uint16_t objectType);
 
 // The handler's state as at program start (tests call it first).
 void ResetCockpitKeysState();

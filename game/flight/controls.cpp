@@ -669,17 +669,10 @@ void ApplyCameraMode() {
     FlightView.externalView = 1;
 }
 
-uint16_t PlayerShieldCap(const CraftState& craft) {
-    const CraftTypeRow* type = GetCraftType(craft.craftType);
-    if (type == nullptr) return 0;
-    const int32_t cap = int32_t{type->shieldStrength} * (Difficulty == 0 ? 4 : 2);
-    return static_cast<uint16_t>(std::min(cap, 0xFFFF));
-}
-
 void MoveShieldEnergy(uint8_t to, uint8_t from) {
     CraftState* craft = PlayerCraftState();
     if (craft == nullptr || to == from) return;
-    const uint16_t cap = PlayerShieldCap(*craft);
+    const uint16_t cap = ShieldLimit(PlayerIndex());
     uint16_t& into = to == 0 ? craft->frontShield : craft->rearShield;
     uint16_t& out = from == 0 ? craft->frontShield : craft->rearShield;
     if (out == 0 || into >= cap) return;

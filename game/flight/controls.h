@@ -105,11 +105,8 @@ void OrderWingmen(uint16_t target, uint16_t text);
 // looked at from outside.
 void ApplyCameraMode();
 // Moves shield energy to side `to` from side `from` (0 front, 1 rear), up to
-// the player's shield cap.
+// the player's shield limit (ShieldLimit).
 void MoveShieldEnergy(uint8_t to, uint8_t from);
-// The player's shield cap: the craft type's shield strength x 4 at
-// difficulty 0, else x 2.
-uint16_t PlayerShieldCap(const CraftState& craft);
 
 // The target and control state as at program start (tests call it first).
 void ResetControlsState();

@@ -309,11 +309,11 @@ void UpdatePlayerSystems() {
     }
 }
 
-void ChargeShields(uint16_t slot, uint8_t side, int32_t amount) {
-    CraftState* craft = GetCraftState(slot);
+uint16_t ShieldLimit(uint16_t slot) {
+    const CraftState* craft = GetCraftState(slot);
     const ObjectSlot* object = GetObjectSlot(slot);
     const CraftTypeRow* type = craft != nullptr ? GetCraftType(craft->craftType) : nullptr;
-    if (type == nullptr) return;
+    if (type == nullptr || object == nullptr) return 0;
     int64_t limit = 2 * int64_t{type->shieldStrength};
     if (Difficulty == 0) {
         if (IsPlayerSlot(slot)) {
@@ -326,7 +326,13 @@ void ChargeShields(uint16_t slot, uint8_t side, int32_t amount) {
         }
     }
     // A shield past a signed 16-bit value would read as negative.
-    limit = std::min<int64_t>(limit, 0x7FFF);
+    return static_cast<uint16_t>(std::min<int64_t>(limit, 0x7FFF));
+}
+
+void ChargeShields(uint16_t slot, uint8_t side, int32_t amount) {
+    CraftState* craft = GetCraftState(slot);
+    if (craft == nullptr || GetCraftType(craft->craftType) == nullptr) return;
+    const int64_t limit = ShieldLimit(slot);
     uint16_t& shield = side == 0 ? craft->frontShield : craft->rearShield;
     const int64_t value = int64_t{AsInt16(shield)} + amount;
     shield = static_cast<uint16_t>(std::clamp<int64_t>(value, 0, limit));

@@ -106,6 +106,10 @@ constexpr int16_t MaxLockTimer = 0x7FFF;
 // beam, the once-a-second recharge pass (general timer 6), every craft's
 // recharge countdowns, armed bursts and turrets, the gun emplacements.
 void UpdatePlayerSystems();
+// The most either shield of the craft in `slot` holds: its type's shield
+// strength x 2; at difficulty 0 x 4 for the player, x 1.25 for the sides 0
+// and 4, x 3 for side 1; never above 0x7FFF. 0 for no craft.
+uint16_t ShieldLimit(uint16_t slot);
 // Adds a signed amount to the front (side 0) or rear (side 1) shield of a
 // craft, within 0 and the craft's shield limit.
 void ChargeShields(uint16_t slot, uint8_t side, int32_t amount);
