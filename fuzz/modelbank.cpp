@@ -15,6 +15,7 @@
 
 #include "fuzz/driver/fuzzdrive.h"
 #include "fuzz/driver/seeds.h"
+#include "tools/lib/demo_flightsound.h"
 #include "game/flight/flightglobals.h"
 #include "game/flight/resources.h"
 #include "game/render/ftext.h"
@@ -75,6 +76,10 @@ struct Env {
         Write(data / "TINY.FNT", tools::FlightFontFile(tools::FlightFont::Tiny));
         Write(data / "MICRO.FNT", tools::FlightFontFile(tools::FlightFont::Micro));
         for (const char* bank : kBanks) Write(data / "RES320" / bank, kEmptyBank);
+        tools::DemoTree tree{root, root / "CD", data, root / "CD" / "QENDEMO", {}};
+        fs::create_directories(tree.install / "RESOURCE");
+        fs::create_directories(tree.cd / "RESOURCE");
+        tools::DemoWriteFlightSound(tree);
         machine.stopAfterTicks(1ull << 40, kStopped);
         XLibSetCheckLevel(1);
         XMemStartup(&pools, 20480, 20480, 0x400000, 2);

@@ -118,7 +118,6 @@ constexpr uint8_t kWarningLeave = 2;
 constexpr uint8_t kWarningReinforcements = 3;
 constexpr uint8_t kReinforcementCondition = 20;
 
-constexpr uint16_t kNoPanelView = 18;
 constexpr uint16_t kSecondForwardView = 19;
 constexpr uint16_t kUpView = 16;
 constexpr uint16_t kRaisedViews = 8;

@@ -73,7 +73,6 @@ constexpr int32_t kChaseNearest = 48;
 constexpr int32_t kChaseFarthest = 5120;
 
 constexpr uint16_t kAnnounceView = 19;
-constexpr uint16_t kNoPanelView = 18;
 constexpr uint16_t kTargetCameraView = 20;
 constexpr uint8_t kBracketColour = 206;
 
