@@ -16,6 +16,7 @@
 #include "game/flight/cockpitkeys.h"
 #include "game/flight/controls.h"
 #include "game/flight/filmplay.h"
+#include "game/flight/flightglobals.h"
 #include "game/flight/flightinput.h"
 #include "game/flight/messages.h"
 #include "game/flight/missionflight.h"
@@ -65,7 +66,15 @@ public:
         p.boostSwitch = 0xFFFF;
         FlightView.viewObjectId = kPlayer;
         FlightView.chaseDistance = 0x400;
+        // A cockpit whose views 0..20 each show a panel of their own, held
+        // in memory with nothing to draw.
+        for (uint16_t v = 0; v <= 20; ++v) {
+            PlayerCockpit.views[v].kind = 1;
+            CockpitViewBanks[v].handle = 1;
+        }
+        CockpitViewBanksLoaded = 1;
         CockpitView.current = 0;
+        CockpitView.shown = 0;
         FrameTicks = 8;
         FrameRate = 29;
     }
