@@ -5,6 +5,7 @@
 #include "game/sim/aicond.h"
 #include "game/sim/aimove.h"
 #include "game/sim/aistates.h"
+#include "game/sim/arrival.h"
 #include "game/sim/weapons.h"
 #include "tests/sim/combatscene.h"
 
@@ -452,6 +453,111 @@ TEST_F(AiConditionTest, CommandedTargetsAreTakenDroppedOrCancelled) {
     EXPECT_EQ(RunOwn(0, 34), 1);
     EXPECT_EQ(c.commandedTarget, NoTarget);
     EXPECT_EQ(c.targetId, NoTarget);
+}
+
+TEST_F(AiConditionTest, PointDefenceSkipsNearWarheadsAndReloadsForTwentyEvaluations) {
+    Group(0, 26, 0);  // a corvette
+    Group(1, 1, 1);
+    CraftState& c = Fighter(0, 0, {0, 0, 0});
+    ArmWarheads(0, 149);
+    CraftType[c.craftType].lastWarheadMount[0] = 0;  // one mount
+    Fighter(1, 1, {0, 200000, 0});
+    auto shotAt = [](uint16_t target) {
+        for (uint16_t s = ProjectileSlotFirst; s < ProjectileSlotFirst + ProjectileInfoCount; ++s)
+            if (ObjectTable[s].objectType != 0 && ProjectileInfos[s - ProjectileSlotFirst].targetId == target) return s;
+        return NoObject;
+    };
+    Warhead(60, 144, {0, 0x3000, 0}, 0);
+    Run(0, 8);
+    EXPECT_EQ(shotAt(60), NoObject) << "too near to shoot at";
+    EXPECT_EQ(c.mounts[0].reloadCount, 0);
+
+    ObjectTable[60].position = {0, 0x8000, 0};
+    Run(0, 8);
+    const uint16_t shot = shotAt(60);
+    ASSERT_NE(shot, NoObject);
+    EXPECT_GE(ProjectileInfos[shot - ProjectileSlotFirst].homingLevel, 3);
+    EXPECT_LE(ProjectileInfos[shot - ProjectileSlotFirst].homingLevel, 6);
+    EXPECT_EQ(c.mounts[0].reloadCount, 20);
+    EXPECT_EQ(c.targetId, NoTarget) << "the craft's own target is put back";
+
+    ObjectTable[shot].objectType = 0;
+    for (int k = 0; k < 20; ++k) Run(0, 8);
+    EXPECT_EQ(shotAt(60), NoObject);
+    Run(0, 8);
+    EXPECT_NE(shotAt(60), NoObject) << "the 21st evaluation fires";
+}
+
+TEST_F(AiConditionTest, TurretsLockOnAttackersAndOrderTargetsWithinReach) {
+    Group(0, 26, 0);
+    Group(1, 1, 1);
+    CraftState& c = Fighter(0, 0, {0, 0, 0});
+    c.totalLaserMounts = 2;
+    for (uint8_t m = 0; m < 2; ++m) {
+        c.mounts[m] = WeaponMount{2, 0, 1, 0, 0x1234};
+        CraftType[c.craftType].mounts[m] = CraftTypeMount{0, 0, static_cast<int16_t>(m == 0 ? 100 : -100), 0xFF, 0};
+    }
+    CraftState& attacker = Fighter(1, 1, {0, 0x8000, 0});
+    attacker.targetId = 0;
+    attacker.maneuver = ManeuverAttackRun;
+    Fighter(2, 1, {0, -0xF000, 0});
+    Run(0, 6);
+    EXPECT_EQ(c.mounts[0].lock, 1);
+    EXPECT_EQ(c.mounts[1].lock, 1);
+    EXPECT_EQ(c.mounts[0].ammunition, 0) << "no ion fire";
+
+    // Without attackers: the order's targets by the mount, within 0x10000.
+    attacker.maneuver = ManeuverFlyRoute;
+    Mission.groups[0].orders[0] = FlightGroupOrder{};
+    Mission.groups[0].orders[0].code = 7;
+    Mission.groups[0].orders[0].kind3 = 5;  // by side
+    Mission.groups[0].orders[0].value3 = 1;
+    Mission.groups[0].orders[0].primaryJoin = 1;
+    ObjectTable[1].position = {0, 0x10100, 0};
+    Run(0, 6);
+    EXPECT_EQ(c.mounts[0].lock, NoObject);
+    Run(0, 7);
+    EXPECT_EQ(c.mounts[0].lock, 2) << "the one within reach";
+    EXPECT_EQ(c.mounts[1].lock, 2);
+
+    c.baseState = 19;
+    Run(0, 6);
+    Run(0, 7);
+    EXPECT_EQ(c.mounts[0].ammunition, 1) << "ion fire under disable orders";
+}
+
+TEST_F(AiConditionTest, LandingTakesTheWholeFormationHomeOnce) {
+    Group(0, 1, 0);
+    Group(2, 45, 0);  // the mothership
+    Mission.groups[0].departureMothership = 2;
+    Mission.groups[0].departsToMothership = 1;
+    Fighter(5, 2, {0, 50000, 0});
+    for (uint16_t s = 0; s < 4; ++s) {
+        CraftState& c = Fighter(s, 0, {int32_t(s) * 300, 0, 0});
+        c.leader = s == 0 ? 0xFF : 0;
+        c.maneuver = s == 3 ? ManeuverAttackRun : ManeuverKeepFormation;
+    }
+    EXPECT_EQ(Run(0, 21), 0);
+    EXPECT_EQ(CraftStates[0].targetId, 5);
+    const WorldVec hangar = CraftStates[0].targetPoint;
+    for (int32_t off : {0x300, 0x200}) {
+        ObjectTable[0].position = {hangar.x + off, hangar.y, hangar.z};
+        EXPECT_EQ(Run(0, 21), 0);
+        EXPECT_NE(ObjectTable[0].objectType, 0) << "at " << off << " only steering";
+    }
+    ObjectTable[0].position = {hangar.x + 0x1FF, hangar.y, hangar.z};
+    Run(0, 21);
+    for (uint16_t s = 0; s < 3; ++s) EXPECT_EQ(ObjectTable[s].objectType, 0) << s;
+    EXPECT_NE(ObjectTable[3].objectType, 0) << "not in formation";
+    EXPECT_EQ(FlightGroupStatus[0].countersA[EventLanded], 3);
+
+    // No mothership left: hold, so that the program sends the craft away.
+    Fresh();
+    Group(0, 1, 0);
+    Mission.groups[0].departureMothership = 40;  // no such group
+    Mission.groups[0].departsToMothership = 1;
+    Fighter(0, 0, {0, 0, 0});
+    EXPECT_EQ(Run(0, 21), 1);
 }
 
 }  // namespace

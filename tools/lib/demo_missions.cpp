@@ -157,6 +157,28 @@ void AddCombatGroups(QenMission& m) {
     m.groups.push_back(guns);
 }
 
+// What the battle needs beyond the groups' orders: abort conditions of every
+// kind, the vipers' return to their carrier (and the tender as a second
+// home), the freighters' departure time and the bandits' departure when the
+// raiders are gone.
+void AddBattleRules(QenMission& m) {
+    std::vector<FlightGroup>& g = m.groups;
+    g[kRaiders].abortCondition = 4;  // half the hull gone
+    g[kHeavies].abortCondition = 1;  // shields lost
+    g[kVipers].abortCondition = 2;   // laser recharge lost
+    g[kEscort].abortCondition = 3;   // warheads spent
+    g[kBandits].abortCondition = 5;  // hit at all
+    g[kVipers].departureMothership = kCarrier;
+    g[kVipers].departsToMothership = 1;
+    g[kVipers].otherMothership = kTender;
+    g[kVipers].otherMothershipFlag = 1;
+    g[kVipers].captureMothership = kTender;
+    g[kVipers].captureMothershipFlag = 1;
+    g[kFreight].departureMinutes = 9;
+    g[kFreight].departureSeconds = 30;
+    g[kBandits].departure = QenTrigger(kDestroyed, kByGroup, kRaiders, kAll);
+}
+
 QenMission DemoMission() {
     QenMission m;
     MissionHeader& h = m.header;
@@ -272,6 +294,7 @@ QenMission DemoMission() {
                 mines, relay,   rocks,   planet,  moon,   nebula,  bandits, helpers};
     AddManeuverGroups(m);
     AddCombatGroups(m);
+    AddBattleRules(m);
 
     m.messages = {
         Message("Raiders inbound. Engage at will.", QenTrigger(kAlways), 1),
