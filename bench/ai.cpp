@@ -143,6 +143,61 @@ void BM_RunAiFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RunAiFrame)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The same scene with every condition at work on heavier craft: slots 28..31
+// become carriers with six turrets and a point-defence group, and 20 homing
+// warheads fly at the craft, so that the nested projectile scans of the fire
+// control and point defence run.
+void BuildCombatScene() {
+    BuildScene();
+    const uint8_t carrier = CraftCodeObjectType(45);
+    for (uint16_t slot = 28; slot < CraftSlotCount; ++slot) {
+        ObjectSlot& object = ObjectTable[slot];
+        object.objectType = carrier;
+        object.slotClass = GetObjectType(carrier)->slotClass;
+        CraftState& craft = CraftStates[slot];
+        craft.craftType = GetObjectType(carrier)->craftType;
+        CraftTypeRow& row = CraftType[craft.craftType];
+        craft.totalLaserMounts = 6;
+        for (uint8_t m = 0; m < 6; ++m) craft.mounts[m] = WeaponMount{2, 0, 0, 0, NoObject};
+        row.warheadKind[0] = 149;
+        row.firstWarheadMount[0] = 6;
+        row.lastWarheadMount[0] = 7;
+        craft.warheadGroupCount = 1;
+        craft.warheadKind[0] = 149;
+        for (uint8_t m = 6; m < 8; ++m) craft.mounts[m] = WeaponMount{149, 0, 200, 0, NoObject};
+    }
+    for (uint16_t k = 0; k < 20; ++k) {
+        const uint16_t s = static_cast<uint16_t>(ProjectileSlotFirst + 16 + k);
+        ObjectSlot& shot = ObjectTable[s];
+        const uint16_t target = static_cast<uint16_t>((k * 7) % CraftSlotCount);
+        shot.objectType = k % 2 ? 144 : 148;
+        shot.slotClass = 7;
+        shot.status = 1;
+        shot.position = ObjectTable[target].position;
+        shot.position.y += 0x6000 + k * 500;
+        ProjectileInfos[s - ProjectileSlotFirst] = ProjectileInfo{3, 0, target, 0};
+    }
+}
+
+void BM_RunAiFrameCombat(benchmark::State& state) {
+    BuildCombatScene();
+    std::vector<double> each;
+    each.reserve(kFrames);
+    for (auto _ : state) {
+        for (CraftState& craft : CraftStates) craft.decisionCountdown = AsInt16(int32_t{craft.decisionCountdown} - kFrameTicks);
+        const auto start = Clock::now();
+        RunAi();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        each.push_back(seconds);
+    }
+    const double frame = double(kFrameTicks) / 236.0;
+    state.counters["median_us"] = Percentile(each, 0.5) * 1e6;
+    state.counters["p99_us"] = Percentile(each, 0.99) * 1e6;
+    state.counters["p99_of_frame"] = Percentile(each, 0.99) / frame;
+}
+BENCHMARK(BM_RunAiFrameCombat)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 void BM_OrderAttackSearch(benchmark::State& state) {
     BuildScene();
     uint16_t slot = 1;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -52,7 +51,8 @@ protected:
                     break;
                 }
             }
-            for (uint16_t g = 0; g < FlightGroupCount(); ++g) b.destroyed += FlightGroupStatus[g].countersA[EventDestroyed];
+            for (uint16_t g = 0; g < FlightGroupCount(); ++g)
+                b.destroyed += FlightGroupStatus[g].countersA[EventDestroyed];
             EndMissionFlight();
         });
         return b;
@@ -65,8 +65,7 @@ TEST_F(BattleScenario, TheBattleIsFoughtWithoutThePlayerAndAlikeTwice) {
     // a shot. (Whether the primary goals are decided within the flight
     // time depends on the demo mission's balance; see the note.)
     EXPECT_GT(first.destroyed, 0);
-    std::printf("battle: %d destroyed, warheads %s, primary %d at %d s, %zu frames\n", first.destroyed,
-                first.warheadFlew ? "flew" : "none", first.primary, first.decidedAt, first.hashes.size());
+    EXPECT_TRUE(first.warheadFlew);
 
     const Battle second = Fly();
     ASSERT_EQ(first.hashes.size(), second.hashes.size());

@@ -177,6 +177,18 @@ void AddBattleRules(QenMission& m) {
     g[kFreight].departureMinutes = 9;
     g[kFreight].departureSeconds = 30;
     g[kBandits].departure = QenTrigger(kDestroyed, kByGroup, kRaiders, kAll);
+
+    // The guards' own strike group, so that the battle goes on without the
+    // player: fighters with light warheads against the raiders and the
+    // carrier (whose launchers shoot their warheads down).
+    FlightGroup lancers = DemoFlightGroup("LANCERS", 5, 4, kPlayerSide, 3);  // Spear
+    lancers.warheadCode = 3;
+    lancers.formationSpacing = 1;
+    lancers.abortCondition = 4;
+    lancers.orders[0] = Attack(kHostile, kPirates);
+    QenSetWaypoint(lancers, 0, 0, 60, 0);
+    QenSetWaypoint(lancers, 4, 10, 90, 4);
+    g.push_back(lancers);
 }
 
 QenMission DemoMission() {
