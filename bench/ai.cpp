@@ -116,8 +116,9 @@ double Percentile(std::vector<double> v, double p) {
     return v[static_cast<size_t>(p * double(v.size() - 1))];
 }
 
-void BM_RunAiFrame(benchmark::State& state) {
-    BuildScene();
+// Runs RunAi once per iteration after the frame's countdowns and reports
+// the median and 99th percentile.
+void TimeFrames(benchmark::State& state) {
     std::vector<double> each;
     each.reserve(kFrames);
     int decisions = 0;
@@ -140,6 +141,10 @@ void BM_RunAiFrame(benchmark::State& state) {
     state.counters["median_of_frame"] = median / frame;
     state.counters["p99_of_frame"] = p99 / frame;
     state.counters["decisions_per_frame"] = double(decisions) / double(std::max<int64_t>(state.iterations(), 1));
+}
+void BM_RunAiFrame(benchmark::State& state) {
+    BuildScene();
+    TimeFrames(state);
 }
 BENCHMARK(BM_RunAiFrame)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -181,20 +186,7 @@ void BuildCombatScene() {
 
 void BM_RunAiFrameCombat(benchmark::State& state) {
     BuildCombatScene();
-    std::vector<double> each;
-    each.reserve(kFrames);
-    for (auto _ : state) {
-        for (CraftState& craft : CraftStates) craft.decisionCountdown = AsInt16(int32_t{craft.decisionCountdown} - kFrameTicks);
-        const auto start = Clock::now();
-        RunAi();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        each.push_back(seconds);
-    }
-    const double frame = double(kFrameTicks) / 236.0;
-    state.counters["median_us"] = Percentile(each, 0.5) * 1e6;
-    state.counters["p99_us"] = Percentile(each, 0.99) * 1e6;
-    state.counters["p99_of_frame"] = Percentile(each, 0.99) / frame;
+    TimeFrames(state);
 }
 BENCHMARK(BM_RunAiFrameCombat)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

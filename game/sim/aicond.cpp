@@ -784,19 +784,22 @@ uint32_t SteerToHangar(uint16_t h) {
     return GetAiTargetDistance();
 }
 
+// The leader of the craft's home: the capture mothership's for a captured
+// craft, else the departure mothership's and, failing that, the other
+// mothership's (only when its flag is set, if `flagged`).
+uint16_t HomeLeader(bool flagged) {
+    const FlightGroup* group = Group();
+    if (group == nullptr) return NoObject;
+    if (Craft().capturedMark != 0) return LeaderOfGroup(group->captureMothership);
+    const uint16_t home = LeaderOfGroup(group->departureMothership);
+    if (home != NoObject || (flagged && group->otherMothershipFlag == 0)) return home;
+    return LeaderOfGroup(group->otherMothership);
+}
+
 uint8_t ApproachHome() {
     CraftState& c = Craft();
     c.formationSpacing = 1;
-    const FlightGroup* group = Group();
-    uint16_t home = NoObject;
-    if (group != nullptr) {
-        if (c.capturedMark != 0) {
-            home = LeaderOfGroup(group->captureMothership);
-        } else {
-            home = LeaderOfGroup(group->departureMothership);
-            if (home == NoObject) home = LeaderOfGroup(group->otherMothership);
-        }
-    }
+    uint16_t home = HomeLeader(false);
     if (home < CraftSlotCount && PlayerRefs.flightGroup != NoFlightGroup &&
         ObjectTable[home].flightGroup == PlayerRefs.flightGroup) {
         home = NoObject;
@@ -824,16 +827,7 @@ uint8_t LandAtHome() {
     CraftState& c = Craft();
     c.formationSpacing = 1;
     c.decisionReload = 59;
-    const FlightGroup* group = Group();
-    uint16_t home = NoObject;
-    if (group != nullptr) {
-        if (c.capturedMark != 0) {
-            home = LeaderOfGroup(group->captureMothership);
-        } else {
-            home = LeaderOfGroup(group->departureMothership);
-            if (home == NoObject && group->otherMothershipFlag != 0) home = LeaderOfGroup(group->otherMothership);
-        }
-    }
+    const uint16_t home = HomeLeader(true);
     if (home >= CraftSlotCount) {
         ThrottleForSpeed(AiContext.slot, 35);
         return 1;
