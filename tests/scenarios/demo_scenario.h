@@ -15,7 +15,7 @@ namespace demo_scenario {
 enum : uint16_t {
     kAlpha, kRaiders, kHeavies, kCarrier, kVipers, kFreight, kShuttle, kEscort,
     kMines, kRelay, kRocks, kPlanet, kMoon, kNebula, kBandits, kHelpers,
-    kTender, kWasps, kPatrol, kMechanic, kLancers,
+    kTender, kWasps, kPatrol, kMechanic, kGuns, kLancers,
 };
 
 inline uint32_t Seconds() { return MissionClock.hours * 3600u + MissionClock.minutes * 60u + MissionClock.seconds; }
