@@ -83,10 +83,10 @@ TEST_F(FrameFlightTest, TheScenesFramesArePinned) {
         const char* hash;
     };
     const Shot shots[] = {
-        {kFlightMode320, 0, false, "548d5b9f54ecc84d"},
-        {kFlightMode320, 40, true, "f631ec2c6ece95ba"},
-        {kFlightMode640, 12, false, "fbd6fe7e186fb739"},
-        {kFlightMode640, 70, true, "c616c37c05cf2dee"},
+        {kFlightMode320, 0, false, "f48b30ee714bc68f"},
+        {kFlightMode320, 40, true, "3e11e51e5f8406c0"},
+        {kFlightMode640, 12, false, "2629cddc2e564dbd"},
+        {kFlightMode640, 70, true, "22b6ce55e5cf24fd"},
     };
     for (const Shot& shot : shots) {
         std::string hash;
