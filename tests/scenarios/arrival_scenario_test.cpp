@@ -160,7 +160,7 @@ protected:
             // The shuttle's delay of 0:30 runs from the first check.
             FlyUntil(35, f);
             Arrived(f, kShuttle, AiStateArriving, "SHUTTLE");
-            Check(f, FlightGroupStatus[kRaiders].goalStates[0] == 4, "the raiders' goal pending");
+            Check(f, FlightGroupStatus[kRaiders].goalStates[1] == 4, "the raiders' goal pending");
 
             // The first wave of raiders destroyed: the second comes in.
             DestroyAll(kRaiders);
@@ -190,18 +190,19 @@ protected:
             FlyUntil(static_cast<uint32_t>(f.firstCheck) + 63, f);
             Arrived(f, kBandits, AiStateArriving, "BANDITS");
 
-            // The primary goals: every raider of all waves and the heavies.
+            // The secondary goals: every raider of all waves and the heavies.
             DestroyAll(kRaiders);
             FlyUntil(Seconds() + 2, f);
             DestroyAll(kRaiders);
             DestroyAll(kHeavies);
-            Check(f, GoalLevelStates[0] == 0, "the primary goals not yet");
+            Check(f, GoalLevelStates[1] == 0, "the secondary goals not yet");
             FlyUntil(Seconds() + 2, f);
             Check(f, FlightGroupStatus[kRaiders].countersA[EventDestroyed] == 12, "twelve raiders");
-            Check(f, GoalLevelStates[0] == 1, "the primary goals complete");
+            Check(f, GoalLevelStates[1] == 1, "the secondary goals complete");
+            Check(f, GoalLevelStates[0] == 0, "the primary goals not yet");
             Check(f, CraftOf(kRaiders).empty(), "no fourth wave");
 
-            // A freighter out through hyperspace: the secondary goals. The
+            // A freighter out through hyperspace: the primary goals. The
             // carrier destroyed: the bonus goal, and the vipers' second wave
             // will never come.
             const std::vector<uint16_t> freight = CraftOf(kFreight);
@@ -210,7 +211,7 @@ protected:
             Destroy(CraftOf(kCarrier)[0]);
             Check(f, FlightGroupStatus[kVipers].wavesLeft == 0, "the vipers' last wave cancelled");
             FlyUntil(Seconds() + 12, f);
-            Check(f, GoalLevelStates[1] == 1, "the secondary goals complete");
+            Check(f, GoalLevelStates[0] == 1, "the primary goals complete");
             Check(f, GoalLevelStates[2] == 1, "the bonus goal complete");
             Check(f, MessageFired[4] == 1, "the raiders' message fired");
             f.log = Logged();

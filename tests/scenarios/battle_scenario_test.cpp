@@ -1,13 +1,15 @@
-// The demo mission flown headless without any input from the player for its
-// fifteen minutes (or until the primary goals are decided): the
-// computer-flown craft pick targets, fire and evade on their own, and the
-// whole flight is the same twice.
+// The demo mission flown headless without any input from the player until
+// its primary goals are decided (within its fifteen minutes): the
+// computer-flown craft pick targets, fire and evade on their own, the battle
+// decides the convoy's fate, and the whole flight is the same twice and
+// whether its frames are drawn or not.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "game/flight/filmplay.h"
 #include "game/flight/missionflight.h"
 #include "game/sim/arrival.h"
 #include "game/sim/goals.h"
@@ -29,9 +31,19 @@ struct Battle {
     int code = 0;
 };
 
+// How the frames are stepped: live from the stand-in PC's clock and keys
+// (none pressed), or replayed from blank input records of the live frame's
+// length with one frame in `skip` drawn.
+struct Stepping {
+    bool replay = false;
+    uint8_t skip = 1;
+};
+
+constexpr uint32_t kFlightSeconds = 15 * 60;
+
 class BattleScenario : public MissionFlightTest {
 protected:
-    Battle Fly() {
+    Battle Fly(Stepping stepping) {
         TearDown();
         SetUp();
         machine->stopAfterTicks(600000, 99);
@@ -39,13 +51,30 @@ protected:
         b.code = MissionFlightTest::Fly(kFlightMode320, "mission\\DEMO.QEN", [&] {
             Difficulty = 1;
             StartMissionFlight();
-            while (MissionOver == 0 && Seconds() < 900) {
+            uint8_t record[kInputRecordBytes] = {};
+            record[kInputRecordTicks] = MinFrameTicks;
+            if (stepping.replay) {
+                FilmPlayback = 1;
+                FilmRecordCount = 0xFFFFFFFF;
+                FrameSkipFactor = stepping.skip;
+                FrameSkipCountdown = 0;
+            }
+            while (MissionOver == 0 && Seconds() < kFlightSeconds) {
+                // The input step takes a record only on drawn frames: the
+                // record is put back every frame.
+                if (stepping.replay) FilmRecord = record;
                 RunFlightFrame();
+                // The skip counters are the drawing's own.
+                const uint8_t factor = FrameSkipFactor, countdown = FrameSkipCountdown;
+                FrameSkipFactor = 1;
+                FrameSkipCountdown = 0;
                 b.hashes.push_back(tools::FlightStateHash());
+                FrameSkipFactor = factor;
+                FrameSkipCountdown = countdown;
                 for (uint16_t s = ProjectileSlotFirst; s < ProjectileSlotFirst + ProjectileInfoCount; ++s)
                     if (ObjectTable[s].objectType != 0 && ProjectileInfos[s - ProjectileSlotFirst].homingLevel != 0)
                         b.warheadFlew = true;
-                if (b.decidedAt < 0 && (GoalLevelStates[0] == 1 || GoalLevelStates[0] == 2)) {
+                if (GoalLevelStates[0] == 1 || GoalLevelStates[0] == 2) {
                     b.decidedAt = static_cast<int>(Seconds());
                     b.primary = GoalLevelStates[0];
                     break;
@@ -53,24 +82,37 @@ protected:
             }
             for (uint16_t g = 0; g < FlightGroupCount(); ++g)
                 b.destroyed += FlightGroupStatus[g].countersA[EventDestroyed];
+            FilmPlayback = 0;
+            FilmRecord = nullptr;
+            FrameSkipFactor = 1;
             EndMissionFlight();
         });
         return b;
     }
 };
 
-TEST_F(BattleScenario, TheBattleIsFoughtWithoutThePlayerAndAlikeTwice) {
-    const Battle first = Fly();
-    // The battle is fought: craft are destroyed without the player firing
-    // a shot. (Whether the primary goals are decided within the flight
-    // time depends on the demo mission's balance; see the note.)
+void ExpectSameFlight(const Battle& a, const Battle& b, const char* what) {
+    ASSERT_EQ(a.hashes.size(), b.hashes.size()) << what;
+    for (size_t frame = 0; frame < a.hashes.size(); ++frame)
+        ASSERT_EQ(a.hashes[frame], b.hashes[frame]) << what << ": first difference at frame " << frame;
+}
+
+TEST_F(BattleScenario, TheBattleDecidesThePrimaryGoalsWithoutThePlayerAndAlikeEveryTime) {
+    const Battle first = Fly({});
+    EXPECT_EQ(first.code, 7);
+    // The convoy's fate is decided by the fighting alone: both freighters
+    // destroyed (failed) or one out through hyperspace (complete).
+    ASSERT_GE(first.decidedAt, 0) << "the primary goals still pending after " << kFlightSeconds << " s";
+    EXPECT_TRUE(first.primary == 1 || first.primary == 2);
     EXPECT_GT(first.destroyed, 0);
     EXPECT_TRUE(first.warheadFlew);
 
-    const Battle second = Fly();
-    ASSERT_EQ(first.hashes.size(), second.hashes.size());
-    for (size_t frame = 0; frame < first.hashes.size(); ++frame)
-        ASSERT_EQ(first.hashes[frame], second.hashes[frame]) << "first difference at frame " << frame;
+    ExpectSameFlight(first, Fly({}), "flown again");
+    // Replayed with every frame drawn and with almost none drawn: the
+    // drawing changes nothing of the flight.
+    const Battle drawn = Fly({true, 1});
+    EXPECT_EQ(drawn.decidedAt, first.decidedAt);
+    ExpectSameFlight(drawn, Fly({true, 255}), "drawn and not drawn");
 }
 
 }  // namespace

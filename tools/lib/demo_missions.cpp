@@ -196,8 +196,8 @@ QenMission DemoMission() {
     MissionHeader& h = m.header;
     h.timeMinutes = 15;
     h.backdropSeed = 37;
-    QenSetText(h.goalText[0], "Destroy the raiders and the heavy fighters that follow them.");
-    QenSetText(h.goalText[1], "See at least one freighter safely out through hyperspace.");
+    QenSetText(h.goalText[0], "See at least one freighter safely out through hyperspace.");
+    QenSetText(h.goalText[1], "Destroy the raiders and the heavy fighters that follow them.");
     QenSetText(h.goalText[2], "Destroy the raiders' carrier.");
     QenSetText(h.sideNames[0], "Traders");
     QenSetText(h.sideNames[1], "Guards");
@@ -218,7 +218,7 @@ QenMission DemoMission() {
     raiders.specialCraft = 2;
     QenSetText(raiders.specialCargo, "STAR CHARTS");
     raiders.orders[0] = Attack(kPlayerSide, kTraders, 9);
-    raiders.primaryGoal = {kDestroyed, kGoalAll};
+    raiders.secondaryGoal = {kDestroyed, kGoalAll};
     QenSetWaypoint(raiders, 0, 10, 90, 4);
     QenSetWaypoint(raiders, 4, 0, 0, 0);
 
@@ -227,7 +227,7 @@ QenMission DemoMission() {
     heavies.warheadCode = 4;
     heavies.beamCode = 1;  // their beam holds what they catch
     heavies.orders[0] = Attack(kPlayerSide, kTraders);
-    heavies.primaryGoal = {kDestroyed, kGoalAll};
+    heavies.secondaryGoal = {kDestroyed, kGoalAll};
     QenSetWaypoint(heavies, 0, -20, 100, 0);
 
     FlightGroup carrier = DemoFlightGroup("CARRIER", 45, 1, kHostile);
@@ -251,7 +251,7 @@ QenMission DemoMission() {
     freight.persistentLosses = 1;
     freight.lossCounterIndex = 3;
     freight.orders[0] = Order(21, 5, 1);  // the route once, then out through hyperspace
-    freight.secondaryGoal = {kLeftBattle, kGoalHalf};
+    freight.primaryGoal = {kLeftBattle, kGoalHalf};
     QenSetWaypoint(freight, 0, -30, 20, 0);
     QenSetWaypoint(freight, 4, -30, 60, 0);
     QenSetWaypoint(freight, 5, -10, 120, 0);
@@ -315,9 +315,13 @@ QenMission DemoMission() {
         Message("A freighter has jumped to safety.", QenTrigger(kLeftBattle, kByGroup, kFreight, kAtLeastOne)),
         Message("All raiders destroyed. Well done.", QenTrigger(kDestroyed, kByGroup, kRaiders, kAll), 2),
     };
+    // The convoy is the primary goal, decided by the battle with or without
+    // the player: the freighters fly their route and jump out (at 9:30 at the
+    // latest) unless the raiders destroy them first. The raiders and the
+    // heavies are the secondary goal.
     m.goals = {
-        Goal(QenTrigger(kDestroyed, kByGroup, kRaiders, kAll), QenTrigger(kDestroyed, kByGroup, kHeavies, kAll), 0),
         Goal(QenTrigger(kLeftBattle, kByGroup, kFreight, kAtLeastOne), QenNever(), 1),
+        Goal(QenTrigger(kDestroyed, kByGroup, kRaiders, kAll), QenTrigger(kDestroyed, kByGroup, kHeavies, kAll), 0),
         Goal(QenTrigger(kDestroyed, kByGroup, kCarrier, kAll), QenNever(), 1),
     };
 
