@@ -9,12 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/simscene.h"
 #include "game/flight/missionflight.h"
 #include "game/flight/pilotscore.h"
 #include "game/render/orient.h"
@@ -25,15 +25,10 @@
 #include "game/sim/objtable.h"
 #include "game/sim/types.h"
 #include "game/sim/weapons.h"
-#include "lib/platform/xmem.h"
-#include "lib/platform/xmemhdl.h"
-#include "pc/machine.h"
 #include "tools/lib/demo_craft.h"
 #include "tools/lib/model.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr uint8_t kCorvette = 41;  // slot class 3, radius 2400
 constexpr uint8_t kFighter = 1;    // slot class 0, radius 140
@@ -46,29 +41,13 @@ std::vector<uint8_t> CorvetteShape() {
 }
 
 void PlaceCraft(uint16_t slot, uint8_t type, uint8_t group, WorldVec at, uint16_t heading) {
-    ObjectSlot& object = ObjectTable[slot];
-    object = ObjectSlot{};
-    object.objectType = type;
-    object.slotClass = GetObjectType(type)->slotClass;
-    object.flightGroup = group;
-    object.iff = Mission.groups[group].iff;
-    object.position = object.previous = at;
-    object.pitch = 0x4000;
-    object.heading = heading;
-    object.speed = 100;
-    object.orientStale = object.forwardStale = 1;
-    RefreshSlotOrientation(object);
+    simscene::PlaceCraft(slot, type, group, at, at, heading, 100);
     CraftState& craft = CraftStates[slot];
-    craft = CraftState{};
-    craft.craftType = GetObjectType(type)->craftType;
-    craft.leader = 0xFF;
     craft.hullStrengthA = craft.hullStrengthB = 0xFFFF;
-    craft.primaryPresent = craft.primaryWorking = 0x3FF;
     craft.targetId = 0xFF;
     craft.lastAttacker = 0xFF;
     craft.bumpPartner = NoObject;
     craft.carriedObject = NoObject;
-    std::fill(std::begin(craft.componentStrength), std::end(craft.componentStrength), 255);
 }
 
 // Four corvettes in a row, 28 fighters around them, 48 bolts from the
@@ -116,25 +95,14 @@ void BuildScene() {
 
 template <typename Body>
 void InMachine(Body body) {
-    pc::MachineConfig config;
-    config.echoStdout = false;
-    pc::Machine machine(config);
-    XMemPools pools{};
     const std::vector<uint8_t> shape = CorvetteShape();
-    machine.run([&] {
-        XMemStartup(&pools, 4096, 4096, 0x120000, 1);
-        XMemInit(&pools);
-        ResetTypeTables();
-        ResetShapeState();
-        ResetCollideState();
-        ObjectType[kCorvette].shapeHandle = XMemHdlAllocCopy(shape.data(), int32_t(shape.size()), XMEM_TYPE_ANY);
-        FrameRate = 30;
-        BuildScene();
-        body();
-        XMemShutdown();
-        XMemRelease(&pools);
-        return 0;
-    });
+    simscene::InMachine(
+        kCorvette, shape,
+        [] {
+            FrameRate = 30;
+            BuildScene();
+        },
+        body);
 }
 
 void SweptBox(benchmark::State& state) {
@@ -191,25 +159,14 @@ void SegmentFaces(benchmark::State& state) {
 
 void Scan(benchmark::State& state) {
     InMachine([&] {
-        const auto objects = ObjectTable;
-        const auto crafts = CraftStates;
-        const auto infos = ProjectileInfos;
-        double seconds = 0;
-        int impacts = 0;
-        for (auto _ : state) {
-            ObjectTable = objects;
-            CraftStates = crafts;
-            ProjectileInfos = infos;
-            const auto start = Clock::now();
-            ScanCollisions();
-            const double each = std::chrono::duration<double>(Clock::now() - start).count();
-            state.SetIterationTime(each);
-            seconds += each;
-            impacts = 0;
-            for (uint16_t s = ProjectileSlotFirst; s < 80; ++s) impacts += ObjectTable[s].slotClass == 13 ? 1 : 0;
-        }
-        state.counters["us_per_frame"] = seconds * 1e6 / double(std::max<int64_t>(state.iterations(), 1));
-        state.counters["impacts"] = impacts;
+        simscene::TimePerFrame(
+            state, ScanCollisions,
+            [] {
+                int impacts = 0;
+                for (uint16_t s = ProjectileSlotFirst; s < 80; ++s) impacts += ObjectTable[s].slotClass == 13 ? 1 : 0;
+                return impacts;
+            },
+            "impacts");
     });
 }
 

@@ -8,12 +8,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/simscene.h"
 #include "game/flight/missionflight.h"
 #include "game/flight/pilotscore.h"
 #include "game/render/orient.h"
@@ -25,14 +25,9 @@
 #include "game/sim/objtable.h"
 #include "game/sim/partanim.h"
 #include "game/sim/types.h"
-#include "lib/platform/xmem.h"
-#include "lib/platform/xmemhdl.h"
-#include "pc/machine.h"
 #include "tools/lib/model.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr uint8_t kCapital = 41;
 constexpr uint8_t kFighter = 1;
@@ -69,27 +64,10 @@ std::vector<uint8_t> CapitalShape() {
 }
 
 void PlaceCraft(uint16_t slot, uint8_t type, uint8_t group, WorldVec at, uint16_t heading) {
-    ObjectSlot& object = ObjectTable[slot];
-    object = ObjectSlot{};
-    object.objectType = type;
-    object.slotClass = GetObjectType(type)->slotClass;
-    object.flightGroup = group;
-    object.iff = Mission.groups[group].iff;
-    object.position = at;
-    object.previous = {at.x, at.y - 20, at.z};
-    object.pitch = 0x4000;
-    object.heading = heading;
-    object.speed = 150;
-    object.orientStale = object.forwardStale = 1;
-    RefreshSlotOrientation(object);
+    simscene::PlaceCraft(slot, type, group, at, {at.x, at.y - 20, at.z}, heading, 150);
     CraftState& craft = CraftStates[slot];
-    craft = CraftState{};
-    craft.craftType = GetObjectType(type)->craftType;
-    craft.leader = 0xFF;
-    craft.primaryPresent = craft.primaryWorking = 0x3FF;
     craft.aiState = 3;
     craft.skillFraction = 0x8000;
-    std::fill(std::begin(craft.componentStrength), std::end(craft.componentStrength), 255);
 }
 
 void BuildScene() {
@@ -140,27 +118,16 @@ void BuildScene() {
 
 template <typename Body>
 void InMachine(Body body) {
-    pc::MachineConfig config;
-    config.echoStdout = false;
-    pc::Machine machine(config);
-    XMemPools pools{};
     const std::vector<uint8_t> shape = CapitalShape();
-    machine.run([&] {
-        XMemStartup(&pools, 4096, 4096, 0x120000, 1);
-        XMemInit(&pools);
-        ResetTypeTables();
-        ResetShapeState();
-        ResetCollideState();
-        ResetPartAnimState();
-        ObjectType[kCapital].shapeHandle = XMemHdlAllocCopy(shape.data(), int32_t(shape.size()), XMEM_TYPE_ANY);
-        FrameTicks = 8;
-        FrameRate = 29;
-        BuildScene();
-        body();
-        XMemShutdown();
-        XMemRelease(&pools);
-        return 0;
-    });
+    simscene::InMachine(
+        kCapital, shape,
+        [] {
+            ResetPartAnimState();
+            FrameTicks = 8;
+            FrameRate = 29;
+            BuildScene();
+        },
+        body);
 }
 
 void FireAll() {
@@ -176,25 +143,14 @@ void Animate() {
 template <typename Step>
 void PerFrame(benchmark::State& state, Step step) {
     InMachine([&] {
-        const auto objects = ObjectTable;
-        const auto crafts = CraftStates;
-        const auto infos = ProjectileInfos;
-        double seconds = 0;
-        int bolts = 0;
-        for (auto _ : state) {
-            ObjectTable = objects;
-            CraftStates = crafts;
-            ProjectileInfos = infos;
-            const auto start = Clock::now();
-            step();
-            const double each = std::chrono::duration<double>(Clock::now() - start).count();
-            state.SetIterationTime(each);
-            seconds += each;
-            bolts = 0;
-            for (uint16_t s = 48; s < 80; ++s) bolts += ObjectTable[s].objectType != 0 ? 1 : 0;
-        }
-        state.counters["us_per_frame"] = seconds * 1e6 / double(std::max<int64_t>(state.iterations(), 1));
-        state.counters["bolts"] = bolts;
+        simscene::TimePerFrame(
+            state, step,
+            [] {
+                int bolts = 0;
+                for (uint16_t s = 48; s < 80; ++s) bolts += ObjectTable[s].objectType != 0 ? 1 : 0;
+                return bolts;
+            },
+            "bolts");
     });
 }
 

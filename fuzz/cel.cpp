@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "fuzz/driver/fuzzdrive.h"
+#include "fuzz/driver/fuzzpqd.h"
 #include "fuzz/driver/seeds.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
@@ -153,20 +153,11 @@ int Run(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Env& env = TheEnv();
-    tools::PqdContainer container;
-    tools::PqdAdd(container, "DELT", "fuzz", std::vector<uint8_t>(data, data + size));
-    tools::PqdAdd(container, "ANIM", "fuzz", std::vector<uint8_t>(data, data + size));
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!tools::PqdEncode(container, tools::PqdForm::Directory, bytes, error)) return 0;
-    {
-        std::ofstream out(env.root / "FUZZ.PQD", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    const int16_t handles = XMemHandleCount, pointers = XMemPointerCount, locks = XMemLockCount;
+    if (!WriteFuzzContainer(env.root / "FUZZ.PQD", {"DELT", "ANIM"}, std::vector<uint8_t>(data, data + size))) return 0;
+    const MemCounts counts = MemCountsNow();
     XLibClearFailure();
     const int code = env.machine.run([&] { return Run(data, size); });
-    if (code != kFinished || XMemHandleCount != handles || XMemPointerCount != pointers || XMemLockCount != locks ||
+    if (code != kFinished || MemCountsNow() != counts ||
         XActorFirst() != nullptr || env.machine.dos().openFiles() != 0)
         std::abort();
     return 0;

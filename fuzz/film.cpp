@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "fuzz/driver/fuzzdrive.h"
+#include "fuzz/driver/fuzzpqd.h"
 #include "fuzz/driver/seeds.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
@@ -49,11 +49,8 @@ constexpr int kFinished = 123;
 constexpr int32_t kFrames = 12;
 
 void WriteContainer(const fs::path& path, const tools::PqdContainer& container) {
-    std::vector<uint8_t> bytes;
     std::string error;
-    if (!tools::PqdEncode(container, tools::PqdForm::Directory, bytes, error)) std::abort();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!tools::PqdWriteFile(path, container, tools::PqdForm::Directory, error)) std::abort();
 }
 
 int32_t Silent(int16_t, XSoundObject*, int16_t, int16_t) { return 0; }
@@ -115,13 +112,11 @@ int Run(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Env& env = TheEnv();
-    tools::PqdContainer container;
-    tools::PqdAdd(container, "FILM", "fuzz", std::vector<uint8_t>(data, data + size));
-    WriteContainer(env.root / "FUZZ.PQD", container);
-    const int16_t handles = XMemHandleCount, pointers = XMemPointerCount, locks = XMemLockCount;
+    if (!WriteFuzzContainer(env.root / "FUZZ.PQD", {"FILM"}, std::vector<uint8_t>(data, data + size))) std::abort();
+    const MemCounts counts = MemCountsNow();
     XLibClearFailure();
     const int code = env.machine.run([&] { return Run(data, size); });
-    if (code != kFinished || XMemHandleCount != handles || XMemPointerCount != pointers || XMemLockCount != locks ||
+    if (code != kFinished || MemCountsNow() != counts ||
         XFilmGetList() != nullptr || XActorFirst() != nullptr || XPalGetList() != nullptr ||
         XSndObjGetList() != nullptr || env.machine.dos().openFiles() != 0)
         std::abort();

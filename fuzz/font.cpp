@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "fuzz/driver/fuzzdrive.h"
+#include "fuzz/driver/fuzzpqd.h"
 #include "fuzz/driver/seeds.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
@@ -161,17 +161,9 @@ int Run(const uint8_t* data, Expect expected) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Env& env = TheEnv();
-    tools::PqdContainer container;
-    tools::PqdAdd(container, "FONT", "fuzz", std::vector<uint8_t>(data, data + size));
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!tools::PqdEncode(container, tools::PqdForm::Directory, bytes, error)) return 0;
-    {
-        std::ofstream out(env.root / "FUZZ.PQD", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    if (!WriteFuzzContainer(env.root / "FUZZ.PQD", {"FONT"}, std::vector<uint8_t>(data, data + size))) return 0;
     const Expect expected = Expected(data, size);
-    const int16_t handles = XMemHandleCount, pointers = XMemPointerCount, locks = XMemLockCount;
+    const MemCounts counts = MemCountsNow();
     XLibClearFailure();
     const int code = env.machine.run([&] { return Run(data, expected); });
     if (code != kFinished) {
@@ -185,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (expected == Expect::EndsTheProgram) {
         std::abort();
     }
-    if (XMemHandleCount != handles || XMemPointerCount != pointers || XMemLockCount != locks ||
+    if (MemCountsNow() != counts ||
         XFontGetSlot(0) != nullptr || env.machine.dos().openFiles() != 0)
         std::abort();
     return 0;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fuzz/driver/fuzzdrive.h"
+#include "fuzz/driver/fuzzpqd.h"
 #include "fuzz/driver/seeds.h"
 #include "lib/platform/xio.h"
 #include "lib/platform/xlib.h"
@@ -184,10 +185,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     std::vector<uint8_t> padded(data, data + size);
     padded.resize((size + 15) / 16 * 16, 0);
-    const int16_t handles = XMemHandleCount, pointers = XMemPointerCount, locks = XMemLockCount;
+    const MemCounts counts = MemCountsNow();
     XLibClearFailure();
     const int code = env.machine.run([&] { return Run(env, padded); });
-    if (code != kFinished || XMemHandleCount != handles || XMemPointerCount != pointers || XMemLockCount != locks ||
+    if (code != kFinished || MemCountsNow() != counts ||
         XInputGetRootList() != nullptr || XInpCallGetCaptured() != nullptr)
         std::abort();
     return 0;

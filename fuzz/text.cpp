@@ -12,11 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "fuzz/driver/fuzzdrive.h"
+#include "fuzz/driver/fuzzpqd.h"
 #include "fuzz/driver/seeds.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
@@ -53,13 +53,7 @@ Env& TheEnv() {
 }
 
 void Write(const fs::path& path, const std::vector<uint8_t>& data) {
-    tools::PqdContainer container;
-    tools::PqdAdd(container, "TEXT", "fuzz", data);
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!tools::PqdEncode(container, tools::PqdForm::Directory, bytes, error)) std::abort();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!WriteFuzzContainer(path, {"TEXT"}, data)) std::abort();
 }
 
 bool Within(const std::string& s, const uint8_t* data, size_t size) {
@@ -108,10 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Env& env = TheEnv();
     Write(env.root / "FUZZ.PQD", std::vector<uint8_t>(data, data + size));
     Write(env.root / "LATER.PQD", tools::TextBytes({{"not", "this", "one"}}));
-    const int16_t handles = XMemHandleCount, pointers = XMemPointerCount, locks = XMemLockCount;
+    const MemCounts counts = MemCountsNow();
     XLibClearFailure();
     const int code = env.machine.run([&] { return Run(data, size); });
-    if (code != kFinished || XMemHandleCount != handles || XMemPointerCount != pointers || XMemLockCount != locks ||
+    if (code != kFinished || MemCountsNow() != counts ||
         env.machine.dos().openFiles() != 0)
         std::abort();
     return 0;
