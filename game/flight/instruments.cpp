@@ -30,6 +30,8 @@
 int16_t IndicatorCache[kCockpitIndicators];
 RadarStateRecord RadarState;
 
+uint8_t FullRedraw = 0;
+
 namespace {
 
 constexpr uint16_t kTargetLostMessage = 170;
@@ -52,8 +54,6 @@ uint8_t RimTable[kRimRows][2];
 uint16_t RimMode = 0;
 // The recording-percentage area's cache.
 int16_t RecordingCache = kIndicatorRedraw;
-// Set while the whole cockpit is drawn again.
-uint8_t FullRedraw = 0;
 // A mount's shot would hit the target, or a warhead is locked.
 uint8_t AimFlag = 0;
 

@@ -37,6 +37,9 @@ void AddRadarBlip(uint16_t id);
 // by the focal length over the depth, limited to the scope's rim.
 void RadarProject(int32_t side, int32_t down, int32_t depth, int32_t& a, int32_t& b);
 
+// Set while RedrawCockpit draws the whole cockpit (the static texts too).
+extern uint8_t FullRedraw;
+
 // Invalidates every slot and draws the whole cockpit again.
 void RedrawCockpit();
 // Once per drawn frame, after the 3D view.

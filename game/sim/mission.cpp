@@ -331,6 +331,8 @@ const char* PlayerCraftMissing() {
     uint32_t before = number;
     for (uint16_t earlier = 0; earlier < g; ++earlier) before += CraftSlotsAtReset(earlier);
     if (before >= CraftSlotCount) return "no craft slot is left for the player's craft";
+    // The gates take slots 1..12.
+    if (TrainingFlight != 0 && before != 0) return "the training course needs the player's craft in the first slot";
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "game/flight/instruments.h"
 #include "game/flight/messages.h"
 #include "game/flight/missionflight.h"
+#include "game/flight/strings.h"
 #include "game/render/fixmath.h"
 #include "game/render/frame.h"
 #include "game/render/ftext.h"
@@ -127,6 +128,10 @@ void CountDownOneSecond() {
 // Waits until a few timer ticks have gathered, so that the bonus counts up
 // visibly; the ticks are dropped.
 void WaitCountUpStep() {
+    if (XTimerInstalled() == 0) {  // no ticks will come
+        PendingTicks = 0;
+        return;
+    }
     for (int n = 0; n < kCountUpPollsMost && PendingTicks < kCountUpTicks; ++n) {
         PendingTicks = static_cast<uint16_t>(PendingTicks + XTimerTakeTicks());
         if (PendingTicks < kCountUpTicks) pc::idle();
@@ -153,6 +158,17 @@ void CompleteLap() {
 }
 
 bool HighResolution() { return FlightScreen.width >= 640; }
+
+// The course panel's layout by display mode: the line offset, the shift of
+// the panel's x and y, the columns of the four labels, of the level's label
+// and number, of the numbers, and the width of the numbers' box.
+struct PanelLayout {
+    int32_t line, shift, rise, label, levelLabel, levelValue, value, width;
+};
+constexpr PanelLayout kPanel640 = {16, 10, -10, 40, 52, 106, 150, 180};
+constexpr PanelLayout kPanel320 = {8, 0, -6, 20, 26, 53, 75, 90};
+constexpr uint8_t kPanelText = 255;
+constexpr uint8_t kPanelBack = 251;
 
 }  // namespace
 
@@ -372,21 +388,32 @@ void PrintTrainingNumber(int32_t v, uint16_t n, uint16_t m) {
 void DrawTrainingPanel(int16_t x, int16_t y) {
     if (FlightFonts[1].data == nullptr) return;
     const bool high = HighResolution();
-    const int16_t line = high ? 16 : 8;
-    const int16_t top = static_cast<int16_t>(y - (high ? 10 : 6));
-    const int16_t column = high ? 150 : 75;
+    const PanelLayout& at = high ? kPanel640 : kPanel320;
     const uint8_t type = PlayerRefs.craftType;
     const bool right = type == 7 || type == 8 || type == 11 || type == 15;
-    x = static_cast<int16_t>(x + (right ? line : -line) + (high ? 10 : 0));
+    const int32_t left = int32_t{x} + at.shift + (right ? at.line : -at.line);
+    const int32_t top = int32_t{y} + at.rise;
+    auto row = [&](int32_t n) { return static_cast<int16_t>(top + n * at.line); };
+    auto column = [&](int32_t c) { return static_cast<int16_t>(left + c); };
     SelectFlightFont(2);
-    SetTextBackColor(251);
-    SetTextColor(255);
-    ActiveVideoDriver.fillRect(static_cast<int16_t>(x + column), top, static_cast<int16_t>(x + column + 6 * line),
-                               static_cast<int16_t>(top + 4 * line));
+    SetTextColor(kPanelText);
+    SetTextBackColor(kPanelBack);
+    if (FullRedraw != 0) {
+        // The static part: the level on the line above, the four labels.
+        SetTextPos(column(at.levelLabel), row(-1));
+        DrawFlightText(StringsFileText(kTrainingLabelSlot));
+        SetTextPos(column(at.levelValue), row(-1));
+        PrintTrainingNumber(TrainingLevel, 2, 1);
+        for (int32_t k = 0; k < 4; ++k) {
+            SetTextPos(column(at.label), row(k));
+            DrawFlightText(StringsFileText(static_cast<uint16_t>(kTrainingLabelSlot + 1 + k)));
+        }
+    }
+    ActiveVideoDriver.fillRect(column(at.value), row(0), column(at.value + at.width), row(4));
     const int32_t values[4] = {GatesLeft, GatesPassed, TrainingHits, TrainingScore};
     const uint16_t digits[4] = {3, 3, 3, 6};
-    for (int k = 0; k < 4; ++k) {
-        SetTextPos(static_cast<int16_t>(x + column), static_cast<int16_t>(top + k * line));
+    for (int32_t k = 0; k < 4; ++k) {
+        SetTextPos(column(at.value), row(k));
         PrintTrainingNumber(values[k], digits[k], 0);
         DrawFlightText(" ");
     }
@@ -397,8 +424,8 @@ void DrawTrainingClock() {
         const bool high = HighResolution();
         const int16_t row = high ? 456 : 190;
         SelectFlightFont(2);
-        SetTextBackColor(251);
-        SetTextColor(255);
+        SetTextBackColor(kPanelBack);
+        SetTextColor(kPanelText);
         char text[8];
         FormatTrainingNumber(MissionCountdown.minutes, 2, 2, text);
         text[2] = ':';

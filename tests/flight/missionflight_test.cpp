@@ -578,15 +578,15 @@ TEST_F(MissionFlightTest, AMissionThatCannotBeReadEndsTheFlightAsAMissingFile) {
 }
 
 TEST_F(MissionFlightTest, ATrainingFlightRunsUntilItsTimeIsUp) {
-    // Level 10 leaves 0:59 on the clock; the flight ends a second after 0:00.
+    // Level 10 leaves 0:50 on the clock; the flight ends a second after 0:00.
     TrainingCraft = 1;
     TrainingLevel = 10;
     const int code = Fly(kFlightMode320, "mission\\TRAIN.QEN", [] { RunMissionFlight(0); });
     EXPECT_EQ(code, 7) << machine->stdoutText();
     EXPECT_EQ(MissionOver, 1);
     EXPECT_EQ(MissionState, 3);
-    EXPECT_EQ(MissionClock.minutes, 1);
-    EXPECT_EQ(MissionClock.seconds, 0);
+    EXPECT_EQ(MissionClock.minutes, 0);
+    EXPECT_EQ(MissionClock.seconds, 51);
     EXPECT_EQ(TrainingScore, 90000);
     EXPECT_EQ(FlightPaletteUp, 0);
     EXPECT_EQ(FlightGlobals.handles.strings, 0);

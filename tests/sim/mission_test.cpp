@@ -616,7 +616,18 @@ TEST_F(MissionTest, TimeLimitAndTheTrainingCourse) {
     EXPECT_EQ(MissionCountdown, (MissionCountdownRecord{7, 59}));
     TrainingCraft = 87;  // no craft
     EXPECT_EQ(Load(m), 0);
+    // The course's gates take slots 1..12: the player's craft must be the
+    // first one created.
+    TrainingCraft = 16;
+    QenMission second = FlyableMission();
+    second.groups[0].playerPlace = 2;
+    EXPECT_EQ(Load(second), 0);
+    EXPECT_NE(std::strstr(LastMissionError(), "training"), nullptr) << LastMissionError();
+    QenMission later = FlyableMission();
+    std::swap(later.groups[0], later.groups[1]);
+    EXPECT_EQ(Load(later), 0);
     TrainingCraft = 0;
+    EXPECT_EQ(Load(second), 1) << LastMissionError();
     ASSERT_EQ(Load(m), 1);
     EXPECT_EQ(TrainingFlight, 0);
 }
