@@ -1,4 +1,4 @@
-// flyrun [MISSION] [/320]
+// flyrun [MISSION] [/320] [/TRAIN[:LEVEL]]
 //
 // A development program, not part of the game: it starts a mission flight
 // the way the game's front end will, before the front end exists. It runs
@@ -9,11 +9,12 @@
 //
 // It finds the install directory and the CD, starts the sound engine and the
 // library as the game does (tools/lib/flyhost.h), prepares the flight
-// (display mode, mission name, no training, arrival cut-scenes allowed) and
-// calls RunMissionFlight(0) in the silent sound mode, as the game driver
-// will. MISSION is the base name of a mission in MISSION\ (DEMO by
-// default); /320 flies in 320x200, otherwise in 640x480 when the card allows
-// it. After the flight it prints the outcome ("mission state N") and the
+// (display mode, mission name, arrival cut-scenes allowed) and calls
+// RunMissionFlight(0) in the silent sound mode, as the game driver will.
+// MISSION is the base name of a mission in MISSION\ (DEMO by default); /320
+// flies in 320x200, otherwise in 640x480 when the card allows it; /TRAIN
+// flies the mission as the training course (TRAIN is the demo's course) in
+// the first craft type from level LEVEL (1 to 99, 1 by default). After the flight it prints the outcome ("mission state N") and the
 // hash of the flight's state at its end ("state hash H", tools/lib/
 // flighthash.h), and stops the library and the engine again.
 //
@@ -26,6 +27,7 @@
 // balance, ' ; energy, F8-F10 power, i target marker, p pause, Alt+T frame
 // skip, Alt+D detail, Alt+B brightness, Alt+O screenshot, Alt+M Alt+S sound,
 // h hyperspace, q (then Space) leaves the battle, Alt+E ejects.
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -40,7 +42,11 @@ namespace {
 struct FlyOptions {
     std::string mission = "DEMO";
     uint16_t mode = kFlightMode640;
+    uint8_t trainingCraft = 0;
+    uint8_t trainingLevel = 0;
 };
+
+constexpr uint8_t kTrainingCraftCode = 1;
 
 bool ParseArguments(int argc, char* argv[], FlyOptions& options) {
     for (int i = 1; i < argc; ++i) {
@@ -48,6 +54,23 @@ bool ParseArguments(int argc, char* argv[], FlyOptions& options) {
         for (char& c : a) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (a == "/320") {
             options.mode = kFlightMode320;
+        } else if (a == "/TRAIN" || a.rfind("/TRAIN:", 0) == 0) {
+            int level = 1;
+            if (a.size() > 7) {
+                const std::string digits = a.substr(7);
+                if (digits.empty() || digits.size() > 2 ||
+                    !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+                    pc::printf("flyrun: the level of /TRAIN: is 1 to 99\n");
+                    return false;
+                }
+                level = std::stoi(digits);
+            }
+            if (level < 1) {
+                pc::printf("flyrun: the level of /TRAIN: is 1 to 99\n");
+                return false;
+            }
+            options.trainingCraft = kTrainingCraftCode;
+            options.trainingLevel = static_cast<uint8_t>(level);
         } else if (!a.empty() && a[0] != '/') {
             options.mission = a;
         } else {
@@ -64,7 +87,7 @@ int dosMain(int argc, char* argv[]) {
     FlyOptions options;
     if (!ParseArguments(argc, argv, options)) return 1;
 
-    if (!tools::PrepareFlight(options.mode, options.mission)) {
+    if (!tools::PrepareFlight(options.mode, options.mission, options.trainingCraft, options.trainingLevel)) {
         pc::printf("flyrun: mission name too long\n");
         return 1;
     }

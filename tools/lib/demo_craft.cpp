@@ -46,8 +46,9 @@ constexpr uint16_t kShieldKind = 8;
 constexpr uint16_t kSweepKind = 11;
 constexpr uint16_t kHangarKind = 14;
 constexpr uint16_t kObstacleKind = 17;
-constexpr uint16_t kGateBarKind = 18;
-constexpr uint16_t kGatePostKind = 19;
+constexpr uint16_t kGateRingKind = 5;
+constexpr uint16_t kGatePostKind = 18;
+constexpr uint16_t kGateCrossKind = 19;
 constexpr uint8_t kDestroyable = 0x02;
 constexpr uint8_t kHitFirst = 0x01;
 
@@ -693,28 +694,44 @@ void Rock(Designer& d, uint32_t seed, int points, uint8_t colour) {
     d.Part(kHullKind, {{d.Reach(25), d.Add(d.Hull(near, colour, true))}, {0, d.Add(d.Hull(far, colour, false))}});
 }
 
+// The training gates: a square frame flown through along the model's
+// forward axis. Far away only the frame (kind 1) is drawn; the current and
+// the next gate show their ring of four bars (kind 5, shot away for points)
+// and the obstacles of the level, which turn about the gate's axis: a bar
+// across the lower half (kind 2) and a spinner in the upper half (kind 17),
+// which the course makes destroyable, posts at the sides (kind 18) and a
+// cross in the middle (kind 19). The size words chain the gates: the frame's height (E6, word
+// 6) and depth (E8, word 8), the distance from the chain's point to the
+// gate (L, word 24) and, for the corner gate 99, the extra turn of the
+// chain (W, word 20): gate 98 leads straight on, gate 99 turns the chain
+// toward its up axis.
 void Gate(Designer& d, uint16_t type) {
-    d.model.trainingLength = static_cast<int16_t>(d.World(10));
-    ModelMesh frame = d.Block({-100, -10, 80}, {100, 10, 100}, kScheme, true);
-    Join(frame, d.Block({-100, -10, -100}, {100, 10, -80}, kScheme, true));
-    Join(frame, d.Block({-100, -10, -80}, {-80, 10, 80}, kScheme, true));
-    Join(frame, d.Block({80, -10, -80}, {100, 10, 80}, kScheme, true));
+    const bool corner = type == 99;
+    // A radius above 1400 makes contacts test the model's faces rather than
+    // a box around its middle, so that the player can fly through.
+    d.model.size = 2 * 1600;
+    d.model.trainingLength = corner ? d.S(25) : d.S(1);
+    d.model.dockingWord = corner ? d.S(38) : 0;
+    const uint8_t colour = corner ? kTrim : kScheme;
+    const std::array<std::array<D3, 2>, 4> bars = {{
+        {{{-50, -3, 44}, {50, 3, 50}}},
+        {{{-50, -3, -50}, {50, 3, -44}}},
+        {{{-50, -3, -44}, {-44, 3, 44}}},
+        {{{44, -3, -44}, {50, 3, 44}}},
+    }};
+    ModelMesh frame = d.Block(bars[0][0], bars[0][1], colour, false);
+    for (size_t k = 1; k < bars.size(); ++k) Join(frame, d.Block(bars[k][0], bars[k][1], colour, false));
     frame.type = kMeshTreeOriented;
-    d.Part(kHullKind, {{d.Reach(30), d.Add(frame)}, {0, d.Add(d.Block({-100, -10, -100}, {100, 10, 100}, kScheme, false))}});
-    // Obstacles that come with the levels: a bar turning in the gate's
-    // plane, a spinner, posts.
-    ModelPart& bar = d.Part(kFinKind, {{0, d.Add(d.Block({-78, -3, -4}, {78, 3, 4}, kTrim, true))}}, kDestroyable);
-    ModelPivot axis;
-    axis.axis = {0, 32767, 0};
-    bar.pivot = axis;
-    ModelPart& spinner = d.Part(kObstacleKind, {{0, d.Add(d.Block({-20, -4, 40}, {20, 4, 60}, kRust, true))}}, kDestroyable);
-    ModelPivot spin;
-    spin.point = d.P({0, 0, 50});
-    spin.axis = {0, 32767, 0};
-    spinner.pivot = spin;
-    d.Part(kGateBarKind, {{0, d.Add(d.Block({-50, -5, -78}, {-40, 5, 78}, kBronze, true))}}, kDestroyable);
-    d.Part(kGatePostKind, {{0, d.Add(d.Block({40, -5, -78}, {50, 5, 78}, kBronze, true))}}, kDestroyable);
-    (void)type;
+    d.Part(kHullKind, {{0, d.Add(frame)}});
+    for (const auto& bar : bars)
+        d.Part(kGateRingKind, {{0, d.Add(d.Block(bar[0], bar[1], colour, true))}}, kDestroyable | kHitFirst);
+    d.Part(kFinKind, {{0, d.Add(d.Block({-40, -2, -24}, {40, 2, -18}, kRust, true))}});
+    d.Part(kObstacleKind, {{0, d.Add(d.Block({-8, -2, 18}, {8, 2, 34}, kBronze, true))}});
+    d.Part(kGatePostKind, {{0, d.Add(d.Block({-38, -2, -40}, {-32, 2, 40}, kSteel, true))}}, kDestroyable);
+    d.Part(kGatePostKind, {{0, d.Add(d.Block({32, -2, -40}, {38, 2, 40}, kSteel, true))}}, kDestroyable);
+    ModelMesh cross = d.Block({-14, -2, -2}, {14, 2, 2}, kSignal, true);
+    Join(cross, d.Block({-2, -2, -14}, {2, 2, 14}, kSignal, true));
+    d.Part(kGateCrossKind, {{0, d.Add(cross)}}, kDestroyable);
 }
 
 void ModelWarhead(Designer& d) {

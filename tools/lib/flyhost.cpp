@@ -87,15 +87,15 @@ void FlyPreparedMission() {
     EnterFrontSoundMode();
 }
 
-bool PrepareFlight(uint16_t mode, const std::string& missionBase) {
+bool PrepareFlight(uint16_t mode, const std::string& missionBase, uint8_t trainingCraft, uint8_t trainingLevel) {
     const std::string name = "mission\\" + missionBase + ".QEN";
     if (name.size() >= MissionFileNameSize) return false;
     FlightDisplay.requestedMode = mode;
     std::strcpy(MissionFileName, name.c_str());
     FlightKind = FlightKindCampaign;  // the demo's missions are the campaign's
     LoadoutFromMission(MissionFileName);
-    TrainingCraft = 0;                // no training course
-    TrainingLevel = 0;
+    TrainingCraft = trainingCraft;
+    TrainingLevel = trainingLevel;
     ArrivalCutScenes = 1;
     return true;
 }

@@ -22,9 +22,11 @@ void StopFlightProgram(XMemPools& pools);
 
 // The flight display mode (0x13 or 0x101), the mission "mission\BASE.QEN"
 // flown as a campaign mission with its player group's loadout (read from the
-// mission file in the current directory), no training course and the
-// arrival cut-scenes allowed. False when the name does not fit.
-bool PrepareFlight(uint16_t mode, const std::string& missionBase);
+// mission file in the current directory) and the arrival cut-scenes
+// allowed; with a training craft code (nonzero) the mission is flown as the
+// training course from `trainingLevel`. False when the name does not fit.
+bool PrepareFlight(uint16_t mode, const std::string& missionBase, uint8_t trainingCraft = 0,
+                   uint8_t trainingLevel = 0);
 
 // RunMissionFlight(0) between the sound modes the game driver sets around
 // it: silent before, front end after.
