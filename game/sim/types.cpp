@@ -385,7 +385,7 @@ constexpr TypeRun kOtherTypes[] = {
     { 88,  88, UseInUse, 0,                                 3, 14,     0, 0x40, 0},
     { 89,  89, UseInUse, 0,                                 3, 11,    50, 0x40, 0},            // debris
     { 90,  97, 0,        0,                                 3, 11,     0, 0x00, 0},
-    { 98,  99, kBanked,  kModel | kAlways | TypeTrainingOnly, 6, 14, 1200, 0x43, BankObjects},  // training gates
+    { 98,  99, kBanked,  kModel | kAlways | TypeTrainingOnly, 6, 14, 1600, 0x43, BankObjects},  // training gates (above 1400: contacts test their faces)
     {100, 105, kBanked,  kModel,                            3, 10,   700, 0x80, BankObjects},  // asteroids
     {106, 109, 0,        0,                                 3, 10,     0, 0x80, 0},
     {110, 113, kBanked,  kFrames | kAlways,                 3, 11,    24, 0x80, BankFrames},   // space dust

@@ -61,7 +61,7 @@ const Shot kShots[] = {
     {80,  4, 0x2000, 0x3400, 0x0000, Light::Flat,   0x05ffbfd8b810aeee},
     {83,  4, 0x3000, 0x3800, 0x0000, Light::Vertex, 0x09517fef98d69297},
     {86,  4, 0x1000, 0x3000, 0x0000, Light::Vertex, 0xd7f291d53745fc21},
-    {98,  3, 0x1000, 0x4000, 0x0000, Light::Vertex, 0xe833551ddcc368dc},
+    {98,  3, 0x1000, 0x4000, 0x0000, Light::Vertex, 0xd9dc5f886e628f1d},
     {101, 4, 0x2000, 0x3000, 0x0000, Light::Points, 0xe3f2715987f93c9c},
     {150, 4, 0x3000, 0x3800, 0x0000, Light::Vertex, 0xd6f7ea7e69227308},
 };

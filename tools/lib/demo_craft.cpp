@@ -707,9 +707,6 @@ void Rock(Designer& d, uint32_t seed, int points, uint8_t colour) {
 // toward its up axis.
 void Gate(Designer& d, uint16_t type) {
     const bool corner = type == 99;
-    // A radius above 1400 makes contacts test the model's faces rather than
-    // a box around its middle, so that the player can fly through.
-    d.model.size = 2 * 1600;
     d.model.trainingLength = corner ? d.S(25) : d.S(1);
     d.model.dockingWord = corner ? d.S(38) : 0;
     const uint8_t colour = corner ? kTrim : kScheme;
