@@ -28,6 +28,7 @@ struct Battle {
     uint8_t primary = 0;
     bool warheadFlew = false;  // a homing shot was in flight at some frame
     int destroyed = 0;         // craft destroyed over all groups
+    int escortLeft = 0;        // escort craft gone out through hyperspace
     int code = 0;
 };
 
@@ -82,6 +83,7 @@ protected:
             }
             for (uint16_t g = 0; g < FlightGroupCount(); ++g)
                 b.destroyed += FlightGroupStatus[g].countersA[EventDestroyed];
+            b.escortLeft = FlightGroupStatus[kEscort].countersA[EventJumpedOut];
             FilmPlayback = 0;
             FilmRecord = nullptr;
             FrameSkipFactor = 1;
@@ -106,6 +108,8 @@ TEST_F(BattleScenario, TheBattleDecidesThePrimaryGoalsWithoutThePlayerAndAlikeEv
     EXPECT_TRUE(first.primary == 1 || first.primary == 2);
     EXPECT_GT(first.destroyed, 0);
     EXPECT_TRUE(first.warheadFlew);
+    // The convoy's escort aborts when its warheads are spent, not at once.
+    EXPECT_EQ(first.escortLeft, 0);
 
     ExpectSameFlight(first, Fly({}), "flown again");
     // Replayed with every frame drawn and with almost none drawn: the

@@ -166,7 +166,8 @@ void AddBattleRules(QenMission& m) {
     g[kRaiders].abortCondition = 4;  // half the hull gone
     g[kHeavies].abortCondition = 1;  // shields lost
     g[kVipers].abortCondition = 2;   // laser recharge lost
-    g[kEscort].abortCondition = 3;   // warheads spent
+    g[kEscort].abortCondition = 3;   // warheads spent: they carry light ones
+    g[kEscort].warheadCode = 3;
     g[kBandits].abortCondition = 5;  // hit at all
     g[kVipers].departureMothership = kCarrier;
     g[kVipers].departsToMothership = 1;
