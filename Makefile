@@ -13,10 +13,17 @@ FUZZDIR := build/fuzz
 DEMO    := build/demo
 RUNARGS ?=
 
+# The compiler cache, when there is one: paths below the checkout count as
+# relative, so that checkouts in other folders share what is compiled.
+CCACHE  := $(shell command -v ccache 2>/dev/null)
+LAUNCH  := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE))
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
 .PHONY: all deps run test bench fuzz demo clean
 
 all: deps
-	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIK_TESTS=OFF >/dev/null
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIK_TESTS=OFF $(LAUNCH) >/dev/null
 	cmake --build $(RELEASE) -j $(JOBS)
 
 deps:
@@ -29,13 +36,13 @@ run: demo
 	@scripts/run-program $(RELEASE) $(DEMO) $(RUNARGS)
 
 test: deps
-	cmake -S . -B $(TESTDIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DORVIK_SANITIZE=ON >/dev/null
+	cmake -S . -B $(TESTDIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DORVIK_SANITIZE=ON $(LAUNCH) >/dev/null
 	cmake --build $(TESTDIR) -j $(JOBS)
 	cd $(TESTDIR) && ctest -j $(JOBS) --output-on-failure --timeout 300
 	scripts/run-tests-shuffled $(TESTDIR)
 
 bench: deps
-	cmake -S . -B $(BENCHDIR) -DCMAKE_BUILD_TYPE=Release -DORVIK_TESTS=OFF -DORVIK_BENCH=ON >/dev/null
+	cmake -S . -B $(BENCHDIR) -DCMAKE_BUILD_TYPE=Release -DORVIK_TESTS=OFF -DORVIK_BENCH=ON $(LAUNCH) >/dev/null
 	cmake --build $(BENCHDIR) -j $(JOBS)
 	@for b in $(BENCHDIR)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
 
@@ -43,7 +50,7 @@ bench: deps
 # which a plain clang install leaves out.
 fuzz:
 	@scripts/install-deps clang libclang-rt-dev
-	CXX=clang++ CC=clang cmake -S . -B $(FUZZDIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIK_TESTS=OFF -DORVIK_FUZZ=ON -DORVIK_SANITIZE=ON >/dev/null
+	CXX=clang++ CC=clang cmake -S . -B $(FUZZDIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIK_TESTS=OFF -DORVIK_FUZZ=ON -DORVIK_SANITIZE=ON $(LAUNCH) >/dev/null
 	cmake --build $(FUZZDIR) -j $(JOBS)
 	@for f in $(FUZZDIR)/fuzz/fuzz_*; do [ -x "$$f" ] && echo "== $$f" && "$$f" -max_total_time=10 -rss_limit_mb=2048 || exit 1; done
 
