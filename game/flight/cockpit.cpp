@@ -175,18 +175,10 @@ CockpitViewBankRecord ShownBank(uint16_t s) {
 }
 
 void LoadPanelImages() {
-    const XHandle handle = FlightGlobals.handles.panelImages;
-    if (handle == 0) return;
-    if (PanelImagesLocked == 0) {
-        ImageWriteAddress = static_cast<uint8_t*>(XMemHdlLock(handle));
-        PanelImagesLocked = 1;
-    } else {
-        ImageWriteAddress = const_cast<uint8_t*>(XMemHdlPeek(handle, nullptr));
-    }
-    ImageMemoryEnd = ImageWriteAddress != nullptr ? ImageWriteAddress + XMemHdlSize(handle) : nullptr;
+    if (FlightGlobals.handles.panelImages == 0) return;
     char path[kFlightPathSize];
     CockpitPath(path, PlayerCockpit.panelName, ".PNL");
-    LoadImageList(path, 0, static_cast<uint16_t>(PlayerCockpit.countA + PlayerCockpit.countB), 0);
+    LoadSharedImages(path, static_cast<uint16_t>(PlayerCockpit.countA + PlayerCockpit.countB));
     CockpitView.loadedPanel = CockpitView.wantedPanel;
 }
 
@@ -564,6 +556,20 @@ void DrawNumber(uint16_t value, uint16_t digits, uint16_t forced) {
         printed = true;
         ActiveVideoDriver.glyph(static_cast<uint8_t>('0' + (q > 9 ? 9 : q)));
     }
+}
+
+void LoadSharedImages(const char* path, uint16_t count) {
+    const XHandle handle = FlightGlobals.handles.panelImages;
+    if (handle == 0) return;
+    if (PanelImagesLocked == 0) {
+        ImageWriteAddress = static_cast<uint8_t*>(XMemHdlLock(handle));
+        PanelImagesLocked = 1;
+    } else {
+        ImageWriteAddress = const_cast<uint8_t*>(XMemHdlPeek(handle, nullptr));
+    }
+    ImageMemoryEnd = ImageWriteAddress != nullptr ? ImageWriteAddress + XMemHdlSize(handle) : nullptr;
+    LoadImageList(path, 0, count, 0);
+    CockpitView.loadedPanel = kNoPanel;
 }
 
 void ResetCockpitState() {

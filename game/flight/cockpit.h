@@ -174,5 +174,10 @@ int16_t ScaleCoordinate(int16_t v);
 // blanks and a quotient above 9 prints 9. 0xFFFF prints unlit zeros.
 void DrawNumber(uint16_t value, uint16_t digits, uint16_t forced);
 
+// Loads `count` images of the image list at `path` into the shared image
+// table from index 0, in the panel images' memory (locked for the flight).
+// The panel counts as not loaded until its own images are read again.
+void LoadSharedImages(const char* path, uint16_t count);
+
 // Puts the cockpit state back as the program starts (tests call it first).
 void ResetCockpitState();

@@ -7,6 +7,7 @@
 #include "tools/lib/demo_flight.h"
 #include "tools/lib/demo_flightsound.h"
 #include "tools/lib/demo_install.h"
+#include "tools/lib/mapicons.h"
 #include "tools/lib/demo_missions.h"
 #include "tools/lib/demo_present.h"
 #include "tools/lib/demo_sound.h"
@@ -107,6 +108,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteMissions(tree);
     DemoWriteModelBanks(tree);
     DemoWriteCockpits(tree);
+    DemoWriteMapIcons(tree);
     DemoWriteInstall(tree);
     DemoWriteOptions(tree);
     DemoWriteSound(tree);

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "game/flight/targetmask.h"
 #include "game/sim/types.h"
 #include "tools/lib/cockpit.h"
 
@@ -99,7 +100,7 @@ void Dashboard(Canvas& c, const Geometry& g, bool scopes) {
     const int32_t top = Yd(g, 140);
     c.Fill(0, top, c.width, c.height, 6);
     c.Fill(0, top, c.width, top + g.s, 12);
-    c.Fill(X(g, 102), Yd(g, 144), X(g, 136), Yd(g, 187), 2);   // target display
+    c.Fill(X(g, 95), Yd(g, 141), X(g, 157), Yd(g, 189), 2);    // target display
     c.Fill(X(g, 158), Yd(g, 154), X(g, 190), Yd(g, 186), 3);   // shields
     c.Fill(X(g, 192), Yd(g, 144), X(g, 216), Yd(g, 186), 3);   // read-outs
     c.Fill(X(g, 218), Yd(g, 158), X(g, 244), Yd(g, 187), 4);   // power bars
@@ -248,7 +249,7 @@ void AvoidRunsOf256(Canvas& c, const CockpitViewDef& window) {
 
 }  // namespace
 
-CockpitLayout DemoCockpitLayout(bool large, bool twoDigitCounts) {
+CockpitLayout DemoCockpitLayout(bool large, bool twoDigitCounts, uint8_t craftType) {
     const Geometry g = GeometryOf(large);
     CockpitLayout layout;
     for (uint16_t v = 0; v < kCockpitViews; ++v) {
@@ -265,7 +266,11 @@ CockpitLayout DemoCockpitLayout(bool large, bool twoDigitCounts) {
     };
     slot(0, 30, 164, 0, 0);
     slot(1, 290, 164, 0, 0);
-    slot(2, 104, 146, 0, 0);
+    // The target window: its size from the cockpit's target-window mask.
+    {
+        const TargetWindowMask mask = TargetWindowMaskFor(craftType, g.wide);
+        layout.indicators[2] = {uint16_t(X(g, 97)), uint16_t(Yd(g, 143)), mask.width, mask.height};
+    }
     for (uint16_t m = 0; m < 4; ++m) slot(uint16_t(3 + m), 62, 145 + 5 * m, kWeaponBar, 0);
     for (uint16_t m = 4; m < 8; ++m) slot(uint16_t(3 + m), 92, 145 + 5 * m, kWeaponBar, 1);  // going left
     for (uint16_t b = 0; b < 4; ++b) {
@@ -281,17 +286,38 @@ CockpitLayout DemoCockpitLayout(bool large, bool twoDigitCounts) {
     slot(25, 196, 154, 3, 80);
     for (uint16_t p = 0; p < 4; ++p) slot(uint16_t(26 + p), 220 + 6 * p, 184, kPowerBar, kClear);
     slot(30, 194, 178, 2, 78);
-    slot(31, 174, 184, kRecordingLight, kClear);
-    slot(32, 180, 184, 3, 64);
+    slot(31, 222, 141, kRecordingLight, kClear);
+    slot(32, 228, 141, 3, 64);
     layout.indicators[33] = {0, uint16_t(6 * g.s), 0, 0};
     slot(35, 140, 146, kBeamSegment, kClear);
     slot(36, 56, 184, kLight, kClear);
     for (uint16_t m = 0; m < 8; ++m) slot(uint16_t(37 + m), 56, 145 + 5 * m, kLight, kClear);
     for (uint16_t i = 0; i < 13; ++i) slot(uint16_t(45 + i), 110 + 8 * i, 141, kSystemLight, kClear);
-    for (uint16_t k = 0; k < 8; ++k) slot(uint16_t(58 + k), 106, 150 + 4 * k, 3, 80);
-    for (uint16_t k = 0; k < 5; ++k) slot(uint16_t(86 + k), 122, 150 + 4 * k, 3, 80);
+    // The target display: labels and percentages right of the window, the
+    // cargo and second lines under it, the name line at the bottom.
+    for (uint16_t k = 0; k < 4; ++k) slot(uint16_t(86 + k), 129, 143 + 6 * k, 0, 0);
+    slot(61, 146, 143, 3, 80);
+    slot(62, 146, 149, 3, 80);
+    slot(58, 146, 155, 3, 80);
+    slot(59, 133, 166, 2, 80);
+    slot(60, 143, 166, 2, 80);
+    slot(63, 97, 172, 0, 0);
+    slot(64, 0, 0, 0, 0);
+    slot(65, 97, 178, 0, 0);
+    slot(90, 97, 184, 0, 0);
     for (uint16_t k = 0; k < 3; ++k) slot(uint16_t(66 + k), 250 + 6 * k, 182, kLight, kClear);
-    for (uint16_t k = 0; k < 14; ++k) slot(uint16_t(69 + k), 16 + 20 * (k % 7), 150 + 16 * (k / 7), 3, 80);
+    // The target camera view's read-outs, under its picture.
+    slot(69, 8, 150, 0, 0);      // name
+    slot(70, 90, 150, 2, 80);    // distance
+    slot(71, 99, 150, 2, 80);
+    slot(72, 8, 158, 0, 0);      // cargo
+    for (uint16_t k = 0; k < 4; ++k) slot(uint16_t(73 + k), 120 + 8 * k, 150, kLight, kClear);
+    slot(77, 160, 150, 3, 80);   // shields
+    slot(78, 160, 158, 3, 80);   // hull
+    slot(79, 56, 158, 0, 0);     // order
+    slot(80, 8, 166, 0, 0);      // the target's target
+    slot(81, 90, 166, 2, 80);    // time
+    slot(82, 99, 166, 2, 80);
     for (uint16_t k = 0; k < 3; ++k) slot(uint16_t(83 + k), 222 + 8 * k, 150, kLight, kClear);
     slot(91, 140, 160, kLight, kClear);
     std::strncpy(layout.panelName, "PANEL", kCockpitNameBytes - 1);
@@ -302,7 +328,7 @@ CockpitLayout DemoCockpitLayout(bool large, bool twoDigitCounts) {
 
 std::vector<DemoCockpitFile> DemoCockpitFiles(bool large) {
     const Geometry g = GeometryOf(large);
-    const CockpitLayout layout = DemoCockpitLayout(large, false);
+    const CockpitLayout layout = DemoCockpitLayout(large, false, 0);
     const auto palette = PanelPalette();
     std::vector<DemoCockpitFile> files;
     for (uint16_t v = 0; v < kCockpitViews; ++v) {
@@ -347,7 +373,7 @@ void DemoWriteCockpits(DemoTree& tree) {
                 const std::string name(craft->modelName, strnlen(craft->modelName, sizeof craft->modelName));
                 if (!written.insert(name).second) continue;
                 DemoWrite(tree, root / folder / (name + ".INT"),
-                          EncodeCockpitLayout(DemoCockpitLayout(large, row->craftType == twoDigitCraft)),
+                          EncodeCockpitLayout(DemoCockpitLayout(large, row->craftType == twoDigitCraft, row->craftType)),
                           "cockpit layout of the " + name);
             }
         }

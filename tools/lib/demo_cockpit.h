@@ -26,8 +26,9 @@ struct DemoCockpitFile {
 };
 
 // The layout of the demo cockpits for one screen size (`large`: 640x480);
-// `twoDigitCounts` for the craft whose warhead counts take two digits.
-CockpitLayout DemoCockpitLayout(bool large, bool twoDigitCounts);
+// `twoDigitCounts` for the craft whose warhead counts take two digits; the
+// target window takes the size of the mask of `craftType`'s cockpit.
+CockpitLayout DemoCockpitLayout(bool large, bool twoDigitCounts, uint8_t craftType = 0);
 // The view banks and the image list for one screen size.
 std::vector<DemoCockpitFile> DemoCockpitFiles(bool large);
 
