@@ -78,6 +78,9 @@ constexpr uint16_t kKeyF1 = kFlightKeyF1;
 constexpr uint16_t kKeyF6 = kKeyF5 + 1;
 constexpr uint16_t kKeyF7 = kKeyF5 + 2;
 
+// The flight's viewport while the map runs.
+FlightViewportRecord SavedViewport;
+
 bool Wide() { return FlightDisplay.currentMode == kFlightMode640; }
 
 // The map view's rows on the screen.
@@ -405,6 +408,7 @@ void DrawMapObject(uint16_t id, uint16_t followed, uint8_t labelCount) {
     if (x < -kCull || y < -kCull || x >= width + kCull || y >= height + kCull) return;
     const bool wide = Wide();
     const uint8_t colour = SideColour(m.iff);
+    const uint8_t lineColour = FlightTextColourRemap[colour];
     const bool isFollowed = id == followed;
     const bool isTarget = id == CurrentTarget;
 
@@ -415,7 +419,7 @@ void DrawMapObject(uint16_t id, uint16_t followed, uint8_t labelCount) {
         else if (const ProjectileInfo* p = GetProjectileInfo(id)) aim = p->targetId;
         const MapObject a = IsNoObject(aim) ? MapObject{} : Describe(aim);
         int32_t ax = 0, ay = 0;
-        if (a.present && Project(a.position, ax, ay)) DrawViewLine(x, y, ax, ay, kAimLine);
+        if (a.present && Project(a.position, ax, ay)) DrawViewLine(x, y, ax, ay, FlightTextColourRemap[kAimLine]);
     }
     // The ground line and, for slots, the heading stroke from its foot.
     if (TacMap.filters[3] == 0) {
@@ -423,14 +427,14 @@ void DrawMapObject(uint16_t id, uint16_t followed, uint8_t labelCount) {
         foot.z = Wrap32(int64_t{ViewCameraPosition.z} - kGroundDrop);
         int32_t fx = 0, fy = 0;
         if (Project(foot, fx, fy)) {
-            DrawViewLine(x, y, fx, fy, colour);
+            DrawViewLine(x, y, fx, fy, lineColour);
             if (m.slot) {
                 const int32_t length = kStrokeLength * std::min<uint16_t>(m.speed, kFullStrokeSpeed) / kFullStrokeSpeed;
                 WorldVec tip = foot;
                 tip.x = Wrap32(int64_t{tip.x} + MulSineWide(length, m.heading));
                 tip.y = Wrap32(int64_t{tip.y} + MulCosineWide(length, m.heading));
                 int32_t tx = 0, ty = 0;
-                if (Project(tip, tx, ty)) DrawViewLine(fx, fy, tx, ty, colour);
+                if (Project(tip, tx, ty)) DrawViewLine(fx, fy, tx, ty, lineColour);
             }
         }
     }
@@ -440,11 +444,9 @@ void DrawMapObject(uint16_t id, uint16_t followed, uint8_t labelCount) {
     const uint32_t index = uint32_t{MapIconBlock(m.iff)} * MapIconsPerBlock(wide) + icon;
     const int32_t x0 = x - w / 2, y0 = y - h / 2;
     const int32_t top = ViewTop();
-    if (index < kSharedImageCount) {
-        const uint8_t* image = SharedImageTable[index];
-        ActiveVideoDriver.drawRle(image, SharedImageBytes(image), x0, y0 + top, 0, 0);
-    }
-    if (isFollowed || isTarget) Box(x0 - 1, y0 - 1, x0 + w, y0 + h, isTarget ? kTargetBox : kFollowedBox);
+    DrawMapIcon(static_cast<uint16_t>(index), x0, y0 + top);
+    if (isFollowed || isTarget)
+        Box(x0 - 1, y0 - 1, x0 + w, y0 + h, FlightTextColourRemap[isTarget ? kTargetBox : kFollowedBox]);
 
     const bool labelled = isFollowed || isTarget || (labelCount > 0 && TacMap.filters[SideFilter(m.iff)] == 0);
     ViewTextWindow();
@@ -500,39 +502,59 @@ void DrawMapLegend(uint16_t mode) {
     }
     const int32_t top = ViewTop();
     SetTextWindow(0, 0, static_cast<int16_t>(width), static_cast<int16_t>(top));
-    ActiveVideoDriver.fillRect(0, 0, width / 2, top);
+    ActiveVideoDriver.fillRect(0, 0, width, top);
     SetTextColor(kModeColour);
     SetTextPos(static_cast<int16_t>(Wide() ? 8 : 4), static_cast<int16_t>(Wide() ? 12 : 5));
     DrawFlightText(StringsFileText(static_cast<uint16_t>(kMapModeSlot + std::min<uint16_t>(mode, 2))));
 }
 
-int16_t RunTacticalMap() {
+void DrawMapIcon(uint16_t index, int32_t x, int32_t y) {
+    if (index >= kSharedImageCount) return;
+    const uint8_t* image = SharedImageTable[index];
+    ActiveVideoDriver.drawRle(image, SharedImageBytes(image), x, y, 0, 0);
+}
+
+void BeginTacticalMap() {
     LoadMapIcons();
-    const FlightViewportRecord saved = FlightViewport;
-    const int32_t top = ViewTop();
-    const int32_t width = FlightScreen.width;
-    const int32_t rows = ViewBottom() - top;
-    SetViewport(width, rows, top * FlightScreen.pitch);
-    std::vector<uint8_t> buffers[2];
-    for (auto& b : buffers) b.assign(static_cast<size_t>(width) * FlightScreen.height, 0);
+    SavedViewport = FlightViewport;
+    SetViewport(FlightScreen.width, ViewBottom() - ViewTop(), ViewTop() * FlightScreen.pitch);
     TacMap.followed = PlayerRefs.slotIndex;
     TacMap.heading = 0;
     TacMap.pitch = kMapStraightDown;
     TacMap.shownPitch = kMapStraightDown;
     TacMap.distance = TacMap.fromDistance = TacMap.toDistance = kMapFarDistance;
     TacMap.step = kMapAnimationSteps;
+}
 
+void DrawTacticalMapFrame(uint8_t* buffer) {
+    StepAnimation();
+    DrawMapFrame(buffer);
+    SelectDrawTarget(nullptr, 0, 0);
+}
+
+void EndTacticalMap() {
+    SelectDrawTarget(nullptr, 0, 0);
+    ClearStarPoints();
+    SetViewBuffer(SavedViewport.viewBuffer);
+    SetViewport(SavedViewport.width, SavedViewport.height, SavedViewport.screenOffset);
+    BuildShadeTables();
+    ViewRedrawFlag = 1;
+    CockpitView.shown = kNoSourceView;
+}
+
+int16_t RunTacticalMap() {
+    BeginTacticalMap();
+    const int64_t viewAt = int64_t{ViewTop()} * FlightScreen.width;
+    std::vector<uint8_t> buffers[2];
+    for (auto& b : buffers) b.assign(static_cast<size_t>(FlightScreen.width) * FlightScreen.height, 0);
     const bool paced = XTimerInstalled() != 0;
+    XTimerTakeTicks();
     int16_t result = 0;
     uint32_t frame = 0;
     bool leave = false;
     while (!leave) {
-        const int32_t start = paced ? XTimerTotalTicks() : 0;
-        StepAnimation();
         uint8_t* now = buffers[frame & 1].data();
-        DrawMapFrame(now);
-        SelectDrawTarget(nullptr, 0, 0);
-        const int64_t viewAt = int64_t{top} * width;
+        DrawTacticalMapFrame(now);
         if (frame == 0) BlitViewToScreen(now + viewAt);
         else BlitViewDelta(buffers[(frame - 1) & 1].data() + viewAt, now + viewAt);
         DrawMapLegend(MapMode());
@@ -540,17 +562,13 @@ int16_t RunTacticalMap() {
         ++frame;
         StickTurn = 0;
         StickPitch = 0;
-        const uint16_t key = PollInput();
-        leave = HandleMapKey(key, result);
-        while (!leave && paced && XTimerTotalTicks() - start < kFrameTicks) pc::idle();
+        leave = HandleMapKey(PollInput(), result);
+        // At least kFrameTicks a frame; the flight's clock does not run on
+        // while the map is shown.
+        for (int32_t ticks = XTimerTakeTicks(); !leave && paced && ticks < kFrameTicks; ticks += XTimerTakeTicks())
+            pc::idle();
     }
-    SelectDrawTarget(nullptr, 0, 0);
-    ClearStarPoints();
-    SetViewBuffer(saved.viewBuffer);
-    SetViewport(saved.width, saved.height, saved.screenOffset);
-    BuildShadeTables();
-    ViewRedrawFlag = 1;
-    CockpitView.shown = kNoSourceView;
+    EndTacticalMap();
     FlightKey = 'm';
     return result;
 }

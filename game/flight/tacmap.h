@@ -59,6 +59,20 @@ uint16_t MapIconBlock(uint8_t iff);
 // (Esc, 'M', 'm', 'Q', 'q', F1); the frame's key word is left at 'm'.
 int16_t RunTacticalMap();
 
+// The map's steps, as RunTacticalMap takes them: Begin loads the icons,
+// keeps the flight's viewport and sets the map view up with the camera on
+// the player; each frame draws into `buffer` (the screen's size; its map
+// view rows are shown with BlitViewToScreen or BlitViewDelta); End gives the
+// flight its viewport back, the draw target to the screen, and the next
+// view switch repaints the cockpit.
+void BeginTacticalMap();
+void DrawTacticalMapFrame(uint8_t* buffer);
+void EndTacticalMap();
+
+// Shared image `index` with its top left corner at (x, y) of the draw
+// target, colour 0 clear.
+void DrawMapIcon(uint16_t index, int32_t x, int32_t y);
+
 // Draws object `id` into the map view: icon, ground line, label and
 // distance from `followed`. `labelCount`: 0 no label (unless the object is
 // followed or the target), 1 a plain label, n > 1 the label with "(n)".
