@@ -45,4 +45,16 @@ public:
             XTimerRemove();
         });
     }
+
+    // Flies DEMO.QEN in `mode` with `body` between the flight's start and
+    // its end; false when the program ended otherwise.
+    bool FlyDemo(uint16_t mode, const std::function<void()>& body) {
+        const int code = Fly(mode, "mission\\DEMO.QEN", [&] {
+            StartMissionFlight();
+            body();
+            EndMissionFlight();
+        });
+        EXPECT_EQ(code, 7) << machine->stdoutText();
+        return code == 7;
+    }
 };

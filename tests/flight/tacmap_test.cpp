@@ -84,15 +84,6 @@ public:
         tools::DemoWriteMapIcons(tree);
     }
 
-    bool Flight(uint16_t mode, const std::function<void()>& body) {
-        const int code = Fly(mode, "mission\\DEMO.QEN", [&] {
-            StartMissionFlight();
-            body();
-            EndMissionFlight();
-        });
-        EXPECT_EQ(code, 7) << machine->stdoutText();
-        return code == 7;
-    }
 
     // The map run with these keys pressed (set-1 make codes); its result.
     static int16_t Map(std::initializer_list<int32_t> keys, bool record = false) {
@@ -139,7 +130,7 @@ public:
 
 TEST_F(TacMapTest, TheIconsComeFromTheFileOfTheScreenMode) {
     for (uint16_t mode : {kFlightMode320, kFlightMode640}) {
-        ASSERT_TRUE(Flight(mode, [&] {
+        ASSERT_TRUE(FlyDemo(mode, [&] {
             EXPECT_EQ(Map({kEsc}), 0);
             const bool wide = mode == kFlightMode640;
             EXPECT_EQ(TacMapLoaded, 1);
@@ -155,7 +146,7 @@ TEST_F(TacMapTest, TheIconsComeFromTheFileOfTheScreenMode) {
 }
 
 TEST_F(TacMapTest, KeysLeaveThePageWithItsResultAndLeaveMInTheKeyWord) {
-    ASSERT_TRUE(Flight(kFlightMode320, [&] {
+    ASSERT_TRUE(FlyDemo(kFlightMode320, [&] {
         const struct {
             int32_t key;
             int16_t result;
@@ -169,7 +160,7 @@ TEST_F(TacMapTest, KeysLeaveThePageWithItsResultAndLeaveMInTheKeyWord) {
 }
 
 TEST_F(TacMapTest, AGroupIsLabelledOnceAtItsLowestSlotWithItsCount) {
-    ASSERT_TRUE(Flight(kFlightMode640, [&] {
+    ASSERT_TRUE(FlyDemo(kFlightMode640, [&] {
         const std::vector<uint16_t> others = Others();
         ASSERT_GE(others.size(), 4u);
         // Three craft of one group, a fourth alone in another.
@@ -200,7 +191,7 @@ TEST_F(TacMapTest, AGroupIsLabelledOnceAtItsLowestSlotWithItsCount) {
 }
 
 TEST_F(TacMapTest, FiltersHideLabelsButNeverTheFollowedObjectsOrTheTargets) {
-    ASSERT_TRUE(Flight(kFlightMode640, [&] {
+    ASSERT_TRUE(FlyDemo(kFlightMode640, [&] {
         const std::vector<uint16_t> others = Others();
         ASSERT_GE(others.size(), 3u);
         // Each craft a group of its own, near the player.
@@ -235,7 +226,7 @@ TEST_F(TacMapTest, FiltersHideLabelsButNeverTheFollowedObjectsOrTheTargets) {
 }
 
 TEST_F(TacMapTest, CameraKeysFollowTheTargetAndToggleTheZoom) {
-    ASSERT_TRUE(Flight(kFlightMode320, [&] {
+    ASSERT_TRUE(FlyDemo(kFlightMode320, [&] {
         const std::vector<uint16_t> others = Others();
         ASSERT_FALSE(others.empty());
         CurrentTarget = others[0];
@@ -283,7 +274,7 @@ TEST_F(TacMapTest, AfterTheMapAViewSwitchGivesTheCockpitAsBefore) {
     for (uint16_t mode : {kFlightMode320, kFlightMode640}) {
         std::vector<uint8_t> before, after;
         std::string map;
-        ASSERT_TRUE(Flight(mode, [&] {
+        ASSERT_TRUE(FlyDemo(mode, [&] {
             auto cockpit = [] {
                 CockpitView.shown = kNoSourceView;
                 SwitchCockpitView(0);

@@ -283,15 +283,6 @@ TEST(TargetWindowMaskTest, DemoLayoutsOpenTheirCockpitsWindowAtSlot2) {
 
 class TargetDisplayTest : public MissionFlightTest {
 public:
-    bool Flight(uint16_t mode, const std::function<void()>& body) {
-        const int code = Fly(mode, "mission\\DEMO.QEN", [&] {
-            StartMissionFlight();
-            body();
-            EndMissionFlight();
-        });
-        EXPECT_EQ(code, 7) << machine->stdoutText();
-        return code == 7;
-    }
 
     static std::string ScreenHash() { return pc::imageHash(pc::captureScreen(pc::Machine::current())); }
 
@@ -331,7 +322,7 @@ public:
 TEST_F(TargetDisplayTest, TheTargetWindowShowsTheTargetAndItsReadouts) {
     for (uint16_t mode : {kFlightMode320, kFlightMode640}) {
         std::string hash;
-        ASSERT_TRUE(Flight(mode, [&] {
+        ASSERT_TRUE(FlyDemo(mode, [&] {
             const uint16_t target = SomeCraft();
             ASSERT_NE(target, NoObject);
             Place(target, 4000);
@@ -357,7 +348,7 @@ TEST_F(TargetDisplayTest, TheTargetWindowShowsTheTargetAndItsReadouts) {
 TEST_F(TargetDisplayTest, ACapitalShipShowsItsTargetedComponentBracketed) {
     for (uint16_t mode : {kFlightMode320, kFlightMode640}) {
         std::string hash;
-        ASSERT_TRUE(Flight(mode, [&] {
+        ASSERT_TRUE(FlyDemo(mode, [&] {
             uint16_t ship = NoObject;
             for (uint16_t n = 0; n < CraftSlotCount && ship == NoObject; ++n)
                 if (n != PlayerRefs.slotIndex && ObjectTable[n].objectType != 0 && SelectShape(ObjectTable[n].objectType) &&
@@ -387,7 +378,7 @@ TEST_F(TargetDisplayTest, ACapitalShipShowsItsTargetedComponentBracketed) {
 TEST_F(TargetDisplayTest, TheTargetCameraViewShowsItsReadoutsAndLights) {
     for (uint16_t mode : {kFlightMode320, kFlightMode640}) {
         std::string hash;
-        ASSERT_TRUE(Flight(mode, [&] {
+        ASSERT_TRUE(FlyDemo(mode, [&] {
             const uint16_t target = SomeCraft();
             ASSERT_NE(target, NoObject);
             Place(target, 4000);
