@@ -480,7 +480,6 @@ void DrawMapObject(uint16_t id, uint16_t followed, uint8_t labelCount) {
             DrawFlightText(text);
         }
     }
-    (void)height;
 }
 
 void DrawMapLegend(uint16_t mode) {
