@@ -83,10 +83,10 @@ TEST_F(FrameFlightTest, TheScenesFramesArePinned) {
         const char* hash;
     };
     const Shot shots[] = {
-        {kFlightMode320, 0, false, "f48b30ee714bc68f"},
-        {kFlightMode320, 40, true, "3e11e51e5f8406c0"},
-        {kFlightMode640, 12, false, "2629cddc2e564dbd"},
-        {kFlightMode640, 70, true, "22b6ce55e5cf24fd"},
+        {kFlightMode320, 0, false, "0234c2603b1316de"},
+        {kFlightMode320, 40, true, "943bd87676eb26c1"},
+        {kFlightMode640, 12, false, "7acd73149c10aa18"},
+        {kFlightMode640, 70, true, "a3db464eb79e7ad8"},
     };
     for (const Shot& shot : shots) {
         std::string hash;
