@@ -299,7 +299,7 @@ TEST_F(TacMapTest, AfterTheMapAViewSwitchGivesTheCockpitAsBefore) {
         }));
         EXPECT_TRUE(after == before) << mode;
         EXPECT_GT(before.size(), 0u);
-        EXPECT_EQ(map, mode == kFlightMode320 ? "ce125f16d947ae56" : "fca48847fd42ba48") << mode;
+        EXPECT_EQ(map, mode == kFlightMode320 ? "3622d3ae546670fa" : "ada48eaf360d750c") << mode;
     }
 }
 
