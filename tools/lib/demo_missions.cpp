@@ -396,7 +396,9 @@ QenMission OlderLayoutMission() {
     blue.orders[0] = Attack(kHostile, kHostile);
     FlightGroup drones = DemoFlightGroup("DRONES", 9, 2, kHostile);  // Falcon
     drones.orders[0] = Attack(kPlayerSide, kPlayerSide);
-    QenSetWaypoint(drones, 0, 5, 60, 0);
+    // Out of the music's range at the start: the flight opens quietly and
+    // the fight begins as the drones close in.
+    QenSetWaypoint(drones, 0, 5, 600, 0);
     m.groups = {blue, drones};
     m.messages = {Message("Drones on the scope.", QenTrigger(kAlways))};
     m.goals = {Goal(QenTrigger(kDestroyed, kByGroup, 1, kAll), QenNever(), 1)};
