@@ -16,11 +16,13 @@
 #include "game/flight/flightglobals.h"
 #include "game/flight/missionflight.h"
 #include "game/sound/gamesnd.h"
+#include "game/sound/effects.h"
 #include "game/sound/kalix.h"
 #include "pc/kalix/kxengine.h"
 #include "pc/mouse.h"
 #include "pc/script.h"
 #include "tests/flight/missionflight_fixture.h"
+#include "tests/scenarios/demo_scenario.h"
 #include "tests/scenarios/flyrun_program.h"
 #include "tools/lib/demo.h"
 #include "tools/lib/demo_sound.h"
@@ -122,6 +124,26 @@ TEST_F(FlightSoundScenario, TheFlightIsTheSameWithAndWithoutSound) {
             EXPECT_TRUE(other.listEmptyAfter);
         }
     }
+}
+
+// The convoy is what the demo mission needs (its freighters' primary goal
+// is to leave the battle): hits on a freighter are reported, hits on its
+// escort are not.
+TEST_F(FlightSoundScenario, HitsOnTheConvoyAreReportedAsCritical) {
+    uint8_t freighter = 9, escort = 9;
+    const int code = MissionFlightTest::Fly(kFlightMode320, "mission\\DEMO.QEN", [&] {
+        StartMissionFlight();
+        const std::vector<uint16_t> freight = demo_scenario::CraftOf(demo_scenario::kFreight);
+        const std::vector<uint16_t> escorts = demo_scenario::CraftOf(demo_scenario::kEscort);
+        if (!freight.empty() && !escorts.empty()) {
+            freighter = SpeakCriticalHitMessage(freight[0], 70);
+            escort = SpeakCriticalHitMessage(escorts[0], 70);
+        }
+        EndMissionFlight();
+    });
+    ASSERT_EQ(code, 7) << machine->stdoutText();
+    EXPECT_EQ(freighter, 1);
+    EXPECT_EQ(escort, 0);
 }
 
 // ------------------------------------------------------------------ the program
