@@ -708,7 +708,7 @@ void Rock(Designer& d, uint32_t seed, int points, uint8_t colour) {
 void Gate(Designer& d, uint16_t type) {
     const bool corner = type == 99;
     d.model.trainingLength = corner ? d.S(25) : d.S(1);
-    d.model.dockingWord = corner ? d.S(38) : 0;
+    d.model.dockingWord = corner ? d.S(150) : 0;
     const uint8_t colour = corner ? kTrim : kScheme;
     const std::array<std::array<D3, 2>, 4> bars = {{
         {{{-50, -3, 44}, {50, 3, 50}}},
@@ -748,8 +748,11 @@ Model DemoModel(uint16_t objectType, bool large) {
     if (row == nullptr || (row->useByte & UseModelBank) == 0 || (row->flags & TypePolygonModel) == 0)
         throw std::invalid_argument("object type " + std::to_string(objectType) + " has no model");
     const CraftTypeRow* craft = row->craftType == NotCraft ? nullptr : GetBaseCraftType(row->craftType);
-    // The largest craft are large-scale shapes.
-    const int8_t shift = (craft != nullptr && row->radius >= 6000 && row->radius % 4 == 0 && objectType != 54) ? 2 : 0;
+    // The largest craft are large-scale shapes, and so are the training
+    // gates, whose surfaces the course marks as a large-scale object's.
+    const bool gate = objectType == 98 || objectType == 99;
+    const int8_t shift =
+        gate || (craft != nullptr && row->radius >= 6000 && row->radius % 4 == 0 && objectType != 54) ? 2 : 0;
     Designer d(row->radius, shift, large);
     const int variant = objectType % 7;
     if (craft != nullptr) {
