@@ -537,9 +537,12 @@ void DrawNumber(uint16_t value, uint16_t digits, uint16_t forced) {
     if (digits > 5) digits = 5;
     if (value == 0xFFFF) {
         const uint8_t colour = FlightText.foreground;
+        const uint8_t opaque = FlightText.opaque;
         SetTextColor(kUnlitColour);
+        SetTextOpaque(0);
         for (uint16_t p = 0; p < digits; ++p) ActiveVideoDriver.glyph('0');
         FlightText.foreground = colour;
+        SetTextOpaque(opaque);
         return;
     }
     static constexpr uint16_t kPowers[5] = {1, 10, 100, 1000, 10000};

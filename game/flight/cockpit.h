@@ -171,7 +171,8 @@ int32_t BuildFullMask(int32_t width, int32_t rows, uint8_t* out, int32_t room);
 int16_t ScaleCoordinate(int16_t v);
 // Prints value at the text cursor in `digits` positions (at most 5), the
 // last `forced` of them always as digits; leading zero positions above are
-// blanks and a quotient above 9 prints 9. 0xFFFF prints unlit zeros.
+// blanks and a quotient above 9 prints 9. 0xFFFF prints unlit zeros: in the
+// dim colour 64, over the cells as they are.
 void DrawNumber(uint16_t value, uint16_t digits, uint16_t forced);
 
 // Loads `count` images of the image list at `path` into the shared image

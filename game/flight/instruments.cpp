@@ -19,6 +19,7 @@
 #include "game/render/vesa.h"
 #include "game/render/viddrv.h"
 #include "game/sim/ai.h"
+#include "game/sim/aimove.h"
 #include "game/sim/collide.h"
 #include "game/sim/damage.h"
 #include "game/sim/mission.h"
@@ -42,6 +43,15 @@ constexpr int32_t kRimRows = 37;
 constexpr int32_t kRimStep = 443;
 constexpr uint8_t kClockBackground = 64;
 constexpr uint8_t kCountColour = 74;
+// The threat lights: the laser bolt kinds watched, the turret mount kind,
+// the group status of craft built without turrets and the lock timer above which a lock is shown steady (it blinks every 59 ticks
+// while it builds up).
+constexpr uint8_t kThreatLaserA = 137;
+constexpr uint8_t kThreatLaserB = 139;
+constexpr uint8_t kTurretMount = 2;
+constexpr int8_t kTurretsRemovedStatus = 5;
+constexpr int32_t kLockLightSteady = 944;
+constexpr uint16_t kLockBlinkTicks = 59;
 constexpr uint8_t kGaugeColours[11] = {44, 53, 54, 55, 57, 58, 59, 61, 62, 63, 47};
 constexpr uint8_t kRim320[kRimRows][2] = {
     {0, 18},  {1, 18},  {2, 18},  {3, 18},  {4, 17},  {5, 17},  {6, 17},  {7, 17},  {8, 16},  {9, 16},
@@ -431,26 +441,47 @@ void DrawMissionClock() {
     DrawNumber(seconds, 2, 2);
 }
 
+// A craft's lasers of the two bolt kinds that the threat light watches,
+// switched on (a fire mode set) while it targets the player.
+bool FiresLaserAtPlayer(const CraftState& c) {
+    for (uint8_t g = 0; g < 2; ++g)
+        if ((c.laserKind[g] == kThreatLaserA || c.laserKind[g] == kThreatLaserB) && c.fireMode[g] != 0) return true;
+    return false;
+}
+
+// A turret of the craft in slot n aims at the player; the craft of a group
+// that starts with its turrets removed are left out.
+bool TurretAimsAtPlayer(uint16_t n, uint16_t me) {
+    if (const FlightGroup* group = GetFlightGroup(ObjectTable[n].flightGroup);
+        group != nullptr && group->statusCode == kTurretsRemovedStatus)
+        return false;
+    for (const WeaponMount& m : CraftStates[n].mounts)
+        if (m.kind == kTurretMount && m.lock == me) return true;
+    return false;
+}
+
+// Light 66: lasers fire at the player; light 67: a turret aims at the
+// player; light 68: a warhead lock on the player builds up (blinking) or is
+// complete (steady).
 void DrawThreatLights() {
     const uint16_t me = PlayerRefs.slotIndex;
-    int16_t beam = 0, turret = 0;
-    int32_t countdown = 0;
+    int16_t laser = 0, turret = 0;
+    int32_t lock = 0;
     for (uint16_t n = 0; n < CraftSlotCount; ++n) {
         if (n == me || ObjectTable[n].objectType == 0) continue;
         const CraftState& c = CraftStates[n];
         if (c.targetId == me) {
-            if ((c.beamFlags & 0x80) != 0 && (c.beamKind == 137 || c.beamKind == 139)) beam = 1;
-            if (c.maneuver == 23) countdown = std::max<int32_t>(countdown, c.decisionCountdown);
+            if (FiresLaserAtPlayer(c)) laser = 1;
+            if (c.maneuver == ManeuverWarheadRun) lock = std::max<int32_t>(lock, c.lockTimer);
         }
-        for (const WeaponMount& m : c.mounts)
-            if (m.kind == 2 && m.lock == me) turret = 1;
+        if (TurretAimsAtPlayer(n, me)) turret = 1;
     }
-    DrawIndicatorImage(66, beam);
+    DrawIndicatorImage(66, laser);
     DrawIndicatorImage(67, turret);
-    int16_t run = 0;
-    if (countdown > 944) run = 2;
-    else if (countdown >= 1) run = static_cast<int16_t>((MissionClock.ticksToSecond / 59) & 1);
-    DrawIndicatorImage(68, run);
+    int16_t warhead = 0;
+    if (lock > kLockLightSteady) warhead = 2;
+    else if (lock >= 1) warhead = static_cast<int16_t>((MissionClock.ticksToSecond / kLockBlinkTicks) & 1);
+    DrawIndicatorImage(68, warhead);
 }
 
 void DrawRecordingLight() {

@@ -89,13 +89,13 @@ void DrawGlyph(uint8_t c, int32_t rowBytes) {
         const int32_t j = y - t.y;
         for (int32_t x = fromColumn; x < toColumn; ++x) {
             const int32_t i = x - t.x;
-            uint8_t colour = t.background;
             if (GlyphBit(g, j, i, rowBytes)) {
-                colour = t.foreground;
+                line[x] = t.foreground;
             } else if (t.shadow != 0 && GlyphBit(g, j - 1, i - 1, rowBytes)) {
-                colour = t.shadowColour;
+                line[x] = t.shadowColour;
+            } else if (t.opaque != 0) {
+                line[x] = t.background;
             }
-            line[x] = colour;
         }
     }
 
@@ -129,6 +129,7 @@ void SetTextBackColor(uint8_t colour) { FlightText.background = Remapped(colour)
 void SetTextShadowColor(uint8_t colour) { FlightText.shadowColour = Remapped(colour); }
 void SetTextWrap(uint16_t flag) { FlightText.wrap = flag; }
 void SetTextClearToEol(uint16_t flag) { FlightText.clearToEol = flag; }
+void SetTextOpaque(uint8_t flag) { FlightText.opaque = flag; }
 
 void SelectFlightFont(uint8_t n) {
     if (n == 1 || n == 2) {

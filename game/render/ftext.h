@@ -36,6 +36,7 @@ struct FlightTextState {
     uint8_t background = 0;
     uint8_t shadowColour = 0;
     uint8_t shadow = 0;       // glyphs get a one-pixel shadow down and right
+    uint8_t opaque = 1;       // a glyph's cell is filled with the background; 0 leaves it as it is
     uint16_t wrap = 0;        // a character reaching the right edge starts a new line first
     uint16_t clearToEol = 0;  // the rest of a line is erased before each new line
     uint8_t fontNumber = 0;   // 0, 1 or 2
@@ -70,6 +71,7 @@ void SetTextBackColor(uint8_t colour);
 void SetTextShadowColor(uint8_t colour);
 void SetTextWrap(uint16_t flag);
 void SetTextClearToEol(uint16_t flag);
+void SetTextOpaque(uint8_t flag);
 // 1 or 2 selects that font and its metrics for the current display mode and
 // records n; any other value only records n.
 void SelectFlightFont(uint8_t n);

@@ -137,9 +137,11 @@ TEST_F(CockpitMaskTest, EncodedMasksComeBackAsTheirFlagsInBothCodings) {
 // Glyphs handed to the driver, with the colour each was drawn in.
 std::string Printed;
 std::vector<uint8_t> PrintedColours;
+std::vector<uint8_t> PrintedOpaque;
 void RecordGlyph(uint8_t c) {
     Printed += char(c);
     PrintedColours.push_back(FlightText.foreground);
+    PrintedOpaque.push_back(FlightText.opaque);
 }
 
 TEST_F(CockpitMaskTest, NumbersPrintTheirDigitsBlanksAndUnlitZeros) {
@@ -160,9 +162,17 @@ TEST_F(CockpitMaskTest, NumbersPrintTheirDigitsBlanksAndUnlitZeros) {
         EXPECT_EQ(Printed, row.want) << row.value << " " << row.digits << " " << row.forced;
         EXPECT_EQ(FlightText.foreground, FlightTextColourRemap[74]) << "the colour is as before";
     }
+    // Lit digits fill their cells; unlit zeros are drawn dim over what is there.
+    PrintedOpaque.clear();
+    DrawNumber(42, 2, 1);
+    EXPECT_EQ(PrintedOpaque, (std::vector<uint8_t>{1, 1}));
     PrintedColours.clear();
+    PrintedOpaque.clear();
     DrawNumber(0xFFFF, 2, 0);
     EXPECT_EQ(PrintedColours, (std::vector<uint8_t>(2, FlightTextColourRemap[64])));
+    EXPECT_EQ(PrintedOpaque, (std::vector<uint8_t>{0, 0}));
+    EXPECT_EQ(FlightText.opaque, 1) << "the flag is as before";
+    EXPECT_EQ(FlightText.foreground, FlightTextColourRemap[74]);
 }
 
 TEST_F(CockpitMaskTest, CoordinatesScaleByHalfAgainOutsideMode13h) {

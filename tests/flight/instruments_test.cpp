@@ -8,14 +8,22 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "game/flight/cockpit.h"
 #include "game/flight/controls.h"
 #include "game/flight/instruments.h"
 #include "game/flight/messages.h"
+#include "game/render/frame.h"
 #include "game/render/vesa.h"
 #include "game/render/viddrv.h"
+#include "game/flight/missionflight.h"
+#include "game/sim/mission.h"
 #include "game/sim/objtable.h"
+#include "game/sim/types.h"
+#include "pc/capture.h"
 #include "tests/flight/missionflight_fixture.h"
 #include "tests/support/programstate.h"
 
@@ -152,6 +160,136 @@ TEST_F(InstrumentsTest, AnExplodingTargetIsDroppedWithItsMessageOnce) {
                                          [](const MessageEntry& e) { return e.number == 170; });
         EXPECT_EQ(shown, 1);
     }));
+}
+
+// The threat lights over one craft of the demo mission, everything else
+// quiet: lasers of the watched bolt kinds firing at the player, a turret
+// aiming at the player (not for craft built without turrets), a warhead lock
+// building up (blinking with the mission clock's ticks) or complete.
+TEST_F(InstrumentsTest, ThreatLightsWatchLasersTurretsAndWarheadLocksOnThePlayer) {
+    ASSERT_TRUE(Flight(kFlightMode320, [] {
+        const uint16_t me = PlayerRefs.slotIndex;
+        std::vector<uint16_t> others;
+        for (uint16_t n = 0; n < CraftSlotCount; ++n)
+            if (n != me && ObjectTable[n].objectType != 0) others.push_back(n);
+        ASSERT_FALSE(others.empty());
+        const uint16_t a = others[0];
+        FlightGroup* group = GetFlightGroup(ObjectTable[a].flightGroup);
+        ASSERT_NE(group, nullptr);
+        const uint16_t elsewhere = others.size() > 1 ? others[1] : NoObject;
+        auto quiet = [&] {
+            for (uint16_t n : others) {
+                CraftState& c = CraftStates[n];
+                c.targetId = NoObject;
+                c.fireMode[0] = c.fireMode[1] = 0;
+                c.maneuver = 0;
+                c.lockTimer = 0;
+                for (WeaponMount& m : c.mounts) m.lock = NoObject;
+            }
+            group->statusCode = 0;
+            MissionClock.ticksToSecond = 0;
+        };
+        struct Row {
+            const char* what;
+            std::function<void(CraftState&)> set;
+            int16_t laser, turret, warhead;
+        };
+        auto firing = [me](uint8_t kind, uint8_t mode) {
+            return [=](CraftState& c) {
+                c.targetId = me;
+                c.laserKind[1] = kind;
+                c.fireMode[1] = mode;
+            };
+        };
+        auto turret = [me](uint8_t kind, int8_t status, FlightGroup* g) {
+            return [=](CraftState& c) {
+                c.mounts[5].kind = kind;
+                c.mounts[5].lock = me;
+                g->statusCode = status;
+            };
+        };
+        auto run = [me](uint8_t maneuver, int16_t timer, uint16_t ticks, uint16_t target) {
+            return [=](CraftState& c) {
+                c.targetId = target == 0 ? me : target;
+                c.maneuver = maneuver;
+                c.lockTimer = timer;
+                MissionClock.ticksToSecond = ticks;
+            };
+        };
+        const Row rows[] = {
+            {"nothing aims at the player", [](CraftState&) {}, 0, 0, 0},
+            {"weak bolts of the first kind firing", firing(137, 2), 1, 0, 0},
+            {"weak bolts of the second kind firing", firing(139, 1), 1, 0, 0},
+            {"the lasers not firing", firing(137, 0), 0, 0, 0},
+            {"charged bolts are not watched", firing(138, 3), 0, 0, 0},
+            {"a turret locked on the player", turret(2, 0, group), 0, 1, 0},
+            {"a turret of a craft built without turrets", turret(2, 5, group), 0, 0, 0},
+            {"a laser mount's lock is no turret", turret(137, 0, group), 0, 0, 0},
+            {"a warhead lock complete", run(23, 945, 0, 0), 0, 0, 2},
+            {"a lock building up, lit half", run(23, 944, 59, 0), 0, 0, 1},
+            {"a lock building up, dark half", run(23, 1, 118, 0), 0, 0, 0},
+            {"a lock timer of an attack run", run(12, 2000, 59, 0), 0, 0, 0},
+            {"a lock on another craft", run(23, 2000, 59, elsewhere), 0, 0, 0},
+        };
+        for (const Row& row : rows) {
+            quiet();
+            CraftState& c = CraftStates[a];
+            const WeaponMount mount = c.mounts[5];
+            const uint8_t kind = c.laserKind[1];
+            row.set(c);
+            UpdateCockpit();
+            EXPECT_EQ(IndicatorCache[66], row.laser) << row.what;
+            EXPECT_EQ(IndicatorCache[67], row.turret) << row.what;
+            EXPECT_EQ(IndicatorCache[68], row.warhead) << row.what;
+            c.mounts[5] = mount;
+            c.laserKind[1] = kind;
+        }
+    }));
+}
+
+// The front cockpit with every instrument showing something, pinned to an
+// exact picture in both display modes: shields above and below strength,
+// hull damage, speed, throttle with the boost on, power settings, beam
+// energy, warhead counts, the mission clock and the blips of the demo
+// mission's craft after a drawn frame.
+TEST_F(InstrumentsTest, TheFrontCockpitWithItsInstrumentsIsPinned) {
+    struct Shot {
+        uint16_t mode;
+        const char* hash;
+    };
+    const Shot shots[] = {{kFlightMode320, "b0cbf05f0d91da2e"}, {kFlightMode640, "777ec57d284ab69a"}};
+    for (const Shot& shot : shots) {
+        std::string before, after;
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(Flight(shot.mode, [&] {
+            ASSERT_EQ(CockpitView.current, 0);
+            CraftState& me = Player();
+            const CraftTypeRow* type = GetCraftType(me.craftType);
+            ASSERT_NE(type, nullptr);
+            me.frontShield = static_cast<uint16_t>(type->shieldStrength * 2 * 3 / 2);
+            me.rearShield = static_cast<uint16_t>(type->shieldStrength * 2 / 3);
+            me.hullDamage = static_cast<uint16_t>(me.hullStrengthA / 2);
+            me.throttle = 40000;
+            me.boostSwitch = 0;
+            me.laserPower = 3;
+            me.shieldPower = 1;
+            me.beamPower = 4;
+            me.beamEnergy = 4321;
+            ObjectTable[PlayerRefs.slotIndex].speed = 90;
+            MissionClock.minutes = 3;
+            MissionClock.seconds = 7;
+            DrawFlightFrame();
+            before = pc::imageHash(pc::captureScreen(pc::Machine::current()));
+            UpdateCockpit();
+            after = pc::imageHash(pc::captureScreen(pc::Machine::current()));
+            if (const char* out = std::getenv("ORVIK_FRAME_PNG"))
+                pc::writePng(std::string(out) + "_cockpit_" + std::to_string(shot.mode) + ".png",
+                             pc::captureScreen(pc::Machine::current()));
+        }));
+        EXPECT_NE(after, before) << "the instruments changed with the flight";
+        EXPECT_EQ(after, shot.hash) << "mode " << std::hex << shot.mode;
+    }
 }
 
 }  // namespace

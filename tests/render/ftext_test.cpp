@@ -28,7 +28,7 @@ struct TextModel {
     int32_t x, y;
     uint8_t fg, bg;
     int32_t left = 0, top = 0, right = 1 << 20, bottom = 1 << 20;
-    bool wrap = false, erase = false, shadow = false;
+    bool wrap = false, erase = false, shadow = false, opaque = true;
     uint8_t shadowColour = 0;
 
     bool Bit(const uint8_t* rows, int32_t rowCount, int32_t j, int32_t i) const {
@@ -58,13 +58,13 @@ struct TextModel {
             for (int32_t i = 0; i < advance + (shadow ? 1 : 0); ++i) {
                 const int32_t px = x + i, py = y + j;
                 if (px < left || px >= right || py < top || py >= bottom) continue;
-                uint8_t colour = bg;
                 if (Bit(bits, rows, j, i)) {
-                    colour = fg;
+                    screen.Set(px, py, fg);
                 } else if (shadow && Bit(bits, rows, j - 1, i - 1)) {
-                    colour = shadowColour;
+                    screen.Set(px, py, shadowColour);
+                } else if (opaque) {
+                    screen.Set(px, py, bg);
                 }
-                screen.Set(px, py, colour);
             }
         }
         x += advance;
@@ -168,6 +168,45 @@ TEST_P(FlightTextTest, WrapEraseShadowAndTheWindowClip) {
     EXPECT_EQ(got, want.px) << FirstDifference(got, want);
     EXPECT_EQ(FlightText.y, model.y);
     EXPECT_GT(std::count(got.begin(), got.end(), uint8_t(7)), 10);  // shadows were drawn
+}
+
+// With the cells not opaque only the glyphs' own pixels (and shadows) are
+// written: what was there shows between them, and the opaque text drawn
+// next to it fills its cells again.
+TEST_P(FlightTextTest, CellsThatAreNotOpaqueKeepWhatIsBelow) {
+    const uint16_t mode = GetParam();
+    Display(mode);
+    const bool wide = mode == kFlightMode640;
+    LoadedFonts fonts(wide);
+    const std::string text = "0123 Wq";
+    Run([&] {
+        FlightText.background = 200;
+        ActiveVideoDriver.clearWindow();
+        SelectFlightFont(2);
+        FlightText.shadow = 1;
+        SetTextShadowColor(7);
+        SetTextColor(14);
+        SetTextBackColor(9);
+        SetTextOpaque(0);
+        SetTextPos(4, 6);
+        DrawFlightText(text.c_str());
+        SetTextOpaque(1);
+        DrawFlightText(text.c_str());
+    });
+    ScreenModel want(FlightScreen.width, FlightScreen.height, 200);
+    TextModel model{want, fonts.small, fonts.smallLayout, true, 4, 6, 14, 9};
+    model.shadow = true;
+    model.shadowColour = 7;
+    model.opaque = false;
+    model.Draw(text);
+    model.opaque = true;
+    model.Draw(text);
+    const std::vector<uint8_t> got = Screen();
+    EXPECT_EQ(got, want.px) << FirstDifference(got, want);
+    const int32_t halfway = model.x / 2;
+    int32_t kept = 0;
+    for (int32_t x = 4; x < halfway; ++x) kept += got[size_t(6) * FlightScreen.width + x] == 200 ? 1 : 0;
+    EXPECT_GT(kept, 0) << "the transparent half shows the screen below";
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FlightTextTest, ::testing::Values(kFlightMode320, kFlightMode640));
