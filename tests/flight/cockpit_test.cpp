@@ -316,6 +316,13 @@ TEST_F(CockpitFlightTest, TheViewWithoutAPanelClearsTheViewAreaAndOpensEveryRow)
     for (const uint16_t mode : {kFlightMode320, kFlightMode640}) {
         ASSERT_TRUE(Flight(mode, [&] {
             EXPECT_EQ(Select(18), std::make_pair(1, 0));
+            int32_t lit = 0;
+            for (int32_t y = 0; y < FlightScreen.viewHeight; ++y) {
+                const uint8_t* row = DrawTargetRow(y, true);
+                ASSERT_NE(row, nullptr);
+                lit += int32_t(std::count_if(row, row + FlightScreen.width, [](uint8_t c) { return c != 0; }));
+            }
+            EXPECT_EQ(lit, 0) << "the view area is cleared to colour 0";
             EXPECT_EQ(FlightViewport.width, FlightScreen.width);
             EXPECT_EQ(FlightViewport.height, FlightScreen.viewHeight);
             EXPECT_EQ(FlightViewport.screenOffset, 0);
