@@ -1,9 +1,11 @@
 // The cockpit on the demo mission's front view (headless stand-in PC,
 // virtual clock):
-// - UpdateCockpit per drawn frame in 320x200 and 640x480, once as the flight
-//   runs it ("steady": the frames of the flight, only changed instruments
-//   drawn) and once with every slot of the layout drawn each frame ("all":
-//   the indicator cache forgotten and the gauges moved before every call);
+// - UpdateCockpit per drawn frame in 320x200 and 640x480 (second argument):
+//   0 after a frame of the flight that already brought the cockpit up to
+//   date (the radar's dots and the comparisons only); 1 with the gauges
+//   moved before every call (shields, hull, speed, throttle, power, beam,
+//   clock: what a busy frame redraws); 2 with every slot of the layout drawn
+//   each frame (the indicator cache forgotten as well);
 // - one view switch at 640x480 (front view and a look view with a panel of
 //   its own, in turn: palette, panel picture, window mask and the whole
 //   cockpit drawn again);
@@ -45,17 +47,17 @@ void MoveGauges(uint32_t frame) {
 
 void BM_UpdateCockpit(benchmark::State& state) {
     const uint16_t mode = ModeOf(state.range(0));
-    const bool all = state.range(1) != 0;
+    const int64_t load = state.range(1);
     BenchFlightMachine demo("bench_cockpit");
     const bool flown = demo.Fly(mode, "DEMO", [&] {
         uint32_t frame = 0;
         for (auto _ : state) {
             state.PauseTiming();
-            if (all) {
-                MoveGauges(frame++);
-                std::fill(std::begin(IndicatorCache), std::end(IndicatorCache), kIndicatorRedraw);
-            } else {
+            if (load == 0) {
                 RunFlightFrame();
+            } else {
+                MoveGauges(frame++);
+                if (load == 2) std::fill(std::begin(IndicatorCache), std::end(IndicatorCache), kIndicatorRedraw);
             }
             state.ResumeTiming();
             UpdateCockpit();
@@ -63,7 +65,9 @@ void BM_UpdateCockpit(benchmark::State& state) {
     });
     if (!flown) state.SkipWithError("the flight ended on its own");
 }
-BENCHMARK(BM_UpdateCockpit)->Args({320, 0})->Args({320, 1})->Args({640, 0})->Args({640, 1})->Iterations(kFrames)
+BENCHMARK(BM_UpdateCockpit)
+    ->ArgsProduct({{320, 640}, {0, 1, 2}})
+    ->Iterations(kFrames)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_ViewSwitch640(benchmark::State& state) {
