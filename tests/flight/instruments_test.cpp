@@ -247,23 +247,54 @@ TEST_F(InstrumentsTest, ThreatLightsWatchLasersTurretsAndWarheadLocksOnThePlayer
     }));
 }
 
+// The view area (panel and window; the message line left out). The 3D view
+// is not drawn here, so the window shows the flight's start-up text.
+pc::Image ViewArea() {
+    pc::Image image = pc::captureScreen(pc::Machine::current());
+    image.height = std::min<int32_t>(FlightScreen.viewHeight, image.height);
+    image.rgb.resize(size_t(image.height) * image.width * 3);
+    return image;
+}
+
 // The front cockpit with every instrument showing something, pinned to an
-// exact picture in both display modes: shields above and below strength,
-// hull damage, speed, throttle with the boost on, power settings, beam
-// energy, warhead counts, the mission clock and the blips of the demo
-// mission's craft after a drawn frame.
+// exact picture of the view area in both display modes: shields above and below
+// strength, hull damage, speed, throttle with the boost on, power settings,
+// beam energy, warhead counts, the mission clock, and blips of two craft
+// placed by hand (one ahead of friend colour, one behind of foe colour on
+// the rim),
+// every other object taken out of the sky.
 TEST_F(InstrumentsTest, TheFrontCockpitWithItsInstrumentsIsPinned) {
     struct Shot {
         uint16_t mode;
         const char* hash;
     };
-    const Shot shots[] = {{kFlightMode320, "b0cbf05f0d91da2e"}, {kFlightMode640, "777ec57d284ab69a"}};
+    const Shot shots[] = {{kFlightMode320, "7d11c45dd36d9784"}, {kFlightMode640, "3dabde906ac4465e"}};
     for (const Shot& shot : shots) {
         std::string before, after;
         TearDown();
         SetUp();
         ASSERT_TRUE(Flight(shot.mode, [&] {
             ASSERT_EQ(CockpitView.current, 0);
+            const uint16_t player = PlayerRefs.slotIndex;
+            const uint16_t ahead = player == 1 ? 2 : 1;
+            const uint16_t behind = player == 3 ? 4 : 3;
+            for (uint16_t n = 0; n < ObjectSlotCount; ++n)
+                if (n != player && n != ahead && n != behind) ObjectTable[n].objectType = 0;
+            for (uint16_t n = 0; n < StaticObjectCount; ++n) StaticObjects[n].objectType = 0;
+            struct Placed {
+                uint16_t slot;
+                uint8_t iff;
+                int32_t side, down, depth;
+            };
+            for (const Placed& p : {Placed{ahead, 1, -20000, -10000, 12000}, Placed{behind, 2, 30000, 15000, -9000}}) {
+                ObjectTable[p.slot] = ObjectTable[player];
+                ObjectTable[p.slot].iff = p.iff;
+                ObjectTable[p.slot].position.x += 100;
+                CraftStates[p.slot].status = 0;
+                CraftStates[p.slot].view[0] = p.side;
+                CraftStates[p.slot].view[1] = p.down;
+                CraftStates[p.slot].view[2] = p.depth;
+            }
             CraftState& me = Player();
             const CraftTypeRow* type = GetCraftType(me.craftType);
             ASSERT_NE(type, nullptr);
@@ -276,13 +307,16 @@ TEST_F(InstrumentsTest, TheFrontCockpitWithItsInstrumentsIsPinned) {
             me.shieldPower = 1;
             me.beamPower = 4;
             me.beamEnergy = 4321;
-            ObjectTable[PlayerRefs.slotIndex].speed = 90;
+            ObjectTable[player].speed = 90;
             MissionClock.minutes = 3;
             MissionClock.seconds = 7;
-            DrawFlightFrame();
-            before = pc::imageHash(pc::captureScreen(pc::Machine::current()));
+            CurrentTarget = NoObject;
+            before = pc::imageHash(ViewArea());
             UpdateCockpit();
-            after = pc::imageHash(pc::captureScreen(pc::Machine::current()));
+            after = pc::imageHash(ViewArea());
+            const uint16_t filled = static_cast<uint16_t>((RadarState.toggle ^ 1) * 2);
+            EXPECT_EQ(RadarState.counts[filled], 1) << "the craft ahead on the front scope";
+            EXPECT_EQ(RadarState.counts[filled + 1], 1) << "the craft behind on the rear scope";
             if (const char* out = std::getenv("ORVIK_FRAME_PNG"))
                 pc::writePng(std::string(out) + "_cockpit_" + std::to_string(shot.mode) + ".png",
                              pc::captureScreen(pc::Machine::current()));
