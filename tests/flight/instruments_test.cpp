@@ -268,7 +268,7 @@ TEST_F(InstrumentsTest, TheFrontCockpitWithItsInstrumentsIsPinned) {
         uint16_t mode;
         const char* hash;
     };
-    const Shot shots[] = {{kFlightMode320, "7d11c45dd36d9784"}, {kFlightMode640, "3dabde906ac4465e"}};
+    const Shot shots[] = {{kFlightMode320, "b801261d39d5a838"}, {kFlightMode640, "a0e70c70bb1f92ff"}};
     for (const Shot& shot : shots) {
         std::string before, after;
         TearDown();

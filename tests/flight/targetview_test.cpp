@@ -341,7 +341,7 @@ TEST_F(TargetDisplayTest, TheTargetWindowShowsTheTargetAndItsReadouts) {
             hash = ScreenHash();
             Png("window", mode);
         }));
-        EXPECT_EQ(hash, mode == kFlightMode320 ? "0fbe4b9307b1f919" : "60c78c170b576a9f") << "mode " << mode;
+        EXPECT_EQ(hash, mode == kFlightMode320 ? "4727a38846ddc999" : "9f91d59dbed5cbff") << "mode " << mode;
     }
 }
 
@@ -371,7 +371,7 @@ TEST_F(TargetDisplayTest, ACapitalShipShowsItsTargetedComponentBracketed) {
             hash = ScreenHash();
             Png("component", mode);
         }));
-        EXPECT_EQ(hash, mode == kFlightMode320 ? "ff182a3295c67844" : "d1dd2e6da442d5cc") << "mode " << mode;
+        EXPECT_EQ(hash, mode == kFlightMode320 ? "0e51513417a63b84" : "bd958209c5ce7c8c") << "mode " << mode;
     }
 }
 

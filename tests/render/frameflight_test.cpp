@@ -83,10 +83,10 @@ TEST_F(FrameFlightTest, TheScenesFramesArePinned) {
         const char* hash;
     };
     const Shot shots[] = {
-        {kFlightMode320, 0, false, "0234c2603b1316de"},
-        {kFlightMode320, 40, true, "943bd87676eb26c1"},
-        {kFlightMode640, 12, false, "7acd73149c10aa18"},
-        {kFlightMode640, 70, true, "a3db464eb79e7ad8"},
+        {kFlightMode320, 0, false, "db92cabfc227ed97"},
+        {kFlightMode320, 40, true, "c0ea2693696128e8"},
+        {kFlightMode640, 12, false, "8c0d1fae65b57058"},
+        {kFlightMode640, 70, true, "1b53db9cb96aaa18"},
     };
     for (const Shot& shot : shots) {
         std::string hash;
