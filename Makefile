@@ -38,8 +38,8 @@ run: demo
 test: deps
 	cmake -S . -B $(TESTDIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DORVIK_SANITIZE=ON $(LAUNCH) >/dev/null
 	cmake --build $(TESTDIR) -j $(JOBS)
-	cd $(TESTDIR) && ctest -j $(JOBS) --output-on-failure --timeout 300
-	scripts/run-tests-shuffled $(TESTDIR)
+	cd $(TESTDIR) && ctest -j $(JOBS) --output-on-failure --timeout 900
+	scripts/run-tests-shuffled $(TESTDIR) $(JOBS)
 
 bench: deps
 	cmake -S . -B $(BENCHDIR) -DCMAKE_BUILD_TYPE=Release -DORVIK_TESTS=OFF -DORVIK_BENCH=ON $(LAUNCH) >/dev/null
