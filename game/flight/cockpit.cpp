@@ -353,6 +353,11 @@ void LoadCockpitViewBanks() {
     CockpitViewBanksLoaded = 1;
 }
 
+CockpitViewBankRecord ViewBankForShowing(uint16_t v) {
+    if (v >= kCockpitViews) return CockpitViewBankRecord{};
+    return ShownBank(v);
+}
+
 void ReleaseCockpitMemory() {
     if (CockpitViewBanksLoaded != 0) {
         for (CockpitViewBankRecord& bank : CockpitViewBanks)

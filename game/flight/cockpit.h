@@ -37,6 +37,8 @@
 
 #include <cstdint>
 
+#include "game/flight/flightglobals.h"
+
 constexpr uint16_t kCockpitViews = 28;
 constexpr uint16_t kCockpitIndicators = 95;
 constexpr int32_t kCockpitViewBytes = 36;
@@ -142,6 +144,10 @@ void LoadViewBank(const char* viewName, const uint8_t** pointers, int32_t count)
 // first 2 bytes). A resource that passes the file or the memory, or a
 // palette below 194 bytes, ends the flight through fatal text 1.
 void LoadViewBankSized(const char* viewName, const uint8_t** pointers, int32_t* sizes, int32_t count);
+// The bank of view v as it is shown: the bank loaded with the cockpit, or
+// one read into the scratch memory now (valid until the scratch memory is
+// used again); no resources when there is neither.
+CockpitViewBankRecord ViewBankForShowing(uint16_t v);
 // Unlocks and frees the view banks and unlocks the panel images (the panel
 // counts as not loaded). The flight's release calls it before freeing its
 // handles.

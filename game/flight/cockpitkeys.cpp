@@ -6,6 +6,7 @@
 #include "game/flight/controls.h"
 #include "game/flight/filmplay.h"
 #include "game/flight/flightinput.h"
+#include "game/flight/infopages.h"
 #include "game/flight/instruments.h"
 #include "game/flight/messages.h"
 #include "game/flight/missionflight.h"
@@ -133,15 +134,6 @@ constexpr uint16_t kMeterSteps = 100;  // at most so many mount steps per energy
 constexpr int32_t kNeedMost = 800;
 constexpr int16_t kPagesCommand = 4;   // the command menu left a key to carry out
 constexpr int kMenuCommandsMost = 8;   // commands from the menu in one frame
-
-// The information pages the keys open.
-constexpr int16_t kGoalsPage = 0;
-constexpr int16_t kMapPage = 1;
-constexpr int16_t kLogPage = 2;
-constexpr int16_t kDamagePage = 3;
-constexpr int16_t kCommandPage = 4;
-constexpr int16_t kListPage = 5;
-constexpr int16_t kOptionsPage = 6;
 
 // Look directions of keys 1-4 and 6-9: the cockpit view and the view turn.
 struct LookDirection {

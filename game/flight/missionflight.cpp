@@ -10,6 +10,7 @@
 #include "game/flight/flightfile.h"
 #include "game/flight/flightglobals.h"
 #include "game/flight/flightinput.h"
+#include "game/flight/infopages.h"
 #include "game/flight/instruments.h"
 #include "game/flight/messages.h"
 #include "game/flight/options.h"
@@ -212,7 +213,9 @@ void FinishMission() {
         if (MissionOver == 2) MissionState = 3;
         BlackOutPalette();
         if (TrainingFlight == 0) {
-            RunInfoPages(0);
+            // The closing goals page follows a mission that ended (a flight
+            // broken off before its end shows none).
+            if (MissionOver != 0) RunInfoPages(0);
             BlackOutPalette();
         }
         if (MissionState == 3) ScoreMission(0, 0);

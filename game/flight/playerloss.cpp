@@ -6,13 +6,21 @@
 #include "game/sim/mission.h"
 #include "game/sim/objtable.h"
 #include "game/sim/weapons.h"
-#include "lib/platform/notyet.h"
+#include "game/flight/cockpit.h"
+#include "game/flight/messages.h"
+#include "game/render/camera.h"
+#include "game/render/frame.h"
+#include "game/sim/hyper.h"
+#include "game/sound/music.h"
 
-int16_t RunInfoPages(int16_t page) {
-    NOT_YET_BUILT();
-    (void)page;
-    return -1;  // no page shown, no command chosen
-}
+namespace {
+
+constexpr int16_t kLossSting = 16;
+constexpr uint16_t kFreeCamera = 0xFFFF;
+constexpr uint16_t kEjectedMessage = 162;
+constexpr uint16_t kKilledMessage = 167;
+
+}  // namespace
 
 uint8_t CanBeRescued(uint16_t id) {
     constexpr uint32_t kFar = 0x1000000;
@@ -34,7 +42,25 @@ uint8_t CanBeRescued(uint16_t id) {
 }
 
 void StartEjectSequence() {
-    NOT_YET_BUILT();
+    PlayMusicSting(kLossSting);
+    HyperspacePhase = 0;
+    // A free camera left where the craft was; the frame keeps it aimed at
+    // the wreck.
+    FlightView.viewObjectId = kFreeCamera;
+    FlightView.externalView = 1;
+    FlightView.chaseLag = 1;
+    if (const ObjectSlot* player = PlayerSlot(); player != nullptr) ViewCameraPosition = player->previous;
+    FlightView.viewTurnOffset = 0;
+    FlightView.viewPitchOffset = 0;
+    ClearMessageQueue();
+    const CraftState* craft = PlayerCraftState();
+    if (craft != nullptr && (craft->primaryWorking & SystemEjection) != 0) {
+        SelectCockpitView(kNoPanelView);
+        ShowMessage(kEjectedMessage);
+    } else {
+        SelectCockpitView(0);
+        ShowMessage(kKilledMessage);
+    }
     PlayerEjected = 1;  // the flight waits for its end from now on
 }
 

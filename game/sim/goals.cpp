@@ -122,6 +122,12 @@ uint8_t ObjectMatches(uint16_t id, uint8_t kind, uint8_t value) {
     return 0;
 }
 
+uint8_t GroupGoalAmount(uint8_t code) {
+    // All, half, at least one, all but one, the special craft.
+    constexpr uint8_t kGoalAmounts[5] = {0, 2, 4, 5, 6};
+    return code < std::size(kGoalAmounts) ? kGoalAmounts[code] : 0xFF;
+}
+
 // ------------------------------------------------------------------ triggers
 
 namespace {
@@ -456,9 +462,6 @@ constexpr uint16_t kPrimaryFailedMessage = 74;
 constexpr uint16_t kFirstMessageClip = 109;
 constexpr uint16_t kFailedClip = 106;
 
-// Amounts of the group goals' amount codes 0..4: all, half, at least one,
-// all but one, the special craft.
-constexpr uint8_t kGoalAmounts[5] = {0, 2, 4, 5, 6};
 
 // Where a level stands after the group goals and the goal record.
 struct LevelPass {
@@ -497,7 +500,8 @@ void GroupGoals(std::array<LevelPass, kLevels>& levels) {
                 const uint8_t a = goals[level].amount;
                 // Amount codes past the table stay pending.
                 uint8_t r = TriggerPending;
-                if (a < std::size(kGoalAmounts)) r = EvaluateTrigger(c, SelectGroup, static_cast<uint8_t>(g), kGoalAmounts[a], 0);
+                if (const uint8_t amount = GroupGoalAmount(a); amount != 0xFF)
+                    r = EvaluateTrigger(c, SelectGroup, static_cast<uint8_t>(g), amount, 0);
                 pass.hasGoal = true;
                 if (level < 2 && r == TriggerFailed) FailLevel(level);
                 GroupGoalDisplay[level][g] = r == TriggerTrue ? 1 : 2;

@@ -67,6 +67,10 @@ enum : uint8_t {
     SelectAlways = 11,
 };
 
+// The trigger amount of a group goal's amount code 0..4 (all, half, at
+// least one, all but one, the special craft); 0xFF for any other code.
+uint8_t GroupGoalAmount(uint8_t code);
+
 // Puts the goal and message state back as the program starts (tests call it first).
 void ResetGoalState();
 // What the goals page shows, cleared for a fresh mission (the mission reset).

@@ -14,6 +14,7 @@
 #include "game/flight/flightfile.h"
 #include "game/flight/flightglobals.h"
 #include "game/flight/flightinput.h"
+#include "game/flight/goalpages.h"
 #include "game/flight/messages.h"
 #include "game/flight/missionflight.h"
 #include "game/flight/options.h"
@@ -153,6 +154,7 @@ inline void ResetGameState() {
     ResetMessageState();
     ResetFilmState();
     ResetTacMapState();
+    ResetGoalPagesState();
     ResetEffectsState();
     ResetMusicState();
     ResetFlightInput();
