@@ -26,7 +26,11 @@
 // around, F1 back to the cockpit, w x weapon groups and fire modes, s shield
 // balance, ' ; energy, F8-F10 power, i target marker, p pause, Alt+T frame
 // skip, Alt+D detail, Alt+B brightness, Alt+O screenshot, Alt+M Alt+S sound,
-// h hyperspace, q (then Space) leaves the battle, Alt+E ejects.
+// h hyperspace, q (then Space) leaves the battle, Alt+E ejects (then h ends
+// the watch of the wreck); the information pages: g goals, m tactical map,
+// l message log, d damage control, Z wingman orders, k the key list, Esc
+// options (Left and Right page between them). A mission that ends shows its
+// goals page until Enter, Space or Esc.
 #include <algorithm>
 #include <cctype>
 #include <string>

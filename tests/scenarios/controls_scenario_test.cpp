@@ -36,7 +36,7 @@ const std::vector<std::pair<int, std::string>> kHandFlight = {
     {2200, "mouse down 1"},   {2250, "mouse up 1"},      {2300, "key press Right"},  {2500, "type /"},
     {2600, "type *"},         {2700, "mouse move 40 10"}, {2900, "type /"},          {3100, "type i"},
     {3300, "key down Alt"},   {3310, "key press T"},     {3320, "key up Alt"},       {3600, "type q"},
-    {3800, "key press Space"},
+    {3800, "key press Space"}, {4200, "key press Enter"},  // Enter leaves the closing goals page
 };
 
 std::string ScriptText(int64_t startNs, const std::vector<std::pair<int, std::string>>& events) {

@@ -1,0 +1,139 @@
+// The information pages in the demo mission, headless: every page key opens
+// its page and leaving it brings the cockpit back as it was (after the
+// tactical map too); 'q' and Space end the mission with the goals page;
+// Alt+E ejects and the camera watches the wreck until 'h'.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/flight/cockpit.h"
+#include "game/flight/cockpitkeys.h"
+#include "game/flight/flightinput.h"
+#include "game/flight/infopages.h"
+#include "game/flight/missionflight.h"
+#include "game/render/frame.h"
+#include "game/render/viddrv.h"
+#include "game/sim/objtable.h"
+#include "game/sim/weapons.h"
+#include "pc/capture.h"
+#include "pc/script.h"
+#include "tests/flight/missionflight_fixture.h"
+#include "tools/lib/mapicons.h"
+
+namespace {
+
+// Script events from now, 50 ms apart.
+void ScriptKeys(const std::vector<std::string>& commands) {
+    std::string text;
+    int64_t at = pc::Machine::current().now();
+    for (const std::string& c : commands) {
+        at += 50'000'000;
+        text += std::to_string(at) + "ns " + c + "\n";
+    }
+    pc::Script script;
+    std::string error;
+    ASSERT_TRUE(pc::parseScript(text, script, error)) << error;
+    pc::Machine::current().setScript(script);
+}
+
+// The pixels outside the 3D view, where the panel, the instruments and the
+// message line are; the view itself is drawn again by the next frame.
+std::vector<uint8_t> OutsideTheView(const std::vector<uint8_t>& screen) {
+    std::vector<uint8_t> out;
+    const int32_t width = FlightScreen.width;
+    const int32_t top = FlightViewport.screenOffset / FlightScreen.pitch;
+    const int32_t left = FlightViewport.screenOffset % FlightScreen.pitch;
+    for (int32_t y = 0; y < FlightScreen.height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const bool inView = y >= top && y < top + FlightViewport.height && x >= left && x < left + FlightViewport.width;
+            if (!inView) out.push_back(screen[static_cast<size_t>(y) * width + x]);
+        }
+    return out;
+}
+
+// The frame's key handled as the frame loop hands it over.
+void Press(uint16_t key) {
+    FlightKey = key;
+    StickTurn = 0;
+    StickPitch = 0;
+    ControlButtons = 0;
+    HandleFlightKey();
+}
+
+class PagesScenario : public MissionFlightTest {
+protected:
+    void SetUp() override {
+        MissionFlightTest::SetUp();
+        tools::DemoWriteMapIcons(tree);
+    }
+};
+
+TEST_F(PagesScenario, EveryPageKeyOpensItsPageAndTheCockpitComesBack) {
+    struct Page {
+        const char* name;
+        uint16_t key;
+        const char* leave;
+    };
+    const Page pages[] = {
+        {"options", kFlightKeyEsc, "key press Esc"}, {"goals", 'g', "key press G"},
+        {"map", 'm', "key press M"},                 {"log", 'l', "key press L"},
+        {"damage control", 'd', "key press D"},      {"list", 'k', "key press K"},
+        {"command menu", 'Z', "key press Esc"},
+    };
+    for (uint16_t mode : {kFlightMode320, kFlightMode640}) {
+        ASSERT_TRUE(FlyDemo(mode, [&] {
+            for (int frame = 0; frame < 60; ++frame) RunFlightFrame();
+            for (const Page& p : pages) {
+                const uint8_t view = CockpitView.current;
+                const std::vector<uint8_t> before = OutsideTheView(Screen());
+                ScriptKeys({"capture page", p.leave});
+                std::vector<uint8_t> shown;
+                machine->onScriptEvent = [&](const pc::ScriptEvent& e) {
+                    if (e.kind == pc::ScriptKind::Capture) shown = Screen();
+                };
+                Press(p.key);
+                machine->onScriptEvent = nullptr;
+                EXPECT_NE(OutsideTheView(shown), before) << p.name << " was not shown, mode " << mode;
+                EXPECT_EQ(CockpitView.current, view) << p.name;
+                EXPECT_EQ(OutsideTheView(Screen()), before) << p.name << ", mode " << mode;
+                EXPECT_EQ(MissionOver, 0) << p.name;
+                RunFlightFrame();
+            }
+        }));
+    }
+}
+
+TEST_F(PagesScenario, LeavingTheBattleEndsWithTheGoalsPage) {
+    ASSERT_TRUE(FlyDemo(kFlightMode320, [&] {
+        for (int frame = 0; frame < 30; ++frame) RunFlightFrame();
+        Press('q');
+        Press(' ');
+        EXPECT_EQ(MissionOver, 1);
+        EXPECT_EQ(MissionState, 3);
+        // The closing goals page waits for its key; Down scrolls, Enter leaves.
+        ScriptKeys({"key press Down", "key press Enter"});
+    }));
+}
+
+TEST_F(PagesScenario, EjectingWatchesTheWreckUntilH) {
+    ASSERT_TRUE(FlyDemo(kFlightMode320, [&] {
+        for (int frame = 0; frame < 30; ++frame) RunFlightFrame();
+        Press(kKeyAltE);
+        ASSERT_EQ(PlayerEjected, 1);
+        EXPECT_TRUE(MissionState == 1 || MissionState == 2) << int{MissionState};
+        EXPECT_EQ(FlightView.viewObjectId, 0xFFFF);
+        EXPECT_EQ(CockpitView.current, 18);
+        // The flight runs on with the camera at the wreck until 'h'.
+        for (int frame = 0; frame < 10; ++frame) RunFlightFrame();
+        EXPECT_EQ(MissionOver, 0);
+        ScriptKeys({"key press H"});
+        for (int frame = 0; frame < 40 && MissionOver == 0; ++frame) RunFlightFrame();
+        EXPECT_EQ(MissionOver, 1);
+        ScriptKeys({"key press Esc"});  // the closing goals page
+    }));
+}
+
+}  // namespace
