@@ -143,6 +143,7 @@ TEST_F(CourseScenario, TheHyperdriveMissionArrivesFliesAndJumpsOut) {
                 RunFlightFrame();
                 if (HyperspacePhase != 0) departureTicks += FrameTicks;
             }
+            pc::Machine::current().keyboard().type("q");  // leaves the closing goals page
             EndMissionFlight();
         },
         WatchPhases);

@@ -19,6 +19,7 @@
 #include "game/sound/effects.h"
 #include "game/sound/kalix.h"
 #include "pc/kalix/kxengine.h"
+#include "pc/keyboard.h"
 #include "pc/mouse.h"
 #include "pc/script.h"
 #include "tests/flight/missionflight_fixture.h"
@@ -82,7 +83,7 @@ protected:
                 flight.hashes.push_back(tools::FlightStateHash());
             }
             flight.missionOver = MissionOver;
-
+            pc::Machine::current().keyboard().type("q");  // leaves the closing goals page
             EndMissionFlight();
             flight.listEmptyAfter = KxLoadedSounds().head == nullptr;
             if (sound != Sound::NoEngine) ShutdownSoundSystem();
@@ -179,8 +180,8 @@ TEST_F(FlyrunSoundScenario, TheSoundTraceShowsTheMusicFollowTheFlight) {
     tools::DemoBuild(tree);
     const fs::path script = scratch.path / "leave.txt";
     // Leave the battle after half a minute of flight (loading takes a few
-    // seconds; keys wait in the keyboard's queue).
-    std::ofstream(script) << "40s type q\n+300ms key press Space\n";
+    // seconds; keys wait in the keyboard's queue), then the goals page.
+    std::ofstream(script) << "40s type q\n+300ms key press Space\n+600ms key press Enter\n";
     const std::string base = "--backend=headless --sound-trace --drive=C:" + tree.c.string() + " --drive=D:" +
                              tree.d.string() + ":cd --cwd=C:\\\\QENDEMO --stop-ticks=40000 /320 --script=" +
                              script.string();
