@@ -16,7 +16,10 @@
 #include "game/render/viddrv.h"
 #include "lib/platform/xmemcom.h"
 #include "tests/flight/flightstart_fixture.h"
+#include "tools/lib/demo_craft.h"
 #include "tools/lib/lebytes.h"
+#include "tools/lib/model.h"
+#include "tools/lib/modelbank.h"
 #include "tools/lib/pqd.h"
 
 namespace {
@@ -241,6 +244,19 @@ TEST_F(FlightResourcesTest, MalformedFilesEndThroughTheFatalPathWithTheirName) {
              t.WriteDataFile("RES320/SPECIES2.PQD", Encoded(c));
          },
          std::string(kMissing) + "RES320\\SPECIES2.PQD\n"},
+        {"a craft model of 40 parts",
+         [&](FlightResourcesTest& t) {
+             tools::PqdContainer c = bank(0);
+             const auto layout = tools::ModelBankLayout(0);
+             const auto& e = layout.at(0);
+             ASSERT_NE(GetBaseObjectType(e.objectType)->craftType, NotCraft);
+             tools::Model model = tools::DemoModel(e.objectType, false);
+             model.parts.resize(40, model.parts.back());
+             std::string error;
+             ASSERT_TRUE(tools::ModelBankEntry(model, c.resources[0].data, error)) << error;
+             t.WriteDataFile("RES320/SPECIES.PQD", Encoded(c));
+         },
+         std::string(kMissing) + "RES320\\SPECIES.PQD\n"},
         {"a frame set entry too small",
          [&](FlightResourcesTest& t) {
              tools::PqdContainer c = bank(2);

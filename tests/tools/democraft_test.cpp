@@ -41,6 +41,8 @@ TEST(DemoModels, EveryModelTypeEncodesAndValidatesInBothSets) {
             // Craft keep the component arrays of their craft state.
             if (GetBaseObjectType(t)->craftType != NotCraft) {
                 EXPECT_LT(model.parts.size(), 40u) << "type " << t;
+                const ShapeCheck craftCheck = ValidateCraftShape(bytes.data(), bytes.size());
+                EXPECT_TRUE(craftCheck.ok) << "type " << t << ": " << craftCheck.reason;
             }
         }
     }
