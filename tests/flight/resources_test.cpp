@@ -135,10 +135,22 @@ void FlightStartUpTest::StartsUpAndFreesEverything(const Mode& m) {
             EXPECT_EQ(tools::GetU32(set + frame + 12), a - frame) << "type " << t;
             XMemHdlUnlock(row.shapeHandle);
         }
+        int muzzles = 0;
         for (uint16_t c = 0; c < CraftTypeCount; ++c) {
             const CraftTypeRow& craft = CraftType[c];
             const CraftTypeRow& base = *GetBaseCraftType(c);
-            for (int k = 0; k < 16; ++k) EXPECT_EQ(craft.mounts[k], base.mounts[k]) << "craft " << c << " mount " << k;
+            for (int k = 0; k < 16; ++k) {
+                // A turret's muzzle vertex comes from the model (the mouth of
+                // its barrel); every other mount has none.
+                CraftTypeMount expected = base.mounts[k];
+                const bool turret = base.laserKind[0] != 0 && base.laserFireKind[0] == 2 &&
+                                    k >= base.firstLaserMount[0] && k <= base.lastLaserMount[0];
+                if (turret) {
+                    muzzles += craft.mounts[k].muzzleVertex != 0xFF;
+                    expected.muzzleVertex = craft.mounts[k].muzzleVertex;
+                }
+                EXPECT_EQ(craft.mounts[k], expected) << "craft " << c << " mount " << k;
+            }
             for (int grp = 0; grp < 2; ++grp) {
                 EXPECT_EQ(craft.laserKind[grp], base.laserKind[grp]) << c;
                 EXPECT_EQ(craft.laserMountCount[grp], base.laserMountCount[grp]) << c;
@@ -146,6 +158,7 @@ void FlightStartUpTest::StartsUpAndFreesEverything(const Mode& m) {
             }
             EXPECT_EQ(craft.viewpointForward, base.viewpointForward) << c;
         }
+        EXPECT_GT(muzzles, 40) << "turrets fire from their barrels";
 
         ASSERT_EQ(RunToEnd([] { FreeFlightResources(); }), 7);
         EXPECT_EQ(XMemHandleCount, 0);

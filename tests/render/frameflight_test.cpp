@@ -83,10 +83,10 @@ TEST_F(FrameFlightTest, TheScenesFramesArePinned) {
         const char* hash;
     };
     const Shot shots[] = {
-        {kFlightMode320, 0, false, "db92cabfc227ed97"},
-        {kFlightMode320, 40, true, "c0ea2693696128e8"},
-        {kFlightMode640, 12, false, "8c0d1fae65b57058"},
-        {kFlightMode640, 70, true, "1b53db9cb96aaa18"},
+        {kFlightMode320, 0, false, "9709aa0012cc291f"},
+        {kFlightMode320, 40, true, "eb8b28f7a99338fb"},
+        {kFlightMode640, 12, false, "3df64ef819175986"},
+        {kFlightMode640, 70, true, "227ef7bce7aa6640"},
     };
     for (const Shot& shot : shots) {
         std::string hash;
