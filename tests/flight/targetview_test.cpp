@@ -411,7 +411,7 @@ TEST_F(TargetDisplayTest, TheTargetCameraViewShowsItsReadoutsAndLights) {
             UpdateCockpit();
             EXPECT_EQ(ScreenHash(), hash);
         }));
-        EXPECT_EQ(hash, mode == kFlightMode320 ? "9b40e3f6b6f2cd32" : "59135593057f3edf") << "mode " << mode;
+        EXPECT_EQ(hash, mode == kFlightMode320 ? "c62c378737dcec49" : "abd3c5e3726d915d") << "mode " << mode;
     }
 }
 

@@ -83,10 +83,10 @@ TEST_F(FrameFlightTest, TheScenesFramesArePinned) {
         const char* hash;
     };
     const Shot shots[] = {
-        {kFlightMode320, 0, false, "9709aa0012cc291f"},
-        {kFlightMode320, 40, true, "eb8b28f7a99338fb"},
-        {kFlightMode640, 12, false, "3df64ef819175986"},
-        {kFlightMode640, 70, true, "227ef7bce7aa6640"},
+        {kFlightMode320, 0, false, "70c0d4e69335fde5"},
+        {kFlightMode320, 40, true, "3f14264f0fb5a5ac"},
+        {kFlightMode640, 12, false, "b366cbed6011e4e5"},
+        {kFlightMode640, 70, true, "477811dbbd1f7cf2"},
     };
     for (const Shot& shot : shots) {
         std::string hash;

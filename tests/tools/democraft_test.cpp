@@ -104,7 +104,8 @@ TEST(DemoModels, CraftHaveTheirTurretsEnginesLevelsAndMarkings) {
 }
 
 // What the combat on components needs of the demo craft: capital ships
-// with a part of every kind that wears, sweeps or breaks away, sweeping
+// with a part of every kind that wears, sweeps or breaks away (a carrier
+// without the masts), sweeping
 // parts that can turn, fighters that shed pieces when they blow up, and
 // among the large craft (which spark at their kind-1 parts when dying) one
 // with a single kind-1 part and one with none.
@@ -139,9 +140,12 @@ TEST(DemoModels, CapitalShipsCarryEveryComponentKindAndFightersShedPieces) {
                 EXPECT_NE(part.damageFlags & 0x02, 0) << name << " kind " << part.kind;
             }
         }
-        for (uint16_t k : {2, 3, 4, 8, 10, 11, 12, 13, 21, 22, 23, 24, 25}) EXPECT_EQ(kinds.count(k), 1u) << name << " kind " << k;
+        for (uint16_t k : {2, 3, 4, 8, 10, 11, 21, 22}) EXPECT_EQ(kinds.count(k), 1u) << name << " kind " << k;
         EXPECT_EQ(kinds.count(5), size_t{GetBaseCraftType(row->craftType)->warheadKind[0] != 0}) << name;
-        carrierWithHangar = carrierWithHangar || kinds.count(14) != 0;
+        // The masts of their own kinds, but on a carrier's clear deck.
+        const bool carrier = kinds.count(14) != 0;
+        for (uint16_t k : {12, 13, 23, 24, 25}) EXPECT_EQ(kinds.count(k), carrier ? 0u : 1u) << name << " kind " << k;
+        carrierWithHangar = carrierWithHangar || carrier;
     }
     EXPECT_GT(fighters, 5);
     EXPECT_TRUE(carrierWithHangar);

@@ -551,10 +551,10 @@ void Mast(Designer& d, uint16_t kind, int x, int y, int height, uint8_t colour) 
 }
 
 // The smaller fittings of a capital ship: a fin, gun blisters under the
-// hull, a sensor block on the nose, power cells aft and five masts that
-// sweep about the up axis, each of its own kind; all but the fin can be
-// shot away.
-void Fittings(Designer& d) {
+// hull, a sensor block on the nose, power cells aft and, but on a carrier,
+// whose deck is kept clear, five masts that sweep about the up axis, each
+// of its own kind; all but the fin can be shot away.
+void Fittings(Designer& d, bool carrier) {
     d.Part(kFinKind, {{0, d.Add(d.Block({-1, 72, 0}, {1, 90, 16}, kSteel, true))}}).maxDepth = d.Reach(60);
     for (int side : {-1, 1}) {
         const int inner = side * 38;
@@ -568,6 +568,7 @@ void Fittings(Designer& d) {
         d.Reach(60);
     d.Part(kPowerKind, {{0, d.Add(d.Block({-45, 70, 0}, {-30, 82, 7}, kRust, true))}}, kDestroyable).maxDepth =
         d.Reach(60);
+    if (carrier) return;
     Mast(d, kAerialKind, 35, 10, 10, kPale);
     Mast(d, kBeaconKind, -35, 10, 10, kSignal);
     Mast(d, kScannerKind, 35, -40, 8, kPale);
@@ -635,7 +636,7 @@ void Capital(Designer& d, const CraftTypeRow& craft, int variant, bool carrier) 
             .maxDepth = d.Reach(60);
     if (carrier)
         d.Part(kHangarKind, {{0, d.Add(d.Block({-20, -10, -35}, {20, 40, -25}, kRust, true))}}, kDestroyable);
-    Fittings(d);
+    Fittings(d, carrier);
     (void)variant;
 }
 
