@@ -121,6 +121,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (check.reason == nullptr || check.reason[0] == '\0' || check.at > size) std::abort();
         return 0;
     }
+    // A craft's shape is checked further, over data that passed.
+    const ShapeCheck craft = ValidateCraftShape(data, size);
+    if (!craft.ok && (craft.reason == nullptr || craft.reason[0] == '\0' || craft.at > size)) std::abort();
     if (size > kLargestShape) return 0;
     FlightViewEnv& env = TheEnv();
     env.machine.run([&] {

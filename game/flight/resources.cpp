@@ -198,6 +198,10 @@ void LoadBank(uint8_t bank) {
         for (uint16_t t = 0; t < ObjectTypeCount; ++t) {
             ObjectTypeRow& row = ObjectType[t];
             if (!TypeTakesEntry(row, bank, i)) continue;
+            // A craft's state and turrets need more of its shape.
+            if (kind == TypePolygonModel && row.craftType != NotCraft &&
+                !ValidateCraftShape(data, static_cast<size_t>(bytes)).ok)
+                BadEntry(file, path.c_str(), handle);
             row.shapeHandle = handle;
             if (kind == TypePolygonModel) ScanModelHardpoints(data, bytes, row.craftType, t);
         }

@@ -449,3 +449,53 @@ ShapeCheck ValidateShape(const uint8_t* data, size_t size) {
     if (data == nullptr) return {false, 0, "no data"};
     return ShapeValidator(data, size).run();
 }
+
+namespace {
+
+bool IsTurretMountPart(uint16_t kind) { return kind == 4 || kind == kTurretPartKind; }
+bool IsLaserHardpoint(uint8_t code) { return (code >= 1 && code <= 6) || (code >= 9 && code <= 11); }
+
+// Vertices a muzzle can name: only polygon meshes have them.
+uint8_t MuzzleVertexLimit(const uint8_t* data, size_t part) {
+    const size_t entry = part + ShapeU16(data + part + shape_part::kLodList);
+    const uint8_t* mesh = data + entry + ShapeU16(data + entry + 4);
+    return IsPolygonMesh(mesh[0]) ? mesh[2] : 0;
+}
+
+}  // namespace
+
+ShapeCheck ValidateCraftShape(const uint8_t* data, size_t size) {
+    const ShapeCheck check = ValidateShape(data, size);
+    if (!check.ok) return check;
+    const size_t base = kShapeBaseOffset;
+    const uint8_t parts = data[base + shape_header::kPartCount];
+    if (parts > kCraftShapeMostParts) return {false, base + shape_header::kPartCount, "craft shape with 40 or more parts"};
+    const size_t first = base + kShapeHeaderSize + kShapeRootSize * data[base + shape_header::kRootCount];
+    // A laser mount on a turret part takes its muzzle vertex from the next
+    // hardpoint of the same code, wherever that lies: one pending mount per
+    // code, in part and hardpoint order.
+    constexpr size_t kNoMount = SIZE_MAX;
+    size_t pending[12];
+    for (size_t& p : pending) p = kNoMount;
+    for (size_t i = 0; i < parts; ++i) {
+        const size_t part = first + kShapePartSize * i;
+        const uint8_t count = data[part + shape_part::kHardpointCount];
+        if (count == 0) continue;
+        const size_t list = part + ShapeU16(data + part + shape_part::kHardpoints);
+        const bool turret = IsTurretMountPart(ShapeU16(data + part + shape_part::kKind));
+        for (size_t h = 0; h < count; ++h) {
+            const size_t at = list + kHardpointSize * h;
+            const uint8_t code = data[at];
+            if (!IsLaserHardpoint(code)) continue;
+            if (pending[code] != kNoMount) {
+                const uint8_t muzzle = data[at + 12];
+                if (muzzle != 0xFF && muzzle >= MuzzleVertexLimit(data, pending[code]))
+                    return {false, at + 12, "muzzle vertex past the turret mesh's vertices"};
+                pending[code] = kNoMount;
+            } else if (turret) {
+                pending[code] = part;
+            }
+        }
+    }
+    return check;
+}

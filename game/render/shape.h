@@ -211,3 +211,12 @@ struct ShapeCheck {
 // flagged for resolution in polygon meshes, colour codes of valid bands, face
 // trees and marking blocks that stay inside, markings of at most 16 polygons.
 ShapeCheck ValidateShape(const uint8_t* data, size_t size);
+
+// A craft's shape passes ValidateShape and has what the craft's state and
+// its turrets rely on as well: fewer than 40 parts (the state keeps a byte
+// per part and the burning-sprite cursor right after the last), and every
+// turret mount's muzzle vertex (the parameter of the hardpoint that follows
+// a laser mount on a part of kind 4 or 21, with the same code) either 0xFF
+// or a vertex of the turret part's first mesh.
+constexpr uint8_t kCraftShapeMostParts = 39;
+ShapeCheck ValidateCraftShape(const uint8_t* data, size_t size);

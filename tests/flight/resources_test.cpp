@@ -16,7 +16,10 @@
 #include "game/render/viddrv.h"
 #include "lib/platform/xmemcom.h"
 #include "tests/flight/flightstart_fixture.h"
+#include "tools/lib/demo_craft.h"
 #include "tools/lib/lebytes.h"
+#include "tools/lib/model.h"
+#include "tools/lib/modelbank.h"
 #include "tools/lib/pqd.h"
 
 namespace {
@@ -132,10 +135,22 @@ void FlightStartUpTest::StartsUpAndFreesEverything(const Mode& m) {
             EXPECT_EQ(tools::GetU32(set + frame + 12), a - frame) << "type " << t;
             XMemHdlUnlock(row.shapeHandle);
         }
+        int muzzles = 0;
         for (uint16_t c = 0; c < CraftTypeCount; ++c) {
             const CraftTypeRow& craft = CraftType[c];
             const CraftTypeRow& base = *GetBaseCraftType(c);
-            for (int k = 0; k < 16; ++k) EXPECT_EQ(craft.mounts[k], base.mounts[k]) << "craft " << c << " mount " << k;
+            for (int k = 0; k < 16; ++k) {
+                // A turret's muzzle vertex comes from the model (the mouth of
+                // its barrel); every other mount has none.
+                CraftTypeMount expected = base.mounts[k];
+                const bool turret = base.laserKind[0] != 0 && base.laserFireKind[0] == 2 &&
+                                    k >= base.firstLaserMount[0] && k <= base.lastLaserMount[0];
+                if (turret) {
+                    muzzles += craft.mounts[k].muzzleVertex != 0xFF;
+                    expected.muzzleVertex = craft.mounts[k].muzzleVertex;
+                }
+                EXPECT_EQ(craft.mounts[k], expected) << "craft " << c << " mount " << k;
+            }
             for (int grp = 0; grp < 2; ++grp) {
                 EXPECT_EQ(craft.laserKind[grp], base.laserKind[grp]) << c;
                 EXPECT_EQ(craft.laserMountCount[grp], base.laserMountCount[grp]) << c;
@@ -143,6 +158,7 @@ void FlightStartUpTest::StartsUpAndFreesEverything(const Mode& m) {
             }
             EXPECT_EQ(craft.viewpointForward, base.viewpointForward) << c;
         }
+        EXPECT_GT(muzzles, 40) << "turrets fire from their barrels";
 
         ASSERT_EQ(RunToEnd([] { FreeFlightResources(); }), 7);
         EXPECT_EQ(XMemHandleCount, 0);
@@ -241,6 +257,19 @@ TEST_F(FlightResourcesTest, MalformedFilesEndThroughTheFatalPathWithTheirName) {
              t.WriteDataFile("RES320/SPECIES2.PQD", Encoded(c));
          },
          std::string(kMissing) + "RES320\\SPECIES2.PQD\n"},
+        {"a craft model of 40 parts",
+         [&](FlightResourcesTest& t) {
+             tools::PqdContainer c = bank(0);
+             const auto layout = tools::ModelBankLayout(0);
+             const auto& e = layout.at(0);
+             ASSERT_NE(GetBaseObjectType(e.objectType)->craftType, NotCraft);
+             tools::Model model = tools::DemoModel(e.objectType, false);
+             model.parts.resize(40, model.parts.back());
+             std::string error;
+             ASSERT_TRUE(tools::ModelBankEntry(model, c.resources[0].data, error)) << error;
+             t.WriteDataFile("RES320/SPECIES.PQD", Encoded(c));
+         },
+         std::string(kMissing) + "RES320\\SPECIES.PQD\n"},
         {"a frame set entry too small",
          [&](FlightResourcesTest& t) {
              tools::PqdContainer c = bank(2);

@@ -411,7 +411,7 @@ TEST_F(TargetDisplayTest, TheTargetCameraViewShowsItsReadoutsAndLights) {
             UpdateCockpit();
             EXPECT_EQ(ScreenHash(), hash);
         }));
-        EXPECT_EQ(hash, mode == kFlightMode320 ? "a80d4fa13725bc8d" : "db23a2e7cbb5915a") << "mode " << mode;
+        EXPECT_EQ(hash, mode == kFlightMode320 ? "c62c378737dcec49" : "abd3c5e3726d915d") << "mode " << mode;
     }
 }
 

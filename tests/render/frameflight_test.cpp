@@ -83,10 +83,10 @@ TEST_F(FrameFlightTest, TheScenesFramesArePinned) {
         const char* hash;
     };
     const Shot shots[] = {
-        {kFlightMode320, 0, false, "db92cabfc227ed97"},
-        {kFlightMode320, 40, true, "c0ea2693696128e8"},
-        {kFlightMode640, 12, false, "8c0d1fae65b57058"},
-        {kFlightMode640, 70, true, "1b53db9cb96aaa18"},
+        {kFlightMode320, 0, false, "70c0d4e69335fde5"},
+        {kFlightMode320, 40, true, "3f14264f0fb5a5ac"},
+        {kFlightMode640, 12, false, "b366cbed6011e4e5"},
+        {kFlightMode640, 70, true, "477811dbbd1f7cf2"},
     };
     for (const Shot& shot : shots) {
         std::string hash;

@@ -48,12 +48,12 @@ const Shot kShots[] = {
     {30,  3, 0x2000, 0x2C00, 0x0000, Light::Flat,   0x41213890687c9bd8},
     {35,  3, 0x4800, 0x3C00, 0x0000, Light::Vertex, 0xc2ff8872ee3caf8e},
     {58,  3, 0x2800, 0x3000, 0x0000, Light::Points, 0x9814dd1abe5dd1da},
-    {44,  3, 0x2000, 0x3400, 0x0000, Light::Vertex, 0xe70b40f1026da490},
-    {44, 12, 0xD000, 0x4800, 0x0800, Light::Flat,   0x24313b2ee6fb6161},
+    {44,  3, 0x2000, 0x3400, 0x0000, Light::Vertex, 0xaf905c453c7668bc},
+    {44, 12, 0xD000, 0x4800, 0x0800, Light::Flat,   0x664e1687e565c680},
     {44, 50, 0x5000, 0x3800, 0x0000, Light::Vertex, 0xb2df7387c442735f},
-    {45,  3, 0x1800, 0x3000, 0x0000, Light::Points, 0x2c3e5cfc6e8e309f},
-    {53,  3, 0x2C00, 0x3400, 0x0000, Light::Vertex, 0x67efc2f781b74118},
-    {53, 16, 0x9800, 0x4400, 0x0000, Light::Flat,   0x54cbd8fb3be362a2},
+    {45,  3, 0x1800, 0x3000, 0x0000, Light::Points, 0xff11083a0a0b4d75},
+    {53,  3, 0x2C00, 0x3400, 0x0000, Light::Vertex, 0x0542d62f5a42eb49},
+    {53, 16, 0x9800, 0x4400, 0x0000, Light::Flat,   0xa29ff1d5c0fc8727},
     {60,  3, 0x1400, 0x3000, 0x0000, Light::Vertex, 0x24cfc254f33ed705},
     {66,  3, 0x3400, 0x2C00, 0x0000, Light::Points, 0xe660d8ff89eb5d83},
     {70,  4, 0x2000, 0x3400, 0x0000, Light::Vertex, 0x4cb4d39030a39a64},
@@ -123,7 +123,7 @@ TEST_F(ModelCaptureTest, TheLargeSetRendersByteExactlyAt640x480) {
     const struct {
         uint16_t type;
         uint64_t hash;
-    } shots[] = {{1, 0x064db5f6e1750a8d}, {44, 0xd509f868c0845a90}};
+    } shots[] = {{1, 0x064db5f6e1750a8d}, {44, 0x05ac27ca6a79045f}};
     for (const auto& s : shots) {
         ASSERT_NE(LoadDemo(s.type, true), 0);
         const Shot shot = {s.type, 3, 0x2000, 0x3400, 0x0400, Light::Vertex, s.hash};

@@ -184,6 +184,8 @@ TEST(ValidateShape, RefusesEveryDamagedShapeWithItsReason) {
         {"colour code 46 flat", [&](Bytes& b) { b[box + boxLayout.colours] = 0x80 | 46; }, "colour"},
         {"a back-reference before vertex 0", [&](Bytes& b) { Put16(b, box + boxLayout.vertices, 0x7F02); }, "back-ref"},
         {"an odd back-reference", [&](Bytes& b) { Put16(b, box + boxLayout.vertices + 6, 0x7F03); }, "back-ref"},
+        {"a vertex naming itself", [&](Bytes& b) { Put16(b, box + boxLayout.vertices + 6 + 2, 0x7F00); }, "back-ref"},
+        {"a line set vertex naming itself", [&](Bytes& b) { Put16(b, lines + 4 + 6 * 3, 0x7F00); }, "back-ref"},
         {"back-references not flagged", [&](Bytes& b) { b[tree + 1] = 0; }, "resolve flag"},
         {"a line set reference 16 places back",
          [&](Bytes& b) { Put16(b, lines + 4 + 6 * 16, 0x7F20); },
@@ -219,6 +221,73 @@ TEST(ValidateShape, RefusesEveryDamagedShapeWithItsReason) {
             << d.what << ": the reason is \"" << check.reason << "\"";
         EXPECT_LE(check.at, bytes.size()) << d.what;
     }
+}
+
+// A craft's shape: the rich shape's turret (a flat box of 8 vertices) mounts
+// a laser whose muzzle vertex comes from the next hardpoint of the same code.
+Bytes CraftShape(const std::function<void(Model&)>& change) {
+    Model model = RichModel();
+    model.parts[1].hardpoints = {{1, 0, 30, 20}, {1, 0, 30, 20, 7}};
+    change(model);
+    Bytes bytes;
+    std::string error;
+    EXPECT_TRUE(tools::ModelEncode(model, bytes, error)) << error;
+    return bytes;
+}
+
+TEST(ValidateCraftShape, RefusesWhatACraftsStateAndTurretsCannotHold) {
+    struct Row {
+        const char* what;
+        std::function<void(Model&)> change;
+        const char* reason;  // nullptr: accepted
+    };
+    const auto plainParts = [](size_t n) {
+        return [n](Model& m) {
+            ModelPart plain;
+            plain.lods = {ModelLod{0, 1}};
+            m.parts.resize(n, plain);
+        };
+    };
+    const std::vector<Row> rows = {
+        {"the last vertex of the turret", [](Model&) {}, nullptr},
+        {"no muzzle vertex", [](Model& m) { m.parts[1].hardpoints[1].parameter = 0xFF; }, nullptr},
+        {"vertex 8 of 8", [](Model& m) { m.parts[1].hardpoints[1].parameter = 8; }, "muzzle vertex"},
+        {"vertex 200", [](Model& m) { m.parts[1].hardpoints[1].parameter = 200; }, "muzzle vertex"},
+        {"a turret whose first mesh is a line set",
+         [](Model& m) { m.parts[1].lods = {ModelLod{0, 2}}; },
+         "muzzle vertex"},
+        {"a turret of kind 4", [](Model& m) { m.parts[1].kind = 4; m.parts[1].hardpoints[1].parameter = 9; }, "muzzle vertex"},
+        {"the muzzle hardpoint on the next part",
+         [](Model& m) {
+             m.parts[1].hardpoints.pop_back();
+             m.parts[2].hardpoints = {{1, 0, 0, 0, 8}};
+         },
+         "muzzle vertex"},
+        {"a mount on a plain part takes no muzzle",
+         [](Model& m) { m.parts[0].hardpoints = {{1, 0, 0, 0, 200}, {1, 0, 0, 0, 200}}; },
+         nullptr},
+        {"another code between mount and muzzle",
+         [](Model& m) { m.parts[1].hardpoints = {{1, 0, 0, 0}, {2, 0, 0, 0, 200}, {1, 0, 0, 0, 7}}; },
+         nullptr},
+        {"39 parts", plainParts(39), nullptr},
+        {"40 parts", plainParts(40), "40 or more parts"},
+    };
+    for (const Row& r : rows) {
+        const Bytes bytes = CraftShape(r.change);
+        ASSERT_TRUE(ValidateShape(bytes.data(), bytes.size()).ok) << r.what << ": any shape may hold it";
+        const ShapeCheck check = ValidateCraftShape(bytes.data(), bytes.size());
+        if (r.reason == nullptr) {
+            EXPECT_TRUE(check.ok) << r.what << ": " << check.reason;
+        } else {
+            EXPECT_FALSE(check.ok) << r.what;
+            EXPECT_NE(std::string(check.reason).find(r.reason), std::string::npos) << r.what << ": " << check.reason;
+            EXPECT_LT(check.at, bytes.size()) << r.what;
+        }
+    }
+    // A shape any reader refuses is refused for a craft too.
+    Bytes broken = CraftShape([](Model&) {});
+    broken[2 + 28] = 0;
+    EXPECT_FALSE(ValidateCraftShape(broken.data(), broken.size()).ok);
 }
 
 }  // namespace

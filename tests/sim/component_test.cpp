@@ -9,6 +9,7 @@
 #include "game/sim/collide.h"
 #include "game/sim/component.h"
 #include "game/sim/damage.h"
+#include "game/sim/goals.h"
 #include "game/sim/training.h"
 #include "game/sim/weapons.h"
 #include "tests/sim/combatscene.h"
@@ -368,6 +369,38 @@ TEST_F(StaticTest, EmplacementsCountDownWhileDisabledOnesNeverFire) {
     s.fireControl = 10;
     UpdateStaticObjectFire(5);
     EXPECT_EQ(s.fireControl, 10);
+}
+
+// The ion gun (type 76) looks only for craft that still work; the flag it
+// sets for its search must not stay for the next emplacement's.
+TEST_F(StaticTest, OnlyTheIonGunPassesOverADisabledCraft) {
+    FlightGroupOrder& order = Mission.groups[3].orders[0];
+    order.kind1 = SelectGroup;
+    order.value1 = 0;
+    order.kind2 = SelectGroup;
+    order.value2 = 0;
+    order.primaryJoin = 1;
+    struct Row {
+        const char* what;
+        uint8_t type;
+        uint16_t working;
+        uint16_t shots;
+    };
+    const Row rows[] = {
+        {"a plain gun fires at a working craft", 75, 1, 1},
+        {"the ion gun fires at a working craft", 76, 1, 1},
+        {"the ion gun passes over a disabled one", 76, 0, 0},
+        {"a plain gun after the ion gun still fires at it", 75, 0, 1},
+        {"and so does the one that fires back", 77, 0, 1},
+    };
+    for (const Row& r : rows) {
+        for (uint16_t s = 32; s < 80; ++s) ObjectTable[s].objectType = 0;
+        CraftStates[0].primaryWorking = r.working;
+        StaticObject& gun = Emplacement(r.type);
+        gun.fireControl = 0;
+        UpdateStaticObjectFire(5);
+        EXPECT_EQ(CountClass(7), r.shots) << r.what;
+    }
 }
 
 }  // namespace

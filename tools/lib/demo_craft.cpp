@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,10 +42,18 @@ constexpr uint8_t kWarheadTrail = 207;
 constexpr uint16_t kHullKind = 1;
 constexpr uint16_t kFinKind = 2;
 constexpr uint16_t kEngineKind = 3;
+constexpr uint16_t kGunBlisterKind = 4;
 constexpr uint16_t kLauncherKind = 5;
 constexpr uint16_t kShieldKind = 8;
+constexpr uint16_t kSensorKind = 10;
 constexpr uint16_t kSweepKind = 11;
+constexpr uint16_t kAerialKind = 12;
+constexpr uint16_t kBeaconKind = 13;
 constexpr uint16_t kHangarKind = 14;
+constexpr uint16_t kPowerKind = 22;
+constexpr uint16_t kScannerKind = 23;
+constexpr uint16_t kRelayKind = 24;
+constexpr uint16_t kTrackerKind = 25;
 constexpr uint16_t kObstacleKind = 17;
 constexpr uint16_t kGateRingKind = 5;
 constexpr uint16_t kGatePostKind = 18;
@@ -303,7 +312,7 @@ void Docking(Designer& d, std::vector<ModelHardpoint>& points, int top, int bell
 // Turret parts (kind 21) for the laser mounts of a turret craft, in mount
 // order right after the hull: each on a pedestal from `deck` up to the
 // mount, turning about the up axis, the barrel toward the nose; its two
-// hardpoints: the mount, then the muzzle (none).
+// hardpoints: the mount, then the muzzle (the barrel's mouth).
 void Turrets(Designer& d, const CraftTypeRow& craft, int deck) {
     if (!HasTurrets(craft)) return;
     const uint8_t code = static_cast<uint8_t>(craft.laserKind[0] + 120);
@@ -314,6 +323,8 @@ void Turrets(Designer& d, const CraftTypeRow& craft, int deck) {
         const int up = int(int64_t{m.up} * 100 / std::max<int32_t>(d.World(100), 1));
         const int y = -int(int64_t{m.forward} * 100 / std::max<int32_t>(d.World(100), 1));
         ModelMesh turret = d.Block({x - 4, y - 4, up - 1}, {x + 4, y + 4, up + 3}, kBronze, true);
+        // The barrel's first corner lies at its mouth: the muzzle vertex.
+        const auto muzzle = static_cast<uint8_t>(turret.vertices.size());
         Join(turret, d.Block({x - 1, y - 14, up}, {x + 1, y - 4, up + 2}, kRust, true));
         if (up - 1 > deck) Join(turret, d.Block({x - 2, y - 2, deck}, {x + 2, y + 2, up - 1}, kSteel, true));
         turret.type = kMeshTreeOriented;
@@ -324,7 +335,7 @@ void Turrets(Designer& d, const CraftTypeRow& craft, int deck) {
         ModelPivot pivot;
         pivot.point = d.P({x, y, up});
         part.pivot = pivot;
-        part.hardpoints = {d.Point(code, m.side, m.up, m.forward), d.Point(code, m.side, m.up, m.forward, 0xFF)};
+        part.hardpoints = {d.Point(code, m.side, m.up, m.forward), d.Point(code, m.side, m.up, m.forward, muzzle)};
     }
 }
 
@@ -365,7 +376,8 @@ void Fighter(Designer& d, const CraftTypeRow& craft, int variant, bool markedFin
         const size_t wingNear = d.Add(wing);
         const size_t wingFar = d.Add(d.Plate({{side * 16, w[0]}, {side * w[2], w[3]}, {side * w[2], w[4]}, {side * 16, w[1]}},
                                              kFarGrey));
-        ModelPart& part = d.Part(kHullKind, {{d.Reach(40), wingNear}, {0, wingFar}});
+        // The wings break off when the craft blows up.
+        ModelPart& part = d.Part(kHullKind, {{d.Reach(40), wingNear}, {0, wingFar}}, kDestroyable);
         part.group = 1;
         part.groupCentre = d.P({0, 20, 0});
         part.centre = d.P({side * 45, 25, 0});
@@ -523,6 +535,47 @@ void Cargo(Designer& d, const CraftTypeRow& craft, uint16_t type) {
     Docking(d, part.hardpoints, 50, 50, false);
 }
 
+// A mast on the deck at (x, y) with a small dish on top, turning about the
+// up axis from its foot: a sweeping part of `kind`.
+void Mast(Designer& d, uint16_t kind, int x, int y, int height, uint8_t colour) {
+    ModelMesh mast = d.Block({x - 1, y - 1, 0}, {x + 1, y + 1, height}, kSteel, true);
+    Join(mast, d.Hull({{x - 5, y - 2, height}, {x + 5, y - 2, height}, {x - 4, y + 1, height + 4},
+                       {x + 4, y + 1, height + 4}, {x, y + 3, height + 2}},
+                      colour, true));
+    mast.type = kMeshTreeOriented;
+    ModelPart& part = d.Part(kind, {{0, d.Add(mast)}}, kDestroyable);
+    ModelPivot pivot;
+    pivot.point = d.P({x, y, 0});
+    part.pivot = pivot;
+    part.maxDepth = d.Reach(50);
+}
+
+// The smaller fittings of a capital ship: a fin, gun blisters under the
+// hull, a sensor block on the nose, power cells aft and, but on a carrier,
+// whose deck is kept clear, five masts that sweep about the up axis, each
+// of its own kind; all but the fin can be shot away.
+void Fittings(Designer& d, bool carrier) {
+    d.Part(kFinKind, {{0, d.Add(d.Block({-1, 72, 0}, {1, 90, 16}, kSteel, true))}}).maxDepth = d.Reach(60);
+    for (int side : {-1, 1}) {
+        const int inner = side * 38;
+        const int outer = side * 48;
+        d.Part(kGunBlisterKind,
+               {{0, d.Add(d.Block({std::min(inner, outer), -15, -31}, {std::max(inner, outer), -5, -25}, kBronze, true))}},
+               kDestroyable)
+            .maxDepth = d.Reach(60);
+    }
+    d.Part(kSensorKind, {{0, d.Add(d.Block({-5, -70, 0}, {5, -62, 5}, kPale, true))}}, kDestroyable).maxDepth =
+        d.Reach(60);
+    d.Part(kPowerKind, {{0, d.Add(d.Block({-45, 70, 0}, {-30, 82, 7}, kRust, true))}}, kDestroyable).maxDepth =
+        d.Reach(60);
+    if (carrier) return;
+    Mast(d, kAerialKind, 35, 10, 10, kPale);
+    Mast(d, kBeaconKind, -35, 10, 10, kSignal);
+    Mast(d, kScannerKind, 35, -40, 8, kPale);
+    Mast(d, kRelayKind, -35, -40, 8, kTrim);
+    Mast(d, kTrackerKind, 0, -20, 12, kPale);
+}
+
 void Capital(Designer& d, const CraftTypeRow& craft, int variant, bool carrier) {
     // The hull is a slab with the deck at z = 0 and a raked nose.
     ModelMesh slab = d.Hull({{0, -95, -8}, {-25, -70, -20}, {25, -70, -20}, {-25, -72, 0}, {25, -72, 0},
@@ -541,7 +594,11 @@ void Capital(Designer& d, const CraftTypeRow& craft, int variant, bool carrier) 
     for (ModelFace& f : mid.faces) f.vertexLit = false;
     const size_t hullMid = d.Add(mid);
     const size_t hullFar = d.Add(d.Block({-55, -95, -25}, {55, 95, 0}, kMetal, false));
-    ModelPart& hull = d.Part(kHullKind, {{d.Reach(8), hullNear}, {d.Reach(30), hullMid}, {0, hullFar}}, kHitFirst);
+    // One class is built of armour plates (kind 22): a capital ship without
+    // a hull part of kind 1.
+    const bool plated = std::string(craft.modelName, strnlen(craft.modelName, sizeof craft.modelName)) == "SENTINEL";
+    ModelPart& hull = d.Part(plated ? kPowerKind : kHullKind, {{d.Reach(8), hullNear}, {d.Reach(30), hullMid}, {0, hullFar}},
+                             kHitFirst);
     hull.hardpoints = HullHardpoints(d, craft);
     Docking(d, hull.hardpoints, 25, 25, true);
     if (carrier) {
@@ -579,6 +636,7 @@ void Capital(Designer& d, const CraftTypeRow& craft, int variant, bool carrier) 
             .maxDepth = d.Reach(60);
     if (carrier)
         d.Part(kHangarKind, {{0, d.Add(d.Block({-20, -10, -35}, {20, 40, -25}, kRust, true))}}, kDestroyable);
+    Fittings(d, carrier);
     (void)variant;
 }
 
