@@ -79,6 +79,30 @@ void Dos::setFreeSpace(char letter, int64_t bytes) {
     if (DosDrive* d = drive(driveOfLetter(letter))) d->freeSpace = bytes < 0 ? -1 : bytes;
 }
 
+void Dos::failNth(char letter, DosFault what, uint32_t k, bool crash) {
+    if (DosDrive* d = drive(driveOfLetter(letter))) {
+        d->faultKind = what;
+        d->faultCountdown = k;
+        d->faultCrash = crash;
+        d->crashed = false;
+    }
+}
+
+bool Dos::faults(int number, DosFault what) {
+    DosDrive* d = drive(number);
+    if (d == nullptr) return false;
+    if (d->crashed) return true;
+    if (d->faultCountdown == 0 || d->faultKind != what) return false;
+    if (--d->faultCountdown != 0) return false;
+    d->crashed = d->faultCrash;
+    return true;
+}
+
+bool Dos::stopped(int number) const {
+    const DosDrive* d = drive(number);
+    return d != nullptr && d->crashed;
+}
+
 void Dos::setLastDrive(int drives) { lastDrive_ = (drives < 0 || drives > 26) ? 0 : drives; }
 
 unsigned Dos::setAttributes(const std::string& dosPath, uint8_t attributes) {

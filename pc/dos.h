@@ -34,6 +34,14 @@
 // hang the program; 2 abort ends the program with exit code
 // `kCriticalAbortCode`.
 //
+// Fault switch (tests). `failNth` makes the k-th write (fwrite), close or
+// rename on a drive fail, counted from the call; k = 0 turns it off. A
+// failing write stores the first half of its bytes and sets the stream's
+// error, as a full disk does; a failing close still releases the stream; a
+// failing rename changes nothing. With `crash` the machine is taken as
+// stopped at that point: every later write, close, rename, delete and
+// writing open on the drive fails too and changes nothing.
+//
 // CD speed. Each host read on a CD drive (a run-time buffer fill or a large
 // block read) charges the machine's clock: a per-call overhead, a seek time
 // when the read does not start where the last read on that drive ended, and
@@ -59,6 +67,7 @@ namespace pc {
 class Machine;
 
 enum class DriveKind { HardDisk, Cd };
+enum class DosFault { Write, Close, Rename };
 
 struct CdSpeed {
     int64_t bytesPerSecond = 0;  // 0: no transfer time
@@ -79,6 +88,12 @@ struct DosDrive {
     bool headKnown = false;
     uint64_t headDev = 0, headIno = 0;
     int64_t headPos = 0;
+    // The fault switch: the kind counted, the calls left until the failing
+    // one (0: off), whether it stops the drive, and whether it has.
+    DosFault faultKind = DosFault::Write;
+    uint32_t faultCountdown = 0;
+    bool faultCrash = false;
+    bool crashed = false;
 };
 
 // A directory search in progress (find first/next): the matches, taken when
@@ -118,6 +133,7 @@ public:
     void setCdSpeed(char letter, CdSpeed speed);
     void setFreeSpace(char letter, int64_t bytes);  // < 0: the host's figure
     void setLastDrive(int drives);                  // 0: max(5, highest mounted)
+    void failNth(char letter, DosFault what, uint32_t k, bool crash = false);
     // The hidden, system, archive and read-only bits of a file or directory
     // (a DOS path), kept beside the host file: 0 or a DOS error code.
     unsigned setAttributes(const std::string& dosPath, uint8_t attributes);
@@ -161,6 +177,10 @@ public:
     // True when the drive's medium is in, after the critical-error handler
     // had its say when it is not (see above).
     bool ready(int drive, bool writing = false);
+    // True when this `what` call on the drive must fail (the fault switch);
+    // counts the call. `stopped` answers only whether the drive crashed.
+    bool faults(int drive, DosFault what);
+    bool stopped(int drive) const;
 
     // ---- reads: counts the bytes and charges the CD model
     void accountRead(const File& file, int64_t offset, size_t bytes);

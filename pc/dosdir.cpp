@@ -187,6 +187,7 @@ unsigned dirDeleteFile(Dos& dos, const char* path) {
     if (unsigned error = reach(dos, path, true, r)) return error;
     if (r.found != 0) return r.found;
     if (r.entry.isDir || (dos.attributes(r.name, r.entry) & A_RDONLY) != 0) return 5;
+    if (dos.stopped(r.name.drive)) return 5;
     if (::unlink(r.entry.hostPath.c_str()) != 0) return 5;
     dos.moveOverlay(r.name, nullptr);
     return 0;
@@ -210,6 +211,7 @@ unsigned dirRename(Dos& dos, const char* from, const char* to) {
                          std::equal(source.parts.begin(), source.parts.end() - 1, target.parts.begin());
         if (!samePlace || target.relativeText().size() > kMaxDosDir) return 5;
     }
+    if (dos.faults(source.drive, DosFault::Rename)) return 5;
     if (!renameNoReplace(r.entry.hostPath, dos.newHostPath(target))) return 5;
     dos.moveOverlay(source, &target);
     std::vector<std::string>& cwd = dos.drive(source.drive)->cwd;

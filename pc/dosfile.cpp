@@ -186,7 +186,7 @@ File* fopen(const char* path, const char* mode) {
     DosName name;
     if (!parseMode(mode, m) || dos.parse(path, name) != 0 || name.parts.empty()) return nullptr;
     if (!dos.ready(name.drive, m.writes())) return nullptr;
-    if (m.writes() && dos.drive(name.drive)->kind == DriveKind::Cd) return nullptr;
+    if (m.writes() && (dos.drive(name.drive)->kind == DriveKind::Cd || dos.stopped(name.drive))) return nullptr;
     int fd = openHost(dos, name, m);
     if (fd < 0) return nullptr;
     auto file = std::make_unique<File>();
@@ -206,6 +206,7 @@ int fclose(File* file) {
     Dos& dos = dosCall();
     if (!dos.isOpen(file)) return EOF;
     bool ready = dos.ready(file->drive, file->canWrite);
+    if (dos.faults(file->drive, DosFault::Close)) ready = false;
     dos.release(file);
     return ready ? 0 : EOF;
 }
@@ -232,6 +233,12 @@ size_t fwrite(const void* data, size_t size, size_t count, File* file) {
     if (count > SIZE_MAX / size) {
         f->error = true;
         return 0;
+    }
+    const bool wasStopped = dos.stopped(f->drive);
+    if (dos.faults(f->drive, DosFault::Write)) {
+        const size_t stored = wasStopped ? 0 : writeBytes(*f, data, size * count / 2);
+        f->error = true;
+        return stored / size;
     }
     return writeBytes(*f, data, size * count) / size;
 }

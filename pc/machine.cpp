@@ -207,6 +207,9 @@ void Machine::applyScriptEvent(const ScriptEvent& ev) {
     case ScriptKind::MediumIn:
         dos_->setMedium(static_cast<char>(ev.a), ev.kind == ScriptKind::MediumIn);
         break;
+    case ScriptKind::Fail:
+        dos_->failNth(static_cast<char>(ev.a), static_cast<DosFault>(ev.b), static_cast<uint32_t>(ev.c), ev.crash);
+        break;
     case ScriptKind::Capture:
         if (onScriptEvent) onScriptEvent(ev);
         break;

@@ -20,6 +20,10 @@
 //   stick <n> up <button>
 //   stick <n> present|absent
 //   medium <drive> out|in   the medium of a drive taken out or put back
+//   fail <drive> write|close|rename <k> [crash]
+//                           the k-th such call on the drive from now fails
+//                           (0 turns it off); with crash the drive takes no
+//                           further change (pc/dos.h, the fault switch)
 //   capture <name>          a capture of the screen, named (PNG file or hash)
 //   stop [code]             the program ends with the exit code (default 0)
 //
@@ -39,7 +43,7 @@ enum class ScriptKind {
     KeyDown, KeyUp, KeyPress, Type,
     MouseMove, MouseDown, MouseUp,
     StickPos, StickDown, StickUp, StickPresent, StickAbsent,
-    MediumOut, MediumIn,
+    MediumOut, MediumIn, Fail,
     Capture, Stop
 };
 
@@ -47,6 +51,8 @@ struct ScriptEvent {
     int64_t time = 0;  // nanoseconds since power-on
     ScriptKind kind = ScriptKind::Stop;
     int32_t a = 0, b = 0, c = 0;  // key / dx dy / button / stick x y / drive letter / code
+                                  // fail: drive letter, kind (0 write, 1 close, 2 rename), k
+    bool crash = false;           // fail
     std::string text;             // type, capture
     int line = 0;
 };

@@ -45,10 +45,9 @@ bool IsPlainName(const char* name) {
            std::strstr(name, "..") == nullptr;
 }
 
-// The install path of a name into `path` (kFlightPathSize bytes); false
-// when the name is refused, no install drive is known or the path is too
-// long.
-bool BuildInstallPath(const char* name, char* path) {
+}  // namespace
+
+bool BuildFlightInstallPath(const char* name, char* path) {
     if (!IsPlainName(name) || InstallDrive == 0) return false;
     std::string built;
     built += InstallDrive;
@@ -60,6 +59,8 @@ bool BuildInstallPath(const char* name, char* path) {
     std::memcpy(path, built.c_str(), built.size() + 1);
     return true;
 }
+
+namespace {
 
 size_t ReadWithRetry(FlightFile& file, void* buffer, size_t elementSize, size_t count, bool failIsFatal) {
     if (elementSize == 0 || count == 0) return count;
@@ -120,7 +121,7 @@ int16_t OpenFileWithRetry(FlightFile& file, const char* name, const char* mode, 
 
 int16_t OpenFlightInstallFile(FlightFile& file, const char* name, const char* mode, int16_t must) {
     file.stream = nullptr;
-    if (BuildInstallPath(name, FlightPathBuffer)) {
+    if (BuildFlightInstallPath(name, FlightPathBuffer)) {
         CopyBounded(file.name, FlightPathBuffer, kFlightPathSize);
         if (mode != nullptr) file.stream = pc::fopen(FlightPathBuffer, mode);
     } else {
@@ -135,7 +136,23 @@ int16_t OpenFlightInstallFile(FlightFile& file, const char* name, const char* mo
 
 void DeleteFlightInstallFile(const char* name) {
     char path[kFlightPathSize];
-    if (BuildInstallPath(name, path)) pc::remove(path);
+    if (BuildFlightInstallPath(name, path)) pc::remove(path);
+}
+
+int16_t RenameFlightInstallFile(const char* from, const char* to) {
+    char fromPath[kFlightPathSize];
+    char toPath[kFlightPathSize];
+    if (!BuildFlightInstallPath(from, fromPath) || !BuildFlightInstallPath(to, toPath)) return 0;
+    return pc::rename(fromPath, toPath) == 0 ? 1 : 0;
+}
+
+int16_t FlightInstallFileThere(const char* name) {
+    char path[kFlightPathSize];
+    if (!BuildFlightInstallPath(name, path)) return 0;
+    unsigned attributes = 0;
+    const unsigned error = pc::dosGetFileAttr(path, &attributes);
+    if (error == 0) return 1;
+    return error == 2 || error == 3 ? 0 : -1;
 }
 
 int16_t CloseFileChecked(FlightFile& file) {

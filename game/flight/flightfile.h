@@ -47,6 +47,16 @@ int16_t OpenFileWithRetry(FlightFile& file, const char* name, const char* mode, 
 int16_t OpenFlightInstallFile(FlightFile& file, const char* name, const char* mode, int16_t must);
 // Removes a file of the install directory; the result is not reported.
 void DeleteFlightInstallFile(const char* name);
+// Renames a file of the install directory (the new name must be free): 1
+// renamed, 0 not.
+int16_t RenameFlightInstallFile(const char* from, const char* to);
+// Whether a file of the install directory is there: 1 yes, 0 no (or the
+// name is refused), -1 when the disk cannot tell.
+int16_t FlightInstallFileThere(const char* name);
+// The install path of a name into `path` (kFlightPathSize bytes); false
+// when the name is refused, no install drive is known or the path is too
+// long.
+bool BuildFlightInstallPath(const char* name, char* path);
 // Nonzero when the file had an error, closing it failed or it was not
 // open. The file is closed afterwards.
 int16_t CloseFileChecked(FlightFile& file);

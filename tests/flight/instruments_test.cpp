@@ -268,7 +268,7 @@ TEST_F(InstrumentsTest, TheFrontCockpitWithItsInstrumentsIsPinned) {
         uint16_t mode;
         const char* hash;
     };
-    const Shot shots[] = {{kFlightMode320, "b801261d39d5a838"}, {kFlightMode640, "a0e70c70bb1f92ff"}};
+    const Shot shots[] = {{kFlightMode320, "a87ebd5962ceff74"}, {kFlightMode640, "b11443616c87a93b"}};
     for (const Shot& shot : shots) {
         std::string before, after;
         TearDown();

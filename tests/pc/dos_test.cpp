@@ -746,6 +746,79 @@ TEST_F(DosTest, ScriptTakesTheMediumOutAndBack) {
     EXPECT_EQ(opened, (std::vector<int>{1, 0, 1}));
 }
 
+// ------------------------------------------------------------------ the fault switch
+
+TEST_F(DosTest, FaultSwitchFailsTheKthWriteCloseOrRename) {
+    struct Row {
+        const char* what;
+        pc::DosFault kind;
+        uint32_t k;
+        bool crash;
+        const char* data;      // what A.DAT holds afterwards
+        bool renamed;          // B.DAT became C.DAT
+        bool laterWrites;      // a write after the fault stores
+    };
+    const Row rows[] = {
+        {"off", pc::DosFault::Write, 0, false, "aaaabbbb", true, true},
+        {"first write", pc::DosFault::Write, 1, false, "aabbbb", true, true},
+        {"second write: half of it", pc::DosFault::Write, 2, false, "aaaabb", true, true},
+        {"second write, crash", pc::DosFault::Write, 2, true, "aaaabb", false, false},
+        {"close", pc::DosFault::Close, 1, false, "aaaabbbb", true, true},
+        {"close, crash", pc::DosFault::Close, 1, true, "aaaabbbb", false, false},
+        {"rename", pc::DosFault::Rename, 1, false, "aaaabbbb", false, true},
+        {"second rename never comes", pc::DosFault::Rename, 2, false, "aaaabbbb", true, true},
+        {"rename on the other drive", pc::DosFault::Rename, 1, false, "aaaabbbb", true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        write("c/B.DAT", "b");
+        fs::remove(host("c/C.DAT"));
+        fs::remove(host("c/LATER.DAT"));
+        dos().failNth(row.what == std::string("rename on the other drive") ? 'D' : 'C', row.kind, row.k, row.crash);
+        pc::File* f = pc::fopen("C:\\A.DAT", "wb");
+        ASSERT_NE(f, nullptr);
+        const bool firstFails = row.kind == pc::DosFault::Write && row.k == 1;
+        const bool secondFails = row.kind == pc::DosFault::Write && row.k == 2;
+        EXPECT_EQ(pc::fwrite("aaaa", 1, 4, f), firstFails ? 2u : 4u);
+        EXPECT_EQ(pc::fwrite("bbbb", 1, 4, f), secondFails ? 2u : 4u);
+        EXPECT_EQ(pc::ferror(f), firstFails || secondFails ? 1 : 0);
+        const bool closeFails = (row.kind == pc::DosFault::Close && row.k == 1) || row.crash;
+        EXPECT_EQ(pc::fclose(f), closeFails ? EOF : 0);
+        EXPECT_EQ(dos().openFiles(), 0u);  // released in every case
+        EXPECT_EQ(read("c/A.DAT"), row.data);
+        EXPECT_EQ(pc::rename("C:\\B.DAT", "C:\\C.DAT") == 0, row.renamed);
+        EXPECT_EQ(exists("c/C.DAT"), row.renamed);
+        pc::File* later = pc::fopen("C:\\LATER.DAT", "wb");
+        EXPECT_EQ(later != nullptr, row.laterWrites);
+        if (later != nullptr) pc::fclose(later);
+        EXPECT_EQ(pc::remove("C:\\B.DAT") == 0, row.laterWrites && !row.renamed);
+        dos().failNth('C', pc::DosFault::Write, 0);
+        dos().failNth('D', pc::DosFault::Write, 0);
+        fs::remove(host("c/A.DAT"));
+        fs::remove(host("c/B.DAT"));
+    }
+}
+
+TEST_F(DosTest, ScriptSetsTheFaultSwitch) {
+    pc::Script script;
+    std::string error;
+    ASSERT_TRUE(pc::parseScript("10ms fail c: rename 1 crash\n", script, error)) << error;
+    ASSERT_EQ(script.events.size(), 1u);
+    EXPECT_EQ(script.events[0].kind, pc::ScriptKind::Fail);
+    EXPECT_TRUE(script.events[0].crash);
+    for (const char* bad : {"1s fail C erase 1\n", "1s fail C write\n", "1s fail C write -1\n",
+                            "1s fail C write 1 later\n", "1s fail CC write 1\n"}) {
+        pc::Script s;
+        EXPECT_FALSE(pc::parseScript(bad, s, error)) << bad;
+    }
+    write("c/A.DAT", "a");
+    machine().setScript(script);
+    while (pc::nowNanos() < 10'000'000) pc::idle();
+    EXPECT_NE(pc::rename("C:\\A.DAT", "C:\\B.DAT"), 0);
+    EXPECT_EQ(pc::fopen("C:\\NEW.DAT", "wb"), nullptr);  // stopped there
+    EXPECT_TRUE(exists("c/A.DAT"));
+}
+
 struct Critical {
     static std::vector<pc::Regs> calls;
     static std::vector<uint8_t> answers;  // the last one repeats

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/lib/pilotrec.h"
+
 namespace tools {
 
 namespace {
@@ -17,6 +19,9 @@ void DemoWriteInstall(DemoTree& tree) {
     // A DOS text line, as the installer's instrec.cfg holds it.
     DemoWrite(tree, tree.install / "INSTALL.CFG", Bytes(std::to_string(kDemoInstallKind) + "\r\n"),
               "install kind " + std::to_string(kDemoInstallKind) + ": data files on the hard disk, streams on the CD");
+    const PilotRecord pilot = DemoPilotRecord();
+    DemoWrite(tree, tree.install / kDemoPilotFile, PilotFileBytes(pilot, pilot),
+              "pilot DEMO: tour 1 open, 4 of its missions done");
 }
 
 }  // namespace tools

@@ -5,6 +5,7 @@
 
 #include "game/flight/flightglobals.h"
 #include "game/flight/missionflight.h"
+#include "game/flight/pilot.h"
 #include "game/flight/pilotscore.h"
 #include "game/front/hooks.h"
 #include "game/front/startenv.h"
@@ -93,6 +94,7 @@ bool PrepareFlight(uint16_t mode, const std::string& missionBase, uint8_t traini
     FlightDisplay.requestedMode = mode;
     std::strcpy(MissionFileName, name.c_str());
     FlightKind = FlightKindCampaign;  // the demo's missions are the campaign's
+    std::strcpy(PilotFileName, "DEMO.kpl");
     LoadoutFromMission(MissionFileName);
     TrainingCraft = trainingCraft;
     TrainingLevel = trainingLevel;

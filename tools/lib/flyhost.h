@@ -22,9 +22,10 @@ void StopFlightProgram(XMemPools& pools);
 
 // The flight display mode (0x13 or 0x101), the mission "mission\BASE.QEN"
 // flown as a campaign mission with its player group's loadout (read from the
-// mission file in the current directory) and the arrival cut-scenes
-// allowed; with a training craft code (nonzero) the mission is flown as the
-// training course from `trainingLevel`. False when the name does not fit.
+// mission file in the current directory), scored into the pilot file
+// DEMO.KPL, and the arrival cut-scenes allowed; with a training craft code
+// (nonzero) the mission is flown as the training course from
+// `trainingLevel`. False when the name does not fit.
 bool PrepareFlight(uint16_t mode, const std::string& missionBase, uint8_t trainingCraft = 0,
                    uint8_t trainingLevel = 0);
 

@@ -1,0 +1,114 @@
+// The pilot file as the flight reads and writes it.
+//
+// A pilot file ("<pilot>.KPL" in the install directory) holds two pilot
+// records of 1928 bytes back to back: the current record and the front
+// end's backup copy. The flight reads both into PilotFileBuffer, changes
+// only the first and writes both back.
+//
+// Writing keeps one complete copy on the disk at every moment: both records
+// go to "<pilot>.NEW" (every write and the close checked), the old file is
+// renamed to "<pilot>.OLD", .NEW to .KPL, and .OLD is removed. A reader that
+// finds no .KPL takes a complete .NEW (written in full before the old file
+// was moved), else the .OLD. A file shorter than both records is damaged:
+// it is read without the disc retry and never written over.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t kPilotRecordSize = 1928;
+constexpr size_t kPilotFileSize = 2 * kPilotRecordSize;
+constexpr uint8_t kPilotTrainingCraft = 7;
+constexpr uint8_t kPilotGroups = 12;    // combat-screen groups with scores
+constexpr uint8_t kPilotChoices = 32;   // combat-screen choices (groups and battles)
+constexpr uint8_t kPilotTours = 20;
+constexpr uint8_t kPilotMissions = 8;   // missions of a group or a tour
+constexpr uint8_t kPilotCraftTypes = 69;
+constexpr uint8_t kPilotTopRank = 5;
+constexpr uint8_t kPilotTopOrderLevel = 9;
+
+// Tour states.
+enum : uint8_t { TourNone = 0, TourOpen = 1, TourRepeat = 2, TourComplete = 3 };
+
+// One pilot record, every byte of it: the fields the flight uses by name,
+// the front end's other bytes kept as they were read.
+struct PilotRecord {
+    uint8_t created = 0;      // 0: 1 in a new record
+    uint8_t lastOutcome = 0;  // 1: the first argument of the last campaign scoring
+    uint8_t rank = 0;         // 2: 0..5
+    uint8_t difficulty = 0;   // 3: 0 easy, 1 medium, 2 hard
+    uint32_t scoreTotal = 0;  // 4
+    uint16_t bestRating = 0;  // 8
+    uint8_t orderLevel = 0;   // 10: 0..9
+    uint8_t front11[1] = {};
+    uint16_t orderMissions = 0;  // 12
+    uint32_t orderScore = 0;     // 14
+    uint8_t front18[24] = {};
+    uint32_t trainingBest[kPilotTrainingCraft] = {};  // 42
+    uint8_t front70[20] = {};
+    uint8_t trainingLevel[kPilotTrainingCraft] = {};  // 90
+    uint8_t front97[5] = {};
+    uint8_t combatGroup = 0;                     // 102: 0..11 craft, 12..31 battles
+    uint8_t combatMission[kPilotChoices] = {};   // 103: per combat-screen choice
+    uint8_t front135[1] = {};
+    uint32_t combatBest[kPilotGroups][kPilotMissions] = {};  // 136
+    uint8_t combatWon[kPilotGroups][kPilotMissions] = {};    // 520
+    uint8_t currentTour = 0;                     // 616
+    uint8_t tourStatus[kPilotTours] = {};        // 617
+    uint8_t tourMissions[kPilotTours] = {};      // 637: missions completed
+    uint8_t lossCounters[256] = {};              // 657
+    uint8_t secondaryMask[kPilotTours] = {};     // 913
+    uint8_t bonusMask[kPilotTours] = {};         // 933
+    uint8_t front953[33] = {};
+    uint32_t tourBest[kPilotTours][kPilotMissions] = {};  // 986
+    uint16_t totalKills = 0;                     // 1626
+    uint16_t totalCaptures = 0;                  // 1628
+    uint8_t front1630[2] = {};
+    uint16_t kills[kPilotCraftTypes] = {};       // 1632
+    uint16_t captures[kPilotCraftTypes] = {};    // 1770
+    uint32_t laserShots = 0;                     // 1908
+    uint32_t laserHits = 0;                      // 1912
+    uint8_t front1916[4] = {};
+    uint16_t warheadsFired = 0;                  // 1920
+    uint16_t warheadHits = 0;                    // 1922
+    uint8_t front1924[2] = {};
+    uint16_t craftLost = 0;                      // 1926
+    bool operator==(const PilotRecord&) const = default;
+};
+
+// A new pilot: created 1, medium difficulty, everything else 0.
+PilotRecord NewPilotRecord();
+
+// Every stored record is accepted: the front end's fields are its own, and
+// the flight checks each index it takes from the record where it uses it.
+bool Validate(const PilotRecord& record);
+// The stored form; false (nothing written or read) when `size` is below
+// kPilotRecordSize.
+bool WriteRecord(const PilotRecord& record, uint8_t* out, size_t size);
+bool ReadRecord(const uint8_t* in, size_t size, PilotRecord& record);
+
+// The flight's copy of both records, as read or to be written.
+extern uint8_t PilotFileBuffer[kPilotFileSize];
+
+// Longest pilot-file name the flight keeps ("<pilot>.kpl"), with its
+// terminator. Set by the front end before a flight; empty: no pilot file.
+constexpr size_t kPilotFileNameSize = 16;
+extern char PilotFileName[kPilotFileNameSize];
+
+enum class PilotFileState : uint8_t {
+    Read,     // both records are in PilotFileBuffer
+    Missing,  // no copy of the file exists (or the name is empty or refused)
+    Damaged,  // a copy exists but cannot be read whole: keep it as it is
+};
+
+// Reads both records of the pilot file `name` into PilotFileBuffer (the
+// .KPL, or the copy a broken write left).
+PilotFileState ReadPilotFileState(const char* name);
+// 1 when both records were read, 0 otherwise.
+int16_t ReadPilotFile(const char* name);
+// Writes PilotFileBuffer as the pilot file `name`, safely: 1 written; 0
+// when any step failed, the file on the disk being the one that was there.
+int16_t WritePilotFile(const char* name);
+
+// Puts the buffer and the name back as the program starts (tests call it first).
+void ResetPilotFileState();

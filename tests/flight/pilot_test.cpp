@@ -1,0 +1,651 @@
+// The pilot file in flight: the record's layout, reading (with the copies a
+// broken write leaves), writing so that a whole copy survives a failure at
+// any step, the flight start's values, and the scoring of a flight into the
+// record.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/flight/filmplay.h"
+#include "game/flight/flightfile.h"
+#include "game/flight/missionflight.h"
+#include "game/flight/options.h"
+#include "game/flight/pilot.h"
+#include "game/flight/pilotscore.h"
+#include "game/flight/strings.h"
+#include "game/front/startenv.h"
+#include "game/sim/goals.h"
+#include "game/sim/training.h"
+#include "pc/dos.h"
+#include "tests/front/hostdisk.h"
+#include "tests/render/flightvid_fixture.h"
+#include "tests/tools/toolstest.h"
+#include "tools/lib/pilotrec.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kMissingText = "Error! The following file is missing or inaccessible: ";
+
+// A record with a different value in every byte-sized stretch, so that a
+// field read from the wrong place shows.
+PilotRecord PatternRecord(uint8_t seed) {
+    std::vector<uint8_t> bytes(kPilotRecordSize);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + seed);
+    PilotRecord record;
+    EXPECT_TRUE(ReadRecord(bytes.data(), bytes.size(), record));
+    return record;
+}
+
+// ------------------------------------------------------------------ the record
+
+TEST(PilotRecordLayout, TheGameAndTheToolsAgreeOnEveryOffset) {
+    const PilotRecord pattern = PatternRecord(3);
+    std::vector<uint8_t> written(kPilotRecordSize + 1, 0xEE);
+    ASSERT_TRUE(WriteRecord(pattern, written.data(), written.size()));
+    EXPECT_EQ(written.back(), 0xEE) << "wrote past the record";
+    written.pop_back();
+    EXPECT_EQ(written, tools::PilotRecordBytes(pattern));
+    for (size_t i = 0; i < written.size(); ++i) ASSERT_EQ(written[i], static_cast<uint8_t>(i * 7 + 3)) << "byte " << i;
+
+    // Named fields where the record keeps them.
+    PilotRecord r;
+    r.difficulty = 2;
+    r.scoreTotal = 0x01020304;
+    r.combatGroup = 9;
+    r.combatBest[11][7] = 0xA1B2C3D4;
+    r.combatWon[11][7] = 1;
+    r.currentTour = 19;
+    r.tourBest[19][7] = 0x11223344;
+    r.craftLost = 0xBEEF;
+    const std::vector<uint8_t> b = tools::PilotRecordBytes(r);
+    EXPECT_EQ(b[3], 2);
+    EXPECT_EQ(b[4], 0x04);
+    EXPECT_EQ(b[7], 0x01);
+    EXPECT_EQ(b[102], 9);
+    EXPECT_EQ(b[136 + 32 * 11 + 4 * 7], 0xD4);
+    EXPECT_EQ(b[520 + 8 * 11 + 7], 1);
+    EXPECT_EQ(b[616], 19);
+    EXPECT_EQ(b[986 + 32 * 19 + 4 * 7 + 3], 0x11);
+    EXPECT_EQ(b[1926], 0xEF);
+    EXPECT_EQ(b[1927], 0xBE);
+
+    PilotRecord shortRead = r;
+    EXPECT_FALSE(ReadRecord(b.data(), kPilotRecordSize - 1, shortRead));
+    EXPECT_EQ(shortRead, r);
+}
+
+// ------------------------------------------------------------------ the score
+
+FlightTally KillsOf(uint8_t kills) {
+    FlightTally t;
+    t.killPoints[3] = 10;
+    t.kills[3] = kills;
+    return t;
+}
+
+TEST(MissionScore, EdgeCases) {
+    struct Row {
+        const char* what;
+        std::function<void(FlightTally&)> flight;
+        uint8_t difficulty;
+        bool atLoss;
+        int32_t score;
+    };
+    const auto kills = [](FlightTally& t) { t = KillsOf(1); };  // 400 points
+    const Row rows[] = {
+        {"nothing happened", [](FlightTally&) {}, 1, false, 0},
+        {"one kill at medium", kills, 1, false, 400},
+        {"easy takes a quarter of the kills", kills, 0, false, 300},
+        {"hard adds a quarter", kills, 2, false, 500},
+        {"shots are not scaled", [&](FlightTally& t) { kills(t); t.laserShots = 100; t.laserHits = 10; }, 2, false, 430},
+        {"warheads", [](FlightTally& t) { t.warheadsFired = 3; t.warheadHits = 2; }, 1, false, 50},
+        {"a capture is worth 200 x points", [](FlightTally& t) { t.killPoints[3] = 10; t.captures[3] = 1; }, 1, false, 2000},
+        {"kills without a type are worth 50", [](FlightTally& t) { t.unnamedKills = 3; }, 1, false, 150},
+        {"collision damage adds an eighth", [&](FlightTally& t) { kills(t); t.collisionDamage = 1; }, 1, false, 450},
+        {"goals by difficulty, not by the quarter", [](FlightTally& t) { t.goals = {true, true, false}; }, 2, false, 15000},
+        {"goals with collision damage", [](FlightTally& t) { t.goals = {true, false, false}; t.collisionDamage = 1; }, 0, false, 2750},
+        {"bonus goal", [](FlightTally& t) { t.goals = {false, false, true}; }, 0, false, 1000},
+        {"bonus goal with collision damage", [](FlightTally& t) { t.goals = {false, false, true}; t.collisionDamage = 1; }, 1, false, 2100},
+        {"group bonus values are signed", [](FlightTally& t) { t.goals = {true, false, false}; t.groupBonus = -3; }, 1, false, 4850},
+        {"difficulty 3 counts as medium", [&](FlightTally& t) { kills(t); t.goals = {true, false, false}; }, 3, false, 5400},
+        {"lost craft", [](FlightTally& t) { t.goals = {true, false, false}; }, 1, true, 0},
+        {"friendly kills and reinforcements", [&](FlightTally& t) { kills(t); t.goals = {true, true, false}; t.friendlyKills = 1; t.reinforcements = 1; }, 2, false, 500},
+        {"never below 0", [](FlightTally& t) { t.laserShots = 500; }, 1, true, 0},
+        {"invulnerability: a tenth, toward zero", [&](FlightTally& t) { kills(t); t.laserShots = 5; t.optionsUsed = 1; }, 1, false, 39},
+        {"invulnerability: the floor comes first", [](FlightTally& t) { t.laserShots = 500; t.optionsUsed = 1; }, 1, false, 0},
+        {"every craft type at its most", [](FlightTally& t) { t.killPoints.fill(255); t.kills.fill(255); t.captures.fill(255); t.unnamedKills = 65535; }, 2, false, 1350113437},
+    };
+    for (const Row& row : rows) {
+        FlightTally tally;
+        row.flight(tally);
+        EXPECT_EQ(MissionScore(tally, row.difficulty, row.atLoss), row.score) << row.what;
+    }
+}
+
+// ------------------------------------------------------------------ the career
+
+class CareerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetPilotScoreState();
+        TrainingScore = 0;
+        record = NewPilotRecord();
+    }
+    void Apply(uint8_t kind, const FlightTally& tally, int32_t score, uint8_t missionState = 3, bool atLoss = false,
+               int16_t outcome = 0) {
+        FlightKind = kind;
+        ApplyScore(record, tally, score, outcome, atLoss, missionState);
+    }
+    static FlightTally Goals(bool primary, bool secondary = false, bool bonus = false, uint8_t flags = 0) {
+        FlightTally t;
+        t.goals = {primary, secondary, bonus};
+        t.missionFlags = flags;
+        return t;
+    }
+    PilotRecord record;
+};
+
+TEST_F(CareerTest, ACampaignFlightAddsToTheTotals) {
+    FlightTally t = KillsOf(4);
+    t.unnamedKills = 2;
+    t.captures[5] = 1;
+    t.laserShots = 100;
+    t.laserHits = 30;
+    t.warheadsFired = 4;
+    t.warheadHits = 3;
+    record.totalKills = 65530;  // 16-bit totals stop at their top
+    record.kills[3] = 65534;
+    record.laserShots = 0xFFFFFFF0;
+    Apply(FlightKindCampaign, t, 1234, 2, true, 1);
+    EXPECT_EQ(record.lastOutcome, 1);
+    EXPECT_EQ(record.totalKills, 65535);
+    EXPECT_EQ(record.kills[3], 65535);
+    EXPECT_EQ(record.captures[5], 1);
+    EXPECT_EQ(record.totalCaptures, 1);
+    EXPECT_EQ(record.laserShots, 0xFFFFFFFFu);
+    EXPECT_EQ(record.laserHits, 30u);
+    EXPECT_EQ(record.warheadsFired, 4);
+    EXPECT_EQ(record.warheadHits, 3);
+    EXPECT_EQ(record.craftLost, 1);
+    EXPECT_EQ(record.scoreTotal, 1234u);
+    EXPECT_EQ(record.bestRating, 308);
+    EXPECT_EQ(TrainingScore, 1234);
+
+    // A combat-screen flight keeps no totals.
+    record = NewPilotRecord();
+    Apply(1, t, 99, 3, true, 1);
+    EXPECT_EQ(record.totalKills, 0);
+    EXPECT_EQ(record.craftLost, 0);
+    EXPECT_EQ(record.scoreTotal, 0u);
+    EXPECT_EQ(TrainingScore, 99);
+
+    // The best rating is never lowered and stops at 0xFFFF.
+    record = NewPilotRecord();
+    record.scoreTotal = 400000;
+    record.bestRating = 1000;
+    Apply(FlightKindCampaign, {}, 0);
+    EXPECT_EQ(record.bestRating, 65535);
+    record.bestRating = 65535;
+    record.scoreTotal = 8;
+    Apply(FlightKindCampaign, {}, 0);
+    EXPECT_EQ(record.bestRating, 65535);
+}
+
+TEST_F(CareerTest, TheRankRisesOneStepAtMostAndOnlyWithThePrimaryGoal) {
+    struct Row {
+        uint32_t total;
+        int32_t score;
+        bool primary;
+        uint8_t rank, newRankAfter, newRankByte;
+    };
+    const Row rows[] = {
+        {19000, 2000, true, 0, 1, 1},      {19000, 2000, false, 0, 0, 0},  {0, 600000, true, 0, 1, 1},
+        {19000, 1000, true, 0, 0, 0},      {260000, 0, true, 3, 4, 4},     {600000, 5000, true, 5, 5, 0},
+        {499999, 2, true, 4, 5, 5},
+    };
+    for (const Row& row : rows) {
+        SetUp();
+        record.scoreTotal = row.total;
+        record.rank = row.rank;
+        Apply(FlightKindCampaign, Goals(row.primary), row.score);
+        EXPECT_EQ(record.rank, row.newRankAfter) << row.total << " + " << row.score;
+        EXPECT_EQ(NewRank, row.newRankByte) << row.total << " + " << row.score;
+    }
+}
+
+TEST_F(CareerTest, TheFirstRankByTrainingLevel9OrEightCombatWins) {
+    struct TrainingRow {
+        uint8_t craftType, level, rankBefore, rankAfter;
+        size_t k;
+    };
+    const TrainingRow training[] = {{5, 9, 0, 1, 0}, {16, 8, 0, 0, 4}, {9, 12, 2, 2, 5}, {12, 9, 0, 1, 6}, {6, 0, 0, 0, 1}};
+    for (const TrainingRow& row : training) {
+        SetUp();
+        record.rank = row.rankBefore;
+        record.trainingLevel[row.k] = 5;
+        record.trainingBest[row.k] = 700;
+        ApplyTrainingScore(record, row.craftType, row.level, 650);
+        EXPECT_EQ(record.rank, row.rankAfter) << int(row.craftType);
+        EXPECT_EQ(NewRank, row.rankAfter != row.rankBefore ? row.rankAfter : 0) << int(row.craftType);
+        EXPECT_EQ(record.trainingLevel[row.k], std::max(5, row.level > 0 ? row.level - 1 : 0));
+        EXPECT_EQ(record.trainingBest[row.k], 700u);  // a lower score keeps the best
+    }
+    ApplyTrainingScore(record, 6, 3, 900);
+    EXPECT_EQ(record.trainingBest[1], 900u);
+
+    struct CombatRow {
+        const char* what;
+        bool primary;
+        uint8_t wonBefore;  // of this mission
+        uint8_t rankAfter;
+    };
+    const CombatRow combat[] = {
+        {"the eighth win", true, 0, 1}, {"a mission won before", true, 1, 0}, {"no primary goal", false, 0, 0}};
+    for (const CombatRow& row : combat) {
+        SetUp();
+        for (int m = 0; m < 7; ++m) record.combatWon[10][m] = 1;  // seven won already
+        record.combatGroup = 3;
+        record.combatMission[3] = 6;
+        record.combatWon[3][6] = row.wonBefore;
+        record.combatBest[3][6] = 500;
+        Apply(1, Goals(row.primary), 400);
+        EXPECT_EQ(record.rank, row.rankAfter) << row.what;
+        EXPECT_EQ(record.combatWon[3][6], row.primary || row.wonBefore ? 1 : 0) << row.what;
+        EXPECT_EQ(record.combatBest[3][6], 500u) << row.what;
+    }
+    Apply(1, Goals(true), 800);
+    EXPECT_EQ(record.combatBest[3][6], 800u);
+    // Kind 5 records nothing but the score.
+    SetUp();
+    record.combatGroup = 3;
+    const PilotRecord before = record;
+    Apply(5, Goals(true), 800);
+    EXPECT_EQ(record, before);
+    EXPECT_EQ(TrainingScore, 800);
+}
+
+TEST_F(CareerTest, AKilledOrCapturedCampaignPilotReopensTheTourAndDoesNotAdvance) {
+    for (uint8_t state : {0, 1}) {
+        SetUp();
+        record = tools::DemoPilotRecord();
+        record.tourStatus[4] = TourOpen;
+        PersistentLossCounters[9] = 3;
+        Apply(FlightKindCampaign, Goals(true, true, true), 800, state, true, state == 0 ? 2 : 1);
+        EXPECT_EQ(record.tourStatus[0], TourComplete);
+        EXPECT_EQ(record.tourStatus[1], TourRepeat);
+        EXPECT_EQ(record.tourStatus[4], TourRepeat);
+        EXPECT_EQ(record.tourMissions[1], 4);
+        EXPECT_EQ(record.tourBest[1][4], 800u);
+        EXPECT_EQ(record.lossCounters[9], 0);
+        EXPECT_EQ(record.secondaryMask[1], 0x05);
+        EXPECT_EQ(record.bonusMask[1], 0);
+        EXPECT_EQ(record.orderMissions, 2);
+    }
+}
+
+TEST_F(CareerTest, AWonCampaignMissionAdvancesTheTourAndTheOrder) {
+    struct Row {
+        const char* what;
+        FlightTally flight;
+        uint16_t orderMissions;  // before
+        uint32_t orderScore;
+        uint8_t orderLevel;
+        int32_t score;
+        bool advances;
+        uint8_t secondaryMask, bonusMask;
+        uint16_t orderMissionsAfter;
+        uint8_t orderLevelAfter, newOrderLevel;
+    };
+    const Row rows[] = {
+        {"primary only", Goals(true), 0, 0, 0, 700, true, 0x05, 0, 0, 0, 0},
+        {"secondary without flags 3", Goals(false, true), 0, 0, 0, 700, false, 0x05, 0, 0, 0, 0},
+        {"secondary with flags 3", Goals(false, true, false, 3), 0, 0, 0, 700, true, 0x15, 0, 1, 0, 0},
+        {"bonus", Goals(true, false, true), 0, 0, 0, 700, true, 0x05, 0x10, 0, 0, 0},
+        {"order level reached", Goals(true, true), 1, 19000, 0, 1000, true, 0x15, 0, 2, 1, 1},
+        {"order score short by 1", Goals(true, true), 1, 19000, 0, 999, true, 0x15, 0, 2, 0, 0},
+        {"order missions short", Goals(true, true), 2, 60000, 1, 1000, true, 0x15, 0, 3, 1, 0},
+        {"flags 2 count nothing for the order", Goals(true, true, false, 2), 1, 19000, 0, 1000, true, 0x15, 0, 1, 0, 0},
+        {"order level 9 is the last", Goals(true, true), 40, 9000000, 9, 1000, true, 0x15, 0, 41, 9, 0},
+    };
+    for (const Row& row : rows) {
+        SetUp();
+        record = tools::DemoPilotRecord();
+        record.secondaryMask[1] = 0x05;
+        record.orderMissions = row.orderMissions;
+        record.orderScore = row.orderScore;
+        record.orderLevel = row.orderLevel;
+        PersistentLossCounters[9] = 3;
+        Apply(FlightKindCampaign, row.flight, row.score, 2);
+        EXPECT_EQ(record.tourMissions[1], row.advances ? 5 : 4) << row.what;
+        EXPECT_EQ(record.lossCounters[9], row.advances ? 3 : 0) << row.what;
+        EXPECT_EQ(record.tourStatus[1], TourOpen) << row.what;
+        EXPECT_EQ(record.tourBest[1][4], uint32_t(row.score)) << row.what;
+        EXPECT_EQ(record.secondaryMask[1], row.secondaryMask) << row.what;
+        EXPECT_EQ(record.bonusMask[1], row.bonusMask) << row.what;
+        EXPECT_EQ(record.orderMissions, row.orderMissionsAfter) << row.what;
+        EXPECT_EQ(record.orderLevel, row.orderLevelAfter) << row.what;
+        EXPECT_EQ(NewOrderLevel, row.newOrderLevel) << row.what;
+    }
+}
+
+TEST_F(CareerTest, IndicesOutsideTheTablesLeaveThePerMissionFieldsAlone) {
+    struct Row {
+        const char* what;
+        uint8_t kind;
+        std::function<void(PilotRecord&)> place;
+    };
+    const Row rows[] = {
+        {"tour 20", FlightKindCampaign, [](PilotRecord& r) { r.currentTour = 20; }},
+        {"tour 255", FlightKindCampaign, [](PilotRecord& r) { r.currentTour = 255; }},
+        {"mission 8 of a tour", FlightKindCampaign, [](PilotRecord& r) { r.currentTour = 2; r.tourMissions[2] = 8; }},
+        {"mission 255 of a tour", FlightKindCampaign, [](PilotRecord& r) { r.currentTour = 2; r.tourMissions[2] = 255; }},
+        {"combat group 12", 1, [](PilotRecord& r) { r.combatGroup = 12; r.combatMission[12] = 0; }},
+        {"combat group 200", 1, [](PilotRecord& r) { r.combatGroup = 200; }},
+        {"combat mission 8", 1, [](PilotRecord& r) { r.combatGroup = 4; r.combatMission[4] = 8; }},
+    };
+    for (const Row& row : rows) {
+        SetUp();
+        record = PatternRecord(11);
+        record.rank = 5;
+        record.orderLevel = 9;
+        record.tourStatus[2] = TourOpen;
+        row.place(record);
+        const PilotRecord before = record;
+        Apply(row.kind, Goals(true, true, true), 5000, 2);
+        EXPECT_EQ(std::memcmp(record.tourBest, before.tourBest, sizeof(record.tourBest)), 0) << row.what;
+        EXPECT_EQ(std::memcmp(record.combatBest, before.combatBest, sizeof(record.combatBest)), 0) << row.what;
+        EXPECT_EQ(std::memcmp(record.combatWon, before.combatWon, sizeof(record.combatWon)), 0) << row.what;
+        EXPECT_EQ(std::memcmp(record.secondaryMask, before.secondaryMask, sizeof(record.secondaryMask)), 0) << row.what;
+        EXPECT_EQ(std::memcmp(record.bonusMask, before.bonusMask, sizeof(record.bonusMask)), 0) << row.what;
+        if (row.kind == FlightKindCampaign) {
+            EXPECT_EQ(record.scoreTotal, before.scoreTotal + 5000) << row.what << ": the totals still count";
+            EXPECT_EQ(record.orderMissions, before.orderMissions + 1) << row.what;
+        }
+    }
+}
+
+// ------------------------------------------------------------------ the file
+
+// C: with the install directory C:\QENDEMO; the pilot DEMO.
+class PilotFileTest : public FlightVideoTest {
+public:
+    void SetUp() override {
+        FlightVideoTest::SetUp();
+        machine->stopAfterTicks(20000, 99);  // a disk-error box nobody answers
+        fs::create_directories(dir.path / "c" / "QENDEMO");
+        machine->dos().mount('C', (dir.path / "c").string(), pc::DriveKind::HardDisk);
+        InstallDrive = 'c';
+        std::strcpy(InstallDirectory, "QENDEMO");
+        SetStringsFileTexts({});
+        std::strcpy(PilotFileName, "DEMO.kpl");
+        current = tools::DemoPilotRecord();
+        backup = PatternRecord(5);
+    }
+
+    fs::path Host(const std::string& name) const { return dir.path / "c" / "QENDEMO" / name; }
+    void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
+        PutHostFile(Host(name), std::string(bytes.begin(), bytes.end()));
+    }
+    void PutPilot(const std::string& name = "DEMO.KPL") { Put(name, tools::PilotFileBytes(current, backup)); }
+    std::vector<uint8_t> Bytes(const std::string& name) const {
+        std::ifstream in(Host(name), std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    // The install directory's names, sorted.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.path / "c" / "QENDEMO")) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // A flight of the campaign that won its primary goal, as it ends.
+    void WonFlight() {
+        FlightKind = FlightKindCampaign;
+        MissionFlown = 1;
+        MissionState = 3;
+        GoalLevelStates = {1, 0, 0};
+        Difficulty = 1;
+        CollisionDamageOption = 0;
+    }
+    int RunToEnd(const std::function<void()>& body) {
+        return machine->run([&] {
+            body();
+            return 7;
+        });
+    }
+
+    ScratchDir dir;
+    PilotRecord current, backup;
+};
+
+using NameList = std::vector<std::string>;
+
+TEST_F(PilotFileTest, AFlightStartCreatesTheRecordOnlyWhenNoFileExists) {
+    NewRank = 3;
+    NewOrderLevel = 4;
+    Difficulty = 2;
+    ASSERT_EQ(Run([] { LoadOrCreatePilot(); }), 0);
+    EXPECT_EQ(NewRank, 0);
+    EXPECT_EQ(NewOrderLevel, 0);
+    EXPECT_EQ(Difficulty, 1);
+    EXPECT_EQ(Names(), NameList{"DEMO.KPL"});
+    EXPECT_EQ(Bytes("DEMO.KPL"), tools::PilotFileBytes(NewPilotRecord(), PilotRecord{}));
+
+    // Without a name nothing is read or written.
+    fs::remove(Host("DEMO.KPL"));
+    PilotFileName[0] = 0;
+    ASSERT_EQ(Run([] { LoadOrCreatePilot(); }), 0);
+    EXPECT_EQ(Names(), NameList{});
+    EXPECT_EQ(Difficulty, 1);
+}
+
+TEST_F(PilotFileTest, AFlightStartTakesTheDifficultyAndThePlace) {
+    struct Row {
+        const char* what;
+        uint8_t kind;
+        std::function<void(PilotRecord&)> change;
+        uint8_t difficulty;
+        CampaignPlaceRecord place;
+        uint8_t lossCounter9;
+    };
+    const Row rows[] = {
+        {"the demo pilot's tour", FlightKindCampaign, [](PilotRecord&) {}, 1, {1, 4}, 3},
+        {"hard", FlightKindCampaign, [](PilotRecord& r) { r.difficulty = 2; }, 2, {1, 4}, 3},
+        {"difficulty 7 counts as medium", FlightKindCampaign, [](PilotRecord& r) { r.difficulty = 7; }, 1, {1, 4}, 3},
+        {"a tour past the table", FlightKindCampaign, [](PilotRecord& r) { r.currentTour = 30; }, 1, {30, 0}, 3},
+        {"a combat-screen craft", 1, [](PilotRecord& r) { r.combatGroup = 2; r.combatMission[2] = 5; }, 1, {2, 5}, 0},
+        {"a combat-screen battle", 5, [](PilotRecord& r) { r.combatGroup = 31; r.combatMission[31] = 6; }, 1, {31, 6}, 0},
+        {"a choice past the table", 5, [](PilotRecord& r) { r.combatGroup = 32; }, 1, {32, 0}, 0},
+    };
+    for (const Row& row : rows) {
+        current = tools::DemoPilotRecord();
+        current.lossCounters[9] = 3;
+        row.change(current);
+        PutPilot();
+        FlightKind = row.kind;
+        PersistentLossCounters[9] = 77;
+        ASSERT_EQ(Run([] { LoadOrCreatePilot(); }), 0);
+        EXPECT_EQ(Difficulty, row.difficulty) << row.what;
+        EXPECT_EQ(CampaignPlace, row.place) << row.what;
+        EXPECT_EQ(PersistentLossCounters[9], row.lossCounter9) << row.what;
+        EXPECT_EQ(Bytes("DEMO.KPL"), tools::PilotFileBytes(current, backup)) << row.what << ": only read";
+    }
+}
+
+TEST_F(PilotFileTest, ADamagedFileIsNeverWrittenOverAndNotScored) {
+    for (size_t length : {size_t{0}, size_t{100}, kPilotRecordSize, kPilotFileSize - 1}) {
+        std::vector<uint8_t> bytes = tools::PilotFileBytes(current, backup);
+        bytes.resize(length);
+        Put("DEMO.KPL", bytes);
+        Difficulty = 2;
+        FlightKind = FlightKindCampaign;
+        // A box would wait for a key that never comes and end the run with 99.
+        ASSERT_EQ(Run([] { LoadOrCreatePilot(); }), 0) << length;
+        EXPECT_EQ(Difficulty, 1) << length;
+        WonFlight();
+        ASSERT_EQ(Run([] { ScoreMission(0, 0); }), 0) << length;
+        EXPECT_EQ(Bytes("DEMO.KPL"), bytes) << length;
+        EXPECT_EQ(Names(), NameList{"DEMO.KPL"}) << length;
+    }
+}
+
+TEST_F(PilotFileTest, ScoringWritesTheCurrentRecordAndKeepsTheBackup) {
+    PutPilot();
+    WonFlight();
+    ASSERT_EQ(RunToEnd([] {
+                  LoadOrCreatePilot();
+                  ScoreMission(0, 0);
+              }),
+              7);
+    PilotRecord want = current;
+    want.tourMissions[1] = 5;
+    want.tourBest[1][4] = 5000;
+    want.scoreTotal += 5000;
+    want.bestRating = static_cast<uint16_t>(want.scoreTotal >> 2);
+    EXPECT_EQ(Bytes("DEMO.KPL"), tools::PilotFileBytes(want, backup));
+    EXPECT_EQ(Names(), NameList{"DEMO.KPL"});
+    EXPECT_EQ(TrainingScore, 5000);
+
+    // Playback, the film viewer and a flight without a pilot file score nothing.
+    const std::vector<uint8_t> scored = Bytes("DEMO.KPL");
+    const std::function<void()> skips[] = {
+        [] { FilmPlayback = 1; },
+        [] { MissionFlown = 0; },
+        [] { PilotFileName[0] = 0; },
+    };
+    for (const auto& skip : skips) {
+        WonFlight();
+        std::strcpy(PilotFileName, "DEMO.kpl");
+        skip();
+        ASSERT_EQ(RunToEnd([] { ScoreMission(0, 0); }), 7);
+        EXPECT_EQ(Bytes("DEMO.KPL"), scored);
+        FilmPlayback = 0;
+    }
+}
+
+TEST_F(PilotFileTest, TheTrainingCourseScoresItsCraft) {
+    PutPilot();
+    FlightKind = FlightKindTraining;
+    MissionFlown = 1;
+    TrainingFlight = 1;  // the first craft code
+    TrainingLevel = 9;
+    TrainingScore = 4321;
+    ASSERT_EQ(RunToEnd([] { ScoreMission(0, 0); }), 7);
+    PilotRecord read;
+    const std::vector<uint8_t> bytes = Bytes("DEMO.KPL");
+    ASSERT_TRUE(ReadRecord(bytes.data(), bytes.size(), read));
+    const ObjectTypeRow* type = GetObjectType(CraftCodeObjectType(1));
+    ASSERT_NE(type, nullptr);
+    const uint8_t k = TrainingCraftIndex(type->craftType);
+    EXPECT_EQ(read.trainingBest[k], 4321u);
+    EXPECT_EQ(read.trainingLevel[k], 8);
+    EXPECT_EQ(read.scoreTotal, current.scoreTotal) << "no campaign totals";
+    EXPECT_EQ(TrainingScore, 4321);
+    TrainingFlight = 0;
+}
+
+TEST_F(PilotFileTest, AReaderWithoutTheFileTakesTheCopyABrokenWriteLeft) {
+    const PilotRecord older = PatternRecord(1);
+    const PilotRecord newer = PatternRecord(2);
+    struct Row {
+        const char* what;
+        int kpl, fresh, old;  // 0 none, 1 complete, 2 short
+        int expect;           // 0 missing, 1 the .KPL, 2 the .NEW, 3 the .OLD, 4 damaged
+    };
+    const Row rows[] = {
+        {"the file", 1, 1, 1, 1},           {"no copy", 0, 0, 0, 0},
+        {"a complete .NEW", 0, 1, 1, 2},    {"a short .NEW", 0, 2, 1, 3},
+        {"only a short .NEW", 0, 2, 0, 0},  {"a short file is damaged", 2, 1, 1, 4},
+        {"a short .OLD", 0, 0, 2, 4},
+    };
+    for (const Row& row : rows) {
+        for (const auto& entry : fs::directory_iterator(dir.path / "c" / "QENDEMO")) fs::remove(entry.path());
+        const auto put = [&](const char* name, int how, const PilotRecord& r) {
+            if (how == 0) return;
+            std::vector<uint8_t> bytes = tools::PilotFileBytes(r, r);
+            if (how == 2) bytes.resize(kPilotFileSize - 10);
+            Put(name, bytes);
+        };
+        put("DEMO.KPL", row.kpl, current);
+        put("DEMO.NEW", row.fresh, newer);
+        put("DEMO.OLD", row.old, older);
+        std::memset(PilotFileBuffer, 0xAA, sizeof(PilotFileBuffer));
+        PilotFileState state = PilotFileState::Missing;
+        ASSERT_EQ(Run([&] { state = ReadPilotFileState(PilotFileName); }), 0) << row.what;
+        const PilotRecord* want[] = {nullptr, &current, &newer, &older, nullptr};
+        const PilotFileState states[] = {PilotFileState::Missing, PilotFileState::Read, PilotFileState::Read,
+                                         PilotFileState::Read, PilotFileState::Damaged};
+        EXPECT_EQ(state, states[row.expect]) << row.what;
+        if (want[row.expect] == nullptr) continue;
+        PilotRecord read;
+        ASSERT_TRUE(ReadRecord(PilotFileBuffer, kPilotRecordSize, read));
+        EXPECT_EQ(read, *want[row.expect]) << row.what;
+    }
+}
+
+// Every write, close and rename of a pilot-file write made to fail, once
+// (a full disk) or for good (the machine stopped there): the write answers
+// 0, and the disk holds a whole copy, the old one unless the new one was
+// already complete when the machine stopped.
+TEST_F(PilotFileTest, AWriteFailedAtAnyPointLeavesACompleteFile) {
+    const PilotRecord newer = PatternRecord(9);
+    for (bool crash : {false, true}) {
+        for (pc::DosFault kind : {pc::DosFault::Write, pc::DosFault::Close, pc::DosFault::Rename}) {
+            for (uint32_t k = 1; k <= 3; ++k) {
+                const std::string what = std::string(crash ? "crash at " : "failure of ") + "call " +
+                                         std::to_string(k) + " of kind " + std::to_string(int(kind));
+                for (const auto& entry : fs::directory_iterator(dir.path / "c" / "QENDEMO")) fs::remove(entry.path());
+                PutPilot();
+                ASSERT_TRUE(WriteRecord(newer, PilotFileBuffer, kPilotRecordSize));
+                std::memcpy(PilotFileBuffer + kPilotRecordSize, PilotFileBuffer, kPilotRecordSize);
+                machine->dos().failNth('C', kind, k, crash);
+                int16_t written = -1;
+                ASSERT_EQ(Run([&] { written = WritePilotFile(PilotFileName); }), 0) << what;
+                const bool happened = kind == pc::DosFault::Write ? k == 1 : kind == pc::DosFault::Close ? k == 1 : k <= 2;
+                EXPECT_EQ(written, happened ? 0 : 1) << what;
+                machine->dos().failNth('C', kind, 0);
+
+                std::memset(PilotFileBuffer, 0, sizeof(PilotFileBuffer));
+                PilotFileState state = PilotFileState::Missing;
+                ASSERT_EQ(Run([&] { state = ReadPilotFileState(PilotFileName); }), 0) << what;
+                ASSERT_EQ(state, PilotFileState::Read) << what;
+                PilotRecord read;
+                ASSERT_TRUE(ReadRecord(PilotFileBuffer, kPilotRecordSize, read));
+                if (!happened) {
+                    EXPECT_EQ(read, newer) << what;
+                    EXPECT_EQ(Names(), NameList{"DEMO.KPL"}) << what;
+                } else if (!crash) {
+                    EXPECT_EQ(Bytes("DEMO.KPL"), tools::PilotFileBytes(current, backup)) << what << ": untouched";
+                    EXPECT_EQ(Names(), NameList{"DEMO.KPL"}) << what;
+                } else {
+                    // Stopped after the new copy was complete: the new or the old.
+                    EXPECT_TRUE(read == newer || read == current) << what;
+                    if (kind != pc::DosFault::Rename) {
+                        EXPECT_EQ(read, current) << what;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(PilotFileTest, AScoreThatCannotBeWrittenEndsTheProgramWithTheName) {
+    PutPilot();
+    WonFlight();
+    machine->dos().failNth('C', pc::DosFault::Write, 1);
+    EXPECT_EQ(RunToEnd([] { ScoreMission(0, 0); }), 0);
+    EXPECT_EQ(machine->stdoutText(), std::string(kMissingText) + "c:\\QENDEMO\\DEMO.kpl\n");
+    EXPECT_EQ(Bytes("DEMO.KPL"), tools::PilotFileBytes(current, backup));
+    EXPECT_EQ(Names(), NameList{"DEMO.KPL"});
+}
+
+}  // namespace
