@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     try {
         tools::DemoTree tree = tools::DemoTreeCreate(argv[1]);
         tools::DemoBuild(tree);
+        tools::DemoWriteFilms(tree);
         tools::DemoPrintSummary(tree, std::cout);
     } catch (const std::exception& e) {
         std::cerr << "mkdemo: " << e.what() << "\n";

@@ -1,6 +1,15 @@
 #include "game/flight/filmplay.h"
 
+#include <cstdio>
+#include <vector>
+
+#include "game/flight/filmsnap.h"
+#include "game/flight/flightglobals.h"
+#include "game/flight/missionflight.h"
+#include "game/render/random.h"
+#include "game/sound/kalix.h"
 #include "lib/platform/notyet.h"
+#include "pc/pc.h"
 
 uint16_t FilmPlayback = 0;
 const uint8_t* FilmRecord = nullptr;
@@ -40,22 +49,152 @@ InputRecord ReadInputRecord(const uint8_t* in) {
     return r;
 }
 
+namespace {
+
+constexpr uint32_t kCopyChunk = 256;
+constexpr size_t kClipFixedBytes = kFilmHeaderBytes + kFlightSnapshotBytes;
+// The longest cycle of the random register; a seed on a shorter one comes
+// back within this many draws.
+constexpr uint32_t kShortCycleLimit = 2047;
+
+// A plain 8.3 base name: 1..8 letters, digits, '_' or '-'.
+bool PlainFilmName(const char* name) {
+    size_t n = 0;
+    for (; n < kFilmNameSize && name[n] != 0; ++n) {
+        const char c = name[n];
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                           c == '-';
+        if (!plain) return false;
+    }
+    return n >= 1 && n < kFilmNameSize;
+}
+
+void RemoveWorkingFiles() {
+    DeleteFlightInstallFile(kStartSnapshotFile);
+    DeleteFlightInstallFile(kInputSpoolFile);
+}
+
+uint8_t Refuse(FlightFile& clip) {
+    if (clip.stream != nullptr) CloseFileChecked(clip);
+    RemoveWorkingFiles();
+    return 0;
+}
+
+uint8_t* InputBuffer() { return FlightGlobals.buffers.inputBuffer; }
+
+void MuteViewerSound() {
+    if (FilmSoundRunning == 0) return;
+    FilmSavedVolume = static_cast<uint16_t>(KxGetMasterVolume());
+    KxSetMasterVolume(0);
+    KxPause();
+    FilmSoundRunning = 0;
+}
+
+}  // namespace
+
+bool SeedOnLongCycle(uint16_t seed) {
+    if (seed == 0) return false;
+    const uint16_t saved = RandomState;
+    RandomState = seed;
+    bool back = false;
+    for (uint32_t i = 0; i < kShortCycleLimit && !back; ++i) {
+        GetRandom();
+        back = RandomState == seed;
+    }
+    RandomState = saved;
+    return !back;
+}
+
+const char* CheckFilmClip(const uint8_t* bytes, size_t size, uint32_t& records, uint16_t& seed) {
+    if (bytes == nullptr || size < kClipFixedBytes) return "film too short";
+    records = static_cast<uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16) | static_cast<uint32_t>(bytes[3]) << 24;
+    seed = static_cast<uint16_t>(bytes[4] | bytes[5] << 8);
+    if (records > (size - kClipFixedBytes) / kInputRecordBytes) return "record count past the file's end";
+    if (!SeedOnLongCycle(seed)) return "random seed not on the long cycle";
+    return CheckFlightSnapshot(bytes + kFilmHeaderBytes, size - kFilmHeaderBytes);
+}
+
 uint8_t LoadFilmClip() {
-    NOT_YET_BUILT();
-    return 0;
+    FlightFile clip;
+    if (!PlainFilmName(FilmName)) return Refuse(clip);
+    char name[kFilmNameSize + 4] = {};
+    std::snprintf(name, sizeof name, "%s.clp", FilmName);
+    if (OpenFlightInstallFile(clip, name, "rb", 0) == 0) return Refuse(clip);
+
+    // The whole film is checked before anything is written.
+    const int64_t length = FlightFileLength(clip);
+    if (length < static_cast<int64_t>(kClipFixedBytes)) return Refuse(clip);
+    std::vector<uint8_t> head(kClipFixedBytes);
+    if (ReadFileOrFail(clip, head.data(), 1, head.size()) != head.size()) return Refuse(clip);
+    uint32_t records = 0;
+    uint16_t seed = 0;
+    const uint64_t recordBytes = static_cast<uint64_t>(length) - kClipFixedBytes;
+    if (CheckFilmClip(head.data(), head.size() + (recordBytes / kInputRecordBytes) * kInputRecordBytes, records,
+                      seed) != nullptr)
+        return Refuse(clip);
+    if (pc::fseek(clip.stream, static_cast<long>(kFilmHeaderBytes), SEEK_SET) != 0) return Refuse(clip);
+
+    FlightFile start;
+    if (OpenFlightInstallFile(start, kStartSnapshotFile, "wb", 0) == 0) return Refuse(clip);
+    for (uint16_t b = 1; b <= kFlightSnapshotBlocks; ++b) {
+        if (CopyFileBlock(FlightSnapshotBlockSize(b), clip, start) == 0) return Refuse(clip);
+    }
+    if (CloseFileChecked(start) != 0) return Refuse(clip);
+
+    InputSpoolOn = 1;
+    FlightFile spool;
+    if (OpenFlightInstallFile(spool, kInputSpoolFile, "wb", 0) == 0) return Refuse(clip);
+    if (CopyFileBlock(records * kInputRecordBytes, clip, spool) == 0) return Refuse(clip);
+    const int16_t clipError = CloseFileChecked(clip);
+    if (CloseFileChecked(spool) != 0 || clipError != 0) return Refuse(clip);
+    FilmRecordCount = records;
+    FilmSeed = seed;
+    return 1;
 }
 
-uint8_t CopyFileBlock(uint32_t, FlightFile&, FlightFile&) {
-    NOT_YET_BUILT();
-    return 0;
+uint8_t CopyFileBlock(uint32_t n, FlightFile& from, FlightFile& to) {
+    uint8_t chunk[kCopyChunk];
+    while (n != 0) {
+        const uint32_t k = n < kCopyChunk ? n : kCopyChunk;
+        if (ReadFileOrFail(from, chunk, 1, k) != k || WriteFileChecked(to, chunk, 1, k) != k) {
+            CloseFileChecked(from);
+            CloseFileChecked(to);
+            return 0;
+        }
+        n -= k;
+    }
+    return 1;
 }
 
-uint8_t LoadFlightState(const char*) {
-    NOT_YET_BUILT();
-    return 0;
+uint8_t LoadFlightState(const char* name) {
+    FlightFile file;
+    OpenFlightInstallFile(file, name, "rb", 1);
+    std::vector<uint8_t> bytes(kFlightSnapshotBytes);
+    const size_t got = ReadFileOrFail(file, bytes.data(), 1, bytes.size());
+    CloseFileChecked(file);
+    if (got != bytes.size()) return 0;
+    return ReadFlightSnapshot(bytes.data(), bytes.size()) ? 1 : 0;
 }
 
-void StartPlayback() { NOT_YET_BUILT(); }
+uint8_t StartPlayback() {
+    MuteViewerSound();
+    const uint8_t loaded = LoadFlightState(kStartSnapshotFile);
+    ClearFilmStartState();
+    RecordsPlayed = 0;
+    FilmShownCapacity = 0xFFFF;
+    RandomState = FilmSeed;
+    FilmInputBuffer = InputBuffer();
+    if (InputSpoolOn != 0) ReadInputSpool();
+    RecordsInBuffer = 0;
+    FilmRecord = FilmInputBuffer;
+    FilmPlaying = 0;
+    if (loaded == 0) {
+        // Nothing to play: the film ends at once.
+        FilmRecordCount = 0;
+        MissionState = kFilmRefusedState;
+    }
+    return loaded;
+}
 
 void RunFilmViewer() { NOT_YET_BUILT(); }
 
@@ -63,11 +202,32 @@ void PlaceFilmCamera() { NOT_YET_BUILT(); }
 
 void ShowFilmStatus(uint16_t) { NOT_YET_BUILT(); }
 
-void StopPlayback() { NOT_YET_BUILT(); }
+void StopPlayback() {
+    FilmPlaying = 0;
+    ShowFilmStatus(62);
+    MuteViewerSound();
+}
 
 uint8_t ReadInputSpool() {
-    NOT_YET_BUILT();
-    return 0;
+    ShowFilmStatus(60);
+    FlightFile spool;
+    OpenFlightInstallFile(spool, kInputSpoolFile, "rb", 1);
+    uint8_t* buffer = InputBuffer();
+    if (buffer == nullptr) {
+        CloseFileChecked(spool);
+        return 0;
+    }
+    if (RecordsPlayed != 0) {
+        const uint64_t at = static_cast<uint64_t>(RecordsPlayed) * kInputRecordBytes;
+        if (at > 0x7FFFFFFF || pc::fseek(spool.stream, static_cast<long>(at), SEEK_SET) != 0) {
+            CloseFileChecked(spool);
+            return 0;
+        }
+    }
+    // A spool that ends early leaves the rest of the buffer as it was.
+    const size_t got = pc::fread(buffer, kInputRecordBytes, kInputChunkRecords, spool.stream);
+    CloseFileChecked(spool);
+    return got == kInputChunkRecords ? 1 : 0;
 }
 
 void ResetFilmState() {

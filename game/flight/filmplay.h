@@ -84,8 +84,18 @@ uint8_t CopyFileBlock(uint32_t n, FlightFile& from, FlightFile& to);
 // untouched, when the file is short or a field is refused.
 uint8_t LoadFlightState(const char* name);
 // Rewinds to the first frame: the snapshot, the seed, the first chunk of
-// records; paused.
-void StartPlayback();
+// records; paused. 0 when start.rpy is refused: then nothing plays
+// (FilmRecordCount 0) and MissionState is kFilmRefusedState.
+uint8_t StartPlayback();
+// The viewer's answer to a film it cannot play, as after Esc.
+constexpr uint8_t kFilmRefusedState = 16;
+// The checks of a whole film file (bytes, size) before anything is written:
+// nullptr when N fits the file, the seed lies on the random register's long
+// cycle and the snapshot is accepted (the count and seed are set then).
+const char* CheckFilmClip(const uint8_t* bytes, size_t size, uint32_t& records, uint16_t& seed);
+// Whether a random seed lies on the register's long cycle (not 0, not on
+// one of the short ones).
+bool SeedOnLongCycle(uint16_t seed);
 // Ends the run at the film's end: paused, status 62, sound muted.
 void StopPlayback();
 // Fills the input buffer with the next chunk of records from the spool: 1

@@ -271,14 +271,16 @@ void Draw() {
 }
 
 // One frame in FrameSkipFactor is drawn; a skipped frame counts its time
-// again, which speeds flight time up by the factor.
-void DrawOrSkip() {
+// again, which speeds flight time up by the factor. `draw` 0 (fast mode
+// between its drawn frames) counts the frame as usual but draws nothing, so
+// that the frames that read input are the same drawn or not.
+void DrawOrSkip(bool draw) {
     if (FrameSkipFactor <= 1) {
-        Draw();
+        if (draw) Draw();
         return;
     }
     if (FrameSkipCountdown == 0) {
-        Draw();
+        if (draw) Draw();
         FrameSkipCountdown = FrameSkipFactor;
     } else {
         PendingTicks = static_cast<uint16_t>(PendingTicks + XTimerTakeTicks() + FrameTicks);
@@ -288,14 +290,16 @@ void DrawOrSkip() {
 
 void RenderStep() {
     if (FilmPlayback != 0 && FilmFastMode != 0) {
+        bool draw = false;
         if (FrameTicks > FilmFastBudget) {
             FilmFastBudget = static_cast<uint16_t>(FilmFastBudget + FlightTicksPerSecond);
-            DrawOrSkip();
+            draw = true;
         }
         FilmFastBudget = static_cast<uint16_t>(FilmFastBudget - FrameTicks);
+        DrawOrSkip(draw);
         return;
     }
-    DrawOrSkip();
+    DrawOrSkip(true);
 }
 
 // ------------------------------------------------------------------ timers
@@ -436,13 +440,9 @@ bool SideMarkedHostile(uint8_t side) { return Mission.header.sideNames[side - 2]
 
 void RunMissionFlight(int16_t mode) {
     if (mode == 1) {
-        StartFlight();
-        EnterFlightSoundMode();
-        HyperspacePhase = 0;
-        CombatStarted = 0;
-        FlightLoading = 0;
+        StartFilmFlight();
         RunFilmViewer();
-        TearDownFlight();
+        EndFilmFlight();
         return;
     }
     StartMissionFlight();
@@ -459,6 +459,16 @@ void EndMissionFlight() {
     FinishMission();
     TearDownFlight();
 }
+
+void StartFilmFlight() {
+    StartFlight();
+    EnterFlightSoundMode();
+    HyperspacePhase = 0;
+    CombatStarted = 0;
+    FlightLoading = 0;
+}
+
+void EndFilmFlight() { TearDownFlight(); }
 
 void RunFlightFrame() {
     MeasureFrameTime();

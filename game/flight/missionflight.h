@@ -119,6 +119,10 @@ void RunMissionFlight(int16_t mode);
 // MissionOver is 0, then the end pages, the scoring and the teardown.
 void StartMissionFlight();
 void EndMissionFlight();
+// RunMissionFlight(1) around the film viewer: everything a flight does
+// before its first frame without a mission, and the teardown.
+void StartFilmFlight();
+void EndFilmFlight();
 // One frame of flight.
 void RunFlightFrame();
 // The timers, the target blink and the mission clock.

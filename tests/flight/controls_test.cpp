@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -422,6 +423,7 @@ TEST_F(ControlsTest, PlaybackStopsAtTheFilmsEndAndRefillsEveryChunk) {
     RecordsInBuffer = kInputChunkRecords - 1;
     RecordsPlayed = 5000;
     FilmRecordCount = 10000;
+    std::ofstream(dir.path / "c" / "QENDEMO" / "INPUT.SPL") << std::string(8, '\0');  // the spool the refill opens
     Run([] { ReadFrameInput(); });
     EXPECT_EQ(RecordsInBuffer, 0);
     EXPECT_EQ(FilmRecord, buffer.data());

@@ -139,9 +139,11 @@ TEST_F(XFileDirTest, AScanShowsTheBusyCursorAndPacesForEveryResult) {
     EXPECT_EQ(steps, 11);
 }
 
-TEST_F(XFileDirTest, GeneratedFilmsAreListedAsTheHostHoldsThem) {
+TEST_F(XFileDirTest, FilmsAreListedAsTheHostHoldsThem) {
     tools::DemoTree tree = tools::DemoTreeCreate(drives.root / "demo");
-    tools::DemoWriteFilms(tree);
+    // 1024 bytes list as 1 KB, 1025 as 2 KB.
+    for (const auto& [name, size] : {std::pair{"FILM1.CLP", 1024}, std::pair{"FILM2.CLP", 1025}, std::pair{"FILM3.CLP", 5000}})
+        tools::DemoWrite(tree, tree.install / name, std::vector<uint8_t>(size_t(size), 'x'), "a film's name and size");
     Mount(tree.c);
     // What the list must show, from the host's own view of the folder.
     std::vector<std::string> dirs, films;

@@ -62,8 +62,12 @@ protected:
             }
             while (MissionOver == 0 && Seconds() < kFlightSeconds) {
                 // The input step takes a record only on drawn frames: the
-                // record is put back every frame.
-                if (stepping.replay) FilmRecord = record;
+                // record is put back every frame (and the buffer never runs
+                // out, so the spool is never read).
+                if (stepping.replay) {
+                    FilmRecord = record;
+                    RecordsInBuffer = 0;
+                }
                 RunFlightFrame();
                 // The skip counters are the drawing's own.
                 const uint8_t factor = FrameSkipFactor, countdown = FrameSkipCountdown;

@@ -41,9 +41,11 @@ bool IsShortUpperCaseName(const std::string& name) {
            std::all_of(base.begin(), base.end(), allowed) && std::all_of(extension.begin(), extension.end(), allowed);
 }
 
-tools::DemoTree Build(const fs::path& outdir) {
+// The data set as mkdemo writes it; the films (flown) when asked.
+tools::DemoTree Build(const fs::path& outdir, bool films = false) {
     tools::DemoTree tree = tools::DemoTreeCreate(outdir);
     tools::DemoBuild(tree);
+    if (films) tools::DemoWriteFilms(tree);
     return tree;
 }
 
@@ -51,7 +53,7 @@ class Demo : public ProgramStateTest {};
 
 TEST_F(Demo, TwoRunsWriteTheSameBytesAndReplaceTheOldTrees) {
     ScratchDir dir;
-    Build(dir.path / "one");
+    Build(dir.path / "one", true);
     // A second run over an old tree: the drive roots are replaced, nothing
     // else is touched.
     fs::create_directories(dir.path / "two" / "c" / "OLD");
@@ -59,7 +61,7 @@ TEST_F(Demo, TwoRunsWriteTheSameBytesAndReplaceTheOldTrees) {
     std::string error;
     ASSERT_TRUE(tools::WriteHostFile(dir.path / "two" / "d" / "STALE.TXT", {1}, error)) << error;
     ASSERT_TRUE(tools::WriteHostFile(dir.path / "two" / "KEEP.TXT", {2}, error)) << error;
-    Build(dir.path / "two");
+    Build(dir.path / "two", true);
     EXPECT_TRUE(fs::exists(dir.path / "two" / "KEEP.TXT"));
     fs::remove(dir.path / "two" / "KEEP.TXT");
     auto one = Snapshot(dir.path / "one");
@@ -97,7 +99,7 @@ TEST_F(Demo, TreesHaveTheFolderLayoutAndOnlyUpperCaseShortNames) {
 
 TEST_F(Demo, TestResourcesAndFilms) {
     ScratchDir dir;
-    tools::DemoTree tree = Build(dir.path);
+    tools::DemoTree tree = Build(dir.path, true);
     for (const fs::path& root : {tree.install, tree.cd}) {
         tools::PqdContainer test;
         tools::PqdContainer shadow;
@@ -155,9 +157,14 @@ TEST_F(Demo, TestResourcesAndFilms) {
         EXPECT_EQ(c.resources[0].data.size(), 2u + 768 + 1) << file;
     }
     EXPECT_FALSE(fs::exists(tree.install / "RESOURCE" / "INSTALL.PQD"));
-    EXPECT_EQ(fs::file_size(tree.install / "FILM1.CLP"), 1024u);
-    EXPECT_EQ(fs::file_size(tree.install / "FILM2.CLP"), 1025u);
-    EXPECT_TRUE(fs::exists(tree.install / "FILM3.CLP"));
+    // The films: a header, the snapshot and 8 bytes a record, each with its
+    // hash list.
+    for (const char* film : {"FILM1", "FILM2"}) {
+        const uintmax_t size = fs::file_size(tree.install / (std::string(film) + ".CLP"));
+        EXPECT_GT(size, 6u + 49649u) << film;
+        EXPECT_EQ((size - 6 - 49649) % 8, 0u) << film;
+        EXPECT_TRUE(fs::exists(tree.install / (std::string(film) + ".HSH"))) << film;
+    }
 }
 
 TEST_F(Demo, StreamsAreValidWithTheirSizesAndA_WrkUsesEveryCoding) {

@@ -101,7 +101,6 @@ void DemoWritePqd(DemoTree& tree, const fs::path& path, const PqdContainer& cont
 void DemoBuild(DemoTree& tree) {
     DemoWriteTestResources(tree);
     DemoWritePresent(tree);
-    DemoWriteFilms(tree);
     DemoWriteStreams(tree);
     DemoWriteFlightData(tree);
     DemoWriteStrings(tree);

@@ -45,8 +45,11 @@ void DemoWritePqd(DemoTree& tree, const std::filesystem::path& path, const PqdCo
 // Every content area, in order (the flight files and the install files have
 // their writers in demo_flight.h and demo_install.h).
 void DemoBuild(DemoTree& tree);
+// The demo films, flown on a tree DemoBuild has written, on a machine of
+// their own (no other machine may be alive): demo_films.cpp.
+void DemoWriteFilms(DemoTree& tree);
 void DemoWriteTestResources(DemoTree& tree);  // demo_resources.cpp
-void DemoWriteFilms(DemoTree& tree);          // demo_films.cpp
+
 void DemoWriteStreams(DemoTree& tree);        // demo_streams.cpp
 void DemoWriteOptions(DemoTree& tree);        // demo_options.cpp
 

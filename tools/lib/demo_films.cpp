@@ -1,22 +1,79 @@
-// Files named like films (.CLP) in the install folder, for the film screen's
-// directory list. Their content is a placeholder until films are written:
-// only their names and sizes matter so far.
+// The demo films (.CLP) in the install folder, each with its hash list
+// (.HSH): flown by the film generator on the demo data set already written
+// (the flight data, strings, missions, model banks, cockpits and
+// options.cfg), headless and without sound.
+#include <cstring>
+#include <stdexcept>
+
+#include "game/flight/filmplay.h"
+#include "game/flight/flightfile.h"
+#include "game/front/startenv.h"
+#include "game/sound/gamesnd.h"
+#include "lib/platform/xio.h"
+#include "lib/platform/xmem.h"
+#include "lib/platform/xtimer.h"
+#include "lib/platform/xvideo.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
+#include "pc/pc.h"
 #include "tools/lib/demo.h"
+#include "tools/lib/filmgen.h"
 
 namespace tools {
 
+namespace {
+
+struct MadeFilm {
+    FilmScript script;
+    std::vector<uint8_t> clip;
+    FilmRun run;
+};
+
+}  // namespace
+
 void DemoWriteFilms(DemoTree& tree) {
-    struct Film {
-        const char* name;
-        size_t size;  // 1024 bytes list as 1 KB, 1025 as 2 KB
-    };
-    const Film films[] = {{"FILM1.CLP", 1024}, {"FILM2.CLP", 1025}, {"FILM3.CLP", 5000}};
-    for (const Film& film : films) {
-        std::vector<uint8_t> bytes(film.size);
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            bytes[i] = static_cast<uint8_t>(i * 31 + film.size);
+    pc::MachineConfig config;
+    config.echoStdout = false;
+    pc::Machine machine(config);
+    machine.dos().mount('C', tree.c.string(), pc::DriveKind::HardDisk);
+    machine.dos().mount('D', tree.d.string(), pc::DriveKind::Cd);
+    std::vector<MadeFilm> films;
+    std::string error;
+    const int code = machine.run([&] {
+        XMemPools pools{};
+        XMemStartup(&pools, 20480, 20480, 0x400000, 2);
+        XMemInit(&pools);
+        machine.dos().selectDrive(2);
+        pc::chdir("\\QENDEMO");
+        InstallDrive = 'c';
+        std::strcpy(InstallDirectory, "QENDEMO");
+        XVideoInit(0x13);
+        XTimerInstall(SoundTimerCallback);
+        XIoInit();
+        for (const FilmScript& script : DemoFilmScripts()) {
+            MadeFilm made{script, {}, {}};
+            if (!MakeFilm(script, made.clip, made.run, false, error)) {
+                error = script.name + ": " + error;
+                break;
+            }
+            films.push_back(std::move(made));
         }
-        DemoWrite(tree, tree.install / film.name, bytes, "placeholder film for the directory list");
+        DeleteFlightInstallFile(kInputSpoolFile);
+        XIoShutdown();
+        XTimerRemove();
+        XVideoRestoreMode();
+        XMemShutdown();
+        XMemRelease(&pools);
+        return 7;
+    });
+    if (code != 7) throw std::runtime_error("the film generator's flight ended the program: " + machine.stdoutText());
+    if (!error.empty()) throw std::runtime_error("film " + error);
+    for (const MadeFilm& f : films) {
+        DemoWrite(tree, tree.install / (f.script.name + ".CLP"), f.clip,
+                  "film: " + std::to_string(f.run.frames) + " frames of " + f.script.mission);
+        const std::string text = FilmHashText(f.run.hashes);
+        DemoWrite(tree, tree.install / (f.script.name + ".HSH"), std::vector<uint8_t>(text.begin(), text.end()),
+                  "the film's state hashes (frame, FNV-1a 64)");
     }
 }
 

@@ -1,0 +1,300 @@
+#include "tools/lib/filmgen.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include "game/flight/cockpitkeys.h"
+#include "game/flight/filmsnap.h"
+#include "game/flight/flightfile.h"
+#include "game/flight/flightglobals.h"
+#include "game/flight/missionflight.h"
+#include "game/flight/pilotscore.h"
+#include "game/flight/resources.h"
+#include "game/render/frame.h"
+#include "game/render/random.h"
+#include "game/render/vesa.h"
+#include "game/render/model.h"
+#include "game/sim/ai.h"
+#include "game/sim/arrival.h"
+#include "game/sim/backdroptable.h"
+#include "game/sim/collide.h"
+#include "game/sim/damage.h"
+#include "game/sim/explode.h"
+#include "game/sim/goals.h"
+#include "game/sim/hyper.h"
+#include "game/sim/partanim.h"
+#include "game/sim/training.h"
+#include "game/sim/types.h"
+#include "game/sim/weapons.h"
+#include "game/sim/mission.h"
+#include "game/sim/motion.h"
+#include "game/sim/objtable.h"
+
+namespace tools {
+
+namespace {
+
+// FNV-1a, 64 bits.
+uint64_t Fnv1a(const uint8_t* p, size_t n, uint64_t h = 0xCBF29CE484222325ull) {
+    for (size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 0x100000001B3ull;
+    }
+    return h;
+}
+
+// The drawing's own part of the view state (camera angles, chase ring and
+// its index), from the camera angles to the block's end.
+constexpr uint32_t kViewBlock = 73;
+constexpr uint32_t kDrawnViewFrom = 10;
+
+void Record(FilmRun& run, uint32_t frame, bool keep) {
+    std::vector<uint8_t> state = FilmStateBytes();
+    run.hashes.push_back({frame, Fnv1a(state.data(), state.size())});
+    if (keep) run.snapshots.push_back(std::move(state));
+}
+
+// Frames while the film plays, a hash point every kFilmHashInterval frames
+// and after the last one.
+void PlayFrames(FilmRun& run, bool keep) {
+    Record(run, 0, keep);
+    uint32_t frames = 0;
+    while (FilmPlaying != 0 && MissionOver == 0) {
+        RunFlightFrame();
+        ++frames;
+        if (frames % kFilmHashInterval == 0 || FilmPlaying == 0) Record(run, frames, keep);
+    }
+    run.frames = frames;
+    const ObjectSlot* player = GetObjectSlot(PlayerRefs.slotIndex);
+    run.playerType = player != nullptr ? player->objectType : 0;
+    run.playerStatus = player != nullptr ? player->status : 0xFF;
+}
+
+void LeavePlayback() {
+    FilmPlayback = 0;
+    FilmPlaying = 0;
+    FilmFastMode = 0;
+    FilmRecord = nullptr;
+    // Left as the viewer is left with Esc: no end pages, no scoring.
+    MissionOver = 1;
+    MissionState = kFilmRefusedState;
+}
+
+void PutLe(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+bool WriteSpool(const std::vector<uint8_t>& records) {
+    FlightFile spool;
+    if (OpenFlightInstallFile(spool, kInputSpoolFile, "wb", 0) == 0) return false;
+    const bool written = records.empty() || WriteFileChecked(spool, records.data(), 1, records.size()) == records.size();
+    return CloseFileChecked(spool) == 0 && written;
+}
+
+InputRecord Key(uint16_t key, uint8_t ticks = 4) {
+    InputRecord r;
+    r.key = key;
+    r.frameTicks = ticks;
+    return r;
+}
+
+InputRecord Stick(int16_t turn, int16_t pitch, uint8_t buttons = 0, uint8_t ticks = 4) {
+    InputRecord r;
+    r.stickTurn = turn;
+    r.stickPitch = pitch;
+    r.buttons = buttons;
+    r.frameTicks = ticks;
+    return r;
+}
+
+// The simulation's state as at program start, so that the same script
+// always makes the same film: a mission's load does not put back all of it
+// (cached vectors, the type tables' bits, the goal and blink state outlive
+// it).
+void StartFromProgramState() {
+    ResetRandomState();
+    ResetTypeTables();
+    ResetObjectTables();
+    ResetMotionState();
+    ResetDamageState();
+    ResetGoalState();
+    ResetArrivalState();
+    ResetBackdropTable();
+    ResetCollideState();
+    ResetExplodeState();
+    ResetHyperspaceState();
+    ResetTrainingState();
+    ResetWeaponsState();
+    ResetPlayerWeaponState();
+    ResetPartAnimState();
+    ResetAiState();
+    ResetModelState();
+    ResetMissionFlightState();
+}
+
+}  // namespace
+
+std::vector<uint8_t> FilmScriptRecords(const FilmScript& script) {
+    std::vector<uint8_t> out;
+    for (const FilmScriptStep& step : script.steps) {
+        uint8_t bytes[kInputRecordBytes];
+        WriteInputRecord(step.record, bytes);
+        for (uint32_t i = 0; i < step.frames; ++i) out.insert(out.end(), bytes, bytes + kInputRecordBytes);
+    }
+    return out;
+}
+
+std::vector<uint8_t> FilmStateBytes() {
+    std::vector<uint8_t> state(kFlightSnapshotBytes + 2);
+    WriteFlightSnapshot(state.data());
+    const uint32_t from = FlightSnapshotBlockOffset(kViewBlock) + kDrawnViewFrom;
+    const uint32_t end = FlightSnapshotBlockOffset(kViewBlock) + FlightSnapshotBlockSize(kViewBlock);
+    std::fill(state.begin() + from, state.begin() + end, uint8_t{0});
+    state[kFlightSnapshotBytes] = static_cast<uint8_t>(RandomState);
+    state[kFlightSnapshotBytes + 1] = static_cast<uint8_t>(RandomState >> 8);
+    return state;
+}
+
+uint64_t FilmStateHash() {
+    const std::vector<uint8_t> state = FilmStateBytes();
+    return Fnv1a(state.data(), state.size());
+}
+
+bool MakeFilm(const FilmScript& script, std::vector<uint8_t>& clip, FilmRun& run, bool keepSnapshots,
+              std::string& error) {
+    if (script.mission.size() >= MissionFileNameSize) {
+        error = "mission name too long";
+        return false;
+    }
+    run = FilmRun{};
+    FlightDisplay.requestedMode = kFlightMode320;
+    std::strcpy(MissionFileName, script.mission.c_str());
+    Difficulty = script.difficulty;
+    FlightKind = FlightKindCampaign;
+    StartFromProgramState();
+    StartMissionFlight();
+    ClearFilmStartState();
+
+    // The film's start: the state and the random register at the first frame.
+    const std::vector<uint8_t> records = FilmScriptRecords(script);
+    const uint32_t n = static_cast<uint32_t>(records.size() / kInputRecordBytes);
+    clip.clear();
+    PutLe(clip, n, 4);
+    PutLe(clip, RandomState, 2);
+    clip.resize(kFilmHeaderBytes + kFlightSnapshotBytes);
+    WriteFlightSnapshot(clip.data() + kFilmHeaderBytes);
+    clip.insert(clip.end(), records.begin(), records.end());
+    if (!WriteSpool(records)) {
+        error = "input.spl cannot be written";
+        LeavePlayback();
+        EndMissionFlight();
+        return false;
+    }
+
+    FilmPlayback = 1;
+    FilmRecordCount = n;
+    FilmSeed = RandomState;
+    RecordsPlayed = 0;
+    RecordsInBuffer = 0;
+    FilmInputBuffer = FlightGlobals.buffers.inputBuffer;
+    if (InputSpoolOn != 0) ReadInputSpool();
+    FilmRecord = FilmInputBuffer;
+    FilmFastMode = 0;
+    FilmPlaying = n != 0 ? 1 : 0;
+    PlayFrames(run, keepSnapshots);
+    const bool ended = MissionOver != 0;
+    LeavePlayback();
+    EndMissionFlight();
+    if (ended) {
+        error = "the mission ended before the script";
+        return false;
+    }
+    return true;
+}
+
+bool PlayFilm(bool fast, FilmRun& run, bool keepSnapshots) {
+    run = FilmRun{};
+    StartFilmFlight();
+    FilmPlayback = 1;
+    bool played = false;
+    if (LoadFilmClip() != 0 && LoadFlightState(kStartSnapshotFile) != 0) {
+        LoadModelBanks();
+        if (StartPlayback() != 0) {
+            FilmFastMode = fast ? 1 : 0;
+            FilmFastBudget = fast ? FlightTicksPerSecond : 0;
+            FilmPlaying = FilmRecordCount != 0 ? 1 : 0;
+            PlayFrames(run, keepSnapshots);
+            played = true;
+        }
+    }
+    LeavePlayback();
+    EndFilmFlight();
+    return played;
+}
+
+std::string FilmHashText(const std::vector<FilmHashPoint>& hashes) {
+    std::string text;
+    for (const FilmHashPoint& p : hashes) {
+        char line[40];
+        std::snprintf(line, sizeof line, "%" PRIu32 " %016" PRIx64 "\n", p.frame, p.hash);
+        text += line;
+    }
+    return text;
+}
+
+bool ParseFilmHashText(const std::string& text, std::vector<FilmHashPoint>& hashes) {
+    hashes.clear();
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        FilmHashPoint p;
+        char tail = 0;
+        if (std::sscanf(line.c_str(), "%" SCNu32 " %" SCNx64 "%c", &p.frame, &p.hash, &tail) != 2) return false;
+        hashes.push_back(p);
+    }
+    return true;
+}
+
+std::vector<FilmScript> DemoFilmScripts() {
+    std::vector<FilmScript> films;
+
+    // A short one: full throttle, a turn, a target and some shots.
+    FilmScript a;
+    a.name = "FILM1";
+    a.mission = "mission\\DEMO.QEN";
+    a.steps = {
+        {Key(8), 1},           {Stick(0, 0), 60},        {Stick(9000, 0), 40},  {Key('t'), 1},
+        {Stick(0, -6000), 30}, {Stick(0, 0, 1), 20},     {Stick(0, 0), 25},     {Key('r'), 1},
+        {Stick(-7000, 3000, 0, 6), 50}, {Stick(0, 0, 1, 5), 30}, {Key(']'), 1}, {Stick(4000, 0), 120},
+        {Key('y'), 1},         {Stick(0, 0), 100},
+    };
+    films.push_back(a);
+
+    // A long one, past a refill of the input buffer: targeting, the
+    // frame-skip steps (Alt+T three times, back to every frame drawn), a
+    // detail step (Alt+D), turns and bursts of fire.
+    FilmScript b;
+    b.name = "FILM2";
+    b.mission = "mission\\OLDSTYLE.QEN";  // the player's craft may take control
+    b.steps.push_back({Key(8), 1});
+    for (int lap = 0; lap < 8; ++lap) {
+        const int16_t turn = static_cast<int16_t>(lap % 2 == 0 ? 8000 : -8000);
+        b.steps.push_back({Stick(0, 0), 150});
+        b.steps.push_back({Key('t'), 1});
+        b.steps.push_back({Stick(turn, 0), 80});
+        b.steps.push_back({Stick(0, static_cast<int16_t>(turn / 3), 0, 5), 60});
+        b.steps.push_back({Stick(0, 0, 1), 40});
+        b.steps.push_back({Key(lap % 3 == 0 ? 'e' : 'r'), 1});
+        b.steps.push_back({Stick(static_cast<int16_t>(-turn / 2), 0, 0, 6), 70});
+        if (lap == 2 || lap == 3 || lap == 4) b.steps.push_back({Key(kKeyAltT), 1});
+        if (lap == 5) b.steps.push_back({Key(kKeyAltD), 1});
+        b.steps.push_back({Stick(0, 0), 50});
+    }
+    b.steps.push_back({Stick(0, 0), 100});
+    films.push_back(b);
+    return films;
+}
+
+}  // namespace tools
