@@ -12,6 +12,7 @@
 #include "game/flight/filmplay.h"
 #include "game/flight/filmsnap.h"
 #include "game/front/startenv.h"
+#include "game/render/vesa.h"
 #include "lib/platform/xio.h"
 #include "lib/platform/xtimer.h"
 #include "lib/platform/xvideo.h"
