@@ -1,4 +1,4 @@
-// flyrun [MISSION] [/320] [/TRAIN[:LEVEL]]
+// flyrun [MISSION] [/320] [/TRAIN[:LEVEL]] [/FILM[:NAME]]
 //
 // A development program, not part of the game: it starts a mission flight
 // the way the game's front end will, before the front end exists. It runs
@@ -14,7 +14,10 @@
 // MISSION is the base name of a mission in MISSION\ (DEMO by default); /320
 // flies in 320x200, otherwise in 640x480 when the card allows it; /TRAIN
 // flies the mission as the training course (TRAIN is the demo's course) in
-// the first craft type from level LEVEL (1 to 99, 1 by default). After the flight it prints the outcome ("mission state N") and the
+// the first craft type from level LEVEL (1 to 99, 1 by default); /FILM
+// plays the film NAME.CLP of the install directory (DEMO by default) in the
+// film viewer instead, as the film screen of the front end will (320x200
+// unless /640 is given). After the flight it prints the outcome ("mission state N") and the
 // hash of the flight's state at its end ("state hash H", tools/lib/
 // flighthash.h), and stops the library and the engine again.
 //
@@ -31,10 +34,18 @@
 // l message log, d damage control, Z wingman orders, k the key list, Esc
 // options (Left and Right page between them). A mission that ends shows its
 // goals page until Enter, Space or Esc.
+//
+// In the film viewer: p plays and pauses, a fast mode, r rewinds, C c the
+// followed object, O o the tracked object, t tracking on and off, f the
+// free camera (the first button moves forward, the second back, the stick
+// turns), s takes the controls and flies on live, e l Esc leave.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
 
+#include "game/flight/filmplay.h"
+#include "game/flight/flightglobals.h"
 #include "game/flight/missionflight.h"
 #include "game/render/vesa.h"
 #include "pc/pc.h"
@@ -48,6 +59,9 @@ struct FlyOptions {
     uint16_t mode = kFlightMode640;
     uint8_t trainingCraft = 0;
     uint8_t trainingLevel = 0;
+    bool film = false;
+    bool wide = false;
+    std::string filmName = "DEMO";
 };
 
 constexpr uint8_t kTrainingCraftCode = 1;
@@ -75,6 +89,16 @@ bool ParseArguments(int argc, char* argv[], FlyOptions& options) {
             }
             options.trainingCraft = kTrainingCraftCode;
             options.trainingLevel = static_cast<uint8_t>(level);
+        } else if (a == "/FILM" || a.rfind("/FILM:", 0) == 0) {
+            options.film = true;
+            if (a.size() > 6) options.filmName = a.substr(6);
+            if (options.filmName.empty() || options.filmName.size() >= kFilmNameSize ||
+                options.filmName.find_first_of(".\\/:") != std::string::npos) {
+                pc::printf("flyrun: the name of /FILM: is a plain name of 1 to 8 characters\n");
+                return false;
+            }
+        } else if (a == "/640") {
+            options.wide = true;
         } else if (!a.empty() && a[0] != '/') {
             options.mission = a;
         } else {
@@ -100,7 +124,13 @@ int dosMain(int argc, char* argv[]) {
         pc::printf("flyrun: no install directory (qendemo.cd) found\n");
         return 2;
     }
-    tools::FlyPreparedMission();
+    if (options.film) {
+        std::strcpy(FilmName, options.filmName.c_str());
+        FlightDisplay.requestedMode = options.wide ? kFlightMode640 : kFlightMode320;
+        tools::PlayFilmInViewer();
+    } else {
+        tools::FlyPreparedMission();
+    }
     const uint64_t hash = tools::FlightStateHash();
     tools::StopFlightProgram(pools);
     pc::printf("mission state %u\n", unsigned{MissionState});

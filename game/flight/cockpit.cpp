@@ -62,25 +62,6 @@ void CockpitPath(char* out, const char* name, const char* extension) {
     std::snprintf(out, kFlightPathSize, "%s%.8s%s", CockpitFolder, name, extension);
 }
 
-// The row-mask buffer: the work buffer from FlightViewport.rowMaskOffset.
-uint8_t* RowMaskBuffer(int32_t& room) {
-    uint8_t* work = FlightGlobals.buffers.workBuffer;
-    const int64_t offset = FlightViewport.rowMaskOffset;
-    room = 0;
-    if (work == nullptr || offset >= FlightGlobals.viewBufferBytes) return nullptr;
-    room = FlightGlobals.viewBufferBytes - static_cast<int32_t>(offset);
-    return work + offset;
-}
-
-// The scratch memory a bank without a handle is read into: the work buffer
-// up to the row-mask buffer, so that the mask built from it never overlaps.
-void ScratchMemory(uint8_t*& start, uint8_t*& end) {
-    uint8_t* work = FlightGlobals.buffers.workBuffer;
-    const int64_t bytes = std::min<int64_t>(FlightViewport.rowMaskOffset, FlightGlobals.viewBufferBytes);
-    start = work;
-    end = work != nullptr ? work + bytes : nullptr;
-}
-
 long FileLength(FlightFile& file) {
     if (pc::fseek(file.stream, 0, SEEK_END) != 0) return -1;
     const long length = pc::ftell(file.stream);
@@ -168,7 +149,7 @@ CockpitViewBankRecord ShownBank(uint16_t s) {
     const CockpitViewBankRecord& bank = CockpitViewBanks[s];
     if (bank.handle != 0 && CockpitViewBanksLoaded != 0) return bank;
     CockpitViewBankRecord scratch;
-    ScratchMemory(CockpitLoadPosition, CockpitLoadEnd);
+    CockpitScratchMemory(CockpitLoadPosition, CockpitLoadEnd);
     if (CockpitLoadPosition == nullptr) return scratch;
     ReadBankInto(scratch, s);
     return scratch;
@@ -199,6 +180,24 @@ void DrawViewCaption() {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------ memory
+
+uint8_t* CockpitRowMaskBuffer(int32_t& room) {
+    uint8_t* work = FlightGlobals.buffers.workBuffer;
+    const int64_t offset = FlightViewport.rowMaskOffset;
+    room = 0;
+    if (work == nullptr || offset >= FlightGlobals.viewBufferBytes) return nullptr;
+    room = FlightGlobals.viewBufferBytes - static_cast<int32_t>(offset);
+    return work + offset;
+}
+
+void CockpitScratchMemory(uint8_t*& start, uint8_t*& end) {
+    uint8_t* work = FlightGlobals.buffers.workBuffer;
+    const int64_t bytes = std::min<int64_t>(FlightViewport.rowMaskOffset, FlightGlobals.viewBufferBytes);
+    start = work;
+    end = work != nullptr ? work + bytes : nullptr;
+}
 
 // ------------------------------------------------------------------ layout
 
@@ -269,7 +268,7 @@ void LoadCockpitLayout(const char* basePath) {
     if (FileLength(file) < kCockpitLayoutBytes) BadCockpitFile(file);
     ReadFileWithRetry(file, bytes, 1, sizeof bytes);
     int32_t room = 0;
-    RowMaskBuffer(room);
+    CockpitRowMaskBuffer(room);
     if (!DecodeCockpitLayout(bytes, sizeof bytes, FlightScreen.width, FlightScreen.viewHeight, room, PlayerCockpit))
         BadCockpitFile(file);
     CloseFileChecked(file);
@@ -429,7 +428,7 @@ void SwitchCockpitView(uint16_t v) {
                                       kPanelTransparent, mirrored ? 1 : 0);
             SetViewport(window.width, window.height, int32_t{window.y} * FlightScreen.pitch + window.x);
             int32_t room = 0;
-            if (uint8_t* mask = RowMaskBuffer(room); mask != nullptr)
+            if (uint8_t* mask = CockpitRowMaskBuffer(room); mask != nullptr)
                 BuildCockpitMask(bank.mask, bank.maskBytes, window.width, window.height, mirrored, mask, room);
             SetVerticalViewOffset(window.verticalOffset);
         }
@@ -450,7 +449,7 @@ void ShowViewWithoutPanel() {
     ActiveVideoDriver.clearWindow();
     SetViewport(FlightScreen.width, FlightScreen.viewHeight, 0);
     int32_t room = 0;
-    if (uint8_t* mask = RowMaskBuffer(room); mask != nullptr)
+    if (uint8_t* mask = CockpitRowMaskBuffer(room); mask != nullptr)
         BuildFullMask(FlightViewport.width, FlightViewport.height, mask, room);
     SetVerticalViewOffset(0);
     ViewRedrawFlag = 1;
@@ -566,7 +565,7 @@ void DrawNumber(uint16_t value, uint16_t digits, uint16_t forced) {
     }
 }
 
-void LoadSharedImages(const char* path, uint16_t count) {
+void LoadSharedImages(const char* path, uint16_t count, uint16_t first) {
     const XHandle handle = FlightGlobals.handles.panelImages;
     if (handle == 0) return;
     if (PanelImagesLocked == 0) {
@@ -576,7 +575,7 @@ void LoadSharedImages(const char* path, uint16_t count) {
         ImageWriteAddress = const_cast<uint8_t*>(XMemHdlPeek(handle, nullptr));
     }
     ImageMemoryEnd = ImageWriteAddress != nullptr ? ImageWriteAddress + XMemHdlSize(handle) : nullptr;
-    LoadImageList(path, 0, count, 0);
+    LoadImageList(path, first, count, 0);
     CockpitView.loadedPanel = kNoPanel;
 }
 

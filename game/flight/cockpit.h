@@ -182,9 +182,17 @@ int16_t ScaleCoordinate(int16_t v);
 void DrawNumber(uint16_t value, uint16_t digits, uint16_t forced);
 
 // Loads `count` images of the image list at `path` into the shared image
-// table from index 0, in the panel images' memory (locked for the flight).
-// The panel counts as not loaded until its own images are read again.
-void LoadSharedImages(const char* path, uint16_t count);
+// table from index `first`, in the panel images' memory from its start
+// (locked for the flight). The panel counts as not loaded until its own
+// images are read again.
+void LoadSharedImages(const char* path, uint16_t count, uint16_t first = 0);
+
+// The row-mask buffer (the work buffer from FlightViewport.rowMaskOffset)
+// and its room; null without one.
+uint8_t* CockpitRowMaskBuffer(int32_t& room);
+// The scratch memory a bank without a handle is read into: the work buffer
+// up to the row-mask buffer, so that a mask built from it never overlaps.
+void CockpitScratchMemory(uint8_t*& start, uint8_t*& end);
 
 // Puts the cockpit state back as the program starts (tests call it first).
 void ResetCockpitState();

@@ -188,6 +188,8 @@ int16_t ScreenWidth() { return AsInt16(FlightScreen.width); }
 
 void MessageAreaWindow() { SetTextWindow(0, MessageArea.top, ScreenWidth(), AsInt16(FlightScreen.height)); }
 
+}  // namespace
+
 void PrepareMessageText() {
     SelectFlightFont(1);
     SetTextBackColor(kLineBackground);
@@ -197,6 +199,8 @@ void PrepareMessageText() {
     SetTextPos(kLineIndent, MessageArea.top);
     SetTextColor(kPlainText);
 }
+
+namespace {
 
 void Glyph(char c) { ActiveVideoDriver.glyph(static_cast<uint8_t>(c)); }
 

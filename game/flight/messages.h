@@ -149,6 +149,8 @@ void AgeCurrentMessage();
 // 45 above it), the speed indicator drawn; the message on the line is parked
 // and the line is empty.
 void InitMessageArea();
+// The line's font, colours and window, the cursor at its start.
+void PrepareMessageText();
 // The parked message back on the line, drawn again (nothing when none was
 // parked or a new message took the line meanwhile).
 void RestoreMessageLine();

@@ -11,6 +11,7 @@
 #include "game/flight/cockpitkeys.h"
 #include "game/flight/controls.h"
 #include "game/flight/filmplay.h"
+#include "game/flight/filmview.h"
 #include "game/flight/flightfile.h"
 #include "game/flight/flightglobals.h"
 #include "game/flight/flightinput.h"
@@ -153,6 +154,7 @@ inline void ResetGameState() {
     ResetTrainingState();
     ResetMessageState();
     ResetFilmState();
+    ResetFilmViewerState();
     ResetTacMapState();
     ResetGoalPagesState();
     ResetEffectsState();

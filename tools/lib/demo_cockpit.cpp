@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "game/flight/filmview.h"
 #include "game/flight/targetmask.h"
 #include "game/sim/types.h"
 #include "tools/lib/cockpit.h"
@@ -247,6 +248,32 @@ void AvoidRunsOf256(Canvas& c, const CockpitViewDef& window) {
     }
 }
 
+// The film viewer's camera panel, in the 320 x 200 layout on either
+// screen: a frame around the 3D view (rows 8..130), and under it a console
+// with the label boxes of the followed and the tracked object, the film
+// name and the capacity counter, and the status line's row.
+Canvas FilmPanelPicture() {
+    Canvas c(320, 200);
+    c.Fill(0, 0, 320, 8, 18);
+    c.Fill(0, 131, 320, 200, 6);
+    c.Fill(0, 131, 320, 133, 12);
+    c.Frame(4, 137, 316, 189, 1, 13);
+    c.Fill(112, 147, 174, 159, 2);            // capacity counter and film name
+    c.Fill(136, 164, 215, 190, 3);            // the labels
+    c.Fill(238, 164, 283, 190, 3);            // the status words
+    for (int32_t k = 0; k < 4; ++k) c.Fill(16 + 22 * k, 164, 34 + 22 * k, 176, uint8_t(36 + k));  // key caps
+    c.Fill(0, 190, 320, 200, 44);             // the status line
+    return c;
+}
+
+// 38 images of the camera panel: key caps in their states, marks and lamps.
+std::vector<std::vector<uint8_t>> FilmPanelImages() {
+    std::vector<std::vector<uint8_t>> images;
+    for (int32_t k = 0; k < int32_t{kFilmPanelImageCount}; ++k)
+        images.push_back(Box(6 + k % 4 * 2, 4 + k % 3, uint8_t(32 + k % 32), uint8_t(1 + k % 15)));
+    return images;
+}
+
 }  // namespace
 
 CockpitLayout DemoCockpitLayout(bool large, bool twoDigitCounts, uint8_t craftType) {
@@ -347,6 +374,14 @@ std::vector<DemoCockpitFile> DemoCockpitFiles(bool large) {
         files.back().name = plan.name;
     }
     files.push_back({"PANEL", EncodeImageList(PanelImages(g))});
+    {
+        const Canvas film = FilmPanelPicture();
+        const std::vector<uint8_t> open(size_t(kFilmViewWidth) * kFilmViewHeight, 1);
+        files.push_back({"FILM", EncodeViewBank("FILM", EncodeRleSprite(film.width, film.height, film.px, kClear),
+                                                EncodeWindowMask(kFilmViewWidth, kFilmViewHeight, open, g.wide),
+                                                palette)});
+    }
+    files.push_back({"CAMERAP", EncodeImageList(FilmPanelImages())});
     return files;
 }
 
@@ -360,7 +395,7 @@ void DemoWriteCockpits(DemoTree& tree) {
         std::set<std::string> written;
         for (const auto& root : {tree.install, tree.cd}) {
             for (const DemoCockpitFile& f : files) {
-                const bool list = std::string(f.name) == "PANEL";
+                const bool list = std::string(f.name) == "PANEL" || std::string(f.name) == "CAMERAP";
                 DemoWrite(tree, root / folder / (std::string(f.name) + (list ? ".PNL" : ".PQD")), f.bytes,
                           list ? "cockpit panel images" : "cockpit view bank");
             }

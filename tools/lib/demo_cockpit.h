@@ -8,6 +8,9 @@
 //   PANEL.PNL: bar segments (base +0/+1/+2), lights (states 0..3), system
 //   lights (states 0 and 13), gauge and beam bar silhouettes, the recording
 //   light.
+// The film viewer's camera panel beside them: FILM.PQD (the panel picture
+// in the 320 x 200 layout on either screen, its 320 x 123 window open) and
+// CAMERAP.PNL (38 images).
 // The panel art is our own: a dashboard with two radar scopes in colour 44,
 // canopy struts, consoles and frames; masks follow the pictures.
 #pragma once

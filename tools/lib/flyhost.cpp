@@ -88,6 +88,12 @@ void FlyPreparedMission() {
     EnterFrontSoundMode();
 }
 
+void PlayFilmInViewer() {
+    EnterSilentSoundMode();
+    RunMissionFlight(1);
+    EnterFrontSoundMode();
+}
+
 bool PrepareFlight(uint16_t mode, const std::string& missionBase, uint8_t trainingCraft, uint8_t trainingLevel) {
     const std::string name = "mission\\" + missionBase + ".QEN";
     if (name.size() >= MissionFileNameSize) return false;

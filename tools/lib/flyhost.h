@@ -33,4 +33,8 @@ bool PrepareFlight(uint16_t mode, const std::string& missionBase, uint8_t traini
 // it: silent before, front end after.
 void FlyPreparedMission();
 
+// RunMissionFlight(1), the film viewer on the film of FilmName, between
+// the same sound modes.
+void PlayFilmInViewer();
+
 }  // namespace tools
