@@ -146,8 +146,8 @@ TEST_F(FilmViewTest, TrackingTurnsTheCameraAndALostObjectEndsIt) {
     EXPECT_EQ(FilmCamera.tracked, NoObject);
     EXPECT_EQ(FilmViewer.trackedShown, 0);
 
-    // A followed object that is gone gives way to the player's craft.
-    Input('c');
+    // A followed object that is gone gives way to the player's craft (the
+    // cycle passes the lost one).
     Input('c');
     ASSERT_EQ(FilmCamera.followed, kEnemyB);
     ObjectTable[kEnemyB].objectType = 0;
