@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "game/flight/filmsnap.h"
+#include "game/flight/filmview.h"
 #include "game/flight/flightglobals.h"
 #include "game/flight/missionflight.h"
 #include "game/render/random.h"
 #include "game/sound/kalix.h"
-#include "lib/platform/notyet.h"
 #include "pc/pc.h"
 
 uint16_t FilmPlayback = 0;
@@ -195,12 +195,6 @@ uint8_t StartPlayback() {
     }
     return loaded;
 }
-
-void RunFilmViewer() { NOT_YET_BUILT(); }
-
-void PlaceFilmCamera() { NOT_YET_BUILT(); }
-
-void ShowFilmStatus(uint16_t) { NOT_YET_BUILT(); }
 
 void StopPlayback() {
     FilmPlaying = 0;

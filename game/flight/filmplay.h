@@ -102,13 +102,5 @@ void StopPlayback();
 // when a whole chunk was read, 0 when the spool ended.
 uint8_t ReadInputSpool();
 
-// The film viewer (the flight's mode 1).
-void RunFilmViewer();
-// The camera of a replayed frame (CameraMatrix and the camera position),
-// placed by the film viewer's camera controls.
-void PlaceFilmCamera();
-// Prints in-flight message n on the viewer's status line (the viewer's).
-void ShowFilmStatus(uint16_t n);
-
 // The playback state as at program start (tests call it first).
 void ResetFilmState();

@@ -7,6 +7,7 @@
 #include "game/flight/cockpitkeys.h"
 #include "game/flight/controls.h"
 #include "game/flight/filmplay.h"
+#include "game/flight/filmview.h"
 #include "game/flight/flightfile.h"
 #include "game/flight/flightglobals.h"
 #include "game/flight/flightinput.h"

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "game/flight/filmplay.h"
+#include "game/flight/filmview.h"
 #include "game/flight/missionflight.h"
 #include "game/flight/options.h"
 #include "game/flight/targetview.h"
