@@ -15,7 +15,7 @@
 // flies in 320x200, otherwise in 640x480 when the card allows it; /TRAIN
 // flies the mission as the training course (TRAIN is the demo's course) in
 // the first craft type from level LEVEL (1 to 99, 1 by default); /FILM
-// plays the film NAME.CLP of the install directory (DEMO by default) in the
+// plays the film NAME.CLP of the install directory (FILM1 by default) in the
 // film viewer instead, as the film screen of the front end will (320x200
 // unless /640 is given). After the flight it prints the outcome ("mission state N") and the
 // hash of the flight's state at its end ("state hash H", tools/lib/
@@ -61,7 +61,7 @@ struct FlyOptions {
     uint8_t trainingLevel = 0;
     bool film = false;
     bool wide = false;
-    std::string filmName = "DEMO";
+    std::string filmName = "FILM1";
 };
 
 constexpr uint8_t kTrainingCraftCode = 1;

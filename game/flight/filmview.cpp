@@ -264,12 +264,6 @@ void BuildCameraPanel() {
     ViewRedrawFlag = 1;
 }
 
-// Rewinds the film; the capacity counter is drawn again.
-void Rewind() {
-    StartPlayback();
-    FilmShownCapacity = 0xFFFF;
-}
-
 // The film of FilmName into the working files and its first state loaded:
 // false when it is missing or refused.
 bool LoadFilm() { return LoadFilmClip() != 0 && LoadFlightState(kStartSnapshot) != 0; }
@@ -324,7 +318,10 @@ void RunFilmViewer() {
     LoadMissionVoiceBank();
     InitMessageArea();
     BuildCameraPanel();
-    Rewind();
+    if (StartPlayback() == 0) {
+        LeaveAtOnce();
+        return;
+    }
     for (;;) {
         FilmViewer.takeControl = 0;
         RefreshPalette();
@@ -344,7 +341,10 @@ void RunFilmViewer() {
         }
         InitMessageArea();
         BuildCameraPanel();
-        Rewind();
+        if (StartPlayback() == 0) {
+            LeaveAtOnce();
+            return;
+        }
     }
 }
 
@@ -461,8 +461,12 @@ void ApplyFilmInput() {
             break;
         case 'R':
         case 'r':
-            Rewind();
-            ShowFilmStatus(kStatusRewound);
+            if (StartPlayback() != 0) {
+                ShowFilmStatus(kStatusRewound);
+            } else {
+                // The film's start cannot be read again: leave as after Esc.
+                v.exit = 1;
+            }
             break;
         case 'C':
         case 'c':
