@@ -83,7 +83,9 @@ bool AppendGroupsOfByte(uint8_t value) {
         const FlightGroup& group = *GetFlightGroup(groups[i]);
         if (i > 0) AppendGoalText(StringsFileText(i + 1 == groups.size() ? kGoalAndSlot : kGoalSeparatorSlot));
         AppendGoalTarget(FlightGroupObjectType(groups[i]), group.craftCount > 1);
-        AppendGoalText((" " + GroupName(group)).c_str());
+        std::string text = " ";
+        text += GroupName(group);
+        AppendGoalText(text.c_str());
     }
     return groups.size() > 1 || GetFlightGroup(groups[0])->craftCount > 1;
 }
@@ -103,7 +105,11 @@ bool AppendOneGroup(uint8_t value, uint8_t condition) {
         AppendGoalTarget(type, false);
         const bool designated = group->specialCraft >= 0 && group->specialCraft < group->craftCount;
         const char number = designated ? static_cast<char>('1' + group->specialCraft) : '?';
-        AppendGoalText((" " + GroupName(*group) + " " + number).c_str());
+        std::string text = " ";
+        text += GroupName(*group);
+        text += ' ';
+        text += number;
+        AppendGoalText(text.c_str());
         return false;
     }
     const bool plural = group->craftCount > 1;
