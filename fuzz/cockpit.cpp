@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/driver/fuzzdrive.h"
 #include "fuzz/driver/seeds.h"
 #include "game/flight/cockpit.h"
 #include "game/render/vesa.h"
@@ -35,19 +36,8 @@ namespace fs = std::filesystem;
 
 constexpr int kFinished = 123;
 
-struct Env {
-    fs::path root = fs::temp_directory_path() / ("fuzz_cockpit_" + std::to_string(::getpid()));
-    pc::Machine machine{[] {
-        pc::MachineConfig config;
-        config.echoStdout = false;
-        return config;
-    }()};
-    Env() {
-        fs::remove_all(root);
-        fs::create_directories(root / "CP320");
-        machine.dos().mount('C', root.string(), pc::DriveKind::HardDisk);
-    }
-    ~Env() { fs::remove_all(root); }
+struct Env : FuzzDrive {
+    Env() : FuzzDrive("cockpit") { fs::create_directories(root / "CP320"); }
 };
 
 Env& TheEnv() {

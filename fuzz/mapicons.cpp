@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/driver/fuzzdrive.h"
 #include "fuzz/driver/seeds.h"
 #include "game/flight/flightglobals.h"
 #include "game/flight/resources.h"
@@ -33,19 +34,8 @@ constexpr int kFinished = 123;
 constexpr uint8_t kGuard = 0xA5;
 constexpr size_t kGuardBytes = 4096;
 
-struct Env {
-    fs::path root = fs::temp_directory_path() / ("fuzz_mapicons_" + std::to_string(::getpid()));
-    pc::Machine machine{[] {
-        pc::MachineConfig config;
-        config.echoStdout = false;
-        return config;
-    }()};
-    Env() {
-        fs::remove_all(root);
-        fs::create_directories(root / "RESOURCE");
-        machine.dos().mount('C', root.string(), pc::DriveKind::HardDisk);
-    }
-    ~Env() { fs::remove_all(root); }
+struct Env : FuzzDrive {
+    Env() : FuzzDrive("mapicons") { fs::create_directories(root / "RESOURCE"); }
 };
 
 Env& TheEnv() {
