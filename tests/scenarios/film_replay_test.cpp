@@ -6,11 +6,18 @@
 // snapshot block that differ.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "game/flight/filmplay.h"
 #include "game/flight/filmsnap.h"
+#include "game/flight/filmview.h"
+#include "game/flight/flightglobals.h"
+#include "game/flight/flightinput.h"
+#include "game/flight/infopages.h"
 #include "game/front/startenv.h"
 #include "game/sim/objtable.h"
 #include "tests/flight/missionflight_fixture.h"
@@ -24,8 +31,43 @@ struct Made {
     tools::FilmRun run;
 };
 
+// Record k of a film file.
+const uint8_t* ClipRecord(const std::vector<uint8_t>& clip, uint32_t k) {
+    return clip.data() + kFilmHeaderBytes + kFlightSnapshotBytes + size_t{k} * kInputRecordBytes;
+}
+
+// A key of the viewer, as its input pass hands it over.
+void ViewerKey(uint16_t key) {
+    FlightKey = key;
+    ControlButtons = 0;
+    StickTurn = 0;
+    StickPitch = 0;
+    ApplyFilmInput();
+}
+
+std::array<uint8_t, CraftSystemCount> Priorities() {
+    std::array<uint8_t, CraftSystemCount> p{};
+    for (uint16_t i = 0; i < CraftSystemCount; ++i) p[i] = SystemRepairTable[i].priority;
+    return p;
+}
+
 class FilmReplay : public MissionFlightTest {
 protected:
+    // The long demo film (the one past a refill of the input buffer), made.
+    Made LongFilm() {
+        Made m;
+        for (const tools::FilmScript& script : tools::DemoFilmScripts())
+            if (tools::FilmScriptRecords(script).size() > kInputChunkRecords * kInputRecordBytes) m.script = script;
+        EXPECT_FALSE(m.script.name.empty());
+        InProgram([&] {
+            std::string error;
+            ASSERT_TRUE(tools::MakeFilm(m.script, m.clip, m.run, true, error)) << error;
+        });
+        WriteDataFile(m.script.name + ".CLP", m.clip);
+        std::strcpy(FilmName, m.script.name.c_str());
+        return m;
+    }
+
     void InProgram(const std::function<void()>& body) {
         ASSERT_EQ(Fly(kFlightMode320, "mission\\DEMO.QEN",
                       [&] {
@@ -131,6 +173,97 @@ TEST_F(FilmReplay, AFilmOfNRecordsPlaysNFrames) {
         EXPECT_EQ(played.frames, 80u);
         EXPECT_EQ(RecordsPlayed, 80u);
         EXPECT_EQ(FirstDifference(made, played), "");
+    });
+}
+
+// R, pressed after the input buffer's first refill, reads the first chunk
+// again and the film then plays as it did the first time.
+TEST_F(FilmReplay, RestartPastTheFirstRefillRereadsTheFirstChunkAndPlaysTheSameHashes) {
+    const Made m = LongFilm();
+    const uint32_t records = static_cast<uint32_t>((m.clip.size() - kFilmHeaderBytes - kFlightSnapshotBytes) / 8);
+    ASSERT_GT(records, kInputChunkRecords + 200u);
+    InProgram([&] {
+        bool restarted = false;
+        uint32_t restartedAt = 0;
+        tools::FilmRun played;
+        const auto restart = [&](uint32_t frame) {
+            if (restarted || RecordsPlayed < kInputChunkRecords + 100) return false;
+            restarted = true;
+            restartedAt = frame;
+            ViewerKey('r');
+            EXPECT_EQ(RecordsPlayed, 0u);
+            EXPECT_EQ(RecordsInBuffer, 0u);
+            EXPECT_EQ(FilmPlaying, 0);
+            EXPECT_EQ(FilmRecord, FilmInputBuffer);
+            const uint8_t* buffer = FlightGlobals.buffers.inputBuffer;
+            EXPECT_TRUE(std::equal(buffer, buffer + kInputChunkRecords * kInputRecordBytes, ClipRecord(m.clip, 0)))
+                << "the buffer does not hold the first chunk";
+            ViewerKey('p');
+            return true;
+        };
+        ASSERT_TRUE(tools::PlayFilm(false, played, true, restart));
+        ASSERT_TRUE(restarted);
+        EXPECT_GT(restartedAt, m.run.frames / 2);
+        EXPECT_EQ(FirstDifference(m.run, played), "") << "after the restart at frame " << restartedAt;
+        EXPECT_EQ(played.frames, m.run.frames);
+        EXPECT_EQ(RecordsPlayed, records);
+    });
+}
+
+// Each visit to the pages in the long film is read back as its five
+// records: the frame's key and the page it was left on, the targets and
+// the repair priorities the records hold; a visit left at once changes
+// nothing, the damage-control visit a priority, the map visit the target.
+TEST_F(FilmReplay, TheLongFilmsPageVisitsSetWhatTheirRecordsHold) {
+    const Made m = LongFilm();
+    std::vector<const tools::FilmScriptStep*> visits;
+    for (const tools::FilmScriptStep& step : m.script.steps)
+        if (step.visit != tools::FilmPageVisit::None) visits.push_back(&step);
+    const std::vector<uint32_t> at = tools::FilmPageKeyRecords(m.script);
+    ASSERT_EQ(at.size(), visits.size());
+    bool repair = false, target = false;
+    for (const tools::FilmScriptStep* v : visits) {
+        repair = repair || v->visit == tools::FilmPageVisit::RepairFirst;
+        target = target || v->visit == tools::FilmPageVisit::NextTarget;
+    }
+    EXPECT_TRUE(repair && target && visits.size() >= 4);
+
+    InProgram([&] {
+        size_t next = 0;
+        uint16_t targetBefore = 0;
+        std::array<uint8_t, CraftSystemCount> prioritiesBefore{};
+        const auto check = [&](uint32_t) {
+            if (next >= at.size()) return false;
+            if (RecordsPlayed == at[next]) {
+                targetBefore = CurrentTarget;
+                prioritiesBefore = Priorities();
+                EXPECT_EQ(ReadInputRecord(ClipRecord(m.clip, at[next])).key, visits[next]->record.key);
+            } else if (RecordsPlayed > at[next]) {
+                const std::string which = "visit " + std::to_string(next) + " ('" +
+                                          std::string(1, char(visits[next]->record.key)) + "')";
+                EXPECT_EQ(RecordsPlayed, at[next] + 1 + kPageEventRecords) << which;
+                PageEventRecords records{};
+                for (uint32_t k = 0; k < records.size(); ++k)
+                    std::copy_n(ClipRecord(m.clip, at[next] + 1 + k), kInputRecordBytes, records[k].data());
+                const PageEvent e = DecodePageEvent(records, kPageEventRecords);
+                EXPECT_TRUE(PageEventValid(e, kPageEventRecords)) << which;
+                EXPECT_EQ(e.flightKey, visits[next]->record.key) << which;
+                const std::string pages = "gmld";
+                EXPECT_EQ(e.result, static_cast<int16_t>(pages.find(char(e.flightKey)))) << which;
+                EXPECT_EQ(e.currentTarget, CurrentTarget) << which;
+                EXPECT_EQ(e.priorities, Priorities()) << which;
+                const bool moved = visits[next]->visit == tools::FilmPageVisit::NextTarget;
+                const bool reordered = visits[next]->visit == tools::FilmPageVisit::RepairFirst;
+                EXPECT_EQ(CurrentTarget != targetBefore, moved) << which;
+                EXPECT_EQ(Priorities() != prioritiesBefore, reordered) << which;
+                ++next;
+            }
+            return false;
+        };
+        tools::FilmRun played;
+        ASSERT_TRUE(tools::PlayFilm(false, played, false, check));
+        EXPECT_EQ(next, at.size());
+        EXPECT_EQ(played.hashes, m.run.hashes);
     });
 }
 

@@ -1,14 +1,18 @@
 #include "tools/lib/filmgen.h"
 
+#include <array>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 
 #include "game/flight/cockpitkeys.h"
+#include "game/flight/controls.h"
 #include "game/flight/filmsnap.h"
 #include "game/flight/flightfile.h"
 #include "game/flight/flightglobals.h"
+#include "game/flight/goalpages.h"
+#include "game/flight/infopages.h"
 #include "game/flight/missionflight.h"
 #include "game/flight/pilotscore.h"
 #include "game/flight/resources.h"
@@ -57,11 +61,21 @@ void Record(FilmRun& run, uint32_t frame, bool keep) {
 }
 
 // Frames while the film plays, a hash point every kFilmHashInterval frames
-// and after the last one.
-void PlayFrames(FilmRun& run, bool keep) {
+// and after the last one; a hook that rewinds the film starts the points
+// again.
+void PlayFrames(FilmRun& run, bool keep, const FilmFrameHook& hook) {
     Record(run, 0, keep);
     uint32_t frames = 0;
     while (FilmPlaying != 0 && MissionOver == 0) {
+        if (hook) {
+            if (hook(frames)) {
+                run.hashes.clear();
+                run.snapshots.clear();
+                frames = 0;
+                Record(run, 0, keep);
+            }
+            if (FilmPlaying == 0) break;
+        }
         RunFlightFrame();
         ++frames;
         if (frames % kFilmHashInterval == 0 || FilmPlaying == 0) Record(run, frames, keep);
@@ -109,6 +123,76 @@ InputRecord Stick(int16_t turn, int16_t pitch, uint8_t buttons = 0, uint8_t tick
     return r;
 }
 
+// The page each visit's key opens; each of them is left with its own key.
+int16_t VisitedPage(uint16_t key) {
+    switch (key) {
+        case 'g': return kGoalsPage;
+        case 'm': return kMapPage;
+        case 'l': return kLogPage;
+        case 'd': return kDamagePage;
+        default: return -1;
+    }
+}
+
+// What a live visit of `step` would leave now: the event of its five
+// records.
+PageEventRecords VisitEvent(const FilmScriptStep& step) {
+    PageEvent e = CurrentPageEvent(VisitedPage(step.record.key));
+    e.flightKey = step.record.key;
+    if (step.visit == FilmPageVisit::RepairFirst) {
+        // The page opens on the first system of its order; Down, then Enter.
+        std::array<uint8_t, CraftSystemCount> kept{};
+        for (uint16_t i = 0; i < CraftSystemCount; ++i) kept[i] = SystemRepairTable[i].priority;
+        MakeSystemFirst(MoveRepairSelection(RepairPageOrder()[0], 1));
+        for (uint16_t i = 0; i < CraftSystemCount; ++i) {
+            e.priorities[i] = SystemRepairTable[i].priority;
+            SystemRepairTable[i].priority = kept[i];
+        }
+    } else if (step.visit == FilmPageVisit::NextTarget) {
+        // 't' on the map: the next target, when the targeting system works.
+        const CraftState* craft = PlayerCraftState();
+        const uint16_t next = CycleTarget(CurrentTarget, 1);
+        if (craft != nullptr && (craft->primaryWorking & SystemTargeting) != 0 && next != NoObject)
+            e.currentTarget = next;
+    }
+    return EncodePageEvent(e);
+}
+
+struct PendingVisit {
+    uint32_t at = 0;  // the record of the page key
+    const FilmScriptStep* step = nullptr;
+};
+
+std::vector<PendingVisit> PageVisits(const FilmScript& script) {
+    std::vector<PendingVisit> visits;
+    uint32_t at = 0;
+    for (const FilmScriptStep& step : script.steps) {
+        for (uint32_t i = 0; i < step.frames; ++i) {
+            if (step.visit != FilmPageVisit::None) {
+                visits.push_back({at, &step});
+                at += kPageEventRecords;
+            }
+            ++at;
+        }
+    }
+    return visits;
+}
+
+// The five records after record `at` set to `event`: in the film's
+// records, in the spool and, when they lie in the chunk now in the input
+// buffer, there.
+bool PutPageEvent(std::vector<uint8_t>& records, uint32_t at, const PageEventRecords& event) {
+    const uint32_t chunkStart = RecordsPlayed - RecordsInBuffer;
+    uint8_t* buffer = FlightGlobals.buffers.inputBuffer;
+    for (uint32_t k = 0; k < kPageEventRecords; ++k) {
+        const uint32_t index = at + 1 + k;
+        std::memcpy(records.data() + size_t{index} * kInputRecordBytes, event[k].data(), kInputRecordBytes);
+        if (buffer != nullptr && index >= chunkStart && index - chunkStart < kInputChunkRecords)
+            std::memcpy(buffer + size_t{index - chunkStart} * kInputRecordBytes, event[k].data(), kInputRecordBytes);
+    }
+    return WriteSpool(records);
+}
+
 // The simulation's state as at program start, so that the same script
 // always makes the same film: a mission's load does not put back all of it
 // (cached vectors, the type tables' bits, the goal and blink state outlive
@@ -141,9 +225,19 @@ std::vector<uint8_t> FilmScriptRecords(const FilmScript& script) {
     for (const FilmScriptStep& step : script.steps) {
         uint8_t bytes[kInputRecordBytes];
         WriteInputRecord(step.record, bytes);
-        for (uint32_t i = 0; i < step.frames; ++i) out.insert(out.end(), bytes, bytes + kInputRecordBytes);
+        const size_t eventBytes = step.visit != FilmPageVisit::None ? kPageEventRecords * kInputRecordBytes : 0;
+        for (uint32_t i = 0; i < step.frames; ++i) {
+            out.insert(out.end(), bytes, bytes + kInputRecordBytes);
+            out.resize(out.size() + eventBytes, 0);
+        }
     }
     return out;
+}
+
+std::vector<uint32_t> FilmPageKeyRecords(const FilmScript& script) {
+    std::vector<uint32_t> at;
+    for (const PendingVisit& v : PageVisits(script)) at.push_back(v.at);
+    return at;
 }
 
 std::vector<uint8_t> FilmStateBytes() {
@@ -168,6 +262,12 @@ bool MakeFilm(const FilmScript& script, std::vector<uint8_t>& clip, FilmRun& run
         error = "mission name too long";
         return false;
     }
+    for (const FilmScriptStep& step : script.steps) {
+        if (step.visit != FilmPageVisit::None && VisitedPage(step.record.key) < 0) {
+            error = "a page visit on a key that opens no page";
+            return false;
+        }
+    }
     run = FilmRun{};
     FlightDisplay.requestedMode = kFlightMode320;
     std::strcpy(MissionFileName, script.mission.c_str());
@@ -178,14 +278,13 @@ bool MakeFilm(const FilmScript& script, std::vector<uint8_t>& clip, FilmRun& run
     ClearFilmStartState();
 
     // The film's start: the state and the random register at the first frame.
-    const std::vector<uint8_t> records = FilmScriptRecords(script);
+    std::vector<uint8_t> records = FilmScriptRecords(script);
     const uint32_t n = static_cast<uint32_t>(records.size() / kInputRecordBytes);
     clip.clear();
     PutLe(clip, n, 4);
     PutLe(clip, RandomState, 2);
     clip.resize(kFilmHeaderBytes + kFlightSnapshotBytes);
     WriteFlightSnapshot(clip.data() + kFilmHeaderBytes);
-    clip.insert(clip.end(), records.begin(), records.end());
     if (!WriteSpool(records)) {
         error = "input.spl cannot be written";
         LeavePlayback();
@@ -203,18 +302,51 @@ bool MakeFilm(const FilmScript& script, std::vector<uint8_t>& clip, FilmRun& run
     FilmRecord = FilmInputBuffer;
     FilmFastMode = 0;
     FilmPlaying = n != 0 ? 1 : 0;
-    PlayFrames(run, keepSnapshots);
+
+    // Each visit's records are written while its key is the next record
+    // (again at each such frame: frames that skip their input read none),
+    // and the key must have opened the pages: the records after it are then
+    // taken with it.
+    const std::vector<PendingVisit> visits = PageVisits(script);
+    size_t next = 0;
+    const auto writeVisits = [&](uint32_t) {
+        if (!error.empty()) {
+            FilmPlaying = 0;
+            return false;
+        }
+        for (; next < visits.size() && RecordsPlayed > visits[next].at; ++next) {
+            if (RecordsPlayed < visits[next].at + 1 + kPageEventRecords) {
+                error = "the page key at record " + std::to_string(visits[next].at) + " opened no page";
+                FilmPlaying = 0;
+                return false;
+            }
+        }
+        if (next < visits.size() && RecordsPlayed == visits[next].at &&
+            !PutPageEvent(records, visits[next].at, VisitEvent(*visits[next].step))) {
+            error = "input.spl cannot be written";
+            FilmPlaying = 0;
+        }
+        return false;
+    };
+    PlayFrames(run, keepSnapshots, writeVisits);
     const bool ended = MissionOver != 0;
+    const uint32_t played = RecordsPlayed;
     LeavePlayback();
     EndMissionFlight();
+    if (!error.empty()) return false;
     if (ended) {
         error = "the mission ended before the script";
         return false;
     }
+    if (played != n) {
+        error = "the film stopped at record " + std::to_string(played) + " of " + std::to_string(n);
+        return false;
+    }
+    clip.insert(clip.end(), records.begin(), records.end());
     return true;
 }
 
-bool PlayFilm(bool fast, FilmRun& run, bool keepSnapshots) {
+bool PlayFilm(bool fast, FilmRun& run, bool keepSnapshots, const FilmFrameHook& hook) {
     run = FilmRun{};
     StartFilmFlight();
     FilmPlayback = 1;
@@ -225,7 +357,7 @@ bool PlayFilm(bool fast, FilmRun& run, bool keepSnapshots) {
             FilmFastMode = fast ? 1 : 0;
             FilmFastBudget = fast ? FlightTicksPerSecond : 0;
             FilmPlaying = FilmRecordCount != 0 ? 1 : 0;
-            PlayFrames(run, keepSnapshots);
+            PlayFrames(run, keepSnapshots, hook);
             played = true;
         }
     }
@@ -274,7 +406,9 @@ std::vector<FilmScript> DemoFilmScripts() {
 
     // A long one, past a refill of the input buffer: targeting, the
     // frame-skip steps (Alt+T three times, back to every frame drawn), a
-    // detail step (Alt+D), turns and bursts of fire.
+    // detail step (Alt+D), turns and bursts of fire, and visits to the
+    // pages: the goals and the log looked at, a repair priority changed, a
+    // target taken on the map (one visit while frames are skipped).
     FilmScript b;
     b.name = "FILM2";
     b.mission = "mission\\OLDSTYLE.QEN";  // the player's craft may take control
@@ -291,6 +425,12 @@ std::vector<FilmScript> DemoFilmScripts() {
         if (lap == 2 || lap == 3 || lap == 4) b.steps.push_back({Key(kKeyAltT), 1});
         if (lap == 5) b.steps.push_back({Key(kKeyAltD), 1});
         b.steps.push_back({Stick(0, 0), 50});
+        if (lap == 1) b.steps.push_back({Key('g'), 1, FilmPageVisit::LeaveAtOnce});
+        if (lap == 2) b.steps.push_back({Key('d'), 1, FilmPageVisit::RepairFirst});
+        if (lap == 3) b.steps.push_back({Key('m'), 1, FilmPageVisit::NextTarget});
+        if (lap == 6) b.steps.push_back({Key('l'), 1, FilmPageVisit::LeaveAtOnce});
+        if (lap == 6) b.steps.push_back({Stick(0, 0), 10});
+        if (lap == 6) b.steps.push_back({Key('d'), 1, FilmPageVisit::LeaveAtOnce});
     }
     b.steps.push_back({Stick(0, 0), 100});
     films.push_back(b);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,23 @@ namespace tools {
 
 constexpr uint32_t kFilmHashInterval = 32;
 
-// One scripted input, repeated for `frames` frames.
+// A visit to the information pages: the step's key ('g', 'd', 'l' or 'm')
+// opens its page, and the five page-event records that follow it in the
+// film are what the visit leaves, written as the frame that reads the key
+// comes up.
+enum class FilmPageVisit : uint8_t {
+    None,
+    LeaveAtOnce,  // the page left at once with its own key: nothing changed
+    RepairFirst,  // damage control: the second system in the page's order made first
+    NextTarget,   // the tactical map: the next target taken ('t'), then left
+};
+
+// One scripted input, repeated for `frames` frames (each visit to the pages
+// with its five records).
 struct FilmScriptStep {
     InputRecord record;
     uint32_t frames = 1;
+    FilmPageVisit visit = FilmPageVisit::None;
 };
 
 struct FilmScript {
@@ -35,8 +49,11 @@ struct FilmScript {
     std::vector<FilmScriptStep> steps;
 };
 
-// The script's records in frame order.
+// The script's records in frame order; a visit's five page-event records
+// are left 0 until its flight writes them.
 std::vector<uint8_t> FilmScriptRecords(const FilmScript& script);
+// The records of the script's page keys that open a visit, in order.
+std::vector<uint32_t> FilmPageKeyRecords(const FilmScript& script);
 
 struct FilmHashPoint {
     uint32_t frame = 0;
@@ -58,16 +75,23 @@ struct FilmRun {
 std::vector<uint8_t> FilmStateBytes();
 uint64_t FilmStateHash();
 
+// Called before each frame of a flight or a replay with the frames run so
+// far; true when it put the film back to its start (the run's hash points
+// then start again at frame 0).
+using FilmFrameHook = std::function<bool(uint32_t frame)>;
+
 // Flies the script's mission from its start in playback of the script's
 // records: the film file's bytes and the run. False (with `error`) when the
-// mission cannot be flown or ends before the script does.
+// mission cannot be flown, ends before the script does, or a page key opens
+// no page.
 bool MakeFilm(const FilmScript& script, std::vector<uint8_t>& clip, FilmRun& run, bool keepSnapshots,
               std::string& error);
 
 // Plays the film FilmName as the viewer does: a flight started for a film,
 // LoadFilmClip, start.rpy, the model banks, StartPlayback, then frames while
-// the film plays, in fast mode when asked. False when the film is refused.
-bool PlayFilm(bool fast, FilmRun& run, bool keepSnapshots);
+// the film plays, in fast mode when asked, with `hook` before each frame.
+// False when the film is refused.
+bool PlayFilm(bool fast, FilmRun& run, bool keepSnapshots, const FilmFrameHook& hook = {});
 
 // The hash list as text: one line "frame hash" (hash in 16 hex digits) per
 // point; and back (false on a malformed line).
