@@ -28,8 +28,10 @@ BenchFlightMachine& Machine() {
     return m;
 }
 
-// Runs `body` in a program on the demo data set: 7 when it returned.
+// Runs `body` in a program on the demo data set: 7 when it returned. Each
+// program finds the install directory again from its marker.
 int InProgram(const std::function<void()>& body) {
+    ResetStartEnvState();
     return Machine().machine.run([&] {
         pc::Machine::current().dos().selectDrive(2);
         pc::chdir("\\QENDEMO");
@@ -71,46 +73,53 @@ void Replay(benchmark::State& state, bool fast) {
         return;
     }
     uint32_t frames = 0;
+    bool played = false;
     for (auto _ : state) {
         InProgram([&] {
             std::strcpy(FilmName, "TENMIN");
             tools::FilmRun run;
-            tools::PlayFilm(fast, run, false);
+            played = tools::PlayFilm(fast, run, tools::FilmRecording::None);
             frames = run.frames;
         });
     }
+    if (!played || frames != kTenMinutes) state.SkipWithError("the ten-minute film did not play to its end");
     state.counters["frames"] = frames;
 }
 
 void BM_FilmReplayDrawn(benchmark::State& state) { Replay(state, false); }
 void BM_FilmReplayFast(benchmark::State& state) { Replay(state, true); }
 
-void BM_SnapshotWrite(benchmark::State& state) {
+// The snapshot of the demo mission a few seconds into its flight, written
+// (save) or read back (restore) each iteration.
+void Snapshot(benchmark::State& state, bool restore) {
     std::vector<uint8_t> bytes(kFlightSnapshotBytes);
-    for (auto _ : state) {
-        WriteFlightSnapshot(bytes.data());
-        benchmark::DoNotOptimize(bytes.data());
-    }
-}
-
-void BM_SnapshotRead(benchmark::State& state) {
-    std::vector<uint8_t> bytes;
-    InProgram([&] {
+    const int code = InProgram([&] {
         tools::PrepareFlight(kFlightMode320, "DEMO");
         StartMissionFlight();
-        bytes.resize(kFlightSnapshotBytes);
+        for (int k = 0; k < 300 && MissionOver == 0; ++k) RunFlightFrame();
         WriteFlightSnapshot(bytes.data());
-        for (auto _ : state) benchmark::DoNotOptimize(ReadFlightSnapshot(bytes.data(), bytes.size()));
+        for (auto _ : state) {
+            if (restore) {
+                benchmark::DoNotOptimize(ReadFlightSnapshot(bytes.data(), bytes.size()));
+            } else {
+                WriteFlightSnapshot(bytes.data());
+                benchmark::DoNotOptimize(bytes.data());
+            }
+        }
         MissionOver = 1;
         MissionState = kFilmRefusedState;
         EndMissionFlight();
     });
+    if (code != 7) state.SkipWithError("the demo mission cannot be flown");
 }
+
+void BM_SnapshotSave(benchmark::State& state) { Snapshot(state, false); }
+void BM_SnapshotRestore(benchmark::State& state) { Snapshot(state, true); }
 
 BENCHMARK(BM_FilmReplayDrawn)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FilmReplayFast)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SnapshotWrite)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SnapshotRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SnapshotSave)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SnapshotRestore)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -135,17 +135,17 @@ TEST_F(FilmReplay, EveryDemoFilmReplaysItsFlightExactly) {
         for (const Made& m : films) {
             std::strcpy(FilmName, m.script.name.c_str());
             tools::FilmRun played;
-            ASSERT_TRUE(tools::PlayFilm(false, played, true)) << m.script.name;
+            ASSERT_TRUE(tools::PlayFilm(false, played, tools::FilmRecording::Snapshots)) << m.script.name;
             EXPECT_EQ(FirstDifference(m.run, played), "") << m.script.name;
             EXPECT_EQ(played.frames, m.run.frames) << m.script.name;
         }
         for (const Made& m : films) {
             std::strcpy(FilmName, m.script.name.c_str());
             tools::FilmRun fast, again;
-            ASSERT_TRUE(tools::PlayFilm(true, fast, false)) << m.script.name;
+            ASSERT_TRUE(tools::PlayFilm(true, fast, tools::FilmRecording::Hashes)) << m.script.name;
             EXPECT_EQ(FirstDifference(m.run, fast), "") << m.script.name << " in fast mode";
             EXPECT_EQ(fast.hashes.size(), m.run.hashes.size()) << m.script.name << " in fast mode";
-            ASSERT_TRUE(tools::PlayFilm(false, again, false)) << m.script.name;
+            ASSERT_TRUE(tools::PlayFilm(false, again, tools::FilmRecording::Hashes)) << m.script.name;
             EXPECT_EQ(FirstDifference(m.run, again), "") << m.script.name << " played again";
         }
     });
@@ -169,7 +169,7 @@ TEST_F(FilmReplay, AFilmOfNRecordsPlaysNFrames) {
     InProgram([&] {
         std::strcpy(FilmName, "COUNT");
         tools::FilmRun played;
-        ASSERT_TRUE(tools::PlayFilm(false, played, false));
+        ASSERT_TRUE(tools::PlayFilm(false, played, tools::FilmRecording::Hashes));
         EXPECT_EQ(played.frames, 80u);
         EXPECT_EQ(RecordsPlayed, 80u);
         EXPECT_EQ(FirstDifference(made, played), "");
@@ -201,7 +201,7 @@ TEST_F(FilmReplay, RestartPastTheFirstRefillRereadsTheFirstChunkAndPlaysTheSameH
             ViewerKey('p');
             return true;
         };
-        ASSERT_TRUE(tools::PlayFilm(false, played, true, restart));
+        ASSERT_TRUE(tools::PlayFilm(false, played, tools::FilmRecording::Snapshots, restart));
         ASSERT_TRUE(restarted);
         EXPECT_GT(restartedAt, m.run.frames / 2);
         EXPECT_EQ(FirstDifference(m.run, played), "") << "after the restart at frame " << restartedAt;
@@ -261,7 +261,7 @@ TEST_F(FilmReplay, TheLongFilmsPageVisitsSetWhatTheirRecordsHold) {
             return false;
         };
         tools::FilmRun played;
-        ASSERT_TRUE(tools::PlayFilm(false, played, false, check));
+        ASSERT_TRUE(tools::PlayFilm(false, played, tools::FilmRecording::Hashes, check));
         EXPECT_EQ(next, at.size());
         EXPECT_EQ(played.hashes, m.run.hashes);
     });

@@ -54,17 +54,18 @@ uint64_t Fnv1a(const uint8_t* p, size_t n, uint64_t h = 0xCBF29CE484222325ull) {
 constexpr uint32_t kViewBlock = 73;
 constexpr uint32_t kDrawnViewFrom = 10;
 
-void Record(FilmRun& run, uint32_t frame, bool keep) {
+void Record(FilmRun& run, uint32_t frame, FilmRecording recording) {
+    if (recording == FilmRecording::None) return;
     std::vector<uint8_t> state = FilmStateBytes();
     run.hashes.push_back({frame, Fnv1a(state.data(), state.size())});
-    if (keep) run.snapshots.push_back(std::move(state));
+    if (recording == FilmRecording::Snapshots) run.snapshots.push_back(std::move(state));
 }
 
 // Frames while the film plays, a hash point every kFilmHashInterval frames
 // and after the last one; a hook that rewinds the film starts the points
 // again.
-void PlayFrames(FilmRun& run, bool keep, const FilmFrameHook& hook) {
-    Record(run, 0, keep);
+void PlayFrames(FilmRun& run, FilmRecording recording, const FilmFrameHook& hook) {
+    Record(run, 0, recording);
     uint32_t frames = 0;
     while (FilmPlaying != 0 && MissionOver == 0) {
         if (hook) {
@@ -72,13 +73,13 @@ void PlayFrames(FilmRun& run, bool keep, const FilmFrameHook& hook) {
                 run.hashes.clear();
                 run.snapshots.clear();
                 frames = 0;
-                Record(run, 0, keep);
+                Record(run, 0, recording);
             }
             if (FilmPlaying == 0) break;
         }
         RunFlightFrame();
         ++frames;
-        if (frames % kFilmHashInterval == 0 || FilmPlaying == 0) Record(run, frames, keep);
+        if (frames % kFilmHashInterval == 0 || FilmPlaying == 0) Record(run, frames, recording);
     }
     run.frames = frames;
     const ObjectSlot* player = GetObjectSlot(PlayerRefs.slotIndex);
@@ -328,7 +329,7 @@ bool MakeFilm(const FilmScript& script, std::vector<uint8_t>& clip, FilmRun& run
         }
         return false;
     };
-    PlayFrames(run, keepSnapshots, writeVisits);
+    PlayFrames(run, keepSnapshots ? FilmRecording::Snapshots : FilmRecording::Hashes, writeVisits);
     const bool ended = MissionOver != 0;
     const uint32_t played = RecordsPlayed;
     LeavePlayback();
@@ -346,7 +347,7 @@ bool MakeFilm(const FilmScript& script, std::vector<uint8_t>& clip, FilmRun& run
     return true;
 }
 
-bool PlayFilm(bool fast, FilmRun& run, bool keepSnapshots, const FilmFrameHook& hook) {
+bool PlayFilm(bool fast, FilmRun& run, FilmRecording recording, const FilmFrameHook& hook) {
     run = FilmRun{};
     StartFilmFlight();
     FilmPlayback = 1;
@@ -357,7 +358,7 @@ bool PlayFilm(bool fast, FilmRun& run, bool keepSnapshots, const FilmFrameHook& 
             FilmFastMode = fast ? 1 : 0;
             FilmFastBudget = fast ? FlightTicksPerSecond : 0;
             FilmPlaying = FilmRecordCount != 0 ? 1 : 0;
-            PlayFrames(run, keepSnapshots, hook);
+            PlayFrames(run, recording, hook);
             played = true;
         }
     }

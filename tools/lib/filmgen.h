@@ -61,6 +61,10 @@ struct FilmHashPoint {
     bool operator==(const FilmHashPoint&) const = default;
 };
 
+// What a replay keeps: nothing but its frame count (as the viewer plays),
+// the hash points, or the hash points and the snapshots at their frames.
+enum class FilmRecording : uint8_t { None, Hashes, Snapshots };
+
 // What a flight or a replay gave: the hash points, and when kept the
 // snapshots at the same frames.
 struct FilmRun {
@@ -91,7 +95,7 @@ bool MakeFilm(const FilmScript& script, std::vector<uint8_t>& clip, FilmRun& run
 // LoadFilmClip, start.rpy, the model banks, StartPlayback, then frames while
 // the film plays, in fast mode when asked, with `hook` before each frame.
 // False when the film is refused.
-bool PlayFilm(bool fast, FilmRun& run, bool keepSnapshots, const FilmFrameHook& hook = {});
+bool PlayFilm(bool fast, FilmRun& run, FilmRecording recording, const FilmFrameHook& hook = {});
 
 // The hash list as text: one line "frame hash" (hash in 16 hex digits) per
 // point; and back (false on a malformed line).
