@@ -36,12 +36,10 @@ const uint8_t* ClipRecord(const std::vector<uint8_t>& clip, uint32_t k) {
     return clip.data() + kFilmHeaderBytes + kFlightSnapshotBytes + size_t{k} * kInputRecordBytes;
 }
 
-// A key of the viewer, as its input pass hands it over.
+// A key of the viewer, as its input pass hands it over (the stick and the
+// buttons, left from the film's last record, move only the viewer's camera).
 void ViewerKey(uint16_t key) {
     FlightKey = key;
-    ControlButtons = 0;
-    StickTurn = 0;
-    StickPitch = 0;
     ApplyFilmInput();
 }
 
