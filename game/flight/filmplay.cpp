@@ -82,6 +82,8 @@ uint8_t Refuse(FlightFile& clip) {
 
 uint8_t* InputBuffer() { return FlightGlobals.buffers.inputBuffer; }
 
+}  // namespace
+
 void MuteViewerSound() {
     if (FilmSoundRunning == 0) return;
     FilmSavedVolume = static_cast<uint16_t>(KxGetMasterVolume());
@@ -90,7 +92,12 @@ void MuteViewerSound() {
     FilmSoundRunning = 0;
 }
 
-}  // namespace
+void ResumeViewerSound() {
+    if (FilmSoundRunning != 0) return;
+    KxSetMasterVolume(FilmSavedVolume);
+    KxResume();
+    FilmSoundRunning = 1;
+}
 
 bool SeedOnLongCycle(uint16_t seed) {
     if (seed == 0) return false;

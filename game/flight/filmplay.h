@@ -96,6 +96,10 @@ const char* CheckFilmClip(const uint8_t* bytes, size_t size, uint32_t& records, 
 // Whether a random seed lies on the register's long cycle (not 0, not on
 // one of the short ones).
 bool SeedOnLongCycle(uint16_t seed);
+// The viewer's sound: muted and paused (the master volume saved), or
+// resumed at the saved volume; each does nothing when already so.
+void MuteViewerSound();
+void ResumeViewerSound();
 // Ends the run at the film's end: paused, status 62, sound muted.
 void StopPlayback();
 // Fills the input buffer with the next chunk of records from the spool: 1

@@ -96,23 +96,6 @@ Angle16 AddAngle(Angle16 a, int32_t d) { return static_cast<Angle16>(a + d); }
 
 int32_t Difference(int32_t a, int32_t b) { return Wrap32(int64_t{a} - b); }
 
-// ------------------------------------------------------------------ sound
-
-void MuteViewerSound() {
-    if (FilmSoundRunning == 0) return;
-    FilmSavedVolume = static_cast<uint16_t>(KxGetMasterVolume());
-    KxSetMasterVolume(0);
-    KxPause();
-    FilmSoundRunning = 0;
-}
-
-void ResumeViewerSound() {
-    if (FilmSoundRunning != 0) return;
-    KxSetMasterVolume(FilmSavedVolume);
-    KxResume();
-    FilmSoundRunning = 1;
-}
-
 // ------------------------------------------------------------------ panel text
 
 void SelectBox(const PanelBox& box) {
@@ -268,10 +251,31 @@ void BuildCameraPanel() {
 // false when it is missing or refused.
 bool LoadFilm() { return LoadFilmClip() != 0 && LoadFlightState(kStartSnapshot) != 0; }
 
+// The message area, the camera panel and the film rewound to its first
+// frame: false when the film cannot play.
+bool ShowFilmStart() {
+    InitMessageArea();
+    BuildCameraPanel();
+    return StartPlayback() != 0;
+}
+
 void LeaveAtOnce() {
     MissionState = kStateAfterEsc;
     FilmPlaying = 0;
     FilmPlayback = 0;
+}
+
+// Keeps a drawn frame on the screen until `ticks` have passed since the
+// frame's start (`rendered`: the ticks the renderer took meanwhile); the
+// ticks it lasted. A film's frame stays for the ticks it lasted when it was
+// flown, so the film keeps its pace on any machine (a slower one plays it
+// slower), and fast mode, which draws about one frame a second of flight,
+// runs about a minute of flight a second. A still film is drawn as often as
+// the flight draws its frames, at most every 4 ticks.
+int32_t HoldFilmFrame(int32_t rendered, int32_t ticks) {
+    int32_t took = rendered + XTimerTakeTicks();
+    for (; took < ticks; took += XTimerTakeTicks()) pc::idle();
+    return took;
 }
 
 // The live flight from the film's current moment, until MissionOver.
@@ -289,9 +293,7 @@ void FlyOnLive() {
     CockpitView.currentCopy = 0;
     SpeechQueueLength = 0;
     RestorePlayerCockpit();
-    KxSetMasterVolume(FilmSavedVolume);
-    KxResume();
-    FilmSoundRunning = 1;
+    ResumeViewerSound();
     while (MissionOver == 0) RunFlightFrame();
     MuteViewerSound();
     BlackOutPalette();
@@ -314,11 +316,12 @@ void RunFilmViewer() {
         return;
     }
     LoadModelBanks();
-    LoadPlayerCockpit();
+    // The voice bank before the cockpit, as at a mission's start: the
+    // cockpit's banks stay locked from then on, and no handle memory can be
+    // had while one is.
     LoadMissionVoiceBank();
-    InitMessageArea();
-    BuildCameraPanel();
-    if (StartPlayback() == 0) {
+    LoadPlayerCockpit();
+    if (!ShowFilmStart()) {
         LeaveAtOnce();
         return;
     }
@@ -335,13 +338,7 @@ void RunFilmViewer() {
         }
         FlyOnLive();
         FilmPlayback = 1;
-        if (!LoadFilm()) {
-            LeaveAtOnce();
-            return;
-        }
-        InitMessageArea();
-        BuildCameraPanel();
-        if (StartPlayback() == 0) {
+        if (!LoadFilm() || !ShowFilmStart()) {
             LeaveAtOnce();
             return;
         }
@@ -380,7 +377,14 @@ void FilmViewerPass() {
         MuteViewerSound();
     }
     if (FilmPlaying != 0) {
+        const uint16_t pending = PendingTicks;
+        const uint16_t budget = FilmFastBudget;
+        XTimerTakeTicks();
         RunFlightFrame();
+        // Fast mode draws a frame when its budget grew by a second.
+        const bool drawn = FilmFastMode == 0 || static_cast<uint16_t>(FilmFastBudget + FrameTicks) != budget;
+        if (drawn) HoldFilmFrame(int32_t{PendingTicks} - pending, FrameTicks);
+        PendingTicks = pending;
         FilmViewerRecord& v = FilmViewer;
         if (v.followedShown != 0) RefreshStatusWord(FilmCamera.followed, v.followedStatus, kFollowedStatusBox);
         if (v.trackedShown != 0 && FilmCamera.tracked != NoObject)
@@ -392,7 +396,7 @@ void FilmViewerPass() {
         const uint16_t pending = PendingTicks;
         XTimerTakeTicks();
         DrawFlightFrame();
-        const int32_t took = int32_t{PendingTicks} - pending + XTimerTakeTicks();
+        const int32_t took = HoldFilmFrame(int32_t{PendingTicks} - pending, MinFrameTicks);
         PendingTicks = pending;
         FrameTicks = static_cast<uint16_t>(std::clamp<int32_t>(took, 1, 0xFFFF));
         FrameRate = static_cast<uint16_t>(std::max(FlightTicksPerSecond / FrameTicks, 1));
