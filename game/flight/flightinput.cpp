@@ -261,3 +261,15 @@ uint16_t PageButtonReleased(uint16_t previous, uint16_t now) {
     if ((now & 0x0F) != 0) return 0;
     return before == 1 || before == 2 ? before : 0;
 }
+
+uint16_t PollPageInput(uint16_t& previousButtons, bool menuStick) {
+    PollInput();
+    MixControls();
+    if (menuStick) {
+        ApplySmallDeadZone();
+        StickPitch = AsInt16(2 * int32_t{StickPitch});
+    }
+    const uint16_t released = PageButtonReleased(previousButtons, ControlButtons);
+    previousButtons = ControlButtons;
+    return released;
+}

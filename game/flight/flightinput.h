@@ -98,3 +98,7 @@ int16_t IsMousePresent();
 // The button of the pages' "on release" rule: 1 or 2 when the low four
 // button bits were exactly that button and are now 0, else 0.
 uint16_t PageButtonReleased(uint16_t previous, uint16_t now);
+// One poll of a page's input: the devices read and mixed (a menu's stick
+// with the small dead zone and its pitch doubled); the button released
+// since the previous poll, whose buttons `previousButtons` then holds.
+uint16_t PollPageInput(uint16_t& previousButtons, bool menuStick = false);

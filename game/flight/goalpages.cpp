@@ -534,10 +534,7 @@ int16_t RunDamageControl() {
 
     uint16_t previousButtons = ControlButtons;
     for (;;) {
-        PollInput();
-        MixControls();
-        const uint16_t released = PageButtonReleased(previousButtons, ControlButtons);
-        previousButtons = ControlButtons;
+        const uint16_t released = PollPageInput(previousButtons);
         uint8_t next = selected;
         bool first = false;
         switch (FlightKey) {
@@ -631,10 +628,7 @@ int16_t RunListPage(uint8_t startRight) {
 
     uint16_t previousButtons = ControlButtons;
     for (;;) {
-        PollInput();
-        MixControls();
-        const uint16_t released = PageButtonReleased(previousButtons, ControlButtons);
-        previousButtons = ControlButtons;
+        const uint16_t released = PollPageInput(previousButtons);
         const ListPageStep step = ListPageInput(selection, FlightKey, released);
         if (step.result != kPageStay) return step.result;
         if (step.selection == selection) {

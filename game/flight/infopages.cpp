@@ -277,12 +277,7 @@ int16_t RunOrderMenu() {
 
     uint16_t previousButtons = ControlButtons;
     for (;;) {
-        PollInput();
-        MixControls();
-        ApplySmallDeadZone();
-        StickPitch = AsInt16(2 * int32_t{StickPitch});
-        const uint16_t released = PageButtonReleased(previousButtons, ControlButtons);
-        previousButtons = ControlButtons;
+        const uint16_t released = PollPageInput(previousButtons, true);
         const CommandMenuStep step = CommandMenuInput(selection, FlightKey, released);
         if (step.result != kPageStay) {
             if (step.takeKey != 0) FlightKey = CommandMenuKey(MenuText(selection), step.takeKey);

@@ -174,10 +174,7 @@ int16_t RunMessageLog() {
     int16_t result = 0;
     bool leave = false;
     while (!leave) {
-        PollInput();
-        MixControls();
-        const uint16_t released = PageButtonReleased(previousButtons, ControlButtons);
-        previousButtons = ControlButtons;
+        const uint16_t released = PollPageInput(previousButtons);
         int32_t delta = 0;
         switch (FlightKey) {
             case kFlightKeyLeft:

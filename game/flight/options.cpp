@@ -250,12 +250,7 @@ int16_t RunOptionsPage() {
     uint16_t previousButtons = ControlButtons;
     int16_t result = 0;
     while (result == 0) {
-        PollInput();
-        MixControls();
-        ApplySmallDeadZone();
-        StickPitch = AsInt16(StickPitch * 2);
-        const uint16_t released = PageButtonReleased(previousButtons, ControlButtons);
-        previousButtons = ControlButtons;
+        const uint16_t released = PollPageInput(previousButtons, true);
 
         const int before = selected;
         uint8_t& value = working.values[static_cast<size_t>(selected)];
