@@ -76,13 +76,11 @@ constexpr uint16_t kStatusNoControl = 164;
 
 constexpr uint8_t kStateAfterLog = 14;
 constexpr uint8_t kStateAfterEnd = 15;
-constexpr uint8_t kStateAfterEsc = 16;
+constexpr uint8_t kStateAfterEsc = kFilmRefusedState;
 
 // The player's slot is replaced by this while the camera keys cycle, so
 // that the player's craft can be chosen.
 constexpr uint8_t kPlayerHidden = 0xFE;
-
-constexpr const char* kStartSnapshot = "start.rpy";
 
 uint16_t PlayerId() { return PlayerRefs.slotIndex; }
 
@@ -249,7 +247,7 @@ void BuildCameraPanel() {
 
 // The film of FilmName into the working files and its first state loaded:
 // false when it is missing or refused.
-bool LoadFilm() { return LoadFilmClip() != 0 && LoadFlightState(kStartSnapshot) != 0; }
+bool LoadFilm() { return LoadFilmClip() != 0 && LoadFlightState(kStartSnapshotFile) != 0; }
 
 // The message area, the camera panel and the film rewound to its first
 // frame: false when the film cannot play.
