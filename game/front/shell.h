@@ -5,6 +5,7 @@
 // cut-scenes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "lib/platform/xres.h"
@@ -41,6 +42,39 @@ ScreenId GetPreviousScreen();
 // Sets or reads the skip flag.
 void SetSkipFlag();
 int16_t GetSkipFlag();
+
+// The longest paths the openers build, terminator included: a resource
+// path as long as a resource record keeps, an install path with the install
+// directory at its longest (99 characters) and a name of up to 24. A path
+// that does not fit fails the open; nothing is cut short.
+constexpr size_t kResourcePathSize = XRES_PATH_MAX + 1;
+constexpr size_t kInstallPathSize = 128;
+
+// Registers "resource\" + name as a PQD file: its record, or null. A file
+// that cannot be registered is named on standard error
+// ("RESOURCE\NAME.PQD: missing").
+XResFile* OpenResourceFile(const char* name);
+// Opens "resource\" + name with the mode; null when it cannot be opened.
+pc::File* OpenResourceDirFile(const char* name, const char* mode);
+// Switches stream notification off and opens the install directory's file
+// (the install drive, ":\", the install directory, "\", the name) with the
+// mode; null when it cannot be opened or no install drive is known.
+pc::File* OpenInstallFile(const char* name, const char* mode);
+// Switches stream notification back on when the game runs from the CD
+// (install kind 0), then closes the file.
+void CloseInstallFile(pc::File* file);
+// Removes the install directory's file; a failure is ignored.
+void DeleteInstallFile(const char* name);
+
+// Runs the current view's loop and returns the result code.
+int16_t RunScreenLoop();
+
+// The skip keys of cut-scenes, read once a frame. Enter or the second
+// button: the skip flag set, out := skip. Space or the first button: the
+// skip flag set, out := goOn. Otherwise, at the end (atEnd nonzero), out :=
+// goOn without the flag. 1 when an id was stored; 0, storing nothing, while
+// a quit is under way (result code 0), whatever was pressed.
+int16_t CheckSkipInput(ScreenId* out, ScreenId goOn, ScreenId skip, int16_t atEnd);
 
 // Puts the shell pointer back as the program starts (tests call it first).
 void ResetShellState();

@@ -24,6 +24,8 @@
 #include "game/flight/tacmap.h"
 #include "game/flight/targetview.h"
 #include "game/front/hooks.h"
+#include "game/front/libstart.h"
+#include "game/front/msgbox.h"
 #include "game/front/pcx.h"
 #include "game/front/preview.h"
 #include "game/front/shell.h"
@@ -173,6 +175,8 @@ inline void ResetGameState() {
     ResetPcxState();
     ResetHooksState();
     ResetShellState();
+    ResetLibStartState();
+    ResetMessageBoxState();
 }
 
 // The presentation library.
