@@ -133,6 +133,35 @@ TEST_F(BreakHooks, VectorsRestoredExactly) {
     });
 }
 
+// A second install keeps the vectors of the first (the keyboard hook does
+// not chain to itself, which would never end), and a removal without an
+// install leaves the vectors alone.
+TEST_F(BreakHooks, InstalledAndRemovedOnceEach) {
+    pc::Machine m(Quiet());
+    UseScript(m, "10ms key press X\n");
+    keyboardCalls = 0;
+    m.run([&] {
+        pc::setVector(0x09, KeyboardSpy);
+        pc::setVector(0x1B, BreakSpy);
+        pc::setVector(0x23, CtrlCSpy);
+        RestoreBreakVectors();
+        EXPECT_EQ(pc::getVector(0x09), KeyboardSpy);
+        EXPECT_EQ(pc::getVector(0x1B), BreakSpy);
+        EXPECT_EQ(pc::getVector(0x23), CtrlCSpy);
+        HookBreakVectors();
+        HookBreakVectors();
+        EXPECT_EQ(ReadKey(0x16), 0x2D78);
+        EXPECT_GE(keyboardCalls, 1);
+        RestoreBreakVectors();
+        EXPECT_EQ(pc::getVector(0x09), KeyboardSpy);
+        EXPECT_EQ(pc::getVector(0x1B), BreakSpy);
+        EXPECT_EQ(pc::getVector(0x23), CtrlCSpy);
+        RestoreBreakVectors();
+        EXPECT_EQ(pc::getVector(0x09), KeyboardSpy);
+        return 0;
+    });
+}
+
 TEST_F(BreakHooks, BiosHandlersRestored) {
     pc::Machine m(Quiet());
     m.run([&] {
