@@ -1,0 +1,230 @@
+#include "game/front/screenarea.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "lib/platform/xbm.h"
+#include "lib/present/xcanvas.h"
+#include "pc/pc.h"
+
+namespace {
+
+// The rows of the pictures the silhouette spans are read from.
+constexpr int32_t kSourceRowBytes = 320;
+
+// An area in 32 bits, right and bottom exclusive.
+struct Area {
+    int32_t left, top, right, bottom;
+    bool Empty() const { return left >= right || top >= bottom; }
+    Area Cut(const Area& other) const {
+        return Area{std::max(left, other.left), std::max(top, other.top), std::min(right, other.right),
+                    std::min(bottom, other.bottom)};
+    }
+    Area Moved(int32_t dx, int32_t dy) const { return Area{left + dx, top + dy, right + dx, bottom + dy}; }
+    XRect Rect() const {
+        return XRect{static_cast<int16_t>(top), static_cast<int16_t>(left), static_cast<int16_t>(bottom),
+                     static_cast<int16_t>(right)};
+    }
+};
+
+Area FromRect(const XRect& r) { return Area{r.left, r.top, r.right, r.bottom}; }
+
+// The memory bitmap of the save and restore pair and the parts of it and of
+// the canvas that the copy concerns.
+struct ScreenCopy {
+    XBitmap bitmap{};
+    XRect part{};    // inside the bitmap
+    XRect screen{};  // inside the canvas, of the same size
+};
+
+// The rectangle cut to the bitmap and to the canvas's drawing clip, with
+// the offset between the two kept; false when nothing is left.
+bool ClipScreenCopy(XHandle handle, const XRect* rect, int16_t x, int16_t y, int16_t width, int16_t height,
+                    ScreenCopy* copy) {
+    if (handle == 0 || rect == nullptr || width <= 0 || height <= 0) return false;
+    if (XMemHdlIsValid(handle) == 0 || XMemHdlSize(handle) < int32_t{width} * int32_t{height}) return false;
+    XRect clip{};
+    if (XCanvasGetDrawingClip(&clip) == 0) return false;
+    const int32_t dx = int32_t{x} - rect->left, dy = int32_t{y} - rect->top;
+    const Area part = FromRect(*rect).Cut(Area{0, 0, width, height});
+    const Area screen = part.Moved(dx, dy).Cut(FromRect(clip));
+    if (part.Empty() || screen.Empty()) return false;
+    copy->bitmap.data = handle;
+    copy->bitmap.width = width;
+    copy->bitmap.height = height;
+    copy->bitmap.clip = XRect{0, 0, height, width};
+    copy->part = screen.Moved(-dx, -dy).Rect();
+    copy->screen = screen.Rect();
+    return true;
+}
+
+// Both edge tables from the top corner to the bottom corner, going round
+// the corners one way. An edge going down fills the rows it spans (an edge
+// without height, or one going up on a shape that is not convex, fills
+// none); the last row takes the corner where this way first reaches the
+// bottom row.
+void WalkEdges(const XQuad& quad, const int16_t* u, const int16_t* v, int top, int bottom, int step,
+               WarpEdgeTable* table) {
+    const int16_t topY = quad.y[top], bottomY = quad.y[bottom];
+    int last = -1;
+    for (int a = top; a != bottom;) {
+        const int b = (a + step) & 3;
+        if (quad.y[b] > quad.y[a]) {
+            const int32_t row = quad.y[a] - topY;
+            const auto count = static_cast<int16_t>(quad.y[b] - quad.y[a]);
+            FillEdgeTable(table->x + row, count, quad.x[a], quad.x[b]);
+            FillEdgeTable(table->u + row, count, u[a], u[b]);
+            FillEdgeTable(table->v + row, count, v[a], v[b]);
+        }
+        if (last < 0 && quad.y[b] == bottomY) last = b;
+        a = b;
+    }
+    const int32_t row = bottomY - topY;
+    table->x[row] = quad.x[last];
+    table->u[row] = u[last];
+    table->v[row] = v[last];
+}
+
+// Steps a texel coordinate evenly over a span of t pixels: |delta| + 1
+// texels in the direction of delta, the remainder spread by an error term.
+struct TexelStep {
+    int32_t whole;      // signed texels (or bytes) per pixel
+    int32_t extra;      // signed texels (or bytes) of one more step
+    int32_t remainder;  // added to the error per pixel
+    int32_t error;
+
+    // At pixel k of the span (k texel steps taken).
+    TexelStep(int32_t delta, int32_t t, int32_t k, int32_t unit, int32_t* position) {
+        const int32_t direction = delta < 0 ? -1 : 1;
+        const int64_t a = std::abs(delta) + 1;
+        whole = direction * static_cast<int32_t>(a / t) * unit;
+        extra = direction * unit;
+        remainder = static_cast<int32_t>(a % t);
+        error = static_cast<int32_t>((k * a) % t);
+        *position += direction * static_cast<int32_t>((k * a) / t) * unit;
+    }
+    int32_t Next(int32_t t) {
+        error += remainder;
+        if (error < t) return whole;
+        error -= t;
+        return whole + extra;
+    }
+};
+
+}  // namespace
+
+int16_t SaveScreenRect(XHandle bitmap, const XRect* rect, int16_t x, int16_t y, int16_t width, int16_t height) {
+    ScreenCopy copy;
+    if (!ClipScreenCopy(bitmap, rect, x, y, width, height, &copy)) return 0;
+    XCanvasGrabRect(&copy.bitmap, &copy.screen, copy.part.left, copy.part.top);
+    return 1;
+}
+
+int16_t RestoreScreenRect(XHandle bitmap, const XRect* rect, int16_t x, int16_t y, int16_t width, int16_t height) {
+    ScreenCopy copy;
+    if (!ClipScreenCopy(bitmap, rect, x, y, width, height, &copy)) return 0;
+    XCanvasDrawBitmapRect(&copy.bitmap, &copy.part, copy.screen.left, copy.screen.top);
+    return 1;
+}
+
+void FillEdgeTable(int16_t* table, int16_t count, int16_t from, int16_t to) {
+    if (table == nullptr || count <= 0) return;
+    if (from == to) {
+        std::fill(table, table + count, from);
+        return;
+    }
+    const int32_t d = std::abs(int32_t{to} - from), direction = to > from ? 1 : -1;
+    int32_t error = d / 2, value = from;
+    for (int32_t i = 0; i < count; ++i) {
+        table[i] = static_cast<int16_t>(value);
+        error += d;
+        while (error >= count) {
+            value += direction;
+            error -= count;
+        }
+    }
+}
+
+void WarpQuad(const uint8_t* pixels, const XQuad* quad, const XRect* source, int16_t pitch, int16_t height) {
+    (void)height;
+    if (pixels == nullptr || quad == nullptr || source == nullptr) return;
+    uint16_t size = 0;
+    const XHandle scratch = XCanvasGetScratch(&size);
+    if (scratch == 0 || size < kWarpScratchBytes) {
+        pc::eprintf("Error:  Clip buffer too small\n");
+        return;
+    }
+    const int16_t right = static_cast<int16_t>(source->right - 1), bottom = static_cast<int16_t>(source->bottom - 1);
+    const int16_t u[4] = {source->left, right, right, source->left};
+    const int16_t v[4] = {source->top, source->top, bottom, bottom};
+    int top = 0, low = 0;
+    for (int i = 1; i < 4; ++i) {
+        if (quad->y[i] < quad->y[top]) top = i;
+        if (quad->y[i] > quad->y[low]) low = i;
+    }
+    if (quad->y[top] == quad->y[low]) return;
+    const int32_t rows = int32_t{quad->y[low]} - quad->y[top] + 1;
+    if (rows > kWarpRows) return;
+    auto* tables = static_cast<WarpEdgeTable*>(XMemHdlLock(scratch));
+    if (tables == nullptr) return;
+    WalkEdges(*quad, u, v, top, low, 1, &tables[1]);
+    WalkEdges(*quad, u, v, top, low, 3, &tables[0]);
+    int leftTable = 0;
+    for (int32_t r = 0; r < rows; ++r)
+        if (tables[0].x[r] != tables[1].x[r]) {
+            leftTable = tables[1].x[r] < tables[0].x[r] ? 1 : 0;
+            break;
+        }
+    DrawWarpSpans(&tables[leftTable], &tables[1 - leftTable], quad->y[top], static_cast<int16_t>(rows), pixels,
+                  pitch);
+    XMemHdlUnlock(scratch);
+}
+
+void DrawWarpSpans(const WarpEdgeTable* left, const WarpEdgeTable* right, int16_t top, int16_t rows,
+                   const uint8_t* pixels, int16_t pitch) {
+    uint8_t* canvas = XCanvasActivePixels();
+    if (canvas == nullptr || left == nullptr || right == nullptr || pixels == nullptr) return;
+    XRect whole{};
+    XCanvasGetRect(&whole);
+    const int32_t stride = XCanvasActivePitch();
+    rows = std::min(rows, kWarpRows);
+    for (int32_t r = 0; r < rows; ++r) {
+        const int32_t screenY = top + r;
+        const int32_t lx = left->x[r], t = int32_t{right->x[r]} - lx + 1;
+        if (screenY < whole.top || screenY >= whole.bottom || t <= 0) continue;
+        const int32_t first = std::max<int32_t>(0, whole.left - lx);
+        const int32_t last = std::min<int32_t>(t - 1, whole.right - 1 - lx);
+        if (first > last) continue;
+        int32_t texel = int32_t{left->v[r]} * pitch + left->u[r];
+        TexelStep du(int32_t{right->u[r]} - left->u[r], t, first, 1, &texel);
+        TexelStep dv(int32_t{right->v[r]} - left->v[r], t, first, pitch, &texel);
+        uint8_t* out = canvas + screenY * stride + lx;
+        for (int32_t k = first; k <= last; ++k) {
+            const uint8_t value = pixels[texel];
+            if (value != 0) out[k] = value;
+            texel += du.Next(t) + dv.Next(t);
+        }
+    }
+}
+
+void DrawScaledMaskSpan(const uint8_t* source, int16_t sourceX, int16_t sourceY, int16_t step, uint16_t fraction,
+                        int16_t x, int16_t y, int16_t length, int16_t colour) {
+    uint8_t* canvas = XCanvasActivePixels();
+    if (canvas == nullptr || source == nullptr || length <= 0) return;
+    XRect whole{};
+    XCanvasGetRect(&whole);
+    if (y < whole.top || y >= whole.bottom) return;
+    uint8_t* row = canvas + int32_t{y} * XCanvasActivePitch();
+    int32_t from = int32_t{sourceY} * kSourceRowBytes + sourceX;
+    const auto value = static_cast<uint8_t>(colour);
+    uint32_t accumulator = static_cast<uint16_t>(step);
+    for (int32_t k = 0, column = x; k < length; ++k, ++column) {
+        if (source[from] != 0 && column >= whole.left && column < whole.right) row[column] = value;
+        accumulator += fraction;
+        if (accumulator > 0xFFFF) {
+            ++from;
+            accumulator &= 0xFFFF;
+        }
+        from += 1 + step;
+    }
+}
