@@ -26,6 +26,7 @@
 #include "game/front/hooks.h"
 #include "game/front/pcx.h"
 #include "game/front/preview.h"
+#include "game/front/shell.h"
 #include "game/front/startenv.h"
 #include "game/render/backdrop.h"
 #include "game/render/camera.h"
@@ -171,6 +172,7 @@ inline void ResetGameState() {
     ResetStartEnvState();
     ResetPcxState();
     ResetHooksState();
+    ResetShellState();
 }
 
 // The presentation library.
