@@ -26,6 +26,7 @@
 #include "game/front/hooks.h"
 #include "game/front/pcx.h"
 #include "game/front/preview.h"
+#include "game/front/shade.h"
 #include "game/front/shell.h"
 #include "game/front/startenv.h"
 #include "game/render/backdrop.h"
@@ -173,6 +174,7 @@ inline void ResetGameState() {
     ResetPcxState();
     ResetHooksState();
     ResetShellState();
+    ResetShadeState();
 }
 
 // The presentation library.
