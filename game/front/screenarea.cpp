@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
-#include "lib/platform/xbm.h"
 #include "lib/present/xcanvas.h"
 #include "pc/pc.h"
 
@@ -21,20 +21,15 @@ struct Area {
                     std::min(bottom, other.bottom)};
     }
     Area Moved(int32_t dx, int32_t dy) const { return Area{left + dx, top + dy, right + dx, bottom + dy}; }
-    XRect Rect() const {
-        return XRect{static_cast<int16_t>(top), static_cast<int16_t>(left), static_cast<int16_t>(bottom),
-                     static_cast<int16_t>(right)};
-    }
 };
 
 Area FromRect(const XRect& r) { return Area{r.left, r.top, r.right, r.bottom}; }
 
-// The memory bitmap of the save and restore pair and the parts of it and of
-// the canvas that the copy concerns.
+// The part of the memory bitmap and the canvas area of the same size that
+// the save and restore pair copies between.
 struct ScreenCopy {
-    XBitmap bitmap{};
-    XRect part{};    // inside the bitmap
-    XRect screen{};  // inside the canvas, of the same size
+    Area part;    // inside the bitmap
+    Area screen;  // inside the canvas's drawing clip
 };
 
 // The rectangle cut to the bitmap and to the canvas's drawing clip, with
@@ -44,18 +39,33 @@ bool ClipScreenCopy(XHandle handle, const XRect* rect, int16_t x, int16_t y, int
     if (handle == 0 || rect == nullptr || width <= 0 || height <= 0) return false;
     if (XMemHdlIsValid(handle) == 0 || XMemHdlSize(handle) < int32_t{width} * int32_t{height}) return false;
     XRect clip{};
-    if (XCanvasGetDrawingClip(&clip) == 0) return false;
+    if (XCanvasActivePixels() == nullptr || XCanvasGetDrawingClip(&clip) == 0) return false;
     const int32_t dx = int32_t{x} - rect->left, dy = int32_t{y} - rect->top;
     const Area part = FromRect(*rect).Cut(Area{0, 0, width, height});
     const Area screen = part.Moved(dx, dy).Cut(FromRect(clip));
     if (part.Empty() || screen.Empty()) return false;
-    copy->bitmap.data = handle;
-    copy->bitmap.width = width;
-    copy->bitmap.height = height;
-    copy->bitmap.clip = XRect{0, 0, height, width};
-    copy->part = screen.Moved(-dx, -dy).Rect();
-    copy->screen = screen.Rect();
+    copy->part = screen.Moved(-dx, -dy);
+    copy->screen = screen;
     return true;
+}
+
+// Row by row between the locked canvas and the bitmap (rows of `width`
+// bytes); in one piece when both areas are whole rows.
+void CopyScreenRows(XHandle handle, int16_t width, const ScreenCopy& copy, bool toBitmap) {
+    auto* bitmap = static_cast<uint8_t*>(XMemHdlLock(handle));
+    if (bitmap == nullptr) return;
+    uint8_t* canvas = XCanvasActivePixels();
+    const int32_t pitch = XCanvasActivePitch();
+    const int32_t bytes = copy.part.right - copy.part.left, rows = copy.part.bottom - copy.part.top;
+    uint8_t* b = bitmap + copy.part.top * width + copy.part.left;
+    uint8_t* c = canvas + copy.screen.top * pitch + copy.screen.left;
+    if (bytes == width && bytes == pitch) {
+        std::memmove(toBitmap ? b : c, toBitmap ? c : b, size_t(bytes) * size_t(rows));
+    } else {
+        for (int32_t row = 0; row < rows; ++row, b += width, c += pitch)
+            std::memmove(toBitmap ? b : c, toBitmap ? c : b, size_t(bytes));
+    }
+    XMemHdlUnlock(handle);
 }
 
 // Both edge tables from the top corner to the bottom corner, going round
@@ -114,16 +124,16 @@ struct TexelStep {
 }  // namespace
 
 int16_t SaveScreenRect(XHandle bitmap, const XRect* rect, int16_t x, int16_t y, int16_t width, int16_t height) {
-    ScreenCopy copy;
+    ScreenCopy copy{};
     if (!ClipScreenCopy(bitmap, rect, x, y, width, height, &copy)) return 0;
-    XCanvasGrabRect(&copy.bitmap, &copy.screen, copy.part.left, copy.part.top);
+    CopyScreenRows(bitmap, width, copy, true);
     return 1;
 }
 
 int16_t RestoreScreenRect(XHandle bitmap, const XRect* rect, int16_t x, int16_t y, int16_t width, int16_t height) {
-    ScreenCopy copy;
+    ScreenCopy copy{};
     if (!ClipScreenCopy(bitmap, rect, x, y, width, height, &copy)) return 0;
-    XCanvasDrawBitmapRect(&copy.bitmap, &copy.part, copy.screen.left, copy.screen.top);
+    CopyScreenRows(bitmap, width, copy, false);
     return 1;
 }
 

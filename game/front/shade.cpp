@@ -138,15 +138,23 @@ void BuildShadeTable() {
             for (int i = std::min(cycle.low, cycle.high); i <= std::max(cycle.low, cycle.high); ++i) usable[i] = false;
         }
     }
-    int32_t square[XPAL_ENTRIES], step[XPAL_ENTRIES];
-    for (int32_t k = 0; k < XPAL_ENTRIES; ++k) {
-        square[k] = k * k;
-        step[k] = k * kShadeShare / 256;
-    }
+    int32_t step[XPAL_ENTRIES];
+    for (int32_t k = 0; k < XPAL_ENTRIES; ++k) step[k] = k * kShadeShare / 256;
     uint8_t colours[XPAL_ENTRIES][3];
     const XPalette* current = XPalGetCurrent();
     for (int16_t i = 0; i < XPAL_ENTRIES; ++i)
         XPalGetEntry(current, &colours[i][0], &colours[i][1], &colours[i][2], i);
+    // The usable entries in index order, their components side by side.
+    int32_t red[XPAL_ENTRIES], green[XPAL_ENTRIES], blue[XPAL_ENTRIES], index[XPAL_ENTRIES];
+    int32_t count = 0;
+    for (int32_t j = 0; j < XPAL_ENTRIES; ++j) {
+        if (!usable[j]) continue;
+        red[count] = colours[j][0];
+        green[count] = colours[j][1];
+        blue[count] = colours[j][2];
+        index[count++] = j;
+    }
+    int32_t distance[XPAL_ENTRIES];
     for (int32_t i = 0; i < XPAL_ENTRIES; ++i) {
         int32_t moved[3];
         for (int c = 0; c < 3; ++c) {
@@ -155,17 +163,16 @@ void BuildShadeTable() {
                        : value < target[c] ? value + step[target[c] - value]
                                            : value;
         }
-        int32_t best = kShadeReach, nearest = i;
-        for (int32_t j = 0; j < XPAL_ENTRIES; ++j) {
-            if (!usable[j]) continue;
-            const int32_t distance = square[std::abs(moved[0] - colours[j][0])] +
-                                     square[std::abs(moved[1] - colours[j][1])] +
-                                     square[std::abs(moved[2] - colours[j][2])];
-            if (distance < best) {
-                best = distance;
-                nearest = j;
-            }
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t r = moved[0] - red[k], g = moved[1] - green[k], b = moved[2] - blue[k];
+            distance[k] = r * r + g * g + b * b;
         }
+        int32_t best = kShadeReach, nearest = i;
+        for (int32_t k = 0; k < count; ++k)
+            if (distance[k] < best) {
+                best = distance[k];
+                nearest = index[k];
+            }
         shadeTable[i] = static_cast<uint8_t>(nearest);
     }
 }
