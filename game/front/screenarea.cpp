@@ -62,8 +62,11 @@ void CopyScreenRows(XHandle handle, int16_t width, const ScreenCopy& copy, bool 
     if (bytes == width && bytes == pitch) {
         std::memmove(toBitmap ? b : c, toBitmap ? c : b, size_t(bytes) * size_t(rows));
     } else {
-        for (int32_t row = 0; row < rows; ++row, b += width, c += pitch)
-            std::memmove(toBitmap ? b : c, toBitmap ? c : b, size_t(bytes));
+        for (int32_t row = 0; row < rows; ++row) {
+            uint8_t* inBitmap = b + row * width;
+            uint8_t* onCanvas = c + row * pitch;
+            std::memmove(toBitmap ? inBitmap : onCanvas, toBitmap ? onCanvas : inBitmap, size_t(bytes));
+        }
     }
     XMemHdlUnlock(handle);
 }
@@ -157,6 +160,7 @@ void FillEdgeTable(int16_t* table, int16_t count, int16_t from, int16_t to) {
 
 void WarpQuad(const uint8_t* pixels, const XQuad* quad, const XRect* source, int16_t pitch, int16_t height) {
     (void)height;
+    static_assert(2 * sizeof(WarpEdgeTable) <= kWarpScratchBytes);
     if (pixels == nullptr || quad == nullptr || source == nullptr) return;
     uint16_t size = 0;
     const XHandle scratch = XCanvasGetScratch(&size);
@@ -164,6 +168,7 @@ void WarpQuad(const uint8_t* pixels, const XQuad* quad, const XRect* source, int
         pc::eprintf("Error:  Clip buffer too small\n");
         return;
     }
+    if (source->right <= source->left || source->bottom <= source->top) return;
     const int16_t right = static_cast<int16_t>(source->right - 1), bottom = static_cast<int16_t>(source->bottom - 1);
     const int16_t u[4] = {source->left, right, right, source->left};
     const int16_t v[4] = {source->top, source->top, bottom, bottom};

@@ -36,7 +36,8 @@ int16_t RestoreScreenRect(XHandle bitmap, const XRect* rect, int16_t x, int16_t 
 // Draws the source rectangle of a picture (rows of `pitch` bytes) into the
 // quadrilateral on the canvas; the rectangle's corners (left, top),
 // (right - 1, top), (right - 1, bottom - 1), (left, bottom - 1) go to quad
-// corners 0 to 3, and texels of 0 are transparent. `height` is not used.
+// corners 0 to 3, and texels of 0 are transparent (an empty rectangle
+// draws nothing). `height` is not used.
 // The edge tables live in the canvas scratch memory: with less than
 // kWarpScratchBytes of it the console's error stream gets "Error:  Clip
 // buffer too small\n" and nothing is drawn. A shape without height or more
