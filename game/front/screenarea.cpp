@@ -98,29 +98,21 @@ void WalkEdges(const XQuad& quad, const int16_t* u, const int16_t* v, int top, i
     table->v[row] = v[last];
 }
 
-// Steps a texel coordinate evenly over a span of t pixels: |delta| + 1
-// texels in the direction of delta, the remainder spread by an error term.
+// Steps a texel coordinate evenly over a span of t pixels (1..65536):
+// |delta| + 1 texels in the direction of delta, so that pixel k lies
+// floor(k x (|delta| + 1) / t) texels on. The whole steps and the error term
+// that moves one texel more whenever it reaches t are kept as one 32.32
+// fixed-point count: with the step rounded up, its whole part is exactly
+// that floor for every k below t (the rounding adds less than k / 2^32,
+// below 1 / t, and the true fraction is at most (t - 1) / t).
 struct TexelStep {
-    int32_t whole;      // signed texels (or bytes) per pixel
-    int32_t extra;      // signed texels (or bytes) of one more step
-    int32_t remainder;  // added to the error per pixel
-    int32_t error;
+    uint64_t step;
+    int32_t direction;
 
-    // At pixel k of the span (k texel steps taken).
-    TexelStep(int32_t delta, int32_t t, int32_t k, int32_t unit, int32_t* position) {
-        const int32_t direction = delta < 0 ? -1 : 1;
-        const int64_t a = std::abs(delta) + 1;
-        whole = direction * static_cast<int32_t>(a / t) * unit;
-        extra = direction * unit;
-        remainder = static_cast<int32_t>(a % t);
-        error = static_cast<int32_t>((k * a) % t);
-        *position += direction * static_cast<int32_t>((k * a) / t) * unit;
-    }
-    int32_t Next(int32_t t) {
-        error += remainder;
-        if (error < t) return whole;
-        error -= t;
-        return whole + extra;
+    TexelStep(int32_t delta, int32_t t) {
+        const uint64_t a = static_cast<uint64_t>(std::abs(delta)) + 1;
+        step = ((a << 32) + static_cast<uint64_t>(t) - 1) / static_cast<uint64_t>(t);
+        direction = delta < 0 ? -1 : 1;
     }
 };
 
@@ -210,14 +202,16 @@ void DrawWarpSpans(const WarpEdgeTable* left, const WarpEdgeTable* right, int16_
         const int32_t first = std::max<int32_t>(0, whole.left - lx);
         const int32_t last = std::min<int32_t>(t - 1, whole.right - 1 - lx);
         if (first > last) continue;
-        int32_t texel = int32_t{left->v[r]} * pitch + left->u[r];
-        TexelStep du(int32_t{right->u[r]} - left->u[r], t, first, 1, &texel);
-        TexelStep dv(int32_t{right->v[r]} - left->v[r], t, first, pitch, &texel);
+        const uint8_t* start = pixels + int32_t{left->v[r]} * pitch + left->u[r];
+        const TexelStep du(int32_t{right->u[r]} - left->u[r], t);
+        const TexelStep dv(int32_t{right->v[r]} - left->v[r], t);
+        const int32_t rowStep = dv.direction * pitch;
+        uint64_t u = uint64_t(first) * du.step, v = uint64_t(first) * dv.step;
         uint8_t* out = canvas + screenY * stride + lx;
-        for (int32_t k = first; k <= last; ++k) {
-            const uint8_t value = pixels[texel];
-            if (value != 0) out[k] = value;
-            texel += du.Next(t) + dv.Next(t);
+        for (int32_t k = first; k <= last; ++k, u += du.step, v += dv.step) {
+            const uint8_t value =
+                start[du.direction * static_cast<int32_t>(u >> 32) + rowStep * static_cast<int32_t>(v >> 32)];
+            out[k] = value != 0 ? value : out[k];
         }
     }
 }

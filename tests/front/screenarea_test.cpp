@@ -260,6 +260,26 @@ TEST_F(WarpTest, MirroredAndStretchedQuadsMapTexelsExactly) {
         if (x < 50 || x > 81 || y < 60 || y > 71) return kBack;
         return Placed(50, 60)(50 + (x - 50) / 2, y);
     });
+    // One and a half times as wide: pixel k shows texel 2k / 3, exactly on
+    // every third pixel.
+    Warp(Quad(50, 60, 73, 60, 73, 71, 50, 71));
+    ExpectCanvas([&](int x, int y) -> uint8_t {
+        if (x < 50 || x > 73 || y < 60 || y > 71) return kBack;
+        return Placed(50, 60)(50 + 2 * (x - 50) / 3, y);
+    });
+    // 16 texels into 7 pixels: 16 / 7 texels a pixel, the remainder 2
+    // carried until it reaches 7; the mirrored shape steps the other way.
+    const int forwards[7] = {0, 2, 4, 6, 9, 11, 13};
+    Warp(Quad(50, 60, 56, 60, 56, 71, 50, 71));
+    ExpectCanvas([&](int x, int y) -> uint8_t {
+        if (x < 50 || x > 56 || y < 60 || y > 71) return kBack;
+        return Placed(50, 60)(50 + forwards[x - 50], y);
+    });
+    Warp(Quad(56, 60, 50, 60, 50, 71, 56, 71));
+    ExpectCanvas([&](int x, int y) -> uint8_t {
+        if (x < 50 || x > 56 || y < 60 || y > 71) return kBack;
+        return Placed(50, 60)(65 - forwards[x - 50], y);
+    });
 }
 
 TEST_F(WarpTest, AShapeWithoutHeightDrawsNothing) {
