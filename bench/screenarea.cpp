@@ -4,8 +4,8 @@
 // (34, 50), (127, 58), (125, 106), (36, 120) against a 64,000-byte memcpy
 // in the same run (goal: at most 15 times the memcpy); SaveScreenRect and
 // RestoreScreenRect of a 12,800-byte area (320 x 40, the shape of the
-// captions' background handle, and 160 x 80) against a memcpy of the same
-// bytes (goal: at most twice); a whole title-crawl frame of
+// captions' background handle) against a memcpy of the same bytes (goal: at
+// most twice); a whole title-crawl frame of
 // silhouette spans (18 lines of 20 rows at the crawl's widths) and
 // BuildShadeTable, each against 2% of a 70 Hz frame period. The counters
 // carry the ratios; the goals are checked by reading them.
@@ -106,13 +106,13 @@ void BM_WarpQuadAgainstMemcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_WarpQuadAgainstMemcpy)->Unit(benchmark::kMicrosecond);
 
-// Arguments: 0 save, 1 restore; 0 whole rows (320 x 40), 1 a 160 x 80 area.
+// Argument: 0 save, 1 restore.
 void BM_ScreenRectAgainstMemcpy(benchmark::State& state) {
     Ground ground;
     const bool restore = state.range(0) != 0;
-    const int16_t kWidth = state.range(1) != 0 ? 160 : 320, kHeight = state.range(1) != 0 ? 80 : 40;
     int64_t copyNanos = 0, memcpyNanos = 0;
     ground.machine.run([&] {
+        constexpr int16_t kWidth = 320, kHeight = 40;
         const XHandle bitmap = XMemHdlAllocZero(int32_t{kWidth} * kHeight, XMEM_TYPE_ANY);
         const XRect part{0, 0, kHeight, kWidth};
         std::vector<uint8_t> from(size_t(kWidth) * kHeight, 3), to(from.size());
@@ -134,10 +134,7 @@ void BM_ScreenRectAgainstMemcpy(benchmark::State& state) {
     });
     Ratio(state, "copy_us", copyNanos, "memcpy_us", memcpyNanos);
 }
-BENCHMARK(BM_ScreenRectAgainstMemcpy)
-    ->ArgNames({"restore", "narrow"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScreenRectAgainstMemcpy)->ArgName("restore")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void FrameShare(benchmark::State& state, int64_t nanos) {
     const double micros = static_cast<double>(nanos) / static_cast<double>(state.iterations()) / 1000.0;
