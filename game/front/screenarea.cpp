@@ -207,11 +207,11 @@ void DrawWarpSpans(const WarpEdgeTable* left, const WarpEdgeTable* right, int16_
         const TexelStep dv(int32_t{right->v[r]} - left->v[r], t);
         const int32_t rowStep = dv.direction * pitch;
         uint64_t u = uint64_t(first) * du.step, v = uint64_t(first) * dv.step;
-        uint8_t* out = canvas + screenY * stride + lx;
-        for (int32_t k = first; k <= last; ++k, u += du.step, v += dv.step) {
+        uint8_t* out = canvas + screenY * stride;
+        for (int32_t k = first, column = lx + first; k <= last; ++k, ++column, u += du.step, v += dv.step) {
             const uint8_t value =
                 start[du.direction * static_cast<int32_t>(u >> 32) + rowStep * static_cast<int32_t>(v >> 32)];
-            out[k] = value != 0 ? value : out[k];
+            out[column] = value != 0 ? value : out[column];
         }
     }
 }
@@ -223,17 +223,20 @@ void DrawScaledMaskSpan(const uint8_t* source, int16_t sourceX, int16_t sourceY,
     XRect whole{};
     XCanvasGetRect(&whole);
     if (y < whole.top || y >= whole.bottom) return;
-    uint8_t* row = canvas + int32_t{y} * XCanvasActivePitch();
-    int32_t from = int32_t{sourceY} * kSourceRowBytes + sourceX;
+    // Pixel k reads the source k x (1 + step) bytes on, plus one byte for
+    // each time the accumulator has passed 65535 by then.
+    const int32_t first = std::max<int32_t>(0, whole.left - x);
+    const int32_t last = std::min<int32_t>(length - 1, whole.right - 1 - x);
+    if (first > last) return;
+    const uint64_t sum = uint64_t{static_cast<uint16_t>(step)} + uint64_t(first) * fraction;
+    int32_t from = int32_t{sourceY} * kSourceRowBytes + sourceX + first * (1 + step) + static_cast<int32_t>(sum >> 16);
+    uint32_t accumulator = static_cast<uint32_t>(sum & 0xFFFF);
+    uint8_t* out = canvas + int32_t{y} * XCanvasActivePitch();
     const auto value = static_cast<uint8_t>(colour);
-    uint32_t accumulator = static_cast<uint16_t>(step);
-    for (int32_t k = 0, column = x; k < length; ++k, ++column) {
-        if (source[from] != 0 && column >= whole.left && column < whole.right) row[column] = value;
+    for (int32_t k = first, column = x + first; k <= last; ++k, ++column) {
+        out[column] = source[from] != 0 ? value : out[column];
         accumulator += fraction;
-        if (accumulator > 0xFFFF) {
-            ++from;
-            accumulator &= 0xFFFF;
-        }
-        from += 1 + step;
+        from += 1 + step + static_cast<int32_t>(accumulator >> 16);
+        accumulator &= 0xFFFF;
     }
 }

@@ -430,6 +430,21 @@ TEST_F(MaskSpanTest, PixelsOutsideTheCanvasAreLeftOut) {
     EXPECT_EQ(At(canvas, 0, 10), 96);
     EXPECT_EQ(At(canvas, 14, 10), 96);
     EXPECT_EQ(At(canvas, 319, 20), 96);
+
+    // A crawl row cut at the left edge reads the source as it would whole.
+    std::vector<int> sparse;
+    for (int c = 0; c < 320; ++c)
+        if ((c * c + c / 7) % 5 < 2) sparse.push_back(c);  // no period
+    std::vector<int> whole = Span(SourceRow(sparse), 220, 150), cut;
+    for (int c : whole)
+        if (c - 110 >= 0) cut.push_back(c - 110);
+    PaintCanvas([](int, int) { return kBack; });
+    DrawScaledMaskSpan(SourceRow(sparse).data(), 0, 37, Step(220), Fraction(220), -60, 150, 220, 96);
+    const std::vector<uint8_t> after = Canvas();
+    std::vector<int> columns;
+    for (int c = 0; c < kWidth; ++c)
+        if (At(after, c, 150) == 96) columns.push_back(c);
+    EXPECT_EQ(columns, cut);
 }
 
 }  // namespace
