@@ -28,6 +28,7 @@
 #include "game/front/msgbox.h"
 #include "game/front/pcx.h"
 #include "game/front/preview.h"
+#include "game/front/shade.h"
 #include "game/front/shell.h"
 #include "game/front/startenv.h"
 #include "game/render/backdrop.h"
@@ -177,6 +178,7 @@ inline void ResetGameState() {
     ResetShellState();
     ResetLibStartState();
     ResetMessageBoxState();
+    ResetShadeState();
 }
 
 // The presentation library.
