@@ -70,6 +70,8 @@
 #include "game/sound/kxloader.h"
 #include "game/sound/effects.h"
 #include "game/sound/music.h"
+#include "game/sound/musicstate.h"
+#include "game/sound/sndbank.h"
 #include "game/sound/sndstore.h"
 #include "lib/platform/xblit.h"
 #include "lib/platform/xfile.h"
@@ -169,6 +171,8 @@ inline void ResetGameState() {
     ResetGoalPagesState();
     ResetEffectsState();
     ResetMusicState();
+    ResetMusicStatesState();
+    ResetFrontSoundState();
     ResetFlightInput();
     ResetFlightOptions();
     ResetStringsFile();

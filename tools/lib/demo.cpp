@@ -9,6 +9,7 @@
 #include "tools/lib/demo_install.h"
 #include "tools/lib/mapicons.h"
 #include "tools/lib/demo_missions.h"
+#include "tools/lib/demo_frontsound.h"
 #include "tools/lib/demo_present.h"
 #include "tools/lib/demo_sound.h"
 #include "tools/lib/hostfile.h"
@@ -113,6 +114,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteOptions(tree);
     DemoWriteSound(tree);
     DemoWriteFlightSound(tree);
+    DemoWriteFrontSound(tree);
 }
 
 void DemoPrintSummary(const DemoTree& tree, std::ostream& out) {
