@@ -42,13 +42,21 @@ std::vector<uint8_t> EffectBytes(const std::string& name) {
     throw std::runtime_error("no sound for the front-end effect " + name);
 }
 
+// The distinct effects from..to - 1 in a bank.
+PqdContainer EffectsBank(size_t from, size_t to) {
+    const std::vector<std::string> names = DistinctEffects();
+    PqdContainer bank;
+    for (size_t i = from; i < to; ++i) PqdAdd(bank, "VOIC", names[i], EffectBytes(names[i]));
+    return bank;
+}
+
 }  // namespace
 
 const char* const kDemoFrontSpeech[3] = {"speech-1", "speech-2", "speech-3"};
 
 std::vector<std::string> DemoFrontMusicNames() {
     std::vector<std::string> names;
-    for (int i = 1; i < kMusicNameCount; ++i) {
+    for (int i = 1; i < kFrontMusicNameCount; ++i) {
         std::string name = MusicNames[i];
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         names.push_back(name);
@@ -65,20 +73,22 @@ PqdContainer DemoFrontMusicBank() {
     return made;
 }
 
+// The banks are made once per program (the same bytes every time).
 PqdContainer DemoFrontEffectsBank(bool second) {
-    const std::vector<std::string> names = DistinctEffects();
-    PqdContainer bank;
-    for (size_t i = second ? kEffectsInFirstBank : 0; i < (second ? names.size() : kEffectsInFirstBank); ++i)
-        PqdAdd(bank, "VOIC", names[i], EffectBytes(names[i]));
-    return bank;
+    static const PqdContainer made[2] = {EffectsBank(0, kEffectsInFirstBank),
+                                         EffectsBank(kEffectsInFirstBank, DistinctEffects().size())};
+    return made[second ? 1 : 0];
 }
 
 PqdContainer DemoFrontSpeechBank() {
-    PqdContainer bank;
-    const int syllables[3] = {6, 4, 8};
-    for (int i = 0; i < 3; ++i)
-        PqdAdd(bank, "VOIC", kDemoFrontSpeech[i], SynthSpeechVoc(600 + static_cast<uint32_t>(i), syllables[i]));
-    return bank;
+    static const PqdContainer made = [] {
+        PqdContainer bank;
+        const int syllables[3] = {6, 4, 8};
+        for (int i = 0; i < 3; ++i)
+            PqdAdd(bank, "VOIC", kDemoFrontSpeech[i], SynthSpeechVoc(600 + static_cast<uint32_t>(i), syllables[i]));
+        return bank;
+    }();
+    return made;
 }
 
 FilmBlock DemoFrontSpeechBlock(const char* clip, uint16_t frame) {
