@@ -30,7 +30,7 @@ constexpr MusicStateRecord Steady(int16_t name, MusicTransition leave, MusicTran
 
 }  // namespace
 
-const char MusicNames[kMusicNameCount][kMusicNameSize] = {
+const char MusicNames[kFrontMusicNameCount][kFrontMusicNameSize] = {
     "",         "drone",    "POINK",    "title",    "tocity",   "battle",   "stately",  "bridge",
     "briefmap", "secret",   "launch",   "awe",      "register", "mainmen",  "sovrank",  "phew",
     "trainpod", "fightpod", "evilmonk", "fightmap", "medals",   "qenshow",  "vumbspy",  "vumbtalk",
@@ -252,7 +252,7 @@ MusicStateRecord& RecordOf(int16_t state) {
     return state >= 0 && state <= kMostMusicState ? MusicStates[state] : MusicStates[0];
 }
 
-const char* NameOf(int16_t name) { return name > 0 && name < kMusicNameCount ? MusicNames[name] : ""; }
+const char* NameOf(int16_t name) { return name > 0 && name < kFrontMusicNameCount ? MusicNames[name] : ""; }
 
 // The handle of a sequence about to be changed to: the playing one of that
 // name when `shared` (no new reference), else a fresh reference.

@@ -26,14 +26,14 @@ struct XSoundObject;
 constexpr int16_t kMusicStateCount = 23;  // records 0 (none) to 22
 constexpr int16_t kMostMusicState = 22;   // above: a stop state
 constexpr int16_t kMusicOverrideModes = 27;
-constexpr int kMusicNameCount = 39;  // 0: no sequence
-constexpr int kMusicNameSize = 9;
+constexpr int kFrontMusicNameCount = 39;  // 0: no sequence
+constexpr int kFrontMusicNameSize = 9;
 constexpr int kMusicStateSlots = 9;
 constexpr int kMusicOverrideSlot = 7;  // slots 7 and 8 lead into override modes
 constexpr int kScreenMusicCueRows = 160;
 
 // The sequences by name index (GMID resource names; 0 is "").
-extern const char MusicNames[kMusicNameCount][kMusicNameSize];
+extern const char MusicNames[kFrontMusicNameCount][kFrontMusicNameSize];
 
 // A music state: its sequence and the transitions to the other states
 // (slots 0..6, target = that state; the first slot with target 0 ends the

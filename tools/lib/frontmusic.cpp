@@ -108,7 +108,8 @@ struct Piece {
         // Counter line on the off-beats in the body and section B.
         if (texture == Texture::Body || texture == Texture::SectionB)
             for (uint32_t b = 0; b < beats; ++b)
-                KxSeqNote(c, t + b * beat + beat / 2, 3, Pitch(chord + 2 * static_cast<int>(b % 3), 2), 60, beat / 2 - 6);
+                KxSeqNote(c, t + b * beat + beat / 2, 3, Pitch(chord + 2 * static_cast<int>(b % 3), 2), 60,
+                          beat / 2 - 6);
         if (!drums) {
             KxSeqNote(c, t + beat, 4, Pitch(chord + 7, 3), 44, beat);  // a soft bell instead
             return;
