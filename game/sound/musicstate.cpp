@@ -240,7 +240,7 @@ namespace {
 
 struct Controller {
     int16_t state = 0;
-    int16_t override = 0;
+    int16_t mode = 0;  // the override mode
     int16_t cue = -1;
     ScreenMusicRun run = {-1, -1};
 };
@@ -287,7 +287,7 @@ ScreenMusicRun FindScreenMusicCues(ScreenId screen) {
 
 void InitMusicStates() {
     music.state = 0;
-    music.override = 0;
+    music.mode = 0;
     music.cue = -1;
 }
 
@@ -309,7 +309,7 @@ int16_t SetMusicState(int16_t state) {
         music.state = state;
         return music.state;
     }
-    if (music.override != 0 || music.state > kMostMusicState) {
+    if (music.mode != 0 || music.state > kMostMusicState) {
         music.state = state;
         return music.state;
     }
@@ -333,20 +333,20 @@ int16_t SetMusicState(int16_t state) {
 }
 
 int16_t SetMusicOverride(int16_t mode) {
-    if (mode == -1 || mode == music.override) return music.override;
+    if (mode == -1 || mode == music.mode) return music.mode;
     if (mode != 0) {
-        music.override = mode;
+        music.mode = mode;
         music.cue = -1;
         GotoMusicCue(0);
-        return music.override;
+        return music.mode;
     }
     bool restart = false;
     if (music.cue < 0) {
         KxDebugPrint("CUE ERR!...");
         restart = true;
     } else {
-        const MusicCueList list = GetOverrideCueList(music.override);
-        if (list.cues == nullptr) return music.override;
+        const MusicCueList list = GetOverrideCueList(music.mode);
+        if (list.cues == nullptr) return music.mode;
         KxDebugPrint("Auto set state %lx...", music.state);
         MusicCue& cue = list.cues[music.cue < list.count ? music.cue : list.count - 1];
         if (cue.transition.target == 0) {
@@ -354,13 +354,11 @@ int16_t SetMusicOverride(int16_t mode) {
             restart = true;
         } else {
             MusicStateRecord& record = RecordOf(music.state);
-            record.sequence = 0;
-            if (record.name == cue.name) record.sequence = KxFindSound(NameOf(cue.name));
-            if (record.sequence == 0) record.sequence = KxLoadSound(NameOf(record.name));
+            record.sequence = TakeSequence(record.name, record.name == cue.name);
             PerformMusicTransition(cue.transition, cue.sequence, record.sequence);
         }
     }
-    music.override = 0;
+    music.mode = 0;
     music.cue = -1;
     if (restart && music.state != 0) {
         KxStopAllSounds();
@@ -372,33 +370,33 @@ int16_t SetMusicOverride(int16_t mode) {
 }
 
 int16_t GotoMusicCue(int16_t k) {
-    if (k == -1 || music.override == 0) return music.cue;
+    if (k == -1 || music.mode == 0) return music.cue;
     if (k == music.cue) {
         if (music.cue != 0) KxDebugPrint("ERR: redundant Cue Point!...");
         return music.cue;
     }
-    const MusicCueList list = GetOverrideCueList(music.override);
+    const MusicCueList list = GetOverrideCueList(music.mode);
     if (list.cues == nullptr) return music.cue;
     if (k < 0 || k >= list.count) {
         KxDebugPrint("GET SEQ ERR! no cue %lx...", k);
         return music.cue;
     }
 
-    MusicTransition transition;
+    MusicTransition transition{};
     intptr_t old = 0;
     if (k == 0) {
         KxDebugPrint("Trans from state %lx...", music.state);
         const MusicStateRecord& record = RecordOf(music.state);
         const MusicTransition* slot = nullptr;
-        if (record.slots[kMusicOverrideSlot].target == music.override) slot = &record.slots[kMusicOverrideSlot];
+        if (record.slots[kMusicOverrideSlot].target == music.mode) slot = &record.slots[kMusicOverrideSlot];
         else if (record.slots[kMusicOverrideSlot].target != 0 &&
-                 record.slots[kMusicOverrideSlot + 1].target == music.override)
+                 record.slots[kMusicOverrideSlot + 1].target == music.mode)
             slot = &record.slots[kMusicOverrideSlot + 1];
         if (slot != nullptr) {
             transition = *slot;
             old = record.sequence;
         } else {
-            const bool resetsHook = music.override == 9 || music.override == 10;
+            const bool resetsHook = music.mode == 9 || music.mode == 10;
             transition = MusicStates[0].slots[kMusicOverrideSlot + (resetsHook ? 1 : 0)];
         }
     } else {
