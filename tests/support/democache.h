@@ -53,4 +53,9 @@ inline void Write(const std::string& kind, tools::DemoTree& tree, const std::fun
     fs::copy(found->second / "d", tree.d, options);
 }
 
+// The whole data set as mkdemo writes it (without the films).
+inline void Build(tools::DemoTree& tree) {
+    Write("all", tree, [](tools::DemoTree& t) { tools::DemoBuild(t); });
+}
+
 }  // namespace demo_cache
