@@ -287,6 +287,10 @@ const uint8_t* GetMusicCacheData(int32_t index) {
     return nullptr;
 }
 
+int32_t GetMusicCacheSize(int32_t index) {
+    return GetMusicCacheData(index) != nullptr ? store.resources[index].size : 0;
+}
+
 // ------------------------------------------------------------------ sound slots
 
 void EmptySoundSlot(int32_t slot) {
