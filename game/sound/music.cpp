@@ -498,7 +498,9 @@ int16_t MusicStingPriority(int16_t sting) {
 
 int MusicSegmentCount() { return kSegments.count; }
 
-const char* MusicSegmentName(int index) { return index >= 0 && index < kSegments.count ? kSegments.names[index] : nullptr; }
+const char* MusicSegmentName(int index) {
+    return index >= 0 && index < kSegments.count ? kSegments.names[index] : nullptr;
+}
 
 uint16_t MusicPartMask(int16_t mood, int16_t intensity) {
     if ((mood != 1 && mood != 2) || intensity < 0 || intensity > kMostMusicIntensity) return 0;
