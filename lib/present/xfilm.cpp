@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "lib/platform/lebytes.h"
 #include "lib/platform/xfile.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmemptr.h"
@@ -211,21 +212,11 @@ bool CreateObject(uint32_t type, const char* name, void** object) {
 // ------------------------------------------------------------------ the block table
 
 XHandle TableGet(const XFilm* film, int16_t index) {
-    if (film->blocks == 0 || index < 0 || index >= film->blockCount) return 0;
-    const auto* table = static_cast<const uint8_t*>(XMemHdlLock(film->blocks));
-    if (table == nullptr) return 0;
-    const auto h = static_cast<XHandle>(table[2 * index] | (table[2 * index + 1] << 8));
-    XMemHdlUnlock(film->blocks);
-    return h;
+    return index < film->blockCount ? XMemHdlTableGet(film->blocks, index) : 0;
 }
 
 void TableSet(XFilm* film, int16_t index, XHandle h) {
-    if (film->blocks == 0 || index < 0 || index >= film->blockCount) return;
-    auto* table = static_cast<uint8_t*>(XMemHdlLock(film->blocks));
-    if (table == nullptr) return;
-    table[2 * index] = static_cast<uint8_t>(h & 0xFF);
-    table[2 * index + 1] = static_cast<uint8_t>(h >> 8);
-    XMemHdlUnlock(film->blocks);
+    if (index < film->blockCount) XMemHdlTableSet(film->blocks, index, h);
 }
 
 // A block's handle locked for a scope.
@@ -246,9 +237,6 @@ private:
 
 // ------------------------------------------------------------------ records in a stream
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-int16_t I16(const uint8_t* p) { return static_cast<int16_t>(U16(p)); }
-
 // The record at the read position, or none past the stream.
 const uint8_t* Record(const XFilmBlock* block, const uint8_t* stream) {
     if (block->position + kRecordHeader > block->length) return nullptr;
@@ -259,7 +247,7 @@ const uint8_t* Record(const XFilmBlock* block, const uint8_t* stream) {
 struct Args {
     const uint8_t* record;
     uint16_t size;
-    int16_t Int(int at) const { return at + 2 <= size ? I16(record + at) : 0; }
+    int16_t Int(int at) const { return at + 2 <= size ? LeI16(record + at) : 0; }
     uint8_t Byte(int at) const { return at + 1 <= size ? record[at] : 0; }
 };
 
@@ -269,7 +257,7 @@ struct Args {
 bool StreamOk(uint16_t kind, const uint8_t* stream, int32_t length) {
     int32_t at = 0;
     while (length - at >= kRecordHeader) {
-        const uint16_t size = U16(stream + at), opcode = U16(stream + at + 2);
+        const uint16_t size = LeU16(stream + at), opcode = LeU16(stream + at + 2);
         if (size < kRecordHeader || size > length - at || size < XFilmRecordBytes(kind, opcode)) return false;
         if (opcode == XFILM_OP_END) return true;
         at += size;
@@ -397,9 +385,9 @@ void RunCommands(const XFilm* film, XFilmBlock* block, const uint8_t* stream, Ex
         XFilmSkipCommand(block, stream);
         if (XFilmAtMarkerOrEnd(block, stream) != 0) return;
         const uint8_t* record = Record(block, stream);
-        const uint16_t size = U16(record);
+        const uint16_t size = LeU16(record);
         const Args args{record, size};
-        execute(args, U16(record + 2));
+        execute(args, LeU16(record + 2));
     }
 }
 
@@ -986,21 +974,21 @@ int16_t XFilmAtFrame(const XFilm* film, const XFilmBlock* block, const uint8_t* 
     if (film == nullptr || block == nullptr || stream == nullptr) return 0;
     if (block->position + 6 > block->length) return 0;
     const uint8_t* record = stream + block->position;
-    return U16(record + 2) == XFILM_OP_FRAME && U16(record + 4) == film->frame ? 1 : 0;
+    return LeU16(record + 2) == XFILM_OP_FRAME && LeU16(record + 4) == film->frame ? 1 : 0;
 }
 
 int16_t XFilmAtMarkerOrEnd(const XFilmBlock* block, const uint8_t* stream) {
     if (block == nullptr || stream == nullptr) return 1;
     const uint8_t* record = Record(block, stream);
     if (record == nullptr) return 1;
-    const uint16_t opcode = U16(record + 2);
+    const uint16_t opcode = LeU16(record + 2);
     return opcode == XFILM_OP_FRAME || opcode == XFILM_OP_END ? 1 : 0;
 }
 
 void XFilmSkipCommand(XFilmBlock* block, const uint8_t* stream) {
     if (block == nullptr || stream == nullptr) return;
     const uint8_t* record = Record(block, stream);
-    const uint16_t size = record != nullptr ? U16(record) : 0;
+    const uint16_t size = record != nullptr ? LeU16(record) : 0;
     // A record that cannot be stepped over ends the stream.
     if (size < kRecordHeader || block->position + size > block->length)
         block->position = block->length;
