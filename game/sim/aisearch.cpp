@@ -263,7 +263,7 @@ uint8_t TargetNotCrowded(uint16_t id) {
 uint16_t NearestToMount(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2, uint8_t value2) {
     const TargetSelection selection{kind1, value1, join, kind2, value2};
     const WorldVec& q = AiContext.searchPoint;
-    auto fromPoint = [&q](const WorldVec& p) {
+    auto fromPoint = [&](const WorldVec& p) {
         return ApproxVectorDistance(int64_t{p.x} - q.x, int64_t{p.y} - q.y, int64_t{p.z} - q.z);
     };
     Nearest nearest;
