@@ -24,8 +24,12 @@
 #include "game/flight/tacmap.h"
 #include "game/flight/targetview.h"
 #include "game/front/hooks.h"
+#include "game/front/libstart.h"
+#include "game/front/msgbox.h"
 #include "game/front/pcx.h"
 #include "game/front/preview.h"
+#include "game/front/shade.h"
+#include "game/front/shell.h"
 #include "game/front/startenv.h"
 #include "game/render/backdrop.h"
 #include "game/render/camera.h"
@@ -171,6 +175,10 @@ inline void ResetGameState() {
     ResetStartEnvState();
     ResetPcxState();
     ResetHooksState();
+    ResetShellState();
+    ResetLibStartState();
+    ResetMessageBoxState();
+    ResetShadeState();
 }
 
 // The presentation library.
