@@ -1,10 +1,10 @@
 #include "game/flight/pilot.h"
 
 #include <cstring>
-#include <string>
 #include <type_traits>
 
 #include "game/flight/flightfile.h"
+#include "game/flight/safesave.h"
 #include "game/sim/recordio.h"
 
 uint8_t PilotFileBuffer[kPilotFileSize] = {};
@@ -59,14 +59,6 @@ constexpr void Layout(V& v, R& r) requires std::is_same_v<std::remove_const_t<R>
 constexpr auto kLayout = [](auto& v, auto& record) { Layout(v, record); };
 static_assert(StoredSizeOf<PilotRecord>(kLayout) == kPilotRecordSize);
 
-// The name with its extension replaced ("DEMO.kpl" -> "DEMO.NEW").
-std::string SiblingName(const char* name, const char* extension) {
-    std::string stem = name;
-    const size_t dot = stem.rfind('.');
-    if (dot != std::string::npos) stem.resize(dot);
-    return stem + extension;
-}
-
 // One copy of the pilot file into the buffer. A copy that is there but
 // cannot be opened, or is shorter than both records, is damaged; it is
 // read without the disc retry's box, which a short file would only raise.
@@ -107,47 +99,19 @@ bool ReadRecord(const uint8_t* in, size_t size, PilotRecord& record) { return Re
 
 PilotFileState ReadPilotFileState(const char* name) {
     if (name == nullptr || name[0] == 0) return PilotFileState::Missing;
+    FinishInterruptedSave(name, kPilotFileSize);
     const PilotFileState state = ReadCopy(name);
     if (state != PilotFileState::Missing) return state;
-    // No .KPL: a write stopped between moving the old file away and putting
-    // the new one in its place. A complete .NEW is the newer copy; a short
-    // one never replaced anything.
-    if (ReadCopy(SiblingName(name, ".NEW").c_str()) == PilotFileState::Read) return PilotFileState::Read;
-    return ReadCopy(SiblingName(name, ".OLD").c_str());
+    // Still no .KPL: the disk refused to finish a save that stopped between
+    // its renames. A whole .NEW is the newer copy; a short one never
+    // replaced anything.
+    if (ReadCopy(SaveCopyName(name, ".NEW").c_str()) == PilotFileState::Read) return PilotFileState::Read;
+    return ReadCopy(SaveCopyName(name, ".OLD").c_str());
 }
 
 int16_t ReadPilotFile(const char* name) { return ReadPilotFileState(name) == PilotFileState::Read ? 1 : 0; }
 
-int16_t WritePilotFile(const char* name) {
-    if (name == nullptr || name[0] == 0) return 0;
-    const std::string fresh = SiblingName(name, ".NEW");
-    const std::string old = SiblingName(name, ".OLD");
-
-    FlightFile file;
-    if (OpenFlightInstallFile(file, fresh.c_str(), "wb", 0) == 0) return 0;
-    bool written = WriteFileChecked(file, PilotFileBuffer, kPilotRecordSize, 2) == 2;
-    if (CloseFileChecked(file) != 0) written = false;
-    const int16_t there = written ? FlightInstallFileThere(name) : -1;
-    if (there < 0) {
-        DeleteFlightInstallFile(fresh.c_str());
-        return 0;
-    }
-    if (there == 1) {
-        // An .OLD still there is older than the .KPL.
-        DeleteFlightInstallFile(old.c_str());
-        if (RenameFlightInstallFile(name, old.c_str()) == 0) {
-            DeleteFlightInstallFile(fresh.c_str());
-            return 0;
-        }
-    }
-    if (RenameFlightInstallFile(fresh.c_str(), name) == 0) {
-        if (there == 1) RenameFlightInstallFile(old.c_str(), name);
-        DeleteFlightInstallFile(fresh.c_str());
-        return 0;
-    }
-    if (there == 1) DeleteFlightInstallFile(old.c_str());
-    return 1;
-}
+int16_t WritePilotFile(const char* name) { return SaveInstallFile(name, PilotFileBuffer, kPilotFileSize); }
 
 void ResetPilotFileState() {
     std::memset(PilotFileBuffer, 0, sizeof(PilotFileBuffer));

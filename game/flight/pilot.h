@@ -5,12 +5,12 @@
 // end's backup copy. The flight reads both into PilotFileBuffer, changes
 // only the first and writes both back.
 //
-// Writing keeps one complete copy on the disk at every moment: both records
-// go to "<pilot>.NEW" (every write and the close checked), the old file is
-// renamed to "<pilot>.OLD", .NEW to .KPL, and .OLD is removed. A reader that
-// finds no .KPL takes a complete .NEW (written in full before the old file
-// was moved), else the .OLD. A file shorter than both records is damaged:
-// it is read without the disc retry and never written over.
+// Writing is the crash-safe save of game/flight/safesave.h: the records go
+// to "<pilot>.NEW", which takes the place of the .KPL by two renames, and a
+// save that stopped between them is finished before the file is read or
+// written again. A reader whose disk refuses to finish it takes a whole .NEW,
+// else the .OLD. A file shorter than both records is damaged: it is read
+// without the disc retry and never written over.
 #pragma once
 
 #include <cstddef>
