@@ -15,10 +15,15 @@ constexpr uint8_t kScanC = 0x2E;
 pc::Handler savedKeyboard = nullptr;
 pc::Handler savedCtrlBreak = nullptr;
 pc::Handler savedCtrlC = nullptr;
+// A second install would save our own handlers as the previous ones (the
+// keyboard hook would chain to itself), so the hooks go in and out once.
+bool hooked = false;
 
 }  // namespace
 
 void HookBreakVectors() {
+    if (hooked) return;
+    hooked = true;
     savedKeyboard = pc::getVector(kKeyboardVector);
     savedCtrlBreak = pc::getVector(kCtrlBreakVector);
     savedCtrlC = pc::getVector(kCtrlCVector);
@@ -28,6 +33,8 @@ void HookBreakVectors() {
 }
 
 void RestoreBreakVectors() {
+    if (!hooked) return;
+    hooked = false;
     pc::setVector(kKeyboardVector, savedKeyboard);
     pc::setVector(kCtrlBreakVector, savedCtrlBreak);
     pc::setVector(kCtrlCVector, savedCtrlC);
@@ -50,4 +57,5 @@ void ResetHooksState() {
     savedKeyboard = nullptr;
     savedCtrlBreak = nullptr;
     savedCtrlC = nullptr;
+    hooked = false;
 }

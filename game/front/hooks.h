@@ -7,9 +7,10 @@
 #include "pc/pc.h"
 
 // Saves the vectors of 09h, 1Bh and 23h (in that order) and installs the
-// three handlers. Each call must be paired with one RestoreBreakVectors.
+// three handlers; nothing while they are installed already.
 void HookBreakVectors();
-// Writes the saved vectors back in the order 09h, 1Bh, 23h.
+// Writes the saved vectors back in the order 09h, 1Bh, 23h; nothing while
+// the handlers are not installed.
 void RestoreBreakVectors();
 
 // Interrupt 09h: reads the scan code from port 60h (without acknowledging

@@ -13,8 +13,6 @@
 namespace {
 
 const char* const kModule = "XRES";
-// The longest path a record keeps (a pointer pool block holds 256 bytes).
-constexpr size_t kMaxPath = 255;
 // The first resource's data: the "RMAP" entry, then its own entry.
 constexpr int64_t kDataStart = 2 * XRES_ENTRY_SIZE;
 
@@ -208,7 +206,7 @@ XResFile* XResOpenFile(const char* path) {
     XLIB_CHECK(kModule, XERR_NOT_CREATED, xres.created != 0, 1);
     if (xres.created == 0 || !NameOk(path)) return nullptr;
     const size_t length = std::strlen(path);
-    if (length > kMaxPath) return nullptr;
+    if (length > XRES_PATH_MAX) return nullptr;
     auto* file = static_cast<XResFile*>(XMemPtrAllocZero(sizeof(XResFile)));
     if (file == nullptr) return nullptr;
     file->path = static_cast<char*>(XMemPtrDup(path, static_cast<uint16_t>(length + 1)));

@@ -24,6 +24,7 @@
 // 3 for an XResFile), empty names and texts 8, zero lengths 7.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "lib/platform/xmemhdl.h"
@@ -38,6 +39,9 @@ struct XResEntry {
 static_assert(sizeof(XResEntry) == 16);
 
 constexpr int32_t XRES_ENTRY_SIZE = 16;
+// The longest path a registered file's record keeps (its pool block holds
+// 256 bytes); a longer path is not registered.
+constexpr size_t XRES_PATH_MAX = 255;
 constexpr uint32_t XRES_TYPE_RMAP = 0x524D4150;
 
 // A registered container (a pointer pool block).

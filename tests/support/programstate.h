@@ -24,8 +24,11 @@
 #include "game/flight/tacmap.h"
 #include "game/flight/targetview.h"
 #include "game/front/hooks.h"
+#include "game/front/libstart.h"
+#include "game/front/msgbox.h"
 #include "game/front/pcx.h"
 #include "game/front/preview.h"
+#include "game/front/shell.h"
 #include "game/front/startenv.h"
 #include "game/render/backdrop.h"
 #include "game/render/camera.h"
@@ -171,6 +174,9 @@ inline void ResetGameState() {
     ResetStartEnvState();
     ResetPcxState();
     ResetHooksState();
+    ResetShellState();
+    ResetLibStartState();
+    ResetMessageBoxState();
 }
 
 // The presentation library.

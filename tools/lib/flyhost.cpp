@@ -7,18 +7,12 @@
 #include "game/flight/missionflight.h"
 #include "game/flight/pilot.h"
 #include "game/flight/pilotscore.h"
-#include "game/front/hooks.h"
-#include "game/front/startenv.h"
+#include "game/front/libstart.h"
 #include "game/render/vesa.h"
+#include "game/front/startenv.h"
 #include "game/sim/mission.h"
 #include "game/sound/gamesnd.h"
-#include "lib/platform/xfiledir.h"
-#include "lib/platform/xio.h"
 #include "lib/platform/xlib.h"
-#include "lib/platform/xmouse.h"
-#include "lib/platform/xres.h"
-#include "lib/platform/xtimer.h"
-#include "lib/platform/xvideo.h"
 #include "pc/pc.h"
 
 namespace tools {
@@ -50,35 +44,23 @@ void LoadoutFromMission(const char* name) {
 }  // namespace
 
 bool StartFlightProgram(XMemPools& pools) {
+    XLibStart();
     ReadInstallConfig();
     const char cd = FindCdDrive(kCdProbe);
     if (cd != 0) FlightCdDrive = cd;
     if (FindInstallDirectory() == 0) return false;
     StartSoundSystem();
     EnterFrontSoundMode();
-    HookBreakVectors();
-    XLibStart();
     XMemStartup(&pools, 20480, 20480, 0x400000, 2);
-    XMemInit(&pools);
-    XVideoInit(kFlightMode320);
-    XMouseReset();
-    XTimerInstall(SoundTimerCallback);
-    XIoInit();
-    XResInit();
-    XFileDirInit();
-    XIoFlush();
+    // As the game's front end: the result is not tested; without memory the
+    // next library call fails its check and the fatal shutdown runs.
+    StartLibrary(&pools);
     return true;
 }
 
 void StopFlightProgram(XMemPools& pools) {
-    XFileDirShutdown();
-    XResShutdown();
-    XIoShutdown();
-    XTimerRemove();
-    XVideoRestoreMode();
-    XMemShutdown();
+    StopLibrary();
     XMemRelease(&pools);
-    RestoreBreakVectors();
     ShutdownSoundSystem();
 }
 

@@ -11,12 +11,13 @@
 
 namespace tools {
 
-// install.cfg read, the CD and the install directory found (false when
-// there is none: nothing else is started), the sound engine started in
-// front-end mode, then the library: interrupt hooks, memory pools (as the
-// game sets them up), video mode 13h, mouse, the timer with the game's timer
-// callback, input, resources and directory lists. Stopped again in reverse
-// order, the sound engine last.
+// The library's run state set, install.cfg read, the CD and the install
+// directory found (false when there is none: nothing else is started), the
+// sound engine started in front-end mode, the memory pools set up as the
+// game sets them up, then the library started as the game's front end
+// starts it (StartLibrary: break hooks, fatal shutdown, every module, the
+// timer with the game's timer callback). Stopped again with StopLibrary,
+// the pools given back and the sound engine stopped last.
 bool StartFlightProgram(XMemPools& pools);
 void StopFlightProgram(XMemPools& pools);
 
