@@ -90,10 +90,8 @@ void FreeIcons() {
 
 }  // namespace
 
-int16_t RunInstaller(int32_t firstState) {
+int16_t StartInstaller() {
     HookBreakVectors();
-    InstallerStateRecord record{firstState, 1, 0};
-    InstallerState = &record;
     XLibStart();
     XLibSetShutdown(OnInstallerFatalError);
     XMemStartup(&installerPools, kInstallerPointerPoolBytes, kInstallerLinkTableBytes, kInstallerBlockBytes,
@@ -101,15 +99,29 @@ int16_t RunInstaller(int32_t firstState) {
     if (XMemInit(&installerPools) == 0) {
         XMemRelease(&installerPools);
         RestoreBreakVectors();
-        InstallerState = nullptr;
-        return INST_RESULT_NO_MEMORY;
+        return 0;
     }
     StartLibraryModules(kInstallerStartup);
     XViewEraseAllOff();
     LoadInstallerResources();
     XCursorSetShape(0);
     XCanvasShadowEnable();
+    return 1;
+}
 
+void StopInstaller() {
+    XCanvasShadowDisable();
+    // The rest is the fatal hook's shut-down.
+    OnInstallerFatalError();
+}
+
+int16_t RunInstaller(int32_t firstState) {
+    InstallerStateRecord record{firstState, 1, 0};
+    InstallerState = &record;
+    if (StartInstaller() == 0) {
+        InstallerState = nullptr;
+        return INST_RESULT_NO_MEMORY;
+    }
     int16_t result = 0;
     int32_t state = firstState;
     bool stopPending = false;
@@ -128,12 +140,7 @@ int16_t RunInstaller(int32_t firstState) {
     // The menu's view loop freed the palettes and the background.
     InstallerStandardPalette = InstallerBackPalette = nullptr;
     InstallerBackground = nullptr;
-
-    FreeIcons();
-    XCanvasShadowDisable();
-    StopLibraryModules();
-    XMemRelease(&installerPools);
-    RestoreBreakVectors();
+    StopInstaller();
     InstallerState = nullptr;
     return result;
 }

@@ -59,6 +59,15 @@ extern XPalette* InstallerBackPalette;
 extern XActor* InstallerBackground;
 extern XActor* InstallerIcons;
 
+// The start-up: the break hooks, the library's run state and fatal hook,
+// the memory pools (0, with everything undone, when they cannot be set
+// up), the display (101h, or 13h at 320 x 200), the library modules with
+// the installer's arguments, the resources of "install.pqd", the arrow
+// cursor and the screen shadow. 1 when everything is up.
+int16_t StartInstaller();
+// The shut-down: the dialog pieces' actor freed, the library modules
+// stopped in the reverse order, the pools given back, the hooks removed.
+void StopInstaller();
 // Runs the installer from the first state: the result code of the last
 // screen (98, 97 or 0), or INST_RESULT_NO_MEMORY.
 int16_t RunInstaller(int32_t firstState);
