@@ -68,6 +68,7 @@ struct RunOptions {
     bool cdExtension = true;        // the CD extension answers
     bool probeFile = true;          // the CD holds \QENDEMO\ASTREAM\A.WRK
     std::string cwd = "D:\\QENDEMO";
+    bool lowRes = false;  // the boxes: 320 x 200 as after "/320"
 };
 
 // The colours of the frame's pixels in the rectangle (0xFFRRGGBB), each
@@ -148,6 +149,10 @@ protected:
     RunResult RunBoxes(const RunOptions& options, const std::function<int()>& body) {
         return RunOn(options, [&](pc::Machine& m) {
             return m.run([&] {
+                if (options.lowRes) {
+                    DisplayWidth = 320;
+                    DisplayHeight = 200;
+                }
                 if (StartInstaller() == 0) return -1;
                 DisplayScale = DisplayHeight == 480 ? 1 : 2;
                 if (InstallerStandardPalette != nullptr) XPalShow(InstallerStandardPalette);
