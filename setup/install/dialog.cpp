@@ -276,7 +276,14 @@ int16_t FindMessageGroup(int16_t group) {
 }
 
 void InsertThousandsCommas(std::string& number) {
-    for (long i = static_cast<long>(number.size()) - 3; i > 0; i -= 3) number.insert(static_cast<size_t>(i), ",");
+    // A comma before every position length - 3, length - 6, ... above 0.
+    std::string withCommas;
+    const size_t length = number.size();
+    for (size_t i = 0; i < length; ++i) {
+        if (i > 0 && (length - i) % 3 == 0) withCommas += ',';
+        withCommas += number[i];
+    }
+    number = withCommas;
 }
 
 std::string RequirementLine(int16_t group) {
