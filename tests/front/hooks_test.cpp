@@ -109,6 +109,19 @@ TEST_F(BreakHooks, CtrlBreakDoesNothing) {
     }
 }
 
+// The spies as the program's earlier handlers of 09h, 1Bh and 23h.
+void InstallSpies() {
+    pc::setVector(0x09, KeyboardSpy);
+    pc::setVector(0x1B, BreakSpy);
+    pc::setVector(0x23, CtrlCSpy);
+}
+
+void ExpectVectors(pc::Handler keyboard, pc::Handler ctrlBreak, pc::Handler ctrlC) {
+    EXPECT_EQ(pc::getVector(0x09), keyboard);
+    EXPECT_EQ(pc::getVector(0x1B), ctrlBreak);
+    EXPECT_EQ(pc::getVector(0x23), ctrlC);
+}
+
 // The hooks chain to the keyboard handler they found and put back exactly
 // the three vectors they found.
 TEST_F(BreakHooks, VectorsRestoredExactly) {
@@ -116,19 +129,36 @@ TEST_F(BreakHooks, VectorsRestoredExactly) {
     UseScript(m, "10ms key press X\n");
     keyboardCalls = 0;
     m.run([&] {
-        pc::setVector(0x09, KeyboardSpy);
-        pc::setVector(0x1B, BreakSpy);
-        pc::setVector(0x23, CtrlCSpy);
+        InstallSpies();
         HookBreakVectors();
-        EXPECT_EQ(pc::getVector(0x09), KeyboardInterrupt);
-        EXPECT_EQ(pc::getVector(0x1B), CtrlBreakInterrupt);
-        EXPECT_EQ(pc::getVector(0x23), CtrlCInterrupt);
+        ExpectVectors(KeyboardInterrupt, CtrlBreakInterrupt, CtrlCInterrupt);
         EXPECT_EQ(ReadKey(0x16), 0x2D78);
         EXPECT_GE(keyboardCalls, 1) << "the hook chains to the handler it found";
         RestoreBreakVectors();
-        EXPECT_EQ(pc::getVector(0x09), KeyboardSpy);
-        EXPECT_EQ(pc::getVector(0x1B), BreakSpy);
-        EXPECT_EQ(pc::getVector(0x23), CtrlCSpy);
+        ExpectVectors(KeyboardSpy, BreakSpy, CtrlCSpy);
+        return 0;
+    });
+}
+
+// A second install keeps the vectors of the first (the keyboard hook does
+// not chain to itself, which would never end), and a removal without an
+// install leaves the vectors alone.
+TEST_F(BreakHooks, InstalledAndRemovedOnceEach) {
+    pc::Machine m(Quiet());
+    UseScript(m, "10ms key press X\n");
+    keyboardCalls = 0;
+    m.run([&] {
+        InstallSpies();
+        RestoreBreakVectors();
+        ExpectVectors(KeyboardSpy, BreakSpy, CtrlCSpy);
+        HookBreakVectors();
+        HookBreakVectors();
+        EXPECT_EQ(ReadKey(0x16), 0x2D78);
+        EXPECT_GE(keyboardCalls, 1);
+        RestoreBreakVectors();
+        ExpectVectors(KeyboardSpy, BreakSpy, CtrlCSpy);
+        RestoreBreakVectors();
+        ExpectVectors(KeyboardSpy, BreakSpy, CtrlCSpy);
         return 0;
     });
 }
