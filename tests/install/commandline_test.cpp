@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "game/front/hooks.h"
+#include "lib/platform/xtimer.h"
+#include "lib/platform/xvideo.h"
+#include "lib/present/xcanvas.h"
+#include "lib/present/xfont.h"
+#include "lib/present/xstyle.h"
 #include "setup/install/orvinst.cpp"
 #include "tests/install/installer_fixture.h"
 
@@ -71,6 +77,50 @@ TEST_F(InstallerCommandLine, TokenOptionsMemoryAndDisplay) {
         EXPECT_EQ(run.at.at("menu").width, row.width);
         EXPECT_EQ(run.at.at("menu").focused, row.noRun ? INST_MENU_BOOTDISK : INST_MENU_INSTALL_DEMO);
         EXPECT_EQ(DisplayScale, row.width == 640 ? 1 : 2);
+    }
+}
+
+// The start-up with the installer's own arguments, and the shut-down that
+// leaves the machine as it was.
+TEST_F(InstallerCommandLine, StartsTheLibraryItsOwnWayAndStopsItAgain) {
+    for (const bool low : {false, true}) {
+        SCOPED_TRACE(low ? "320 x 200" : "640 x 480");
+        installtest::ResetInstallerProgramState();
+        if (low) {
+            DisplayWidth = 320;
+            DisplayHeight = 200;
+        }
+        const RunResult run = RunOn(RunOptions{}, [&](pc::Machine& m) {
+            return m.run([&] {
+                if (StartInstaller() == 0) return 1;
+                EXPECT_EQ(m.vga().mode(), low ? 0x13 : 0x101);
+                EXPECT_EQ(m.vector(0x09), KeyboardInterrupt);
+                EXPECT_EQ(XTimerInstalled(), 1);
+                XRect canvas{};
+                XCanvasGetRect(&canvas);
+                EXPECT_EQ(canvas.right, low ? 320 : 640);
+                EXPECT_EQ(canvas.bottom, low ? 200 : 480);
+                EXPECT_EQ(XCanvasIsDoubleBuffered(), 0);
+                uint16_t scratch = 0;
+                EXPECT_NE(XCanvasGetScratch(&scratch), 0u);
+                EXPECT_EQ(scratch, 4096);
+                EXPECT_NE(XFontGetSlot(0), nullptr);
+                EXPECT_NE(XFontGetSlot(1), nullptr);
+                EXPECT_EQ(XFontGetAltColour(0), 51);
+                EXPECT_NE(InstallerBackground, nullptr);
+                EXPECT_NE(InstallerBackPalette, nullptr);
+                EXPECT_EQ(XStyleGetPieceActor(), InstallerIcons);
+                EXPECT_NE(InstallerIcons, nullptr);
+                StopInstaller();
+                EXPECT_TRUE(m.vga().textMode());
+                EXPECT_EQ(m.vector(0x09), pc::Machine::biosHandler(0x09));
+                EXPECT_EQ(m.vector(0x08), pc::Machine::biosHandler(0x08));
+                EXPECT_EQ(XMemActiveHeader, nullptr);
+                return 0;
+            });
+        });
+        EXPECT_EQ(run.code, 0);
+        EXPECT_EQ(run.output, "") << "no leak lines";
     }
 }
 

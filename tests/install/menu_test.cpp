@@ -181,18 +181,30 @@ TEST_F(InstallerMenu, ExitInstallAsksToPlayAnInstalledDemo) {
     struct Row {
         const char* answer;
         int code;
+        bool noRun;
     };
-    // CANCEL keeps the menu, where "c" then ends it with 97.
-    const Row rows[] = {{"type p", INST_RESULT_PLAY}, {"type e", INST_RESULT_EXIT}, {"type c", INST_RESULT_BOOTDISK}};
+    // CANCEL keeps the menu, where "c" then ends it with 97. "/norun" leaves
+    // out the prompt at the start only: Exit Install still offers PLAY.
+    const Row rows[] = {{"type p", INST_RESULT_PLAY, false},
+                        {"type e", INST_RESULT_EXIT, false},
+                        {"type c", INST_RESULT_BOOTDISK, false},
+                        {"type p", INST_RESULT_PLAY, true}};
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.answer);
+        SCOPED_TRACE(std::string(row.answer) + (row.noRun ? " with /norun" : ""));
         installtest::ResetInstallerProgramState();
         PutMarker("C:\\GAMES\\DEMO", true);
-        const RunResult run = Run({"/ILAUNCH"}, Timed({"type i", "type e", "capture prompt", row.answer, "type c"}));
+        const std::vector<std::string> start =
+            row.noRun ? std::vector<std::string>{"capture start"} : std::vector<std::string>{"type i"};
+        std::vector<std::string> events = start;
+        for (const char* e : {"type e", "capture prompt"}) events.push_back(e);
+        events.push_back(row.answer);
+        events.push_back("type c");
+        const RunResult run = Run(row.noRun ? std::vector<std::string>{"/ILAUNCH", "/norun"}
+                                            : std::vector<std::string>{"/ILAUNCH"},
+                                  Timed(events));
         EXPECT_EQ(run.code, row.code);
-        // The box over the menu, the focus given back to Exit Install's
-        // id... the menu's own focus stays where it was.
-        EXPECT_EQ(run.at.at("prompt").focused, 1) << "the box's first button is framed";
+        // The box borrows the focus for its first button.
+        EXPECT_EQ(run.at.at("prompt").focused, 1);
     }
 }
 
