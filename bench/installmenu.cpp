@@ -4,6 +4,7 @@
 // 320 x 200 on the demo CD's resources. Reports the time of one frame's
 // redraw and its share of a frame period at 70 Hz ("of_frame").
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
