@@ -95,14 +95,11 @@ void Activate(int16_t id) {
     if (k >= 0 && menuButtons[k] != nullptr) XInpAttrSetActivated(menuButtons[k]);
 }
 
-// The play prompt of an installed demo, with the second line and the
-// middle button's label; the result it sets (98 play, 0 exit), or -1 when
-// the menu goes on.
+// The play prompt of an installed demo: "Do you want to play ...", the
+// second line, and PLAY with the other two buttons; the button chosen.
 int16_t PlayPrompt(int16_t line2, int16_t middle, int16_t third) {
-    const int16_t answer =
-        ShowChoiceBox(InstallerLine(INST_LINE_PLAY_QUESTION), InstallerLine(line2), InstallerLine(INST_LINE_PLAY),
-                      InstallerLine(middle), InstallerLine(third));
-    return answer;
+    return ShowChoiceBox(InstallerLine(INST_LINE_PLAY_QUESTION), InstallerLine(line2), InstallerLine(INST_LINE_PLAY),
+                         InstallerLine(middle), InstallerLine(third));
 }
 
 bool DemoInstalled() { return FindInstallMarker() != 0 && IsDemoInstalled() != 0; }
@@ -155,7 +152,7 @@ int16_t RunMainMenu() {
     XInpAttrSetInputFunc(backdrop, MenuKeyHandler);
     XInpAttrSetDrawFunc(backdrop, DrawMenuBackdrop);
 
-    if (FindInstallMarker() != 0 && NoRunFlag == 0 && IsDemoInstalled() != 0) {
+    if (NoRunFlag == 0 && DemoInstalled()) {
         const int16_t answer = PlayPrompt(INST_LINE_OR_INSTALL, INST_LINE_INSTALL, INST_LINE_EXIT);
         if (answer == 1) XLibSetResult(INST_RESULT_PLAY);
         if (answer == 3) XLibSetResult(INST_RESULT_EXIT);
