@@ -1,4 +1,5 @@
 # make run   - install what is missing, build, make the demo data, start the game
+# make installer - the same, then start the installer from the demo CD
 # make test  - install what is missing, build with sanitizers, run every test
 #              (each test program in shards, each shard one shuffled process,
 #              side by side; see scripts/run-tests)
@@ -24,7 +25,7 @@ LAUNCH  := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_C_COMP
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps run test bench bench-build bench-smoke fuzz fuzz-build fuzz-smoke demo clean
+.PHONY: all deps run installer test bench bench-build bench-smoke fuzz fuzz-build fuzz-smoke demo clean
 
 all: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIK_TESTS=OFF $(LAUNCH) >/dev/null
@@ -38,6 +39,9 @@ demo: all
 
 run: demo
 	@scripts/run-program $(RELEASE) $(DEMO) $(RUNARGS)
+
+installer: demo
+	@scripts/run-installer $(RELEASE) $(DEMO) $(RUNARGS)
 
 test: deps
 	cmake -S . -B $(TESTDIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DORVIK_SANITIZE=ON $(LAUNCH) >/dev/null
