@@ -1,9 +1,13 @@
 # make run   - install what is missing, build, make the demo data, start the game
+# make installer - the same, then start the installer from the demo CD
 # make test  - install what is missing, build with sanitizers, run every test
-#              (each case in a process of its own, then each binary as one
-#              shuffled process)
+#              (each test program in shards, each shard one shuffled process,
+#              side by side; see scripts/run-tests)
 # make bench - build optimised and run the benchmarks
-# make fuzz  - build the fuzz targets with libFuzzer and run each briefly
+# make fuzz  - build the fuzz targets with libFuzzer and run each for
+#              FUZZ_SECONDS from its corpus under build/fuzz/corpus/
+# make bench-smoke, make fuzz-smoke - the same builds, each benchmark run
+#              at minimal time and each fuzz target for 2 seconds (CI)
 
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE := build/release
@@ -12,6 +16,7 @@ BENCHDIR:= build/bench
 FUZZDIR := build/fuzz
 DEMO    := build/demo
 RUNARGS ?=
+FUZZ_SECONDS ?= 10
 
 # The compiler cache, when there is one: paths below the checkout count as
 # relative, so that checkouts in other folders share what is compiled.
@@ -20,7 +25,7 @@ LAUNCH  := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_C_COMP
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps run test bench fuzz demo clean
+.PHONY: all deps run installer test bench bench-build bench-smoke fuzz fuzz-build fuzz-smoke demo clean
 
 all: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIK_TESTS=OFF $(LAUNCH) >/dev/null
@@ -35,24 +40,36 @@ demo: all
 run: demo
 	@scripts/run-program $(RELEASE) $(DEMO) $(RUNARGS)
 
+installer: demo
+	@scripts/run-installer $(RELEASE) $(DEMO) $(RUNARGS)
+
 test: deps
 	cmake -S . -B $(TESTDIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DORVIK_SANITIZE=ON $(LAUNCH) >/dev/null
 	cmake --build $(TESTDIR) -j $(JOBS)
-	cd $(TESTDIR) && ctest -j $(JOBS) --output-on-failure --timeout 900
-	scripts/run-tests-shuffled $(TESTDIR) $(JOBS)
+	scripts/run-tests $(TESTDIR) $(JOBS)
 
-bench: deps
+bench-build: deps
 	cmake -S . -B $(BENCHDIR) -DCMAKE_BUILD_TYPE=Release -DORVIK_TESTS=OFF -DORVIK_BENCH=ON $(LAUNCH) >/dev/null
 	cmake --build $(BENCHDIR) -j $(JOBS)
-	@for b in $(BENCHDIR)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" || true; done
+
+bench: bench-build
+	scripts/bench-run $(BENCHDIR)
+
+bench-smoke: bench-build
+	scripts/bench-run $(BENCHDIR) --benchmark_min_time=0.01
 
 # libFuzzer and the sanitizer run-times come with clang's run-time package,
 # which a plain clang install leaves out.
-fuzz:
+fuzz-build:
 	@scripts/install-deps clang libclang-rt-dev
 	CXX=clang++ CC=clang cmake -S . -B $(FUZZDIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIK_TESTS=OFF -DORVIK_FUZZ=ON -DORVIK_SANITIZE=ON $(LAUNCH) >/dev/null
 	cmake --build $(FUZZDIR) -j $(JOBS)
-	@for f in $(FUZZDIR)/fuzz/fuzz_*; do [ -x "$$f" ] && echo "== $$f" && "$$f" -max_total_time=10 -rss_limit_mb=2048 || exit 1; done
+
+fuzz: fuzz-build
+	scripts/fuzz-run $(FUZZDIR) $(FUZZ_SECONDS)
+
+fuzz-smoke: fuzz-build
+	scripts/fuzz-run $(FUZZDIR) 2
 
 clean:
 	rm -rf build

@@ -19,7 +19,6 @@
 #include "game/flight/pilotscore.h"
 #include "game/render/orient.h"
 #include "game/render/shape.h"
-#include "game/sim/arrival.h"
 #include "game/sim/collide.h"
 #include "game/sim/mission.h"
 #include "game/sim/objtable.h"
@@ -53,20 +52,8 @@ void PlaceCraft(uint16_t slot, uint8_t type, uint8_t group, WorldVec at, uint16_
 // Four corvettes in a row, 28 fighters around them, 48 bolts from the
 // fighters at the corvettes: a third of them strike this frame.
 void BuildScene() {
-    ResetMissionTables();
-    ResetArrivalState();
-    ObjectTable.fill(ObjectSlot{});
-    CraftStates.fill(CraftState{});
-    StaticObjects.fill(StaticObject{});
-    ProjectileInfos.fill(ProjectileInfo{});
-    PlayerRefs.slotIndex = 0xFF;
+    simscene::StartTwoGroupScene(kCorvette, kFighter);
     Difficulty = 1;
-    Mission.loadedGroups = 2;
-    Mission.header.groupCount = 2;
-    Mission.groups[0].craftCode = kCorvette;
-    Mission.groups[0].iff = 2;
-    Mission.groups[1].craftCode = kFighter;
-    Mission.groups[1].iff = 1;
     for (uint16_t c = 0; c < 4; ++c) PlaceCraft(c, kCorvette, 0, {int32_t(c) * 12000, 0, 0}, 0x4000);
     for (uint16_t f = 4; f < CraftSlotCount; ++f) {
         const int32_t k = f - 4;

@@ -13,6 +13,7 @@
 
 #include "game/render/orient.h"
 #include "game/render/shape.h"
+#include "game/sim/arrival.h"
 #include "game/sim/collide.h"
 #include "game/sim/mission.h"
 #include "game/sim/objtable.h"
@@ -22,6 +23,25 @@
 #include "pc/machine.h"
 
 namespace simscene {
+
+// Empty object, craft, static and projectile tables, no player, and a
+// mission of two groups: group 0 of `ships` (IFF 2) and group 1 of
+// `fighters` (IFF 1).
+inline void StartTwoGroupScene(uint8_t ships, uint8_t fighters) {
+    ResetMissionTables();
+    ResetArrivalState();
+    ObjectTable.fill(ObjectSlot{});
+    CraftStates.fill(CraftState{});
+    StaticObjects.fill(StaticObject{});
+    ProjectileInfos.fill(ProjectileInfo{});
+    PlayerRefs.slotIndex = 0xFF;
+    Mission.loadedGroups = 2;
+    Mission.header.groupCount = 2;
+    Mission.groups[0].craftCode = ships;
+    Mission.groups[0].iff = 2;
+    Mission.groups[1].craftCode = fighters;
+    Mission.groups[1].iff = 1;
+}
 
 // A craft of `type` in `group` at `at`, level, with everything working.
 inline void PlaceCraft(uint16_t slot, uint8_t type, uint8_t group, WorldVec at, WorldVec previous, uint16_t heading,

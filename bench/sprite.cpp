@@ -85,7 +85,11 @@ void WithView(bool square, std::vector<uint8_t>& view, Body body) {
         SetViewBuffer(view.data());
         SetSpanWorkBuffer(work.data(), int32_t(work.size()));
         body(w, h);
+        const XHandle edges = EdgeStoreHandle, samples = SampleStoreHandle;
         ResetSpanRenderer();
+        XMemHdlFree(edges);
+        XMemHdlFree(samples);
+        XMemShutdown();
         XMemRelease(&pools);
         return 0;
     });

@@ -18,7 +18,6 @@
 #include "game/flight/pilotscore.h"
 #include "game/render/orient.h"
 #include "game/render/shape.h"
-#include "game/sim/arrival.h"
 #include "game/sim/collide.h"
 #include "game/sim/component.h"
 #include "game/sim/mission.h"
@@ -71,19 +70,7 @@ void PlaceCraft(uint16_t slot, uint8_t type, uint8_t group, WorldVec at, uint16_
 }
 
 void BuildScene() {
-    ResetMissionTables();
-    ResetArrivalState();
-    ObjectTable.fill(ObjectSlot{});
-    CraftStates.fill(CraftState{});
-    StaticObjects.fill(StaticObject{});
-    ProjectileInfos.fill(ProjectileInfo{});
-    PlayerRefs.slotIndex = 0xFF;
-    Mission.loadedGroups = 2;
-    Mission.header.groupCount = 2;
-    Mission.groups[0].craftCode = kCapital;
-    Mission.groups[0].iff = 2;
-    Mission.groups[1].craftCode = kFighter;
-    Mission.groups[1].iff = 1;
+    simscene::StartTwoGroupScene(kCapital, kFighter);
     CraftTypeRow& row = CraftType[GetObjectType(kCapital)->craftType];
     row.laserKind[0] = 145;
     row.firstLaserMount[0] = 0;

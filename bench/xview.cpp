@@ -1,21 +1,23 @@
 // The view main loop and the actor passes.
 //
 // An actor takes a 256-byte slot of the small-block pool (its record holds
-// eight-byte pointers), and the pool has at most 126 pages of 256 bytes, so
-// 120 actors are what fits beside the library's own records: the runs use
-// 120 where a screen of more was asked for, and the per-actor figures scale.
+// eight-byte pointers), and the pool has at most 126 pages of 256 bytes, of
+// which the library's own records take about twenty: the runs use 100
+// actors where a screen of more was asked for, and the per-actor figures
+// scale. A pool that holds fewer stops the run with a message.
 //
-// BM_ViewLoop1000: a headless screen of 1000 frames, pacing off, with 120
+// BM_ViewLoop1000: a headless screen of 1000 frames, pacing off, with 100
 // program-drawn 16 x 16 actors in 4 layers moving over 2 viewports (the
 // left and the right half of the canvas), each frame erased whole and shown;
 // with the actors shown (arg 1) and hidden (arg 0). The counter per_frame is
 // the CPU time per frame; the actors' own cost is the difference.
-// BM_DrawPass: one draw pass over 120 shown actors of random layers.
-// BM_Resort: the stable re-sort of 120 actors after their layers were
+// BM_DrawPass: one draw pass over 100 shown actors of random layers.
+// BM_Resort: the stable re-sort of 100 actors after their layers were
 // changed at random. Reports only; the figures go to the issue note.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
@@ -48,7 +50,10 @@ void MoveBox(XActor* actor) {
 void MakeActors(int n, int16_t layers, bool shown, std::mt19937& random) {
     for (int i = 0; i < n; ++i) {
         XActor* a = XActorAlloc(0);
-        if (a == nullptr) std::abort();  // the pool is full: fewer actors must do
+        if (a == nullptr) {
+            std::fprintf(stderr, "the small-block pool is full after %d actors: fewer must do\n", i);
+            std::abort();
+        }
         const auto x = static_cast<int16_t>(random() % 304), y = static_cast<int16_t>(random() % 184);
         XRect clip{};
         XRectSet(&clip, x, y, static_cast<int16_t>(x + 16), static_cast<int16_t>(y + 16));
@@ -67,7 +72,7 @@ void MakeActors(int n, int16_t layers, bool shown, std::mt19937& random) {
 }
 
 constexpr int32_t kFrames = 1000;
-constexpr int kActors = 120;
+constexpr int kActors = 100;
 
 void EndAtLastFrame(int32_t frame) {
     if (frame == kFrames - 1) XLibSetResult(1);

@@ -154,12 +154,8 @@ int Run(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Env& env = TheEnv();
     if (!WriteFuzzContainer(env.root / "FUZZ.PQD", {"DELT", "ANIM"}, std::vector<uint8_t>(data, data + size))) return 0;
-    const MemCounts counts = MemCountsNow();
-    XLibClearFailure();
-    const int code = env.machine.run([&] { return Run(data, size); });
-    if (code != kFinished || MemCountsNow() != counts ||
-        XActorFirst() != nullptr || env.machine.dos().openFiles() != 0)
-        std::abort();
+    const FuzzRun run(env.machine, [&] { return Run(data, size); });
+    if (run.code != kFinished || !run.gaveBack(env.machine) || XActorFirst() != nullptr) std::abort();
     return 0;
 }
 

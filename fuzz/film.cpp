@@ -113,12 +113,9 @@ int Run(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Env& env = TheEnv();
     if (!WriteFuzzContainer(env.root / "FUZZ.PQD", {"FILM"}, std::vector<uint8_t>(data, data + size))) std::abort();
-    const MemCounts counts = MemCountsNow();
-    XLibClearFailure();
-    const int code = env.machine.run([&] { return Run(data, size); });
-    if (code != kFinished || MemCountsNow() != counts ||
-        XFilmGetList() != nullptr || XActorFirst() != nullptr || XPalGetList() != nullptr ||
-        XSndObjGetList() != nullptr || env.machine.dos().openFiles() != 0)
+    const FuzzRun run(env.machine, [&] { return Run(data, size); });
+    if (run.code != kFinished || !run.gaveBack(env.machine) || XFilmGetList() != nullptr ||
+        XActorFirst() != nullptr || XPalGetList() != nullptr || XSndObjGetList() != nullptr)
         std::abort();
     return 0;
 }

@@ -163,23 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Env& env = TheEnv();
     if (!WriteFuzzContainer(env.root / "FUZZ.PQD", {"FONT"}, std::vector<uint8_t>(data, data + size))) return 0;
     const Expect expected = Expected(data, size);
-    const MemCounts counts = MemCountsNow();
-    XLibClearFailure();
-    const int code = env.machine.run([&] { return Run(data, expected); });
-    if (code != kFinished) {
-        // Only a height of 23 or more may end the program, through check 7.
-        const XLibFailure failure = XLibLastFailure();
-        if (expected != Expect::EndsTheProgram || failure.code != XERR_BOUNDS ||
-            std::strcmp(failure.module, "XFONT.C") != 0)
-            std::abort();
-        XResFile* file = XResFind(XFONT_TYPE_FONT, "fuzz");
-        if (file != nullptr) XResCloseFile(file);
-    } else if (expected == Expect::EndsTheProgram) {
-        std::abort();
-    }
-    if (MemCountsNow() != counts ||
-        XFontGetSlot(0) != nullptr || env.machine.dos().openFiles() != 0)
-        std::abort();
+    const FuzzRun run(env.machine, [&] { return Run(data, expected); });
+    // Only a height of 23 or more may end the program, through check 7.
+    CheckBoundsEnd(run, kFinished, expected == Expect::EndsTheProgram, "XFONT.C", XFONT_TYPE_FONT);
+    if (!run.gaveBack(env.machine) || XFontGetSlot(0) != nullptr) std::abort();
     return 0;
 }
 

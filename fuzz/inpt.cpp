@@ -185,11 +185,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     std::vector<uint8_t> padded(data, data + size);
     padded.resize((size + 15) / 16 * 16, 0);
-    const MemCounts counts = MemCountsNow();
-    XLibClearFailure();
-    const int code = env.machine.run([&] { return Run(env, padded); });
-    if (code != kFinished || MemCountsNow() != counts ||
-        XInputGetRootList() != nullptr || XInpCallGetCaptured() != nullptr)
+    const FuzzRun run(env.machine, [&] { return Run(env, padded); });
+    if (run.code != kFinished || !run.gaveBack(env.machine) || XInputGetRootList() != nullptr ||
+        XInpCallGetCaptured() != nullptr)
         std::abort();
     return 0;
 }

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -114,22 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Env& env = TheEnv();
     if (!WriteFuzzContainer(env.root / "FUZZ.PQD", {"PLTT"}, std::vector<uint8_t>(data, data + size))) return 0;
     const Expected expected = Expect(data, size);
-    const MemCounts counts = MemCountsNow();
-    XLibClearFailure();
-    const int code = env.machine.run([&] { return Run(data, size, expected); });
-    if (code != kFinished) {
-        // Only the two refusals may end the program, and only through check 7.
-        const XLibFailure failure = XLibLastFailure();
-        if (!expected.refused || failure.code != XERR_BOUNDS || std::strcmp(failure.module, "XPAL.C") != 0)
-            std::abort();
-        XResFile* file = XResFind(XPAL_TYPE_PLTT, "fuzz");
-        if (file != nullptr) XResCloseFile(file);
-    } else if (expected.refused) {
-        std::abort();
-    }
-    if (MemCountsNow() != counts ||
-        XPalGetList() != nullptr || env.machine.dos().openFiles() != 0)
-        std::abort();
+    const FuzzRun run(env.machine, [&] { return Run(data, size, expected); });
+    // Only the two refusals may end the program, and only through check 7.
+    CheckBoundsEnd(run, kFinished, expected.refused, "XPAL.C", XPAL_TYPE_PLTT);
+    if (!run.gaveBack(env.machine) || XPalGetList() != nullptr) std::abort();
     return 0;
 }
 
@@ -143,6 +130,8 @@ std::vector<std::vector<uint8_t>> FuzzSeeds() {
     partial.cycles = {{4915, 31, 16}};
     // One entry with five cycles, and a last index below the first: refused.
     std::vector<uint8_t> five = {7, 7, 255, 3, 128, 5};
-    for (int i = 0; i < 5; ++i) five.insert(five.end(), {0x33, 0x13, 7, 7});
+    const uint8_t cycle[] = {0x33, 0x13, 7, 7};
+    for (int i = 0; i < 5; ++i)
+        for (uint8_t b : cycle) five.push_back(b);
     return {tools::PlttBytes(full), tools::PlttBytes(partial), {7, 7, 255, 3, 128, 0}, five, {9, 8, 1, 2, 3, 0}};
 }

@@ -34,8 +34,6 @@
 
 namespace {
 
-constexpr int32_t kWidth = FlightViewEnv::kWidth;
-constexpr int32_t kHeight = FlightViewEnv::kHeight;
 constexpr size_t kLargestShape = 0xFFFF;
 
 FlightViewEnv& TheEnv() {

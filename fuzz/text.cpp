@@ -102,12 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Env& env = TheEnv();
     Write(env.root / "FUZZ.PQD", std::vector<uint8_t>(data, data + size));
     Write(env.root / "LATER.PQD", tools::TextBytes({{"not", "this", "one"}}));
-    const MemCounts counts = MemCountsNow();
-    XLibClearFailure();
-    const int code = env.machine.run([&] { return Run(data, size); });
-    if (code != kFinished || MemCountsNow() != counts ||
-        env.machine.dos().openFiles() != 0)
-        std::abort();
+    const FuzzRun run(env.machine, [&] { return Run(data, size); });
+    if (run.code != kFinished || !run.gaveBack(env.machine)) std::abort();
     return 0;
 }
 

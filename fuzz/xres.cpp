@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fuzz/driver/fuzzdrive.h"
+#include "fuzz/driver/fuzzpqd.h"
 #include "fuzz/driver/seeds.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
@@ -104,12 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream out(env.root / "FUZZ.PQD", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    const int16_t handles = XMemHandleCount;
-    const int16_t pointers = XMemPointerCount;
-    if (env.machine.run([&] { return Run(data, size); }) != kFinished) std::abort();  // a check ended it
+    const FuzzRun run(env.machine, [&] { return Run(data, size); });
+    if (run.code != kFinished) std::abort();  // a check ended it
     // Everything registered, loaded or opened was given back.
-    if (XMemHandleCount != handles || XMemPointerCount != pointers || env.machine.dos().openFiles() != 0)
-        std::abort();
+    if (!run.gaveBack(env.machine)) std::abort();
     return 0;
 }
 

@@ -2,14 +2,17 @@
 // line (to replay a finding), or else over the target's seeds and a fixed set
 // of mutations of each (truncations, bit flips, bytes and words set to edge
 // values). The inputs are the same on every run. A fault ends the program
-// through the sanitizers or the target's own trap.
+// through the sanitizers or the target's own trap. `--write-seeds DIR`
+// writes the seeds into the folder DIR instead, as the libFuzzer build does.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "fuzz/driver/seedfiles.h"
 #include "fuzz/driver/seeds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -73,6 +76,7 @@ std::vector<uint8_t> Mutate(const std::vector<uint8_t>& seed, Random& random) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--write-seeds") == 0) return WriteSeedFiles(argv[2]);
     if (argc > 1) {
         for (int i = 1; i < argc; ++i) {
             std::ifstream in(argv[i], std::ios::binary);

@@ -18,6 +18,7 @@
 #include "game/render/viddrv.h"
 #include "game/sim/objtable.h"
 #include "game/sim/types.h"
+#include "lib/platform/lebytes.h"
 #include "lib/platform/xmemhdl.h"
 #include "pc/pc.h"
 
@@ -38,12 +39,6 @@ constexpr uint8_t kCaptionColour = 67;
 
 // 1 while the panel image handle is locked for the images in the table.
 uint8_t PanelImagesLocked = 0;
-
-uint16_t U16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
-
-uint32_t U32(const uint8_t* at) {
-    return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
-}
 
 // Copies at most `limit` characters of a NUL-padded field and terminates.
 void CopyName(char* out, const uint8_t* field, int32_t limit) {
@@ -210,11 +205,11 @@ bool DecodeCockpitLayout(const uint8_t* bytes, int32_t size, int32_t viewWidth, 
         CockpitViewDef& view = layout.views[v];
         view.kind = at[0];
         CopyName(view.name, at + 1, kCockpitNameBytes - 1);
-        view.x = U16(at + 10);
-        view.y = U16(at + 12);
-        view.width = U16(at + 14);
-        view.height = U16(at + 16);
-        view.verticalOffset = static_cast<int16_t>(U16(at + 18));
+        view.x = LeU16(at + 10);
+        view.y = LeU16(at + 12);
+        view.width = LeU16(at + 14);
+        view.height = LeU16(at + 16);
+        view.verticalOffset = static_cast<int16_t>(LeU16(at + 18));
         CopyName(view.caption, at + 20, kCockpitCaptionBytes - 1);
         if (view.kind == 0 || v == kNoPanelView) continue;
         // The window must lie in the view area, and its full row mask (at
@@ -225,7 +220,7 @@ bool DecodeCockpitLayout(const uint8_t* bytes, int32_t size, int32_t viewWidth, 
     }
     for (uint16_t i = 0; i < kCockpitIndicators; ++i) {
         const uint8_t* at = bytes + kCockpitIndicatorsAt + i * kCockpitIndicatorBytes;
-        layout.indicators[i] = {U16(at), U16(at + 2), at[4], at[5]};
+        layout.indicators[i] = {LeU16(at), LeU16(at + 2), at[4], at[5]};
     }
     CopyName(layout.panelName, bytes + kCockpitPanelNameAt, kCockpitNameBytes - 1);
     layout.countA = bytes[kCockpitPanelNameAt + kCockpitNameBytes];
@@ -295,7 +290,7 @@ void LoadViewBankSized(const char* viewName, const uint8_t** pointers, int32_t* 
         if (left < kResourceHeaderBytes) BadCockpitFile(file);
         ReadFileWithRetry(file, header, 1, sizeof header);
         left -= kResourceHeaderBytes;
-        const uint32_t size = U32(header + 12);
+        const uint32_t size = LeU32(header + 12);
         const int64_t room = CockpitLoadEnd - CockpitLoadPosition;
         if (size > left || int64_t{size} > room) BadCockpitFile(file);
         if (r == 2 && size < kPaletteBytes) BadCockpitFile(file);

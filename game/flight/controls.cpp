@@ -1,7 +1,5 @@
 #include "game/flight/controls.h"
 
-#include "game/sim/hyper.h"
-#include "lib/platform/notyet.h"
 #include <algorithm>
 #include <cstdlib>
 

@@ -9,6 +9,7 @@
 #include "game/flight/missionflight.h"
 #include "game/render/random.h"
 #include "game/sound/kalix.h"
+#include "lib/platform/lebytes.h"
 #include "pc/pc.h"
 
 uint16_t FilmPlayback = 0;
@@ -41,9 +42,9 @@ void WriteInputRecord(const InputRecord& record, uint8_t* out) {
 
 InputRecord ReadInputRecord(const uint8_t* in) {
     InputRecord r;
-    r.key = static_cast<uint16_t>(in[0] | (in[1] << 8));
-    r.stickTurn = static_cast<int16_t>(static_cast<uint16_t>(in[2] | (in[3] << 8)));
-    r.stickPitch = static_cast<int16_t>(static_cast<uint16_t>(in[4] | (in[5] << 8)));
+    r.key = LeU16(in);
+    r.stickTurn = LeI16(in + 2);
+    r.stickPitch = LeI16(in + 4);
     r.buttons = in[6];
     r.frameTicks = in[7];
     return r;
@@ -114,8 +115,8 @@ bool SeedOnLongCycle(uint16_t seed) {
 
 const char* CheckFilmClip(const uint8_t* bytes, size_t size, uint32_t& records, uint16_t& seed) {
     if (bytes == nullptr || size < kClipFixedBytes) return "film too short";
-    records = static_cast<uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16) | static_cast<uint32_t>(bytes[3]) << 24;
-    seed = static_cast<uint16_t>(bytes[4] | bytes[5] << 8);
+    records = LeU32(bytes);
+    seed = LeU16(bytes + 4);
     if (records > (size - kClipFixedBytes) / kInputRecordBytes) return "record count past the file's end";
     if (!SeedOnLongCycle(seed)) return "random seed not on the long cycle";
     return CheckFlightSnapshot(bytes + kFilmHeaderBytes, size - kFilmHeaderBytes);

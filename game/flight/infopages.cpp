@@ -23,6 +23,7 @@
 #include "game/sim/mission.h"
 #include "game/sim/objtable.h"
 #include "game/sound/kalix.h"
+#include "lib/platform/lebytes.h"
 #include "pc/pc.h"
 
 namespace {
@@ -113,7 +114,7 @@ void RestoreCockpit(uint8_t viewBefore) {
 // ------------------------------------------------------------------ page events
 
 uint16_t Word(const std::array<uint8_t, kPageEventRecordBytes>& r, int at) {
-    return static_cast<uint16_t>(r[static_cast<size_t>(at)] | r[static_cast<size_t>(at) + 1] << 8);
+    return LeU16(r.data() + at);
 }
 
 void PutWord(std::array<uint8_t, kPageEventRecordBytes>& r, int at, uint32_t value) {

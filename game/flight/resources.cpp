@@ -21,6 +21,7 @@
 #include "game/sim/types.h"
 #include "game/sound/music.h"
 #include "game/sound/sndstore.h"
+#include "lib/platform/lebytes.h"
 #include "lib/platform/xmemhdl.h"
 #include "pc/pc.h"
 
@@ -43,10 +44,6 @@ void UnlockIfSet(XHandle handle) {
 void FreeIfSet(XHandle& handle) {
     if (handle != 0) XMemHdlFree(handle);
     handle = 0;
-}
-
-uint32_t GetU32(const uint8_t* at) {
-    return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
 }
 
 // The name of the file a fatal report of text 1 names.
@@ -148,7 +145,7 @@ XHandle ReadBankEntry(FlightFile& file, const char* path, uint8_t kind, uint32_t
     if (size < 8) BadBank(file, path);
     uint8_t ab[8];
     ReadFileWithRetry(file, ab, 1, sizeof ab);
-    const uint64_t total = uint64_t{GetU32(ab)} + uint64_t{GetU32(ab + 4)} * uint64_t(FlightDisplay.bytesPerPixel);
+    const uint64_t total = uint64_t{LeU32(ab)} + uint64_t{LeU32(ab + 4)} * uint64_t(FlightDisplay.bytesPerPixel);
     if (total < size || total > uint64_t{INT32_MAX}) BadBank(file, path);
     *bytes = static_cast<int32_t>(total);
     *data = AllocateLocked(file, *bytes, handle);
@@ -170,7 +167,7 @@ void LoadBank(uint8_t bank) {
     uint8_t header[16];
     if (length < int64_t{sizeof header}) BadBank(file, path.c_str());
     ReadFileWithRetry(file, header, 1, sizeof header);
-    const uint32_t directoryBytes = GetU32(header + 12);
+    const uint32_t directoryBytes = LeU32(header + 12);
     if (directoryBytes % 16 != 0 || int64_t{directoryBytes} > FlightGlobals.viewBufferBytes ||
         int64_t{sizeof header} + directoryBytes > length)
         BadBank(file, path.c_str());
@@ -181,7 +178,7 @@ void LoadBank(uint8_t bank) {
     int64_t skip = 0;
     for (uint32_t i = 0; i < entries; ++i) {
         // The directory moves with the work buffer.
-        const uint32_t size = GetU32(FlightGlobals.buffers.workBuffer + size_t{i} * 16 + 12);
+        const uint32_t size = LeU32(FlightGlobals.buffers.workBuffer + size_t{i} * 16 + 12);
         if (position + 16 + int64_t{size} > length) BadBank(file, path.c_str());
         position += 16 + int64_t{size};
         skip += 16;
@@ -241,7 +238,7 @@ struct ModelBytes {
     int32_t size;
     bool Has(int64_t at, int64_t n) const { return at >= 0 && n >= 0 && at + n <= size; }
     uint8_t U8(int64_t at) const { return data[at]; }
-    uint16_t U16(int64_t at) const { return static_cast<uint16_t>(data[at] | data[at + 1] << 8); }
+    uint16_t U16(int64_t at) const { return LeU16(data + at); }
     int16_t Half(int64_t at) const { return static_cast<int16_t>(static_cast<int16_t>(U16(at)) >> 1); }
 };
 

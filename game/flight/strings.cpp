@@ -1,4 +1,5 @@
 #include "game/flight/strings.h"
+#include "lib/platform/lebytes.h"
 
 #include <algorithm>
 #include <array>
@@ -33,20 +34,16 @@ BoundTable bound;
 // The image SetStringsFileTexts made.
 std::vector<uint8_t> ownImage;
 
-uint32_t GetU32(const uint8_t* at) {
-    return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
-}
-
 }  // namespace
 
 uint16_t ReadStringsTable(const uint8_t* image, int32_t bytes, uint32_t* offsets, uint16_t capacity) {
     if (image == nullptr || bytes < 4) return 0;
     uint16_t count = 0;
-    while (int64_t{count} * 4 + 4 <= bytes && count < capacity && GetU32(image + size_t{count} * 4) != 0) ++count;
+    while (int64_t{count} * 4 + 4 <= bytes && count < capacity && LeU32(image + size_t{count} * 4) != 0) ++count;
     // Texts lie behind the table and its terminating 0, inside the image.
     const int64_t tableEnd = int64_t{count} * 4 + 4;
     for (uint16_t i = 0; i < count; ++i) {
-        const uint32_t offset = GetU32(image + size_t{i} * 4);
+        const uint32_t offset = LeU32(image + size_t{i} * 4);
         offsets[i] = offset >= tableEnd && offset < static_cast<uint32_t>(bytes) ? offset : 0;
     }
     return count;

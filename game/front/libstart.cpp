@@ -37,8 +37,14 @@ namespace {
 constexpr uint16_t kVideoMode = 0x13;
 constexpr int16_t kDirtyCapacity = 64;
 constexpr uint16_t kCanvasScratchBytes = 8192;
-constexpr int16_t kCanvasWidth = 320;
-constexpr int16_t kCanvasHeight = 200;
+
+// The arguments of the start-up under way.
+const LibraryStartup* startup = &kGameLibraryStartup;
+
+void StartCanvas() {
+    const XVideoScreen* screen = XVideoGetScreen();
+    XCanvasInit(startup->canvasScratchBytes, screen->width, screen->height, startup->canvasDoubleBuffer);
+}
 
 // The modules above the memory manager, in their start-up order; each
 // comes down with its shut-down (the mouse has none) in the reverse order.
@@ -47,9 +53,9 @@ struct LibraryModule {
     void (*stop)();
 };
 constexpr LibraryModule kModules[] = {
-    {[] { XVideoInit(kVideoMode); }, XVideoRestoreMode},
+    {[] { startup->setDisplay(); }, XVideoRestoreMode},
     {[] { XMouseReset(); }, nullptr},
-    {[] { XTimerInstall(SoundTimerCallback); }, XTimerRemove},
+    {[] { XTimerInstall(startup->timerCallback); }, XTimerRemove},
     {XIoInit, XIoShutdown},
     {XResInit, XResShutdown},
     {[] { XPalInit(); }, XPalShutdown},
@@ -57,7 +63,7 @@ constexpr LibraryModule kModules[] = {
     {XFadeInit, XFadeShutdown},
     {XCursorInit, XCursorShutdown},
     {[] { XDirtyInit(kDirtyCapacity); }, XDirtyShutdown},
-    {[] { XCanvasInit(kCanvasScratchBytes, kCanvasWidth, kCanvasHeight, 1); }, XCanvasShutdown},
+    {StartCanvas, XCanvasShutdown},
     {XInputInit, XInputShutdown},
     {XDialogInit, XDialogShutdown},
     {XBtnPushInit, XBtnPushShutdown},
@@ -101,11 +107,19 @@ void ShutdownModules() {
 
 }  // namespace
 
+const LibraryStartup kGameLibraryStartup = {[] { XVideoInit(kVideoMode); }, SoundTimerCallback, kCanvasScratchBytes, 1};
+
 bool StartLibrary(XMemPools* pools) {
     HookBreakVectors();
     libstart.pools = pools;
     XLibSetShutdown([] { OnFatalError(); });
     if (XMemInit(pools) == 0) return false;
+    StartLibraryModules(kGameLibraryStartup);
+    return true;
+}
+
+void StartLibraryModules(const LibraryStartup& arguments) {
+    startup = &arguments;
     libstart.memoryUp = true;
     for (const LibraryModule& module : kModules) {
         module.start();
@@ -119,8 +133,10 @@ bool StartLibrary(XMemPools* pools) {
     XDirtyAddFull(&whole);
     XDirtySetTwoPage();
     XDirtyUseFull();
-    return true;
+    startup = &kGameLibraryStartup;
 }
+
+void StopLibraryModules() { ShutdownModules(); }
 
 void StopLibrary() {
     ShutdownModules();
@@ -137,4 +153,7 @@ int16_t OnFatalError() {
     return 1;
 }
 
-void ResetLibStartState() { libstart = LibStartState{}; }
+void ResetLibStartState() {
+    libstart = LibStartState{};
+    startup = &kGameLibraryStartup;
+}

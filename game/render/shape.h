@@ -24,6 +24,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lib/platform/lebytes.h"
+
 // ------------------------------------------------------------------ layout
 
 constexpr size_t kShapeBaseOffset = 2;  // the header's place in the handle
@@ -85,16 +87,10 @@ inline bool IsPolygonMesh(uint8_t type) { return type >= 0x80 && type <= 0x83; }
 inline bool IsLineSet(uint8_t type) { return type == kMeshLines || type == kMeshLinesOriented; }
 
 // Little-endian fields of shape data.
-inline uint16_t ShapeU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline int16_t ShapeI16(const uint8_t* p) { return static_cast<int16_t>(ShapeU16(p)); }
-inline int32_t ShapeI32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-inline void PutShapeU16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
+inline uint16_t ShapeU16(const uint8_t* p) { return LeU16(p); }
+inline int16_t ShapeI16(const uint8_t* p) { return LeI16(p); }
+inline int32_t ShapeI32(const uint8_t* p) { return LeI32(p); }
+inline void PutShapeU16(uint8_t* p, uint16_t v) { LePutU16(p, v); }
 
 // ------------------------------------------------------------------ polygon mesh layout
 //   type, resolve flag, V, E, F; F colour codes; bounding box (6 int16);

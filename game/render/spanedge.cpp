@@ -11,6 +11,7 @@
 #include "game/render/orient.h"
 #include "game/render/vesa.h"
 #include "game/render/viddrv.h"
+#include "lib/platform/lebytes.h"
 
 int32_t VerticalViewOffset = 0;
 XHandle EdgeStoreHandle = 0;
@@ -528,8 +529,6 @@ namespace {
 
 bool LargeScale() { return CurrentObjectId >= 0x5000; }
 
-int16_t ReadInt16(const uint8_t* at) { return static_cast<int16_t>(at[0] | (at[1] << 8)); }
-
 }  // namespace
 
 int32_t TransformMeshVertices(const uint8_t* xyz, int32_t count, bool backReferences) {
@@ -542,7 +541,7 @@ int32_t TransformMeshVertices(const uint8_t* xyz, int32_t count, bool backRefere
     for (int32_t i = 0; i < count; ++i) {
         int64_t (&products)[3][3] = ring[i % 16];
         for (int c = 0; c < 3; ++c) {
-            const int16_t word = ReadInt16(xyz + i * 6 + c * 2);
+            const int16_t word = LeI16(xyz + i * 6 + c * 2);
             const int32_t j = (uint16_t(word) & 0xFF) >> 1;
             if (backReferences && (uint16_t(word) >> 8) == 0x7F) {
                 if (j >= 1 && j <= 15 && j <= i) {
@@ -606,8 +605,8 @@ int32_t TransformPlanarPolygon(const uint8_t* uv, int32_t count, int32_t scaleCo
     count = std::clamp(count, 0, kPolygonMaxCorners);
     int32_t inFront = 0;
     for (int32_t i = 0; i < count; ++i) {
-        const int64_t u = ReadInt16(uv + i * 4);
-        const int64_t v = ReadInt16(uv + i * 4 + 2);
+        const int64_t u = LeI16(uv + i * 4);
+        const int64_t v = LeI16(uv + i * 4 + 2);
         for (int a = 0; a < 3; ++a) {
             const int64_t sum = Wrap32(Wrap32(u * ObjectToCamera[0][a]) + int64_t{Wrap32(v * ObjectToCamera[1][a])});
             int64_t value;

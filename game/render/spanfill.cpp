@@ -8,6 +8,7 @@
 #include "game/render/frame.h"
 #include "game/render/model.h"
 #include "game/render/viddrv.h"
+#include "lib/platform/lebytes.h"
 #include "lib/platform/xmemhdl.h"
 
 uint8_t* SpanWorkBuffer = nullptr;
@@ -94,7 +95,7 @@ bool Visible() {
 
 // ------------------------------------------------------------------ records
 
-int16_t RecordWord(const uint8_t* record, int32_t at) { return int16_t(record[at] | (record[at + 1] << 8)); }
+int16_t RecordWord(const uint8_t* record, int32_t at) { return LeI16(record + at); }
 
 uint8_t& FaceColour(int32_t object, int32_t drawIndex) {
     return objectRecord[object][kFaceOrderPairOffset + 2 * drawIndex];

@@ -32,6 +32,7 @@
 #include "game/sim/types.h"
 #include "game/sim/weapons.h"
 #include "game/sound/sndstore.h"
+#include "lib/platform/lebytes.h"
 #include "lib/platform/xtimer.h"
 
 MissionTablesRecord Mission;
@@ -199,8 +200,6 @@ bool ReadStored(const uint8_t* in, size_t size, R& record) {
     record = read;
     return true;
 }
-
-int16_t Le16(const uint8_t* at) { return static_cast<int16_t>(at[0] | at[1] << 8); }
 
 // ------------------------------------------------------------------ tables
 
@@ -465,7 +464,7 @@ void CopyMissionText(char* out, size_t outSize, const char* field, size_t fieldS
 const char* ReadMissionTables(const uint8_t* bytes, size_t size, MissionFileImage& image) {
     image = MissionFileImage{};
     if (bytes == nullptr || size < 2) return "the file ends before the header";
-    const int16_t first = Le16(bytes);
+    const int16_t first = LeI16(bytes);
     if (first == 0) return "the first word is 0: neither a layout marker nor a group count";
     image.newerLayout = first < 0;
     size_t at = image.newerLayout ? 2 : 0;
@@ -504,7 +503,7 @@ const char* ReadMissionBriefing(const uint8_t* bytes, size_t size, const Mission
     size_t at = image.tablesEnd;
     if (bytes == nullptr || at > size || size - at < BriefingBlockSize)
         return "the file ends inside the briefing block";
-    for (size_t w = 0; w < BriefingWordCount; ++w, at += 2) briefing.block[w] = Le16(bytes + at);
+    for (size_t w = 0; w < BriefingWordCount; ++w, at += 2) briefing.block[w] = LeI16(bytes + at);
     auto readTexts = [&](std::string* texts, size_t count, size_t capacity) -> const char* {
         for (size_t i = 0; i < count; ++i) {
             if (!image.newerLayout) {
@@ -514,7 +513,7 @@ const char* ReadMissionBriefing(const uint8_t* bytes, size_t size, const Mission
                 continue;
             }
             if (size - at < 2) return "the file ends inside the briefing texts";
-            const size_t length = static_cast<uint16_t>(Le16(bytes + at));
+            const size_t length = static_cast<uint16_t>(LeI16(bytes + at));
             at += 2;
             if (size - at < length) return "the file ends inside the briefing texts";
             texts[i] = KeptText(bytes + at, length, capacity);

@@ -166,7 +166,7 @@ intptr_t GetSoundDataSize(intptr_t sound) {
     case SOUND_MODE_FLIGHT:
         if (sound >= kMusicSoundBase) {
             const int32_t index = static_cast<int32_t>(std::min<intptr_t>(sound - kMusicSoundBase, INT32_MAX));
-            return GetMusicCacheData(index) != nullptr ? kMusicCacheSlotSize : 0;
+            return GetMusicCacheSize(index);
         }
         XMemHdlPeek(SoundSlotHandle(sound), &size);
         return size;

@@ -48,7 +48,7 @@ void SoundTimerCallback(pc::Regs& regs);
 intptr_t GetSoundData(intptr_t sound);
 // The engine's size callback, by the same rules: the bytes readable at that
 // address (a sound object's data, bounded by its handle; a slot's handle; a
-// cache slot, 8192), 0 for none.
+// music segment, its own size in its cache slot), 0 for none.
 intptr_t GetSoundDataSize(intptr_t sound);
 // The address of a handle's memory without a lock (a zero handle fails the
 // library's check and gives 0).

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/sound/kalix.h"
+#include "lib/platform/lebytes.h"
 
 const char kKxHostBuild[kKxBuildTextSize + 1] = "12:36:18 Mar 10 1995";
 
@@ -31,9 +32,6 @@ constexpr uint64_t kMostBlockBytes = 0x7FFFFFFF;
 constexpr size_t kLeastBlock = pc::kKxDescriptorSize;  // the engine reads its descriptor there
 
 constexpr int kRuntimeFiles = 8;
-
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t U32(const uint8_t* p) { return uint32_t(U16(p)) | (uint32_t(U16(p + 2)) << 16); }
 
 struct BundleEntry {
     char base[8];
@@ -179,18 +177,18 @@ struct LxHeader {
 bool ReadLxHeader(int32_t handle, LxHeader& h, uint64_t& at) {
     uint8_t word[4];
     if (!ReadAt(handle, 60, word, 4)) return false;
-    at = U32(word);
+    at = LeU32(word);
     uint8_t b[kLxHeaderSize];
     if (!ReadAt(handle, at, b, sizeof b) || b[0] != 'L' || b[1] != 'X') return false;
-    h.pages = U32(b + 0x14);
-    h.pageSize = U32(b + 0x28);
-    h.shift = U32(b + 0x2C);
-    h.objectTable = at + U32(b + 0x40);
-    h.objects = U32(b + 0x44);
-    h.pageTable = at + U32(b + 0x48);
-    h.fixupPages = at + U32(b + 0x68);
-    h.fixupRecords = at + U32(b + 0x6C);
-    h.dataPages = U32(b + 0x80);
+    h.pages = LeU32(b + 0x14);
+    h.pageSize = LeU32(b + 0x28);
+    h.shift = LeU32(b + 0x2C);
+    h.objectTable = at + LeU32(b + 0x40);
+    h.objects = LeU32(b + 0x44);
+    h.pageTable = at + LeU32(b + 0x48);
+    h.fixupPages = at + LeU32(b + 0x68);
+    h.fixupRecords = at + LeU32(b + 0x6C);
+    h.dataPages = LeU32(b + 0x80);
     return h.objects >= 1 && h.objects <= kMostObjects && h.pages <= kMostPages && h.shift < 32;
 }
 
@@ -213,8 +211,8 @@ bool PlaceObjects(int32_t handle, const LxHeader& h, const LxObjectEntry* object
             uint32_t p = o.pageIndex - 1 + k;
             uint8_t e[kPageEntrySize];
             if (!ReadAt(handle, h.pageTable + kPageEntrySize * p, e, sizeof e)) return false;
-            uint64_t from = (uint64_t(U32(e)) << h.shift) + h.dataPages;
-            uint64_t n = std::min<uint64_t>(U16(e + 4), o.virtualSize - filled);
+            uint64_t from = (uint64_t(LeU32(e)) << h.shift) + h.dataPages;
+            uint64_t n = std::min<uint64_t>(LeU16(e + 4), o.virtualSize - filled);
             pageAt[p] = static_cast<int64_t>(place + filled);
             if (n > 0 && !ReadAt(handle, from, m.block + place + filled, static_cast<size_t>(n))) return false;
             filled += n;
@@ -230,7 +228,7 @@ bool ApplyFixups(int32_t handle, const LxHeader& h, const uint64_t* objectAt, co
     uint8_t records[kMostFixupBytes];
     const uint32_t base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m.block));
     for (uint32_t p = 0; p < h.pages; ++p) {
-        uint32_t from = U32(offsets + 4 * p), to = U32(offsets + 4 * (p + 1));
+        uint32_t from = LeU32(offsets + 4 * p), to = LeU32(offsets + 4 * (p + 1));
         if (to < from || to - from > kMostFixupBytes) return false;
         size_t bytes = to - from;
         if (bytes == 0) continue;
@@ -238,13 +236,13 @@ bool ApplyFixups(int32_t handle, const LxHeader& h, const uint64_t* objectAt, co
         for (size_t r = 0; r + kFixupRecordSize <= bytes; r += kFixupRecordSize) {
             const uint8_t* f = records + r;
             if (f[0] != kSourceOffset32 || f[1] != 0) return false;
-            uint16_t source = U16(f + 2);
+            uint16_t source = LeU16(f + 2);
             if (source > h.pageSize) continue;  // the tail of a fix-up made on the page before
             uint8_t object = f[4];
             if (object < 1 || object > h.objects || pageAt[p] < 0) return false;
             uint64_t where = uint64_t(pageAt[p]) + source;
             if (where + 4 > m.size) return false;
-            uint32_t value = base + static_cast<uint32_t>(objectAt[object - 1]) + U16(f + 5);
+            uint32_t value = base + static_cast<uint32_t>(objectAt[object - 1]) + LeU16(f + 5);
             for (int b = 0; b < 4; ++b) m.block[where + b] = static_cast<uint8_t>(value >> (8 * b));
         }
     }
@@ -260,7 +258,7 @@ bool LoadLx(int32_t handle, Module& m) {
     for (uint32_t i = 0; i < h.objects; ++i) {
         uint8_t e[kObjectEntrySize];
         if (!ReadAt(handle, h.objectTable + kObjectEntrySize * i, e, sizeof e)) return false;
-        objects[i] = {U32(e), U32(e + 8), U32(e + 12), U32(e + 16)};
+        objects[i] = {LeU32(e), LeU32(e + 8), LeU32(e + 12), LeU32(e + 16)};
         total += uint64_t(objects[i].virtualSize) + 15;
     }
     if (total > kMostBlockBytes) return false;
@@ -304,7 +302,7 @@ int16_t ReadDrivers(pc::File* config) {
     char first[kConfigNameSize + 1] = {}, second[kConfigNameSize + 1] = {};
     std::memcpy(first, header, kConfigNameSize);
     std::memcpy(second, header + kConfigNameSize, kConfigNameSize);
-    int32_t count = static_cast<int32_t>(U32(header + 28));
+    int32_t count = static_cast<int32_t>(LeU32(header + 28));
     for (int32_t i = 0; i < count; ++i) {
         uint8_t entry[kKxDriverEntrySize];
         if (pc::fread(entry, 1, sizeof entry, config) != sizeof entry) break;
@@ -385,7 +383,7 @@ int16_t KxOpenBundle(const char* hostBuild, const char* searchPath, const char* 
     int64_t fileSize = FileSize(loader.bundle);
     uint8_t word[2];
     if (!ReadFileAt(loader.bundle, 18, word, 2)) return fail(KX_LOAD_BAD_TAG);
-    const uint64_t h = uint64_t(U16(word)) * 16;
+    const uint64_t h = uint64_t(LeU16(word)) * 16;
     if (!ReadFileAt(loader.bundle, h, loader.header, kHeaderSize) || std::memcmp(loader.header, "KLIX", 4) != 0)
         return fail(KX_LOAD_BAD_TAG);
     std::memset(loader.builds, 0, sizeof loader.builds);
@@ -397,8 +395,8 @@ int16_t KxOpenBundle(const char* hostBuild, const char* searchPath, const char* 
     const uint32_t host = KxBuildValue(loader.builds[2]);
     if (host > newest) return fail(KX_LOAD_TOO_NEW);
     if (host < oldest) return fail(KX_LOAD_TOO_OLD);
-    const int32_t count = static_cast<int32_t>(U32(loader.header + 12));
-    const uint64_t directory = h + U32(loader.header + 8);
+    const int32_t count = static_cast<int32_t>(LeU32(loader.header + 12));
+    const uint64_t directory = h + LeU32(loader.header + 8);
     if (count < 0 || fileSize < 0 || directory + kDirectoryEntrySize * uint64_t(count) > uint64_t(fileSize))
         return fail(KX_LOAD_NO_MEMORY);
     if (count > 0) {
@@ -411,8 +409,8 @@ int16_t KxOpenBundle(const char* hostBuild, const char* searchPath, const char* 
             BundleEntry& d = loader.directory[i];
             std::memcpy(d.base, e, 8);
             std::memcpy(d.extension, e + 8, 3);
-            d.offset = h + U32(e + 12);
-            d.size = U32(e + 16);
+            d.offset = h + LeU32(e + 12);
+            d.size = LeU32(e + 16);
         }
         loader.states = static_cast<EntryState*>(Take(sizeof(EntryState) * size_t(count)));
         if (loader.states == nullptr) return fail(KX_LOAD_NO_MEMORY);

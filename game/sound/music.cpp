@@ -1,9 +1,11 @@
 #include "game/sound/music.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
+#include <span>
+#include <string_view>
 
 #include "game/sound/kalix.h"
 
@@ -11,85 +13,151 @@ namespace {
 
 // ------------------------------------------------------------------ tables
 
-// Each mood's named nodes ("node:destination destination ...;") and entry
-// records ("code:destination ...;"), in table order.
-struct MoodSpec {
-    const char* nodes;
-    const char* entries;
+// A row of a mood table: a named node and its destinations, or an entry
+// record (no name) with its entry code and destinations.
+struct MoodRow {
+    std::string_view name;
+    std::array<std::string_view, kMoodDestinations> to;  // the first 1..4 used
+    uint8_t entry = 0;
 };
 
-constexpr MoodSpec kMoodSpecs[kMusicMoodCount] = {
-    // 1 tro
-    {"tro-01:tro-02;tro-02:tro-03;tro-03:tro-04;tro-04:tro-05;tro-05:tro-06;tro-06:tro-07;tro-07:tro-08;"
-     "tro-08:tro-01;tro-in:tro-01;wait-in:tro-01;wait-seq:tro-01",
-     "0:tro-in;12:wait-in;13:wait-seq"},
-    // 2 wait
-    {"wait-01:wait-02 wait-05 wait-06;wait-02:wait-03 wait-04 wait-05 wait-06;"
-     "wait-03:wait-01 wait-02 wait-04 wait-05;wait-04:wait-01 wait-02 wait-05 wait-06;"
-     "wait-05:wait-01 wait-02 wait-04 wait-06;wait-06:wait-01 wait-02 wait-04 wait-05;wait-in:wait-01;"
-     "wait-seq:wait-04",
-     "0:wait-01;1:wait-01;12:wait-in;13:wait-seq"},
-    // 3 klt
-    {"klt-01:klt-02 klt-03 klt-04 klt-13;klt-02:klt-03 klt-04 klt-06 klt-07;klt-03:klt-04 klt-04 klt-06 klt-08;"
-     "klt-04:klt-03 klt-03 klt-06 klt-11;klt-05:klt-01 klt-04 klt-06 klt-08;klt-06:klt-07 klt-08 klt-09 klt-12;"
-     "klt-07:klt-08 klt-09 klt-10 klt-12;klt-08:klt-01 klt-04 klt-09 klt-12;klt-09:klt-08 klt-10 klt-12 klt-13;"
-     "klt-10:klt-01 klt-04 klt-11 klt-13;klt-11:klt-04 klt-06 klt-13;klt-12:klt-07 klt-10;"
-     "klt-13:klt-01 klt-03 klt-14 klt-14;klt-14:klt-10;"
-     "chal-in:klt-01;tro-out:klt-01;wait-out:klt-01;succ-out:klt-01;fail-out:klt-01",
-     "0:chal-in;1:tro-out;2:wait-out;11:succ-out;10:fail-out;12:klt-01 klt-06 klt-13"},
-    // 4 pol
-    {"pol-01:pol-02 pol-02 pol-04 pol-09;pol-02:pol-03;pol-03:pol-02 pol-04 pol-05 pol-06;"
-     "pol-04:pol-02 pol-03 pol-03 pol-05;pol-05:pol-02 pol-02 pol-03 pol-04;pol-06:pol-07;"
-     "pol-07:pol-01 pol-08 pol-09 pol-09;pol-08:pol-02 pol-04 pol-06;pol-09:pol-01 pol-08;"
-     "chal-in:pol-01;tro-out:pol-01;wait-out:pol-01;succ-out:pol-01;fail-out:pol-01",
-     "0:chal-in;1:tro-out;2:wait-out;11:succ-out;10:fail-out;12:pol-01 pol-03 pol-08"},
-    // 5 intr
-    {"intr-01:intr-02 intr-03 intr-07 intr-10;intr-02:intr-03 intr-04 intr-09;intr-03:intr-04 intr-08 intr-10;"
-     "intr-04:intr-05 intr-06 intr-07 intr-08;intr-05:intr-01 intr-03 intr-06 intr-09;"
-     "intr-06:intr-01 intr-03 intr-07 intr-08;intr-07:intr-02 intr-05 intr-09;intr-08:intr-02 intr-05 intr-07;"
-     "intr-09:intr-01 intr-04 intr-10;intr-10:intr-02 intr-04 intr-06 intr-07;"
-     "chal-in:intr-01;tro-out:intr-01;wait-out:intr-01;succ-out:intr-01;fail-out:intr-01",
-     "0:chal-in;1:tro-out;2:wait-out;11:succ-out;10:fail-out;12:intr-01 intr-04 intr-07"},
-    // 6 chal
-    {"chal-01:chal-07 chal-08 chal-10 chal-12;chal-02:chal-03 chal-10 chal-13;"
-     "chal-03:chal-04 chal-05 chal-11 chal-14;chal-04:chal-12 chal-13 chal-14 chal-15;"
-     "chal-05:chal-01 chal-02 chal-09 chal-15;chal-06:chal-01 chal-07 chal-09 chal-11;"
-     "chal-07:chal-03 chal-05 chal-10 chal-12;chal-08:chal-06 chal-07 chal-09 chal-16;"
-     "chal-09:chal-01 chal-02 chal-04 chal-07;chal-10:chal-04 chal-08 chal-12 chal-13;"
-     "chal-11:chal-04 chal-10 chal-12 chal-14;chal-12:chal-05 chal-06 chal-13 chal-16;"
-     "chal-13:chal-03 chal-05 chal-11 chal-15;chal-14:chal-05 chal-06 chal-08 chal-12;"
-     "chal-15:chal-01 chal-08 chal-16;chal-16:chal-02 chal-06 chal-11;"
-     "chal-in:chal-01;tro-out:chal-01;wait-out:chal-01;succ-out:chal-01;fail-out:chal-01",
-     "0:chal-in;1:tro-out;2:wait-out;11:succ-out;10:fail-out;12:chal-01 chal-08 chal-12"},
-    // 7 conf
-    {"conf-01:conf-02 conf-13;conf-02:conf-03 conf-06 conf-09 conf-13;conf-03:conf-06 conf-08 conf-10 conf-13;"
-     "conf-04:conf-02 conf-05 conf-09 conf-13;conf-05:conf-02 conf-03 conf-06 conf-14;"
-     "conf-06:conf-01 conf-04 conf-07 conf-08;conf-07:conf-02 conf-04 conf-08 conf-09;conf-08:conf-09;"
-     "conf-09:conf-01 conf-10 conf-13;conf-10:conf-11 conf-12;conf-11:conf-01 conf-04 conf-12;"
-     "conf-12:conf-01 conf-06 conf-08 conf-13;conf-13:conf-06 conf-06 conf-07;conf-14:conf-02 conf-09;"
-     "chal-in:conf-06;tro-out:conf-06;wait-out:conf-06;succ-out:conf-06;fail-out:conf-06",
-     "0:chal-in;1:tro-out;2:wait-out;11:succ-out;10:fail-out;12:conf-06"},
-    // 8 panic
-    {"panic-01:panic-05 panic-09;panic-02:panic-01 panic-03;panic-03:panic-05 panic-09;"
-     "panic-04:panic-08 panic-10;panic-05:panic-06 panic-10;panic-06:panic-10 panic-11 panic-12;"
-     "panic-07:panic-09 panic-10 panic-12;panic-08:panic-05 panic-12;panic-09:panic-04 panic-07;"
-     "panic-10:panic-06 panic-11;panic-11:panic-02 panic-08;panic-12:panic-05 panic-10;"
-     "chal-in:panic-06;tro-out:panic-06;wait-out:panic-06;succ-out:panic-06;fail-out:panic-06",
-     "0:chal-in;1:tro-out;2:wait-out;11:succ-out;10:fail-out;12:panic-11"},
-    // 9 clim
-    {"clim-01:clim-02;clim-02:clim-03;clim-03:clim-04;clim-04:clim-05;clim-05:clim-06;clim-06:clim-07;"
-     "clim-07:clim-01;chal-in:clim-01;tro-out:clim-01;wait-out:clim-01;succ-out:clim-01;fail-out:clim-01",
-     "0:chal-in;1:tro-out;2:wait-out;11:succ-out;10:fail-out;12:clim-01"},
-    // 10 fail
-    {"fail-01:fail-02 fail-02 fail-03 fail-05;fail-02:fail-03 fail-03 fail-04 fail-05;fail-03:fail-04;"
-     "fail-04:fail-01 fail-05;fail-05:fail-06 fail-07;fail-06:fail-07;fail-07:fail-01;fail-in:fail-01",
-     "0:fail-01;12:fail-in"},
-    // 11 succ
-    {"succ-01:succ-02;succ-02:succ-03 succ-04;succ-03:succ-01 succ-04;succ-04:succ-05;"
-     "succ-05:succ-01 succ-06 succ-08;succ-06:succ-04 succ-07;succ-07:succ-01 succ-02 succ-04 succ-08;"
-     "succ-08:succ-02 succ-06;succ-in:succ-01",
-     "0:succ-01;12:succ-in"},
+constexpr MoodRow Entry(uint8_t code, std::array<std::string_view, kMoodDestinations> to) { return {"", to, code}; }
+
+// Entry codes of the moods a table is entered from.
+constexpr uint8_t kFromTro = 1;
+constexpr uint8_t kFromWait = 2;
+constexpr uint8_t kFromFail = 10;
+constexpr uint8_t kFromSucc = 11;
+
+// 1 tro
+constexpr MoodRow kTro[] = {
+    {"tro-01", {"tro-02"}}, {"tro-02", {"tro-03"}}, {"tro-03", {"tro-04"}}, {"tro-04", {"tro-05"}},
+    {"tro-05", {"tro-06"}}, {"tro-06", {"tro-07"}}, {"tro-07", {"tro-08"}}, {"tro-08", {"tro-01"}},
+    {"tro-in", {"tro-01"}}, {"wait-in", {"tro-01"}}, {"wait-seq", {"tro-01"}}, Entry(kEntryFromSilence, {"tro-in"}),
+    Entry(kEntryDefault, {"wait-in"}), Entry(kEntryAfterSting, {"wait-seq"}),
 };
+// 2 wait
+constexpr MoodRow kWait[] = {
+    {"wait-01", {"wait-02", "wait-05", "wait-06"}}, {"wait-02", {"wait-03", "wait-04", "wait-05", "wait-06"}},
+    {"wait-03", {"wait-01", "wait-02", "wait-04", "wait-05"}},
+    {"wait-04", {"wait-01", "wait-02", "wait-05", "wait-06"}},
+    {"wait-05", {"wait-01", "wait-02", "wait-04", "wait-06"}},
+    {"wait-06", {"wait-01", "wait-02", "wait-04", "wait-05"}}, {"wait-in", {"wait-01"}}, {"wait-seq", {"wait-04"}},
+    Entry(kEntryFromSilence, {"wait-01"}), Entry(kFromTro, {"wait-01"}), Entry(kEntryDefault, {"wait-in"}),
+    Entry(kEntryAfterSting, {"wait-seq"}),
+};
+// 3 klt
+constexpr MoodRow kKlt[] = {
+    {"klt-01", {"klt-02", "klt-03", "klt-04", "klt-13"}}, {"klt-02", {"klt-03", "klt-04", "klt-06", "klt-07"}},
+    {"klt-03", {"klt-04", "klt-04", "klt-06", "klt-08"}}, {"klt-04", {"klt-03", "klt-03", "klt-06", "klt-11"}},
+    {"klt-05", {"klt-01", "klt-04", "klt-06", "klt-08"}}, {"klt-06", {"klt-07", "klt-08", "klt-09", "klt-12"}},
+    {"klt-07", {"klt-08", "klt-09", "klt-10", "klt-12"}}, {"klt-08", {"klt-01", "klt-04", "klt-09", "klt-12"}},
+    {"klt-09", {"klt-08", "klt-10", "klt-12", "klt-13"}}, {"klt-10", {"klt-01", "klt-04", "klt-11", "klt-13"}},
+    {"klt-11", {"klt-04", "klt-06", "klt-13"}}, {"klt-12", {"klt-07", "klt-10"}},
+    {"klt-13", {"klt-01", "klt-03", "klt-14", "klt-14"}}, {"klt-14", {"klt-10"}}, {"chal-in", {"klt-01"}},
+    {"tro-out", {"klt-01"}}, {"wait-out", {"klt-01"}}, {"succ-out", {"klt-01"}}, {"fail-out", {"klt-01"}},
+    Entry(kEntryFromSilence, {"chal-in"}), Entry(kFromTro, {"tro-out"}), Entry(kFromWait, {"wait-out"}),
+    Entry(kFromSucc, {"succ-out"}), Entry(kFromFail, {"fail-out"}),
+    Entry(kEntryDefault, {"klt-01", "klt-06", "klt-13"}),
+};
+// 4 pol
+constexpr MoodRow kPol[] = {
+    {"pol-01", {"pol-02", "pol-02", "pol-04", "pol-09"}}, {"pol-02", {"pol-03"}},
+    {"pol-03", {"pol-02", "pol-04", "pol-05", "pol-06"}}, {"pol-04", {"pol-02", "pol-03", "pol-03", "pol-05"}},
+    {"pol-05", {"pol-02", "pol-02", "pol-03", "pol-04"}}, {"pol-06", {"pol-07"}},
+    {"pol-07", {"pol-01", "pol-08", "pol-09", "pol-09"}}, {"pol-08", {"pol-02", "pol-04", "pol-06"}},
+    {"pol-09", {"pol-01", "pol-08"}}, {"chal-in", {"pol-01"}}, {"tro-out", {"pol-01"}}, {"wait-out", {"pol-01"}},
+    {"succ-out", {"pol-01"}}, {"fail-out", {"pol-01"}}, Entry(kEntryFromSilence, {"chal-in"}),
+    Entry(kFromTro, {"tro-out"}), Entry(kFromWait, {"wait-out"}), Entry(kFromSucc, {"succ-out"}),
+    Entry(kFromFail, {"fail-out"}), Entry(kEntryDefault, {"pol-01", "pol-03", "pol-08"}),
+};
+// 5 intr
+constexpr MoodRow kIntr[] = {
+    {"intr-01", {"intr-02", "intr-03", "intr-07", "intr-10"}}, {"intr-02", {"intr-03", "intr-04", "intr-09"}},
+    {"intr-03", {"intr-04", "intr-08", "intr-10"}}, {"intr-04", {"intr-05", "intr-06", "intr-07", "intr-08"}},
+    {"intr-05", {"intr-01", "intr-03", "intr-06", "intr-09"}},
+    {"intr-06", {"intr-01", "intr-03", "intr-07", "intr-08"}}, {"intr-07", {"intr-02", "intr-05", "intr-09"}},
+    {"intr-08", {"intr-02", "intr-05", "intr-07"}}, {"intr-09", {"intr-01", "intr-04", "intr-10"}},
+    {"intr-10", {"intr-02", "intr-04", "intr-06", "intr-07"}}, {"chal-in", {"intr-01"}}, {"tro-out", {"intr-01"}},
+    {"wait-out", {"intr-01"}}, {"succ-out", {"intr-01"}}, {"fail-out", {"intr-01"}},
+    Entry(kEntryFromSilence, {"chal-in"}), Entry(kFromTro, {"tro-out"}), Entry(kFromWait, {"wait-out"}),
+    Entry(kFromSucc, {"succ-out"}), Entry(kFromFail, {"fail-out"}),
+    Entry(kEntryDefault, {"intr-01", "intr-04", "intr-07"}),
+};
+// 6 chal
+constexpr MoodRow kChal[] = {
+    {"chal-01", {"chal-07", "chal-08", "chal-10", "chal-12"}}, {"chal-02", {"chal-03", "chal-10", "chal-13"}},
+    {"chal-03", {"chal-04", "chal-05", "chal-11", "chal-14"}},
+    {"chal-04", {"chal-12", "chal-13", "chal-14", "chal-15"}},
+    {"chal-05", {"chal-01", "chal-02", "chal-09", "chal-15"}},
+    {"chal-06", {"chal-01", "chal-07", "chal-09", "chal-11"}},
+    {"chal-07", {"chal-03", "chal-05", "chal-10", "chal-12"}},
+    {"chal-08", {"chal-06", "chal-07", "chal-09", "chal-16"}},
+    {"chal-09", {"chal-01", "chal-02", "chal-04", "chal-07"}},
+    {"chal-10", {"chal-04", "chal-08", "chal-12", "chal-13"}},
+    {"chal-11", {"chal-04", "chal-10", "chal-12", "chal-14"}},
+    {"chal-12", {"chal-05", "chal-06", "chal-13", "chal-16"}},
+    {"chal-13", {"chal-03", "chal-05", "chal-11", "chal-15"}},
+    {"chal-14", {"chal-05", "chal-06", "chal-08", "chal-12"}}, {"chal-15", {"chal-01", "chal-08", "chal-16"}},
+    {"chal-16", {"chal-02", "chal-06", "chal-11"}}, {"chal-in", {"chal-01"}}, {"tro-out", {"chal-01"}},
+    {"wait-out", {"chal-01"}}, {"succ-out", {"chal-01"}}, {"fail-out", {"chal-01"}},
+    Entry(kEntryFromSilence, {"chal-in"}), Entry(kFromTro, {"tro-out"}), Entry(kFromWait, {"wait-out"}),
+    Entry(kFromSucc, {"succ-out"}), Entry(kFromFail, {"fail-out"}),
+    Entry(kEntryDefault, {"chal-01", "chal-08", "chal-12"}),
+};
+// 7 conf
+constexpr MoodRow kConf[] = {
+    {"conf-01", {"conf-02", "conf-13"}}, {"conf-02", {"conf-03", "conf-06", "conf-09", "conf-13"}},
+    {"conf-03", {"conf-06", "conf-08", "conf-10", "conf-13"}},
+    {"conf-04", {"conf-02", "conf-05", "conf-09", "conf-13"}},
+    {"conf-05", {"conf-02", "conf-03", "conf-06", "conf-14"}},
+    {"conf-06", {"conf-01", "conf-04", "conf-07", "conf-08"}},
+    {"conf-07", {"conf-02", "conf-04", "conf-08", "conf-09"}}, {"conf-08", {"conf-09"}},
+    {"conf-09", {"conf-01", "conf-10", "conf-13"}}, {"conf-10", {"conf-11", "conf-12"}},
+    {"conf-11", {"conf-01", "conf-04", "conf-12"}}, {"conf-12", {"conf-01", "conf-06", "conf-08", "conf-13"}},
+    {"conf-13", {"conf-06", "conf-06", "conf-07"}}, {"conf-14", {"conf-02", "conf-09"}}, {"chal-in", {"conf-06"}},
+    {"tro-out", {"conf-06"}}, {"wait-out", {"conf-06"}}, {"succ-out", {"conf-06"}}, {"fail-out", {"conf-06"}},
+    Entry(kEntryFromSilence, {"chal-in"}), Entry(kFromTro, {"tro-out"}), Entry(kFromWait, {"wait-out"}),
+    Entry(kFromSucc, {"succ-out"}), Entry(kFromFail, {"fail-out"}), Entry(kEntryDefault, {"conf-06"}),
+};
+// 8 panic
+constexpr MoodRow kPanic[] = {
+    {"panic-01", {"panic-05", "panic-09"}}, {"panic-02", {"panic-01", "panic-03"}},
+    {"panic-03", {"panic-05", "panic-09"}}, {"panic-04", {"panic-08", "panic-10"}},
+    {"panic-05", {"panic-06", "panic-10"}}, {"panic-06", {"panic-10", "panic-11", "panic-12"}},
+    {"panic-07", {"panic-09", "panic-10", "panic-12"}}, {"panic-08", {"panic-05", "panic-12"}},
+    {"panic-09", {"panic-04", "panic-07"}}, {"panic-10", {"panic-06", "panic-11"}},
+    {"panic-11", {"panic-02", "panic-08"}}, {"panic-12", {"panic-05", "panic-10"}}, {"chal-in", {"panic-06"}},
+    {"tro-out", {"panic-06"}}, {"wait-out", {"panic-06"}}, {"succ-out", {"panic-06"}}, {"fail-out", {"panic-06"}},
+    Entry(kEntryFromSilence, {"chal-in"}), Entry(kFromTro, {"tro-out"}), Entry(kFromWait, {"wait-out"}),
+    Entry(kFromSucc, {"succ-out"}), Entry(kFromFail, {"fail-out"}), Entry(kEntryDefault, {"panic-11"}),
+};
+// 9 clim
+constexpr MoodRow kClim[] = {
+    {"clim-01", {"clim-02"}}, {"clim-02", {"clim-03"}}, {"clim-03", {"clim-04"}}, {"clim-04", {"clim-05"}},
+    {"clim-05", {"clim-06"}}, {"clim-06", {"clim-07"}}, {"clim-07", {"clim-01"}}, {"chal-in", {"clim-01"}},
+    {"tro-out", {"clim-01"}}, {"wait-out", {"clim-01"}}, {"succ-out", {"clim-01"}}, {"fail-out", {"clim-01"}},
+    Entry(kEntryFromSilence, {"chal-in"}), Entry(kFromTro, {"tro-out"}), Entry(kFromWait, {"wait-out"}),
+    Entry(kFromSucc, {"succ-out"}), Entry(kFromFail, {"fail-out"}), Entry(kEntryDefault, {"clim-01"}),
+};
+// 10 fail
+constexpr MoodRow kFail[] = {
+    {"fail-01", {"fail-02", "fail-02", "fail-03", "fail-05"}},
+    {"fail-02", {"fail-03", "fail-03", "fail-04", "fail-05"}}, {"fail-03", {"fail-04"}},
+    {"fail-04", {"fail-01", "fail-05"}}, {"fail-05", {"fail-06", "fail-07"}}, {"fail-06", {"fail-07"}},
+    {"fail-07", {"fail-01"}}, {"fail-in", {"fail-01"}}, Entry(kEntryFromSilence, {"fail-01"}),
+    Entry(kEntryDefault, {"fail-in"}),
+};
+// 11 succ
+constexpr MoodRow kSucc[] = {
+    {"succ-01", {"succ-02"}}, {"succ-02", {"succ-03", "succ-04"}}, {"succ-03", {"succ-01", "succ-04"}},
+    {"succ-04", {"succ-05"}}, {"succ-05", {"succ-01", "succ-06", "succ-08"}}, {"succ-06", {"succ-04", "succ-07"}},
+    {"succ-07", {"succ-01", "succ-02", "succ-04", "succ-08"}}, {"succ-08", {"succ-02", "succ-06"}},
+    {"succ-in", {"succ-01"}}, Entry(kEntryFromSilence, {"succ-01"}), Entry(kEntryDefault, {"succ-in"}),
+};
+
+constexpr std::span<const MoodRow> kMoodRows[kMusicMoodCount] = {kTro,  kWait,  kKlt,  kPol,  kIntr, kChal,
+                                                                  kConf, kPanic, kClim, kFail, kSucc};
 
 struct StingRow {
     const char* name;
@@ -100,7 +168,8 @@ constexpr StingRow kStings[kMusicStingCount] = {
     {"s-ob2-pa", 13}, {"s-ob2-fa", 12}, {"s-ob3-pa", 11}, {"s-zvt-lg", 8},  {"s-zvt-sm", 5},  {"s-klt-lg", 7},
     {"s-klt-sm", 4},  {"s-neu-lg", 6},  {"s-neu-sm", 3},  {"s-eject", 20},  {"s-hyper", 20},
 };
-constexpr const char* kSmallWins[kMoodDestinations] = {"s-win-1", "s-win-2", "s-win-3", "s-win-4"};
+// Sting 2's choice.
+constexpr MoodRow kSmallWin = {"s-win", {"s-win-1", "s-win-2", "s-win-3", "s-win-4"}};
 
 constexpr uint16_t kPartMasks[2][kMostMusicIntensity + 1] = {
     {0x9DC3, 0xBDC3, 0xBD47, 0xFF46, 0xFF76, 0xFF7E},
@@ -109,6 +178,7 @@ constexpr uint16_t kPartMasks[2][kMostMusicIntensity + 1] = {
 
 constexpr int kMostNodes = 32;
 constexpr int kMostSegments = 160;
+constexpr size_t kStoreNameLength = 8;  // a segment's name in the music store
 constexpr int kParts = 16;
 constexpr int32_t kPartOn = 127;
 constexpr int32_t kPartFade = 120;  // 1.2 s
@@ -116,66 +186,109 @@ constexpr int32_t kHookBase = 128;
 constexpr uint32_t kSeedA = 0x2A6D365B;
 constexpr uint32_t kSeedB = 0x1B3C4D5E;
 
+// The destinations a row uses: those before the first empty one.
+constexpr int DestinationCount(const MoodRow& row) {
+    int count = 0;
+    while (count < kMoodDestinations && !row.to[count].empty()) ++count;
+    return count;
+}
+
+// A table the director can walk: at most kMostNodes rows, the named nodes
+// first, every name fitting its field, and 1..4 destinations in each row
+// (none after an empty one), each the name of a node of the same table.
+constexpr bool MoodTableOk(std::span<const MoodRow> rows) {
+    if (rows.empty() || rows.size() > kMostNodes) return false;
+    bool entries = false;
+    for (const MoodRow& row : rows) {
+        entries = entries || row.name.empty();
+        if (entries != row.name.empty() || row.name.size() >= kMusicNameSize) return false;
+        const int count = DestinationCount(row);
+        if (count == 0) return false;
+        for (int d = 0; d < kMoodDestinations; ++d) {
+            if (d >= count) {
+                if (!row.to[d].empty()) return false;
+                continue;
+            }
+            bool found = false;
+            for (const MoodRow& node : rows) found = found || (!node.name.empty() && node.name == row.to[d]);
+            if (!found) return false;
+        }
+    }
+    return true;
+}
+
+constexpr bool EveryMoodTableOk() {
+    for (std::span<const MoodRow> rows : kMoodRows)
+        if (!MoodTableOk(rows)) return false;
+    return true;
+}
+static_assert(EveryMoodTableOk(), "a mood table the director cannot walk");
+
+// Every segment the director may load, each once: the mood tables' named
+// nodes in mood order, the stings, sting 2's choices.
+struct SegmentList {
+    std::array<const char*, kMostSegments> names{};
+    int count = 0;
+    bool overflow = false;  // a name found no room
+    bool tooLong = false;   // a name longer than the store's
+
+    constexpr void Add(std::string_view name) {
+        for (int i = 0; i < count; ++i)
+            if (name == names[i]) return;
+        tooLong = tooLong || name.size() > kStoreNameLength;
+        if (count == kMostSegments) {
+            overflow = true;
+            return;
+        }
+        names[count++] = name.data();  // a literal, NUL-terminated
+    }
+};
+
+constexpr SegmentList MakeSegmentList() {
+    SegmentList list;
+    for (std::span<const MoodRow> rows : kMoodRows)
+        for (const MoodRow& row : rows)
+            if (!row.name.empty()) list.Add(row.name);
+    for (const StingRow& s : kStings)
+        if (s.name != nullptr) list.Add(s.name);
+    for (int d = 0; d < DestinationCount(kSmallWin); ++d) list.Add(kSmallWin.to[d]);
+    return list;
+}
+
+constexpr SegmentList kSegments = MakeSegmentList();
+static_assert(!kSegments.overflow, "more music segments than the list holds");
+static_assert(!kSegments.tooLong, "a music segment name longer than the store's");
+
+// The run-time tables: the nodes with their remaining-destination masks.
 struct Tables {
     MoodNode nodes[kMusicMoodCount][kMostNodes];
     int16_t counts[kMusicMoodCount];
-    MoodNode smallWin;  // sting 2's choice
-    const char* segments[kMostSegments];
-    int segmentCount;
+    MoodNode smallWin;
 };
 
-void CopyName(char (&to)[kMusicNameSize], const char* from, size_t length) {
+void CopyName(char (&to)[kMusicNameSize], std::string_view from) {
     std::memset(to, 0, sizeof to);
-    std::memcpy(to, from, std::min(length, sizeof to - 1));
+    from.copy(to, std::min(from.size(), sizeof to - 1));
 }
 
-// Reads "head:word word;..." into nodes; entry records when `entries`.
-void ReadSpec(const char* spec, bool entries, MoodNode* nodes, int16_t& count) {
-    const char* at = spec;
-    while (*at != 0) {
-        MoodNode& n = nodes[count++];
-        n = MoodNode{};
-        const char* colon = std::strchr(at, ':');
-        if (entries) {
-            n.sequence[0] = static_cast<char>(std::atoi(at));
-        } else {
-            CopyName(n.name, at, static_cast<size_t>(colon - at));
-            CopyName(n.sequence, at, static_cast<size_t>(colon - at));
-        }
-        at = colon + 1;
-        while (*at != 0 && *at != ';') {
-            const char* end = at;
-            while (*end != 0 && *end != ';' && *end != ' ') ++end;
-            CopyName(n.destinations[n.count++], at, static_cast<size_t>(end - at));
-            at = *end == ' ' ? end + 1 : end;
-        }
-        if (*at == ';') ++at;
+MoodNode NodeOf(const MoodRow& row) {
+    MoodNode n{};
+    if (row.name.empty()) {
+        n.sequence[0] = static_cast<char>(row.entry);
+    } else {
+        CopyName(n.name, row.name);
+        CopyName(n.sequence, row.name);
     }
+    n.count = static_cast<uint8_t>(DestinationCount(row));
+    for (int d = 0; d < n.count; ++d) CopyName(n.destinations[d], row.to[d]);
+    return n;
 }
 
-void AddSegment(Tables& t, const char* name) {
-    for (int i = 0; i < t.segmentCount; ++i)
-        if (std::strcmp(t.segments[i], name) == 0) return;
-    t.segments[t.segmentCount++] = name;
-}
-
-// Builds the tables in place (the segment list points into them).
 void BuildTables(Tables& t) {
     t = Tables{};
-    for (int m = 0; m < kMusicMoodCount; ++m) {
-        ReadSpec(kMoodSpecs[m].nodes, false, t.nodes[m], t.counts[m]);
-        ReadSpec(kMoodSpecs[m].entries, true, t.nodes[m], t.counts[m]);
-        for (int i = 0; i < t.counts[m]; ++i)
-            if (t.nodes[m][i].name[0] != 0) AddSegment(t, t.nodes[m][i].sequence);
-    }
-    for (const StingRow& s : kStings)
-        if (s.name != nullptr) AddSegment(t, s.name);
-    CopyName(t.smallWin.name, "s-win", 5);
-    t.smallWin.count = kMoodDestinations;
-    for (int i = 0; i < kMoodDestinations; ++i) {
-        CopyName(t.smallWin.destinations[i], kSmallWins[i], std::strlen(kSmallWins[i]));
-        AddSegment(t, kSmallWins[i]);
-    }
+    for (int m = 0; m < kMusicMoodCount; ++m)
+        for (const MoodRow& row : kMoodRows[m]) t.nodes[m][t.counts[m]++] = NodeOf(row);
+    t.smallWin = NodeOf(kSmallWin);
 }
 
 Tables& TheTables() {
@@ -383,10 +496,10 @@ int16_t MusicStingPriority(int16_t sting) {
     return sting >= 1 && sting <= kMusicStingCount ? kStings[sting - 1].priority : 0;
 }
 
-int MusicSegmentCount() { return TheTables().segmentCount; }
+int MusicSegmentCount() { return kSegments.count; }
 
 const char* MusicSegmentName(int index) {
-    return index >= 0 && index < MusicSegmentCount() ? TheTables().segments[index] : nullptr;
+    return index >= 0 && index < kSegments.count ? kSegments.names[index] : nullptr;
 }
 
 uint16_t MusicPartMask(int16_t mood, int16_t intensity) {

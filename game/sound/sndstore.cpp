@@ -10,6 +10,7 @@
 #include "game/flight/resources.h"
 #include "game/sim/mission.h"
 #include "game/sound/kalix.h"
+#include "lib/platform/lebytes.h"
 #include "pc/pc.h"
 
 uint8_t FlightMusicOn = 1;
@@ -48,10 +49,6 @@ struct MusicStoreRecord {
     CacheSlot cache[kCacheSlots];
 };
 MusicStoreRecord store;
-
-uint32_t GetU32(const uint8_t* at) {
-    return uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
-}
 
 bool ReadExact(FlightFile& file, void* destination, size_t bytes) {
     return bytes == 0 || pc::fread(destination, 1, bytes, file.stream) == bytes;
@@ -106,12 +103,12 @@ struct BankReader {
         length = FlightFileLength(file);
         uint8_t first[kEntryBytes];
         if (length < int64_t{kEntryBytes} || !ReadExact(file, first, sizeof first)) return false;
-        const uint32_t directoryBytes = GetU32(first + 12);
+        const uint32_t directoryBytes = LeU32(first + 12);
         entries = directoryBytes / kEntryBytes;
         const uint32_t wanted = std::min({entries, most, uint32_t(kBlastSlotCount)});
         uint8_t directory[kBlastSlotCount * kEntryBytes];
         if (!ReadExact(file, directory, size_t{wanted} * kEntryBytes)) return false;
-        for (taken = 0; taken < wanted; ++taken) sizes[taken] = GetU32(directory + taken * kEntryBytes + 12);
+        for (taken = 0; taken < wanted; ++taken) sizes[taken] = LeU32(directory + taken * kEntryBytes + 12);
         next = int64_t{kEntryBytes} + directoryBytes;
         return true;
     }
@@ -212,7 +209,7 @@ int16_t LoadMusicStore(const char* path) {
     const int64_t length = FlightFileLength(file);
     uint8_t header[kEntryBytes];
     if (length < int64_t{kEntryBytes} || !ReadExact(file, header, sizeof header)) return FailMusicStore(file);
-    const uint32_t directoryBytes = GetU32(header + 12);
+    const uint32_t directoryBytes = LeU32(header + 12);
     const uint16_t count = static_cast<uint16_t>(directoryBytes / kEntryBytes);
     int64_t position = int64_t{kEntryBytes} + directoryBytes;
     if (count == 0 || position > length || !SeekTo(file, position)) return FailMusicStore(file);
@@ -220,7 +217,7 @@ int16_t LoadMusicStore(const char* path) {
     uint16_t stored = 0;
     for (uint16_t i = 0; i < count; ++i) {
         if (position + kEntryBytes > length || !ReadExact(file, header, sizeof header)) return FailMusicStore(file);
-        const uint32_t size = GetU32(header + 12);
+        const uint32_t size = LeU32(header + 12);
         position += kEntryBytes;
         if (position + size > length) return FailMusicStore(file);
         if (stored == kMostMusicResources || size == 0 || size > uint32_t{kMusicCacheSlotSize}) {
@@ -285,6 +282,10 @@ const uint8_t* GetMusicCacheData(int32_t index) {
     for (int32_t s = 0; s < kCacheSlots; ++s)
         if (store.cache[s].index == index) return cache + s * kMusicCacheSlotSize;
     return nullptr;
+}
+
+int32_t GetMusicCacheSize(int32_t index) {
+    return GetMusicCacheData(index) != nullptr ? store.resources[index].size : 0;
 }
 
 // ------------------------------------------------------------------ sound slots

@@ -111,3 +111,6 @@ int32_t ReleaseMusicResource(intptr_t sound);
 void CacheMusicResource(int32_t index);
 // The cached copy of store entry `index`, or null when no slot holds it.
 const uint8_t* GetMusicCacheData(int32_t index);
+// The bytes of that copy: the segment's own size (a slot holds the rest of
+// an earlier, longer segment behind a shorter one), 0 when no slot holds it.
+int32_t GetMusicCacheSize(int32_t index);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "lib/platform/lebytes.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
 #include "pc/pc.h"
@@ -425,4 +426,23 @@ void XMemHdlFreeUnpinned() {
             }
         }
     }
+}
+
+int32_t XMemHdlTableCount(XHandle table) { return table != 0 ? XMemHdlSize(table) / 2 : 0; }
+
+XHandle XMemHdlTableGet(XHandle table, int32_t index) {
+    if (index < 0 || index >= XMemHdlTableCount(table)) return 0;
+    const auto* entries = static_cast<const uint8_t*>(XMemHdlLock(table));
+    if (entries == nullptr) return 0;
+    const XHandle value = LeU16(entries + 2 * index);
+    XMemHdlUnlock(table);
+    return value;
+}
+
+void XMemHdlTableSet(XHandle table, int32_t index, XHandle value) {
+    if (index < 0 || index >= XMemHdlTableCount(table)) return;
+    auto* entries = static_cast<uint8_t*>(XMemHdlLock(table));
+    if (entries == nullptr) return;
+    LePutU16(entries + 2 * index, value);
+    XMemHdlUnlock(table);
 }

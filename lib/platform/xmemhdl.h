@@ -49,6 +49,12 @@ void XMemHdlFillN(XHandle handle, uint8_t value, int32_t n);
 void XMemHdlCopy(XHandle destination, XHandle source);
 void XMemHdlCopyN(XHandle destination, XHandle source, int32_t n);
 void XMemHdlMove(XHandle destination, XHandle source);
+// Tables of handles kept in a handle: entry i is the little-endian 16-bit
+// handle at byte 2 x i. The count is what the handle's size holds (0 for no
+// table); reading an entry outside it gives 0, storing one does nothing.
+int32_t XMemHdlTableCount(XHandle table);
+XHandle XMemHdlTableGet(XHandle table, int32_t index);
+void XMemHdlTableSet(XHandle table, int32_t index, XHandle value);
 int32_t XMemHdlLargestFree();
 int32_t XMemHdlTotalFree();
 int32_t XMemHdlTotalSize();

@@ -23,27 +23,9 @@ bool Started() { return XLIB_OK(kModule, XERR_NOT_CREATED, xactanim.started != 0
 
 bool ActorOk(const XActor* actor) { return XLIB_OK(kModule, XERR_POINTER, actor != nullptr); }
 
-// Entry i of a cel array.
-XHandle ArrayEntry(XHandle array, int32_t i) {
-    const auto* entries = static_cast<const uint8_t*>(XMemHdlLock(array));
-    if (entries == nullptr) return 0;
-    const auto cel = static_cast<XHandle>(entries[2 * i] | (entries[2 * i + 1] << 8));
-    XMemHdlUnlock(array);
-    return cel;
-}
-
-void SetArrayEntry(XHandle array, int32_t i, XHandle cel) {
-    auto* entries = static_cast<uint8_t*>(XMemHdlLock(array));
-    if (entries == nullptr) return;
-    entries[2 * i] = static_cast<uint8_t>(cel & 0xFF);
-    entries[2 * i + 1] = static_cast<uint8_t>(cel >> 8);
-    XMemHdlUnlock(array);
-}
-
 // The cel of frame i, 0 when there is none or i lies outside the frames.
 XHandle FrameCel(const XActor* actor, int32_t i) {
-    if (actor->celArray == 0 || i < 0 || i >= actor->celCount || i >= XMemHdlSize(actor->celArray) / 2) return 0;
-    return ArrayEntry(actor->celArray, i);
+    return i < actor->celCount ? XMemHdlTableGet(actor->celArray, i) : 0;
 }
 
 // Bounds of a frame's cel: left, top, right + 1, bottom + 1, or all 0 when
@@ -85,7 +67,7 @@ void SetUp(XActor* actor, XHandle celArray, const XRect* clip, int16_t x, int16_
 void FreeFrames(XHandle array, int32_t count) {
     if (array == 0) return;
     for (int32_t i = 0; i < count; ++i)
-        if (const XHandle cel = ArrayEntry(array, i); cel != 0) XMemHdlFree(cel);
+        if (const XHandle cel = XMemHdlTableGet(array, i); cel != 0) XMemHdlFree(cel);
     XMemHdlFree(array);
 }
 
@@ -119,7 +101,7 @@ bool ReadFrames(XResFile* file, int32_t size, XHandle* array, int32_t* count) {
             return false;
         }
         rest -= s;
-        SetArrayEntry(*array, i, cel);
+        XMemHdlTableSet(*array, i, cel);
     }
     *count = n;
     return true;

@@ -11,11 +11,11 @@
 #include "lib/platform/xtimer.h"
 #include "lib/present/xcanvas.h"
 #include "lib/present/xname.h"
+#include "lib/present/xshared.h"
 #include "lib/present/xview.h"
 #include "lib/present/xviewadd.h"
 
-// Cels used by more than one actor: freed when the last of them goes, when
-// an actor that owned them was among them.
+// Cels used by more than one actor (lib/present/xshared.h).
 struct XActorCelSet {
     XHandle cel;
     XHandle celArray;
@@ -78,15 +78,8 @@ bool ForEachActor(Visit visit) {
 void FreeCelHandles(XHandle cel, XHandle array, int16_t count) {
     if (cel != 0) XMemHdlFree(cel);
     if (array == 0) return;
-    const int32_t entries = XMemHdlSize(array) / 2;
-    const int32_t n = count < entries ? count : entries;
-    if (auto* handles = static_cast<const uint8_t*>(XMemHdlLock(array)); handles != nullptr) {
-        for (int32_t i = 0; i < n; ++i) {
-            const XHandle h = static_cast<XHandle>(handles[2 * i] | (handles[2 * i + 1] << 8));
-            if (h != 0) XMemHdlFree(h);
-        }
-        XMemHdlUnlock(array);
-    }
+    for (int32_t i = 0; i < count; ++i)
+        if (const XHandle h = XMemHdlTableGet(array, i); h != 0) XMemHdlFree(h);
     XMemHdlFree(array);
 }
 
@@ -227,13 +220,9 @@ void XActorFree(XActor* actor) {
 void XActorFreeCels(XActor* actor) {
     if (!ActorOk(actor)) return;
     const bool owns = (actor->flags & XACTOR_OWNS_CELS) != 0;
-    if (XActorCelSet* set = actor->celSet; set != nullptr) {
-        if (owns) set->owned = 1;
-        if (--set->users <= 0) {
-            if (set->owned != 0) FreeCelHandles(set->cel, set->celArray, set->celCount);
-            XMemPtrFree(set);
-        }
-        actor->celSet = nullptr;
+    if (actor->celSet != nullptr) {
+        if (XActorCelSet last{}; XSharedLetGo(actor->celSet, owns, last))
+            FreeCelHandles(last.cel, last.celArray, last.celCount);
     } else if (owns) {
         FreeCelHandles(actor->cel, actor->celArray, actor->celCount);
     }
@@ -267,21 +256,12 @@ void XActorShareCels(XActor* actor, XActor* source) {
     actor->flags &= static_cast<uint16_t>(~XACTOR_OWNS_CELS);
     // Cels someone owns are counted from now on; a caller's own data (a
     // source that owns nothing) is not the library's to free.
-    XActorCelSet* set = source->celSet;
     const bool hasCels = source->cel != 0 || source->celArray != 0;
-    if (set == nullptr && hasCels && (source->flags & XACTOR_OWNS_CELS) != 0) {
-        set = static_cast<XActorCelSet*>(XMemPtrAllocZero(sizeof(XActorCelSet)));
-        if (!XLIB_OK(kModule, XERR_POINTER_MEMORY, set != nullptr)) return;
-        set->cel = source->cel;
-        set->celArray = source->celArray;
-        set->celCount = source->celCount;
-        set->users = 1;
-        source->celSet = set;
-    }
-    if (set != nullptr) {
-        ++set->users;
-        actor->celSet = set;
-    }
+    const XActorCelSet cels{source->cel, source->celArray, source->celCount, 0, 0};
+    bool noMemory = false;
+    actor->celSet =
+        XSharedJoin(source->celSet, hasCels && (source->flags & XACTOR_OWNS_CELS) != 0, cels, noMemory);
+    if (!XLIB_OK(kModule, XERR_POINTER_MEMORY, !noMemory)) return;
     char name[xname::kLength + 1] = {};
     std::memcpy(name, source->name, xname::kLength);
     XActorSetName(actor, source->tag, name);
@@ -322,13 +302,9 @@ void XActorGetCelOffset(XActor* actor, int16_t* x, int16_t* y) {
 
 XHandle XActorGetCelAt(XActor* actor, int16_t i) {
     if (!ActorOk(actor) || actor->celArray == 0) return 0;
-    const int32_t entries = XMemHdlSize(actor->celArray) / 2;
+    const int32_t entries = XMemHdlTableCount(actor->celArray);
     if (!XLIB_OK(kModule, XERR_BOUNDS, i >= 0 && i < actor->celCount && i < entries)) return 0;
-    const auto* handles = static_cast<const uint8_t*>(XMemHdlLock(actor->celArray));
-    if (handles == nullptr) return 0;
-    const auto cel = static_cast<XHandle>(handles[2 * i] | (handles[2 * i + 1] << 8));
-    XMemHdlUnlock(actor->celArray);
-    return cel;
+    return XMemHdlTableGet(actor->celArray, i);
 }
 
 // ------------------------------------------------------------------ accessors

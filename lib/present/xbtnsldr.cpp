@@ -31,7 +31,8 @@ int16_t Clamp(const XBtnSldrData& d, int32_t value) {
     return static_cast<int16_t>(value);
 }
 
-XRect Box(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+// Edges outside 16 bits (the thumb of an inverted range) keep their low 16 bits.
+XRect Box(int64_t left, int64_t top, int64_t right, int64_t bottom) {
     XRect r{};
     XRectSet(&r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
              static_cast<int16_t>(bottom));
@@ -174,12 +175,13 @@ void XBtnSldrLayout(XInputNode* node, const XRect* rect, XRect* decrement, XRect
         *track = Box(left + s, top, right - s, bottom);
         ThumbSize(*d, (right - s) - (left + s), &length, &travel);
     }
-    const int32_t offset = range == 0 ? 2 : (int32_t{d->value} - d->minimum) * travel / range + 2;
+    // (value - minimum) x travel passes 32 bits for wide or inverted ranges.
+    const int64_t offset = range == 0 ? 2 : (int64_t{d->value} - d->minimum) * travel / range + 2;
     if (d->vertical != 0) {
-        const int32_t start = track->top + offset;
+        const int64_t start = track->top + offset;
         *thumb = Box(track->left + 2, start, track->right - 2, start + length);
     } else {
-        const int32_t start = track->left + offset;
+        const int64_t start = track->left + offset;
         *thumb = Box(start, track->top + 2, start + length, track->bottom - 2);
     }
 }
@@ -194,7 +196,7 @@ int16_t XBtnSldrValueAt(XInputNode* node, const XRect* track, const XRect* thumb
     const int32_t travel = end - start;
     if (travel <= 0) return d->value;
     const int32_t position = std::clamp(int32_t{v ? y : x} - d->grab - start, int32_t{0}, travel);
-    return static_cast<int16_t>(d->minimum + (int32_t{d->maximum} - d->minimum) * position / travel);
+    return static_cast<int16_t>(d->minimum + (int64_t{d->maximum} - d->minimum) * position / travel);
 }
 
 XInputNode* XBtnSldrFromRecord(XInputNode* parent, const XInputRecord* record, const char*) {

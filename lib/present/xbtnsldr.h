@@ -18,7 +18,9 @@
 // pixels (one per unit of value); when that leaves it shorter than 6 it is
 // 6 long and travels L - 6, placed in proportion. Its offset in the track
 // is 2 + (value - minimum) x travel / r (2 for an empty range), 2 pixels
-// inside the track across the axis. Arithmetic is in 32 bits.
+// inside the track across the axis. The products of a range and a
+// distance are taken in 64 bits: a range spans up to 65535 and a track as
+// much.
 #pragma once
 
 #include <cstdint>

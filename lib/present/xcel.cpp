@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "lib/platform/lebytes.h"
 #include "lib/platform/xrect.h"
 #include "lib/present/xcanvas.h"
 #include "pc/pc.h"
@@ -18,9 +19,6 @@ namespace {
 constexpr int32_t kScaleWidth = 320;
 constexpr int32_t kScaleHeight = 200;
 
-inline uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline int16_t I16(const uint8_t* p) { return static_cast<int16_t>(U16(p)); }
-
 struct Span {
     int32_t n;
     bool packed;
@@ -29,12 +27,12 @@ struct Span {
 
 // Reads the span head at p and steps past it; false at the end head.
 inline bool NextSpan(const uint8_t*& p, Span& s) {
-    const uint16_t m = U16(p);
+    const uint16_t m = LeU16(p);
     if (m == 0) return false;
     s.n = m >> 1;
     s.packed = (m & XCEL_PACKED) != 0;
-    s.dx = I16(p + 2);
-    s.dy = I16(p + 4);
+    s.dx = LeI16(p + 2);
+    s.dy = LeI16(p + 4);
     p += XCEL_SPAN_HEAD_BYTES;
     return true;
 }
@@ -182,7 +180,7 @@ void ScalePositions(int16_t scale, int32_t count, int32_t lo, int32_t hi, std::v
 }  // namespace
 
 XCelImage XCelReadHeader(const uint8_t* cel) {
-    return XCelImage{I16(cel), I16(cel + 2), I16(cel + 4), I16(cel + 6)};
+    return XCelImage{LeI16(cel), LeI16(cel + 2), LeI16(cel + 4), LeI16(cel + 6)};
 }
 
 XCelLock::XCelLock(XHandle cel) : cel_(cel), data_(static_cast<const uint8_t*>(XMemHdlLock(cel))) {}
@@ -203,10 +201,10 @@ int16_t XCelValidateBytes(const uint8_t* cel, int32_t size) {
     int32_t lastRow = INT32_MIN;
     for (;;) {
         if (size - at < 2) return 0;
-        const uint16_t m = U16(cel + at);
+        const uint16_t m = LeU16(cel + at);
         if (m == 0) return 1;
         if (size - at < XCEL_SPAN_HEAD_BYTES) return 0;
-        const int32_t n = m >> 1, dx = I16(cel + at + 2), dy = I16(cel + at + 4);
+        const int32_t n = m >> 1, dx = LeI16(cel + at + 2), dy = LeI16(cel + at + 4);
         at += XCEL_SPAN_HEAD_BYTES;
         if (dy < h.top || dy > h.bottom || dy < lastRow) return 0;
         if (dx < h.left || dx + n - 1 > h.right) return 0;
@@ -252,8 +250,8 @@ void XCelDraw(const uint8_t* p, int32_t x, int32_t y) {
 const uint8_t* XCelSkipRows(const uint8_t* p, int32_t y, int32_t top) {
     if (p == nullptr) return nullptr;
     for (;;) {
-        const uint16_t m = U16(p);
-        if (m == 0 || y + I16(p + 4) >= top) return p;
+        const uint16_t m = LeU16(p);
+        if (m == 0 || y + LeI16(p + 4) >= top) return p;
         Span s{};
         NextSpan(p, s);
         p = SkipSpan(p, s);

@@ -1,40 +1,32 @@
-// XFILM: film records, the film list, loading with its checks, the block
-// objects, and playback: the per-frame driver, reset and step with their
-// palette decisions, the block commands, the pending transition, the
-// broadcast and draw passes.
+// XFILM: film records, the film list, loading with its checks, and the
+// block objects. Playback is XFILMPLAY.
 #include "lib/present/xfilm.h"
 
 #include <cstring>
 
+#include "lib/platform/lebytes.h"
 #include "lib/platform/xfile.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmemptr.h"
 #include "lib/platform/xres.h"
-#include "lib/platform/xtimer.h"
 #include "lib/present/xactanim.h"
 #include "lib/present/xactcust.h"
 #include "lib/present/xactdelt.h"
 #include "lib/present/xactor.h"
 #include "lib/present/xactraw.h"
 #include "lib/present/xcanvas.h"
-#include "lib/present/xfade.h"
 #include "lib/present/xpal.h"
 #include "lib/present/xsndobj.h"
-#include "lib/present/xview.h"
-#include "lib/present/xviewadd.h"
 
 namespace {
 
 const char* const kModule = "XFILM.C";
 // A walk of a list that has not ended after this many steps is a loop.
 constexpr int32_t kLongestList = 32768;
-constexpr int32_t kRecordHeader = 4;
 
 struct XFilmState {
     XFilm* head = nullptr;
     int16_t resort = 0;
-    uint8_t pendingType = 0;
-    uint8_t pendingKind = 0;
 };
 
 XFilmState xfilm;
@@ -63,24 +55,6 @@ ObjectClass ClassOf(uint32_t type) {
             return ObjectClass::Sound;
         default:
             return ObjectClass::None;
-    }
-}
-
-// A block runs only when its object fits its kind.
-bool Runs(const XFilmBlock* block, uint16_t kind) {
-    if (block == nullptr || block->kind != kind) return false;
-    const ObjectClass c = ClassOf(block->type);
-    switch (kind) {
-        case XFILM_KIND_VIEW:
-            return true;
-        case XFILM_KIND_ACTOR:
-            return c == ObjectClass::Actor && block->object != nullptr;
-        case XFILM_KIND_PALETTE:
-            return c == ObjectClass::Palette && block->object != nullptr;
-        case XFILM_KIND_SOUND:
-            return c == ObjectClass::Sound && block->object != nullptr;
-        default:
-            return false;
     }
 }
 
@@ -210,253 +184,34 @@ bool CreateObject(uint32_t type, const char* name, void** object) {
 
 // ------------------------------------------------------------------ the block table
 
-XHandle TableGet(const XFilm* film, int16_t index) {
-    if (film->blocks == 0 || index < 0 || index >= film->blockCount) return 0;
-    const auto* table = static_cast<const uint8_t*>(XMemHdlLock(film->blocks));
-    if (table == nullptr) return 0;
-    const auto h = static_cast<XHandle>(table[2 * index] | (table[2 * index + 1] << 8));
-    XMemHdlUnlock(film->blocks);
-    return h;
-}
-
 void TableSet(XFilm* film, int16_t index, XHandle h) {
-    if (film->blocks == 0 || index < 0 || index >= film->blockCount) return;
-    auto* table = static_cast<uint8_t*>(XMemHdlLock(film->blocks));
-    if (table == nullptr) return;
-    table[2 * index] = static_cast<uint8_t>(h & 0xFF);
-    table[2 * index + 1] = static_cast<uint8_t>(h >> 8);
-    XMemHdlUnlock(film->blocks);
+    if (index < film->blockCount) XMemHdlTableSet(film->blocks, index, h);
 }
-
-// A block's handle locked for a scope.
-class BlockLock {
-public:
-    explicit BlockLock(XHandle h) : handle_(h), block_(h != 0 ? static_cast<XFilmBlock*>(XMemHdlLock(h)) : nullptr) {}
-    ~BlockLock() {
-        if (block_ != nullptr) XMemHdlUnlock(handle_);
-    }
-    BlockLock(const BlockLock&) = delete;
-    BlockLock& operator=(const BlockLock&) = delete;
-    XFilmBlock* get() const { return block_; }
-
-private:
-    XHandle handle_;
-    XFilmBlock* block_;
-};
 
 // ------------------------------------------------------------------ records in a stream
-
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-int16_t I16(const uint8_t* p) { return static_cast<int16_t>(U16(p)); }
-
-// The record at the read position, or none past the stream.
-const uint8_t* Record(const XFilmBlock* block, const uint8_t* stream) {
-    if (block->position + kRecordHeader > block->length) return nullptr;
-    return stream + block->position;
-}
-
-// Argument bytes of the record at offset `at`: within the record, else 0.
-struct Args {
-    const uint8_t* record;
-    uint16_t size;
-    int16_t Int(int at) const { return at + 2 <= size ? I16(record + at) : 0; }
-    uint8_t Byte(int at) const { return at + 1 <= size ? record[at] : 0; }
-};
 
 // The stream of a block of that kind as loading checks it: every record
 // from the start is at least 4 bytes, within the stream and as long as its
 // arguments need, up to an end record.
 bool StreamOk(uint16_t kind, const uint8_t* stream, int32_t length) {
     int32_t at = 0;
-    while (length - at >= kRecordHeader) {
-        const uint16_t size = U16(stream + at), opcode = U16(stream + at + 2);
-        if (size < kRecordHeader || size > length - at || size < XFilmRecordBytes(kind, opcode)) return false;
+    while (length - at >= XFILM_RECORD_HEADER_BYTES) {
+        const uint16_t size = LeU16(stream + at), opcode = LeU16(stream + at + 2);
+        if (size < XFILM_RECORD_HEADER_BYTES || size > length - at || size < XFilmRecordBytes(kind, opcode))
+            return false;
         if (opcode == XFILM_OP_END) return true;
         at += size;
     }
     return false;
 }
 
-// ------------------------------------------------------------------ running commands
-
-void ExecuteActor(XActor* a, const Args& r, uint16_t opcode) {
-    switch (opcode) {
-        case XFILM_OP_POSITION:
-            XActorSetPosition(a, r.Int(4), r.Int(6), r.Int(8), r.Int(10));
-            break;
-        case XFILM_OP_VELOCITY:
-            XActorSetVelocity(a, r.Int(4), r.Int(6), r.Int(8), r.Int(10));
-            break;
-        case XFILM_OP_LAYER:
-            XActorSetLayer(a, r.Int(4));
-            break;
-        case XFILM_OP_SET_FRAME:
-            XActorSetFrame(a, r.Int(4), r.Int(6));
-            break;
-        case XFILM_OP_FRAME_STEP:
-            XActorSetFrameStep(a, r.Int(4), r.Int(6));
-            break;
-        case XFILM_OP_USER_A:
-            a->userA = r.Int(4);
-            break;
-        case XFILM_OP_USER_B:
-            a->userB = r.Int(4);
-            break;
-        case XFILM_OP_CLIP: {
-            XRect clip{};
-            XRectSet(&clip, r.Int(4), r.Int(6), r.Int(8), r.Int(10));
-            XActorSetClip(a, &clip);
-            break;
-        }
-        case XFILM_OP_RECT_VELOCITY:
-            XActorSetRectVelocity(a, r.Int(4), r.Int(6), r.Int(8), r.Int(10));
-            break;
-        case XFILM_OP_SHOW:
-            if (r.Int(4) != 0)
-                XActorShow(a);
-            else
-                XActorHide(a);
-            break;
-        case XFILM_OP_FLIP:
-            XActorSetFlip(a, r.Int(4), r.Int(6));
-            break;
-        default:
-            break;
-    }
-}
-
-void ExecuteView(const XFilm* film, const Args& r, uint16_t opcode) {
-    switch (opcode) {
-        case XFILM_OP_FILL: {
-            const uint8_t first = r.Byte(4), last = r.Byte(5), red = r.Byte(6), green = r.Byte(7), blue = r.Byte(8);
-            // A reversed range or a component above 63 is skipped like an unknown opcode.
-            if (first > last || red > XPAL_MAX_COMPONENT || green > XPAL_MAX_COMPONENT || blue > XPAL_MAX_COMPONENT)
-                break;
-            XPalFillTarget(first, last, red, green, blue);
-            break;
-        }
-        case XFILM_OP_BLACK:
-            XPalFillTarget(0, XPAL_ENTRIES - 1, 0, 0, 0);
-            if (film->basePalette != nullptr) XPalSetTarget(film->basePalette);
-            break;
-        case XFILM_OP_TRANSITION:
-            XFilmSetPendingTransition(r.Int(4), r.Int(6));
-            break;
-        default:
-            break;
-    }
-}
-
-void StartSound(XSoundObject* s) {
-    if (s->speechFlag == 1)
-        XSndObjStartSpeech(s);
-    else
-        XSndObjStartEffect(s);
-}
-
-void ExecuteSound(XSoundObject* s, const Args& r, uint16_t opcode) {
-    switch (opcode) {
-        case XFILM_OP_START:
-            StartSound(s);
-            break;
-        case XFILM_OP_STOP:
-            XSndObjStop(s);
-            break;
-        case XFILM_OP_VOLUME:
-            XSndObjSetVolume(s, r.Int(4));
-            break;
-        case XFILM_OP_FADE:
-            XSndObjFadeVolume(s, r.Int(4), r.Int(6));
-            break;
-        case XFILM_OP_HOLD:
-            s->holdMode = r.Int(4);
-            if (s->holdMode == 1) XSndObjSetHold(s);
-            break;
-        case XFILM_OP_SPEECH:
-            s->speechFlag = r.Int(4);
-            break;
-        case XFILM_OP_PLAY:
-        case XFILM_OP_PLAY_PAN:
-            if (r.Int(4) != 0) StartSound(s);
-            if (r.Int(6) != 0) XSndObjSetVolume(s, r.Int(6));
-            if (r.Int(8) != 0 || r.Int(10) != 0) XSndObjFadeVolume(s, r.Int(8), r.Int(10));
-            if (opcode == XFILM_OP_PLAY) break;
-            if (r.Int(12) != 0) XSndObjSetPan(s, r.Int(12));
-            if (r.Int(14) != 0 || r.Int(16) != 0) XSndObjFadePan(s, r.Int(14), r.Int(16));
-            break;
-        default:
-            break;
-    }
-}
-
-// The commands of the current frame, each executed by the block's kind.
-template <typename Execute>
-void RunCommands(const XFilm* film, XFilmBlock* block, const uint8_t* stream, Execute execute) {
-    if (XFilmAtFrame(film, block, stream) == 0) return;
-    for (;;) {
-        XFilmSkipCommand(block, stream);
-        if (XFilmAtMarkerOrEnd(block, stream) != 0) return;
-        const uint8_t* record = Record(block, stream);
-        const uint16_t size = U16(record);
-        const Args args{record, size};
-        execute(args, U16(record + 2));
-    }
-}
-
-// ------------------------------------------------------------------ reset and step
-
-void CopyCurrentToSourceAndTarget() {
-    XPalCurrentToTarget(0, 0, XPAL_ENTRIES - 1);
-    XPalCurrentToSource(0, 0, XPAL_ENTRIES - 1);
-}
-
-// After a reset or a step: how the screen's palette follows the target.
-void PaletteDecision(bool atReset) {
-    if (XPalSourceEqualsTarget() != 0) {
-        if (XFilmHasPendingTransition() != 0) XFilmRunPendingTransition(0);
-        return;
-    }
-    if (XFilmHasPendingTransition() != 0) {
-        XFilmRunPendingTransition(1);
-        return;
-    }
-    if (atReset && XFadeRunning() != 0) {
-        XPalTargetToCurrent(0, 0, XPAL_ENTRIES - 1);
-        XPalUploadAll();
-        return;
-    }
-    XFadeStartPalette(XFADE_PAL_SWITCH, 1, 1, 0, 1);
-}
-
-using BlockFn = void (*)(XFilm*, XFilmBlock*, uint8_t*);
-
-// fn(block) by kind for every block still in the table.
-void ForEachBlock(XFilm* film, const BlockFn (&byKind)[4]) {
-    for (int16_t i = 0; i < film->blockCount; ++i) {
-        const XHandle h = TableGet(film, i);
-        if (h == 0) continue;
-        BlockLock lock(h);
-        XFilmBlock* block = lock.get();
-        if (block == nullptr || block->kind < XFILM_KIND_VIEW || block->kind > XFILM_KIND_SOUND) continue;
-        byKind[block->kind - XFILM_KIND_VIEW](film, block, XFilmBlockStream(block));
-    }
-}
-
-// Walks the film list; the next film is taken before the visit.
-template <typename Visit>
-void ForEachFilm(Visit visit) {
-    int32_t steps = 0;
-    for (XFilm* f = xfilm.head; f != nullptr;) {
-        if (!XLIB_OK(kModule, XERR_NOT_IN_LIST, ++steps <= kLongestList)) return;
-        XFilm* next = f->next;
-        visit(f);
-        f = next;
-    }
-}
-
 bool Listed(const XFilm* film) {
     bool found = false;
-    ForEachFilm([&](const XFilm* f) { found = found || f == film; });
+    int32_t steps = 0;
+    for (const XFilm* f = xfilm.head; f != nullptr; f = f->next) {
+        if (!XLIB_OK(kModule, XERR_NOT_IN_LIST, ++steps <= kLongestList)) break;
+        found = found || f == film;
+    }
     return found;
 }
 
@@ -492,7 +247,7 @@ bool ReadBlocks(XFilm* film, XResFile* file, int32_t rest) {
         XResReadWord(file);
         const auto length = static_cast<int16_t>(XResReadWord(file));
         rest -= XFILM_BLOCK_BYTES;
-        if (length < kRecordHeader || length > rest) return false;
+        if (length < XFILM_RECORD_HEADER_BYTES || length > rest) return false;
         rest -= length;
         header.length = static_cast<uint16_t>(length);
         const XHandle h = XMemHdlAlloc(static_cast<int32_t>(sizeof(XFilmBlock)) + length, XMEM_TYPE_ANY);
@@ -548,12 +303,12 @@ bool ReadFilm(XFilm* film, const char* name) {
 // cannot be made.
 bool CreateObjects(XFilm* film, XFilmBlockHook hook) {
     for (int16_t i = 0; i < film->blockCount; ++i) {
-        const XHandle h = TableGet(film, i);
+        const XHandle h = XFilmGetBlock(film, i);
         if (h == 0) continue;
         uint32_t type = 0;
         char name[9] = {};
         {
-            BlockLock lock(h);
+            XFilmBlockLock lock(h);
             if (lock.get() == nullptr) return false;
             type = lock.get()->type;
             std::memcpy(name, lock.get()->name, 8);
@@ -562,7 +317,7 @@ bool CreateObjects(XFilm* film, XFilmBlockHook hook) {
         if (!CreateObject(type, name, &object)) return false;
         int16_t drop = 0;
         {
-            BlockLock lock(h);
+            XFilmBlockLock lock(h);
             if (lock.get() == nullptr) {
                 FreeObject(type, object);
                 return false;
@@ -579,7 +334,10 @@ bool CreateObjects(XFilm* film, XFilmBlockHook hook) {
 
 // ------------------------------------------------------------------ module
 
-void XFilmResetModule() { xfilm = XFilmState{}; }
+void XFilmResetModule() {
+    xfilm = XFilmState{};
+    XFilmClearPendingTransition();
+}
 
 int16_t XFilmRecordBytes(uint16_t kind, uint16_t opcode) {
     if (opcode == XFILM_OP_END) return 4;
@@ -626,6 +384,36 @@ int16_t XFilmRecordBytes(uint16_t kind, uint16_t opcode) {
         default:
             return 4;
     }
+}
+
+// ------------------------------------------------------------------ blocks
+
+XHandle XFilmGetBlock(const XFilm* film, int16_t index) {
+    return index < film->blockCount ? XMemHdlTableGet(film->blocks, index) : 0;
+}
+
+int16_t XFilmBlockRuns(const XFilmBlock* block, uint16_t kind) {
+    if (block == nullptr || block->kind != kind) return 0;
+    const ObjectClass c = ClassOf(block->type);
+    switch (kind) {
+        case XFILM_KIND_VIEW:
+            return 1;
+        case XFILM_KIND_ACTOR:
+            return c == ObjectClass::Actor && block->object != nullptr ? 1 : 0;
+        case XFILM_KIND_PALETTE:
+            return c == ObjectClass::Palette && block->object != nullptr ? 1 : 0;
+        case XFILM_KIND_SOUND:
+            return c == ObjectClass::Sound && block->object != nullptr ? 1 : 0;
+        default:
+            return 0;
+    }
+}
+
+XFilmBlockLock::XFilmBlockLock(XHandle h)
+    : handle_(h), block_(h != 0 ? static_cast<XFilmBlock*>(XMemHdlLock(h)) : nullptr) {}
+
+XFilmBlockLock::~XFilmBlockLock() {
+    if (block_ != nullptr) XMemHdlUnlock(handle_);
 }
 
 // ------------------------------------------------------------------ loading and freeing
@@ -712,13 +500,13 @@ void XFilmFreeBlocks(XFilm* film) {
 
 void XFilmFreeBlock(XFilm* film, int16_t index) {
     if (!FilmOk(film)) return;
-    const XHandle h = TableGet(film, index);
+    const XHandle h = XFilmGetBlock(film, index);
     if (h == 0) return;
     XLIB_CHECK3(kModule, XERR_HANDLE, XMemHdlIsValid(h));
     uint32_t type = 0;
     void* object = nullptr;
     {
-        BlockLock lock(h);
+        XFilmBlockLock lock(h);
         if (lock.get() != nullptr) {
             type = lock.get()->type;
             object = lock.get()->object;
@@ -854,203 +642,3 @@ uint16_t XFilmIsChanged(const XFilm* film) { return Flag(film, XFILM_CHANGED); }
 void XFilmSetLoop(XFilm* film) { SetFlag(film, XFILM_LOOP, true); }
 void XFilmClearLoop(XFilm* film) { SetFlag(film, XFILM_LOOP, false); }
 uint16_t XFilmGetLoop(const XFilm* film) { return Flag(film, XFILM_LOOP); }
-
-// ------------------------------------------------------------------ playback
-
-void XFilmUpdateAll(int32_t frame) {
-    ForEachFilm([frame](XFilm* film) {
-        if (frame == film->startFrame) {
-            XFilmStart(film);
-            if (frame == film->stopFrame) XFilmStop(film);
-        } else if (frame == film->stopFrame) {
-            XFilmStop(film);
-        } else if (film->length != 0) {
-            if (film->frame >= film->length) {
-                if ((film->flags & XFILM_LOOP) != 0)
-                    XFilmRestart(film);
-                else
-                    XFilmStop(film);
-            } else if ((film->flags & XFILM_RUNNING) != 0 && film->step != nullptr) {
-                film->step(film);
-            }
-        } else if ((film->flags & XFILM_RUNNING) != 0) {
-            XFilmStop(film);
-        }
-    });
-}
-
-void XFilmStart(XFilm* film) {
-    if (!FilmOk(film)) return;
-    XFilmReset(film);
-    film->flags |= XFILM_SHOWN | XFILM_RUNNING;
-}
-
-void XFilmStop(XFilm* film) {
-    if (!FilmOk(film)) return;
-    film->flags &= static_cast<uint16_t>(~(XFILM_SHOWN | XFILM_RUNNING));
-}
-
-void XFilmRestart(XFilm* film) { XFilmReset(film); }
-
-void XFilmReset(XFilm* film) {
-    if (!FilmOk(film)) return;
-    film->frame = 0;
-    CopyCurrentToSourceAndTarget();
-    XPalFillTarget(0, XPAL_ENTRIES - 1, 0, 0, 0);
-    if (film->basePalette != nullptr) XPalSetTarget(film->basePalette);
-    static constexpr BlockFn kResets[4] = {XFilmResetView, XFilmResetActor, XFilmResetPalette, XFilmResetSound};
-    ForEachBlock(film, kResets);
-    PaletteDecision(true);
-    film->frame = 1;
-}
-
-void XFilmStep(XFilm* film) { XFilmStepFrame(film); }
-
-void XFilmStepFrame(XFilm* film) {
-    if (!FilmOk(film)) return;
-    const bool transition = XFadeRunning() != 0;
-    if (!transition) CopyCurrentToSourceAndTarget();
-    static constexpr BlockFn kRuns[4] = {XFilmRunView, XFilmRunActor, XFilmRunPalette, XFilmRunSound};
-    ForEachBlock(film, kRuns);
-    if (!transition) PaletteDecision(false);
-    film->frame = static_cast<uint16_t>(film->frame + 1);
-}
-
-void XFilmResetView(XFilm* film, XFilmBlock* block, uint8_t* stream) {
-    if (!FilmOk(film) || !Runs(block, XFILM_KIND_VIEW)) return;
-    block->position = 0;
-    if (XFilmAtFrame(film, block, stream) != 0) XFilmRunView(film, block, stream);
-}
-
-void XFilmResetPalette(XFilm* film, XFilmBlock* block, uint8_t* stream) {
-    if (!FilmOk(film) || !Runs(block, XFILM_KIND_PALETTE)) return;
-    block->position = 0;
-    if (XFilmAtFrame(film, block, stream) != 0) XFilmRunPalette(film, block, stream);
-}
-
-void XFilmResetActor(XFilm* film, XFilmBlock* block, uint8_t* stream) {
-    if (!FilmOk(film) || !Runs(block, XFILM_KIND_ACTOR)) return;
-    block->position = 0;
-    auto* a = static_cast<XActor*>(block->object);
-    XRect clip{};
-    XCanvasGetClip(&clip);
-    XActorSetClip(a, &clip);
-    XActorSetPosition(a, 0, 0, 0, 0);
-    XActorSetVelocity(a, 0, 0, 0, 0);
-    XActorSetFrame(a, 0, 0);
-    XActorSetFrameStep(a, 0, 0);
-    XActorSetLayer(a, 0);
-    XActorSetFlip(a, 0, 0);
-    if (XActorIsVisible(a) != 0) XActorHide(a);
-    a->userA = 0;
-    a->userB = 0;
-    if (XFilmAtFrame(film, block, stream) != 0) XFilmRunActor(film, block, stream);
-}
-
-void XFilmResetSound(XFilm* film, XFilmBlock* block, uint8_t* stream) {
-    if (!FilmOk(film) || !Runs(block, XFILM_KIND_SOUND)) return;
-    block->position = 0;
-    auto* s = static_cast<XSoundObject*>(block->object);
-    s->holdMode = 0;
-    s->speechFlag = 0;
-    if (XFilmAtFrame(film, block, stream) != 0) XFilmRunSound(film, block, stream);
-}
-
-void XFilmRunView(XFilm* film, XFilmBlock* block, uint8_t* stream) {
-    if (!FilmOk(film) || !Runs(block, XFILM_KIND_VIEW)) return;
-    RunCommands(film, block, stream, [film](const Args& r, uint16_t op) { ExecuteView(film, r, op); });
-}
-
-void XFilmRunPalette(XFilm* film, XFilmBlock* block, uint8_t* stream) {
-    if (!FilmOk(film) || !Runs(block, XFILM_KIND_PALETTE)) return;
-    const auto* palette = static_cast<const XPalette*>(block->object);
-    RunCommands(film, block, stream, [palette](const Args&, uint16_t op) {
-        if (op == XFILM_OP_PALETTE) XPalSetTarget(palette);
-    });
-}
-
-void XFilmRunActor(XFilm* film, XFilmBlock* block, uint8_t* stream) {
-    if (!FilmOk(film) || !Runs(block, XFILM_KIND_ACTOR)) return;
-    auto* a = static_cast<XActor*>(block->object);
-    if (a->update != nullptr) a->update(a);
-    RunCommands(film, block, stream, [a](const Args& r, uint16_t op) { ExecuteActor(a, r, op); });
-}
-
-void XFilmRunSound(XFilm* film, XFilmBlock* block, uint8_t* stream) {
-    if (!FilmOk(film) || !Runs(block, XFILM_KIND_SOUND)) return;
-    auto* s = static_cast<XSoundObject*>(block->object);
-    RunCommands(film, block, stream, [s](const Args& r, uint16_t op) { ExecuteSound(s, r, op); });
-}
-
-int16_t XFilmAtFrame(const XFilm* film, const XFilmBlock* block, const uint8_t* stream) {
-    if (film == nullptr || block == nullptr || stream == nullptr) return 0;
-    if (block->position + 6 > block->length) return 0;
-    const uint8_t* record = stream + block->position;
-    return U16(record + 2) == XFILM_OP_FRAME && U16(record + 4) == film->frame ? 1 : 0;
-}
-
-int16_t XFilmAtMarkerOrEnd(const XFilmBlock* block, const uint8_t* stream) {
-    if (block == nullptr || stream == nullptr) return 1;
-    const uint8_t* record = Record(block, stream);
-    if (record == nullptr) return 1;
-    const uint16_t opcode = U16(record + 2);
-    return opcode == XFILM_OP_FRAME || opcode == XFILM_OP_END ? 1 : 0;
-}
-
-void XFilmSkipCommand(XFilmBlock* block, const uint8_t* stream) {
-    if (block == nullptr || stream == nullptr) return;
-    const uint8_t* record = Record(block, stream);
-    const uint16_t size = record != nullptr ? U16(record) : 0;
-    // A record that cannot be stepped over ends the stream.
-    if (size < kRecordHeader || block->position + size > block->length)
-        block->position = block->length;
-    else
-        block->position = static_cast<uint16_t>(block->position + size);
-}
-
-void XFilmSetPendingTransition(int16_t type, int16_t paletteKind) {
-    xfilm.pendingType = static_cast<uint8_t>(type & 0xFF);
-    xfilm.pendingKind = static_cast<uint8_t>(paletteKind & 0xFF);
-}
-
-void XFilmClearPendingTransition() { xfilm.pendingType = xfilm.pendingKind = 0; }
-
-int16_t XFilmHasPendingTransition() { return xfilm.pendingType != 0 || xfilm.pendingKind != 0 ? 1 : 0; }
-
-void XFilmRunPendingTransition(int16_t keepTarget) {
-    const int16_t batch = xfilm.pendingKind == XFADE_PAL_CROSS && xfilm.pendingType <= XFADE_TYPE_MIDDLE32 ? 0 : 1;
-    XFadeStartScreen(xfilm.pendingType, xfilm.pendingKind, keepTarget, 0, batch);
-    XFilmClearPendingTransition();
-}
-
-void XFilmBroadcast(int32_t frame) {
-    ForEachFilm([frame](XFilm* film) {
-        if (film->broadcast != nullptr) film->broadcast(film, frame);
-    });
-}
-
-void XFilmDrawAll(int16_t redraw) {
-    for (int16_t v = 0; v < XVIEW_VIEWPORTS; ++v) {
-        XRect area{};
-        XViewGetRect(v, &area);
-        if (XRectIsEmpty(&area) != 0) continue;
-        ForEachFilm([&](XFilm* film) {
-            XTimerUpdate();
-            if (film->draw == nullptr || (film->flags & XFILM_SHOWN) == 0) return;
-            XRect screen{}, clip{};
-            if (XViewAddClipActor(v, film->priority, &film->rect, &screen, &clip) != 1) return;
-            const auto r = static_cast<int16_t>(redraw | (film->flags & XFILM_CHANGED) | (film->flags & XFILM_ALWAYS_REDRAW));
-            XCanvasSetClip(&clip);
-            int16_t x = 0, y = 0;
-            XFilmGetOrigin(film, &screen, &x, &y);
-            film->draw(film, &screen, &clip, x, y, r);
-        });
-    }
-    ForEachFilm([](XFilm* film) { film->flags &= static_cast<uint16_t>(~XFILM_CHANGED); });
-}
-
-void XFilmGetOrigin(const XFilm* film, const XRect* screen, int16_t* x, int16_t* y) {
-    if (!FilmOk(film) || !XLIB_OK(kModule, XERR_POINTER, screen != nullptr && x != nullptr && y != nullptr)) return;
-    *x = static_cast<int16_t>(film->x + screen->left - film->rect.left);
-    *y = static_cast<int16_t>(film->y + screen->top - film->rect.top);
-}

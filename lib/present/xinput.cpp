@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "lib/platform/lebytes.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmemptr.h"
 #include "lib/platform/xres.h"
@@ -145,8 +146,6 @@ XInputNode* NewNode(const XRect* rect, int16_t priority, int16_t extra) {
     return node;
 }
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
 // ---------------------------------------------------------------- the INPT reader
 
 // A reader over a handle: every read is bounded by the handle's size.
@@ -171,7 +170,7 @@ bool Take(Reader& r, const uint8_t* base, void* out, int32_t n) {
 bool TakeWord(Reader& r, const uint8_t* base, uint16_t* out) {
     uint8_t b[2] = {};
     if (!Take(r, base, b, 2)) return false;
-    *out = Le16(b);
+    *out = LeU16(b);
     return true;
 }
 
@@ -476,18 +475,18 @@ void XInputParseRecord(XInputRecord* record, const uint8_t* bytes, int16_t lengt
     if (bytes != nullptr && length > 0) std::memcpy(record->bytes, bytes, static_cast<size_t>(length));
     record->length = length;
     const uint8_t* b = record->bytes;
-    record->tag = static_cast<uint32_t>(b[0] | b[1] << 8 | b[2] << 16) | static_cast<uint32_t>(b[3]) << 24;
-    record->rect.top = static_cast<int16_t>(Le16(b + 4));
-    record->rect.left = static_cast<int16_t>(Le16(b + 6));
-    record->rect.bottom = static_cast<int16_t>(Le16(b + 8));
-    record->rect.right = static_cast<int16_t>(Le16(b + 10));
-    record->priority = static_cast<int16_t>(Le16(b + 12));
-    record->layout = Le16(b + 14);
-    record->state = Le16(b + 16);
-    record->id = static_cast<int16_t>(Le16(b + 18));
+    record->tag = LeU32(b);
+    record->rect.top = static_cast<int16_t>(LeU16(b + 4));
+    record->rect.left = static_cast<int16_t>(LeU16(b + 6));
+    record->rect.bottom = static_cast<int16_t>(LeU16(b + 8));
+    record->rect.right = static_cast<int16_t>(LeU16(b + 10));
+    record->priority = static_cast<int16_t>(LeU16(b + 12));
+    record->layout = LeU16(b + 14);
+    record->state = LeU16(b + 16);
+    record->id = static_cast<int16_t>(LeU16(b + 18));
     record->mode = b[20];
-    record->actionFlag = static_cast<int16_t>(Le16(b + 21));
-    record->actionCode = static_cast<int16_t>(Le16(b + 23));
+    record->actionFlag = static_cast<int16_t>(LeU16(b + 21));
+    record->actionCode = static_cast<int16_t>(LeU16(b + 23));
 }
 
 uint8_t XInputRecordByte(const XInputRecord* record, int16_t offset) {

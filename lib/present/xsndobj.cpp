@@ -7,9 +7,9 @@
 #include "lib/platform/xmemptr.h"
 #include "lib/platform/xres.h"
 #include "lib/present/xname.h"
+#include "lib/present/xshared.h"
 
-// Data used by more than one object: freed when the last of them goes, when
-// an object that owned it was among them.
+// Data used by more than one object (lib/present/xshared.h).
 struct XSndObjShared {
     XHandle data;
     int16_t users;
@@ -58,13 +58,8 @@ void Unlink(XSoundObject* object) {
 // its last user goes. The caller has asked the driver to stop the object.
 void ReleaseData(XSoundObject* object) {
     const bool owns = (object->flags & XSNDOBJ_OWNS_DATA) != 0;
-    if (XSndObjShared* shared = object->shared; shared != nullptr) {
-        if (owns) shared->owned = 1;
-        if (--shared->users <= 0) {
-            if (shared->owned != 0 && shared->data != 0) XMemHdlFree(shared->data);
-            XMemPtrFree(shared);
-        }
-        object->shared = nullptr;
+    if (object->shared != nullptr) {
+        if (XSndObjShared last{}; XSharedLetGo(object->shared, owns, last) && last.data != 0) XMemHdlFree(last.data);
     } else if (owns && object->data != 0) {
         XMemHdlFree(object->data);
     }
@@ -193,18 +188,10 @@ void XSndObjShareData(XSoundObject* object, XSoundObject* source) {
     object->flags &= static_cast<uint16_t>(~XSNDOBJ_OWNS_DATA);
     // Data someone owns is counted from now on; data the program filled in
     // itself (a source that owns nothing) is not the library's to free.
-    XSndObjShared* shared = source->shared;
-    if (shared == nullptr && source->data != 0 && (source->flags & XSNDOBJ_OWNS_DATA) != 0) {
-        shared = static_cast<XSndObjShared*>(XMemPtrAllocZero(sizeof(XSndObjShared)));
-        if (shared == nullptr) return;  // the object stays without data
-        shared->data = source->data;
-        shared->users = 1;
-        source->shared = shared;
-    }
-    if (shared != nullptr) {
-        ++shared->users;
-        object->shared = shared;
-    }
+    bool noMemory = false;
+    object->shared = XSharedJoin(source->shared, source->data != 0 && (source->flags & XSNDOBJ_OWNS_DATA) != 0,
+                                 XSndObjShared{source->data, 0, 0}, noMemory);
+    if (noMemory) return;  // the object stays without data
     object->type = source->type;
     std::memcpy(object->name, source->name, sizeof object->name);
     object->data = source->data;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "lib/platform/lebytes.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xres.h"
 
@@ -29,7 +30,7 @@ public:
     Walk& operator=(const Walk&) = delete;
 
     uint16_t Word(int32_t at) const {
-        return at >= 0 && at + 2 <= size_ ? static_cast<uint16_t>(bytes_[at] | bytes_[at + 1] << 8) : 0;
+        return at >= 0 && at + 2 <= size_ ? LeU16(bytes_ + at) : 0;
     }
     uint16_t GroupCount() const { return Word(0); }
 

@@ -12,6 +12,7 @@
 #include "lib/present/xdialog.h"
 #include "lib/present/xdirty.h"
 #include "lib/present/xfilm.h"
+#include "lib/present/xfilmplay.h"
 #include "lib/present/xfont.h"
 #include "lib/present/xinput.h"
 #include "lib/present/xpaint.h"

@@ -288,6 +288,35 @@ TEST_F(XMemHdlTest, AllocCopyTakesTheBytes) {
     XMemHdlUnlock(h);
 }
 
+TEST_F(XMemHdlTest, AHandleTableReadsAndWritesLittleEndianEntriesWithinItsSize) {
+    // Three entries asked for, sixteen bytes given: eight entries.
+    const uint8_t bytes[6] = {0x34, 0x12, 0x00, 0x00, 0xFF, 0xEE};
+    const XHandle table = XMemHdlAllocCopy(bytes, sizeof bytes, XMEM_TYPE_ANY);
+    ASSERT_NE(table, 0);
+    EXPECT_EQ(XMemHdlTableCount(table), 8);
+    EXPECT_EQ(XMemHdlTableGet(table, 0), 0x1234);
+    EXPECT_EQ(XMemHdlTableGet(table, 2), 0xEEFF);
+    XMemHdlTableSet(table, 7, 0xA1B2);
+    EXPECT_EQ(XMemHdlTableGet(table, 7), 0xA1B2);
+    const auto* raw = static_cast<const uint8_t*>(XMemHdlLock(table));
+    EXPECT_EQ(raw[14], 0xB2);
+    EXPECT_EQ(raw[15], 0xA1);
+    XMemHdlUnlock(table);
+    // Outside the table, or without one: nothing read, nothing written.
+    for (int32_t index : {-1, 8, 100}) {
+        XMemHdlTableSet(table, index, 0x5555);
+        EXPECT_EQ(XMemHdlTableGet(table, index), 0) << index;
+    }
+    raw = static_cast<const uint8_t*>(XMemHdlLock(table));
+    EXPECT_EQ(std::count(raw, raw + 16, 0x55), 0);
+    XMemHdlUnlock(table);
+    EXPECT_EQ(XMemHdlTableCount(0), 0);
+    EXPECT_EQ(XMemHdlTableGet(0, 0), 0);
+    XMemHdlTableSet(0, 0, 1);
+    EXPECT_EQ(XMemLockCount, 0);
+    XMemHdlFree(table);
+}
+
 TEST_F(XMemHdlTest, SecondFreeOfAHandleWritesNothing) {
     UseBlocks({256}, XMEM_TYPE_POOL1, kRecords);
     const XHandle a = XMemHdlAlloc(64, XMEM_TYPE_ANY);

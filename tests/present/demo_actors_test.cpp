@@ -121,7 +121,7 @@ TEST_F(DemoActorsTest, TheShellAndInstallerImageSetsAndBackgroundsLoad) {
     // The low background fills the canvas exactly; piece 13 in state 1
     // (frame 27) sits one pixel further down and right than in state 0.
     EXPECT_EQ(XActDeltDraw(backlow, Whole(), Whole(), 0, 0, 1), 1);
-    EXPECT_EQ(Pixels(XCanvasGetFront()), tools::DemoBackground(320, 200).pixels);
+    EXPECT_EQ(Pixels(XCanvasGetFront()), tools::DemoInstallerBackground(320, 200).pixels);
     Fill(Rect(100, 100, 130, 110), 0);
     for (int16_t frame : {26, 27}) {
         XActorSetFrame(icons, frame, 0);

@@ -1,9 +1,11 @@
 // The demo data set's palettes through the library: the standard palette
-// of the game's and the installer's resource files shows and carries every
-// logical colour exactly; the test palettes cycle, show partly and fade.
+// of the game's resource file shows and carries every logical colour
+// exactly, the installer's two palettes fill the two halves; the test
+// palettes cycle, show partly and fade.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "lib/present/xpal.h"
 #include "lib/present/xremap.h"
@@ -30,16 +32,11 @@ protected:
 };
 
 TEST_F(DemoPalettesTest, TheStandardPaletteShowsAndHoldsEveryLogicalColour) {
-    ASSERT_NE(Open("D:\\QENDEMO\\RESOURCE\\INSTALL.PQD"), nullptr);
-    XPalette* install = XPalLoad("standard");
     ASSERT_NE(Open("C:\\QENDEMO\\RESOURCE\\DRAVON.PQD"), nullptr);
     XPalette* standard = XPalLoad("standard");
     ASSERT_NE(standard, nullptr);
-    ASSERT_NE(install, nullptr);
-    ASSERT_NE(standard, install);
     EXPECT_EQ(standard->first, 0);
     EXPECT_EQ(standard->count, 256);
-    EXPECT_EQ(XPalEqual(standard, install, 0, 256, 0), 1);
 
     XPalShow(standard);
     EXPECT_EQ(XPalIsShown(standard), 1);
@@ -64,6 +61,41 @@ TEST_F(DemoPalettesTest, TheStandardPaletteShowsAndHoldsEveryLogicalColour) {
             if (a < b) {
                 EXPECT_NE(Entry(standard, a), Entry(standard, b)) << a << " and " << b;
             }
+}
+
+// The installer shows its background palette and then its standard one:
+// the two halves of the DAC stay apart, and the logical colours still find
+// their exact reference colours in the lower half.
+TEST_F(DemoPalettesTest, TheInstallersPalettesFillTheTwoHalves) {
+    ASSERT_NE(Open("C:\\QENDEMO\\RESOURCE\\DRAVON.PQD"), nullptr);
+    XPalette* game = XPalLoad("standard");
+    ASSERT_NE(Open("D:\\QENDEMO\\RESOURCE\\INSTALL.PQD"), nullptr);
+    XPalette* standard = XPalLoad("standard");
+    XPalette* back = XPalLoad("back");
+    XPalette* backlow = XPalLoad("backlow");
+    for (XPalette* p : {game, standard, back, backlow}) ASSERT_NE(p, nullptr);
+    EXPECT_EQ((std::vector<int16_t>{standard->first, standard->count}), (std::vector<int16_t>{0, 128}));
+    EXPECT_EQ((std::vector<int16_t>{back->first, back->count}), (std::vector<int16_t>{128, 128}));
+    EXPECT_EQ(XPalEqual(back, backlow, 128, 128, 128), 1);
+    EXPECT_EQ(XPalEqual(game, standard, 0, 128, 0), 1);
+
+    XPalShow(back);
+    XPalShow(standard);
+    for (int16_t i = 0; i < 256; ++i) {
+        const Rgb expected = Entry(i < 128 ? standard : back, i);
+        if (expected != Rgb{63, 63, 63}) {
+            EXPECT_EQ(Dac(i), expected) << i;
+        }
+    }
+    XRemapBuild();
+    for (int16_t logical = 0; logical < XREMAP_COLOURS; ++logical) {
+        const tools::PlttColour c = tools::DemoReferenceColour8(logical);
+        const uint16_t index = XRemapColour(logical);
+        EXPECT_LT(index, 128) << logical;
+        EXPECT_EQ(Entry(standard, int16_t(index)),
+                  (Rgb{uint8_t(c.red >> 2), uint8_t(c.green >> 2), uint8_t(c.blue >> 2)}))
+            << "logical colour " << logical;
+    }
 }
 
 TEST_F(DemoPalettesTest, TheTestPalettesCycleShowPartlyAndFade) {

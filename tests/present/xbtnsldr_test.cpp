@@ -28,6 +28,8 @@ XRect R(int16_t left, int16_t top, int16_t right, int16_t bottom) { return XRect
 // A vertical slider 16 wide and 100 high: arrows (100, 50)-(116, 66) and
 // (100, 134)-(116, 150), the track between them 68 high.
 const XRect kVertical = R(100, 50, 116, 150);
+// A vertical slider 16 wide over the whole 16-bit coordinate range.
+const XRect kTallest = R(0, -32768, 16, 32767);
 
 int16_t NoteChanges(XInputNode* node, int32_t) {
     if (XInpAttrTakeActivated(node) != 0) Note("v" + std::to_string(XBtnSldrGetValue(node)));
@@ -113,6 +115,16 @@ TEST_F(XBtnSldrTest, TheThumbShowsTheValueAndTheUncoveredPartOfTheRange) {
         {"-30000..30000 at 30000", kVertical, -30000, 30000, 30000, R(102, 66 + 60, 114, 66 + 66)},
         {"an empty range sits at the start", kVertical, 7, 7, 7, R(102, 68, 114, 68 + 64)},
         {"horizontal, 100 x 16, 0..20 at 10", R(0, 0, 100, 16), 0, 20, 10, R(16 + 12, 2, 16 + 12 + 44, 14)},
+        // The whole 16-bit range on the tallest slider there is: a track
+        // from -32752 to 32751, usable 65499, a 6-pixel thumb travelling
+        // 65493; offsets near 65535 x 65493 pass 32 bits in the product.
+        {"-32768..32767 at -32768", kTallest, -32768, 32767, -32768, R(2, -32750, 14, -32744)},
+        {"-32768..32767 at 0", kTallest, -32768, 32767, 0, R(2, -4, 14, 2)},
+        {"-32768..32767 at 24600", kTallest, -32768, 32767, 24600, R(2, 24581, 14, 24587)},
+        {"-32768..32767 at 32767", kTallest, -32768, 32767, 32767, R(2, 32743, 14, 32749)},
+        // An inverted range keeps the value at the maximum; the thumb (not
+        // drawn) then ends 2 inside the track's end.
+        {"inverted 10..5", kVertical, 10, 5, 5, R(102, 63, 114, 132)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -129,6 +141,37 @@ TEST_F(XBtnSldrTest, TheThumbShowsTheValueAndTheUncoveredPartOfTheRange) {
         EXPECT_EQ(p.increment.right, row.rect.right);
         XInputDestroyTree(s);
     }
+}
+
+TEST_F(XBtnSldrTest, WideAndInvertedRangesKeepTheirArithmeticWhole) {
+    // Dragging on the tallest slider over the whole range: the track starts
+    // at -32750 and the thumb travels 65493, so the product of the range
+    // and the position passes 32 bits.
+    XInputNode* wide = Slider(kTallest, -32768, 32767, 0);
+    const Parts p = Layout(wide, kTallest);
+    const struct {
+        int16_t y, value;
+    } drags[] = {
+        {-32768, -32768}, {-32750, -32768}, {0, 3}, {24000, 24018}, {32743, 32767}, {32767, 32767},
+    };
+    for (const auto& d : drags) {
+        EXPECT_EQ(XBtnSldrValueAt(wide, &p.track, &p.thumb, 8, d.y), d.value) << "pointer at " << d.y;
+    }
+    XInputDestroyTree(wide);
+
+    // The widest inverted range: the value stays the maximum, the thumb's
+    // far edge 2 inside the track's end, and neither the track nor the
+    // thumb takes a press.
+    XInputNode* inverted = Slider(kVertical, 32767, -32768, 0);
+    EXPECT_EQ(XBtnSldrGetValue(inverted), -32768);
+    EXPECT_EQ(Layout(inverted, kVertical).thumb.bottom, 132);
+    XInputLinkRoot(inverted);
+    inputtest::Recorded().log.clear();
+    int16_t after = 0;
+    EXPECT_EQ(Run({MoveTo(0, 108, 100), Down(1, 1), MoveTo(2, 108, 70), Up(3, 1),
+                   inputtest::Do(4, [&] { after = XBtnSldrGetValue(inverted); })}),
+              Log{});
+    EXPECT_EQ(after, -32768);
 }
 
 TEST_F(XBtnSldrTest, SettersClampAndTheRecordsValueComesIntoItsRange) {

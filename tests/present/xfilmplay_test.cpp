@@ -10,6 +10,7 @@
 
 #include "lib/present/xactor.h"
 #include "lib/present/xfilm.h"
+#include "lib/present/xfilmplay.h"
 #include "lib/present/xpal.h"
 #include "tests/present/film_fixture.h"
 

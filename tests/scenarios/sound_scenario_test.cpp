@@ -2,7 +2,8 @@
 // with the engine and every bank, without the engine, and without the
 // effects bank and the mission's voice bank is the same flight frame by
 // frame; flyrun's sound trace shows the music start from silence, hand over
-// at the engine's markers and change mood when the fighting begins.
+// at the engine's markers and change mood when the fighting begins, and its
+// captured sound is heard throughout without clipping.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include "tests/flight/missionflight_fixture.h"
 #include "tests/scenarios/demo_scenario.h"
 #include "tests/scenarios/flyrun_program.h"
+#include "tests/sound/wavfile.h"
 #include "tools/lib/demo.h"
 #include "tools/lib/demo_sound.h"
 #include "tools/lib/flighthash.h"
@@ -151,6 +153,9 @@ TEST_F(FlightSoundScenario, HitsOnTheConvoyAreReportedAsCritical) {
 
 class FlyrunSoundScenario : public ProgramStateTest {};
 
+// A second whose loudest sample stays below 1/64 of full scale is silent.
+constexpr int kHeard = 512;
+
 // The segments the music director loaded, in order, from the engine's
 // debug lines "Music: NAME is sound ID"; every id is one of the store's.
 std::vector<std::string> LoadedSegments(const std::string& output) {
@@ -203,11 +208,23 @@ TEST_F(FlyrunSoundScenario, TheSoundTraceShowsTheMusicFollowTheFlight) {
 
     // DEMO.QEN starts in the middle of the fight (the raiders and the
     // freighters of another side within music range): a fighting mood from
-    // silence.
-    const scenario::ProgramRun fight = scenario::RunFlyrun(base + " DEMO");
+    // silence. Its sound, captured, is heard in every second of the flight
+    // and never reaches full scale.
+    const fs::path capture = scratch.path / "demo.wav";
+    const scenario::ProgramRun fight = scenario::RunFlyrun(base + " --audio-capture=" + capture.string() + " DEMO");
     const std::vector<std::string> demo = LoadedSegments(fight.output);
     ASSERT_FALSE(demo.empty()) << fight.output;
     EXPECT_EQ(demo[0], "chal-in");
+
+    soundtest::WavFile wav;
+    std::string error;
+    ASSERT_TRUE(soundtest::ReadWav(capture.string(), wav, error)) << error;
+    const std::vector<soundtest::SecondLoudness> seconds = soundtest::LoudnessBySecond(wav);
+    EXPECT_GE(seconds.size(), 40u) << "the whole flight";
+    for (size_t second = 0; second < seconds.size(); ++second) {
+        EXPECT_GE(seconds[second].peak, kHeard) << "silent in second " << second;
+        EXPECT_EQ(seconds[second].fullScale, 0) << "clipped in second " << second;
+    }
 }
 
 }  // namespace

@@ -10,9 +10,12 @@
 #include "game/flight/flightglobals.h"
 #include "game/flight/pilotscore.h"
 #include "game/sim/mission.h"
+#include "game/sound/gamesnd.h"
 #include "game/sound/sndstore.h"
 #include "lib/platform/xmemhdl.h"
 #include "tests/flight/flightstart_fixture.h"
+#include "pc/kalix/kxseq.h"
+#include "tools/lib/musicseg.h"
 #include "tools/lib/pqd.h"
 #include "tools/lib/qen.h"
 
@@ -112,6 +115,44 @@ TEST_F(SoundStoreTest, TheStoreFindsSegmentsByNameAndCachesThemInTwoSlots) {
     EXPECT_EQ(MusicStoreCount, 0);
     EXPECT_EQ(FindMusicResource("tro-in"), 0);
     EXPECT_EQ(TotalFree(), freeAtStart);
+}
+
+// A slot keeps what an earlier, longer segment left behind a shorter one.
+// A damaged segment cut short, cached over its whole version, would read
+// on into that version's rest and play as if whole: the engine is told
+// the segment's own size, so it finds the cut and refuses the segment.
+TEST_F(SoundStoreTest, ACutSegmentIsNeverReadWithTheRestOfAnEarlierOne) {
+    const std::vector<uint8_t> whole = tools::ComposeMusicSegment("klt-01");
+    const std::vector<uint8_t> cut(whole.begin(), whole.begin() + whole.size() / 2);
+    tools::PqdContainer c;
+    tools::PqdAdd(c, "KXSQ", "klt-01", whole);
+    tools::PqdAdd(c, "KXSQ", "klt-02", tools::ComposeMusicSegment("klt-02"));
+    tools::PqdAdd(c, "KXSQ", "klt-cut", cut);
+    std::vector<uint8_t> bank;
+    std::string error;
+    ASSERT_TRUE(tools::PqdEncode(c, tools::PqdForm::Directory, bank, error)) << error;
+    ASSERT_EQ(LoadStore(bank), 3);
+
+    SoundMode = SOUND_MODE_FLIGHT;
+    const uint8_t* data = nullptr;
+    intptr_t size = 0, wholeSize = 0;
+    Run([&] {
+        GetSoundData(500);
+        wholeSize = GetSoundDataSize(500);
+        GetSoundData(501);
+        data = reinterpret_cast<const uint8_t*>(GetSoundData(502));
+        size = GetSoundDataSize(502);
+    });
+    EXPECT_EQ(wholeSize, intptr_t(whole.size()));
+    ASSERT_EQ(data, cache.data()) << "the cut segment takes slot 0, where the whole one was";
+    EXPECT_EQ(size, intptr_t(cut.size()));
+    EXPECT_EQ(GetSoundDataSize(503), 0);
+
+    pc::KxSequence parsed;
+    ASSERT_TRUE(pc::kxSeqParse(whole.data(), whole.size(), parsed, error)) << error;
+    EXPECT_FALSE(pc::kxSeqParse(data, size_t(size), parsed, error)) << "the cut segment is refused";
+    EXPECT_TRUE(pc::kxSeqParse(data, size_t(kMusicCacheSlotSize), parsed, error))
+        << "read on to the slot's end, the rest of the whole segment would mend it";
 }
 
 TEST_F(SoundStoreTest, TheStoreStopsAtItsLimitsAndFailsOnDataPastTheEnd) {

@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <utility>
 
 #include "tests/tools/toolstest.h"
 #include "tools/lib/demo.h"
+#include "tools/lib/demo_present.h"
 #include "tools/lib/hostfile.h"
 #include "tools/lib/pqd.h"
 #include "tools/lib/wrk.h"
@@ -49,11 +52,32 @@ tools::DemoTree Build(const fs::path& outdir, bool films = false) {
     return tree;
 }
 
-class Demo : public ProgramStateTest {};
+// The cases that only read the data set share one, written with the films
+// by the first case that asks for it.
+class Demo : public ProgramStateTest {
+protected:
+    static const tools::DemoTree& Shared() {
+        if (!shared_) {
+            folder_ = fs::temp_directory_path() / ("orvik-tools-Demo-" + std::to_string(getpid()));
+            fs::remove_all(folder_);
+            shared_ = std::make_unique<tools::DemoTree>(Build(folder_, true));
+        }
+        return *shared_;
+    }
+
+    static void TearDownTestSuite() {
+        shared_.reset();
+        std::error_code ec;
+        if (!folder_.empty()) fs::remove_all(folder_, ec);
+    }
+
+    static inline std::unique_ptr<tools::DemoTree> shared_;
+    static inline fs::path folder_;
+};
 
 TEST_F(Demo, TwoRunsWriteTheSameBytesAndReplaceTheOldTrees) {
     ScratchDir dir;
-    Build(dir.path / "one", true);
+    Shared();
     // A second run over an old tree: the drive roots are replaced, nothing
     // else is touched.
     fs::create_directories(dir.path / "two" / "c" / "OLD");
@@ -64,7 +88,7 @@ TEST_F(Demo, TwoRunsWriteTheSameBytesAndReplaceTheOldTrees) {
     Build(dir.path / "two", true);
     EXPECT_TRUE(fs::exists(dir.path / "two" / "KEEP.TXT"));
     fs::remove(dir.path / "two" / "KEEP.TXT");
-    auto one = Snapshot(dir.path / "one");
+    auto one = Snapshot(folder_);
     auto two = Snapshot(dir.path / "two");
     ASSERT_EQ(one.size(), two.size());
     for (const auto& [path, bytes] : one) {
@@ -74,10 +98,9 @@ TEST_F(Demo, TwoRunsWriteTheSameBytesAndReplaceTheOldTrees) {
 }
 
 TEST_F(Demo, TreesHaveTheFolderLayoutAndOnlyUpperCaseShortNames) {
-    ScratchDir dir;
-    tools::DemoTree tree = Build(dir.path);
-    EXPECT_EQ(tree.install, dir.path / "c" / "QENDEMO");
-    EXPECT_EQ(tree.cd, dir.path / "d" / "QENDEMO");
+    const tools::DemoTree& tree = Shared();
+    EXPECT_EQ(tree.install, folder_ / "c" / "QENDEMO");
+    EXPECT_EQ(tree.cd, folder_ / "d" / "QENDEMO");
     for (const char* folder : {"RESOURCE", "MISSION", "CP320", "CP640", "RES320", "RES640"}) {
         EXPECT_TRUE(fs::is_directory(tree.install / folder)) << folder;
         EXPECT_TRUE(fs::is_directory(tree.cd / folder)) << folder;
@@ -98,8 +121,7 @@ TEST_F(Demo, TreesHaveTheFolderLayoutAndOnlyUpperCaseShortNames) {
 }
 
 TEST_F(Demo, TestResourcesAndFilms) {
-    ScratchDir dir;
-    tools::DemoTree tree = Build(dir.path, true);
+    const tools::DemoTree& tree = Shared();
     for (const fs::path& root : {tree.install, tree.cd}) {
         tools::PqdContainer test;
         tools::PqdContainer shadow;
@@ -141,10 +163,10 @@ TEST_F(Demo, TestResourcesAndFilms) {
         EXPECT_EQ(films, (std::vector<std::string>{"demo", "opcodes", "twodelt", "noanim"}));
     }
     // The shell's resource file on both trees and the installer's on the CD
-    // carry the standard palette of all 256 entries and their images.
+    // carry the standard palette and their images.
     const std::vector<std::string> shell = {"PLTT standard", "ANIM icons", "ANIM cursors", "FONT font8", "FONT font6"};
-    const std::vector<std::string> installer = {"PLTT standard", "DELT back", "DELT backlow", "ANIM icons",
-                                                "FONT font8", "FONT font6"};
+    const std::vector<std::string> installer = {"PLTT standard", "PLTT back", "PLTT backlow", "DELT back",
+                                                "DELT backlow", "ANIM icons", "FONT font8", "FONT font6"};
     for (const auto& [file, names] : {std::pair{tree.install / "RESOURCE" / "DRAVON.PQD", shell},
                                       {tree.cd / "RESOURCE" / "DRAVON.PQD", shell},
                                       {tree.cd / "RESOURCE" / "INSTALL.PQD", installer}}) {
@@ -154,7 +176,9 @@ TEST_F(Demo, TestResourcesAndFilms) {
         std::vector<std::string> found;
         for (const tools::PqdResource& r : c.resources) found.push_back(r.type + " " + r.name);
         EXPECT_EQ(found, names) << file;
-        EXPECT_EQ(c.resources[0].data.size(), 2u + 768 + 1) << file;
+        // The game's standard palette holds all 256 entries, the installer's
+        // entries 0 to 127 (its background palettes hold the rest).
+        EXPECT_EQ(c.resources[0].data.size(), 2u + 3 * (names == installer ? 128 : 256) + 1) << file;
     }
     EXPECT_FALSE(fs::exists(tree.install / "RESOURCE" / "INSTALL.PQD"));
     // The films: a header, the snapshot and 8 bytes a record, each with its
@@ -168,8 +192,7 @@ TEST_F(Demo, TestResourcesAndFilms) {
 }
 
 TEST_F(Demo, StreamsAreValidWithTheirSizesAndA_WrkUsesEveryCoding) {
-    ScratchDir dir;
-    tools::DemoTree tree = Build(dir.path);
+    const tools::DemoTree& tree = Shared();
     struct Row {
         const char* name;
         uintmax_t least;
@@ -206,6 +229,36 @@ TEST_F(Demo, NamesThatAreNotShortUpperCaseNamesAreRefused) {
     tools::DemoWrite(tree, tree.install / "OK.TXT", {1}, "");
     ASSERT_EQ(tree.written.size(), 1u);
     EXPECT_EQ(tree.written[0].dosPath, "C:\\QENDEMO\\OK.TXT");
+}
+
+// The installer's backgrounds use only the upper half of the palette (the
+// standard palette is shown over the lower half after them), and the sky
+// stays calm where the menu's buttons and panel sit.
+TEST_F(Demo, TheInstallersBackgroundsKeepToTheUpperHalfAndACalmMiddle) {
+    for (const auto& [width, height] : {std::pair{640, 480}, {320, 200}}) {
+        SCOPED_TRACE(width);
+        const tools::CelPicture p = tools::DemoInstallerBackground(width, height);
+        ASSERT_EQ(p.pixels.size(), size_t(width) * size_t(height));
+        size_t stars = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint8_t v = p.pixels[size_t(y) * size_t(width) + size_t(x)];
+                ASSERT_GE(v, tools::kDemoInstallerBackFirst);
+                const bool star = v >= tools::kDemoInstallerStarFirst;
+                stars += star ? 1 : 0;
+                // The buttons' column and the panel's band, in 640 x 480 terms.
+                const int sx = x * 640 / width, sy = y * 480 / height;
+                const bool buttons = sx >= 250 && sx < 390 && sy >= 165 && sy < 275;
+                const bool panel = sx >= 30 && sx < 610 && sy >= 387;
+                if (buttons || panel) {
+                    ASSERT_FALSE(star) << x << ", " << y;
+                }
+            }
+        }
+        EXPECT_GT(stars, size_t(width) * size_t(height) / 1000);
+        // The sky darkens upwards.
+        EXPECT_LT(p.pixels[0], p.pixels[size_t(height - 1) * size_t(width)]);
+    }
 }
 
 }  // namespace

@@ -14,8 +14,10 @@ std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t
 
 }  // namespace
 
+std::vector<uint8_t> InstallMarkerBytes(const std::string& installPath) { return Bytes(installPath); }
+
 void DemoWriteInstall(DemoTree& tree) {
-    DemoWrite(tree, tree.c / "QENDEMO.CD", Bytes(kDemoInstallPath), std::string("install marker: ") + kDemoInstallPath);
+    DemoWrite(tree, tree.c / "QENDEMO.CD", InstallMarkerBytes(kDemoInstallPath), std::string("install marker: ") + kDemoInstallPath);
     // A DOS text line, as the installer's instrec.cfg holds it.
     DemoWrite(tree, tree.install / "INSTALL.CFG", Bytes(std::to_string(kDemoInstallKind) + "\r\n"),
               "install kind " + std::to_string(kDemoInstallKind) + ": data files on the hard disk, streams on the CD");

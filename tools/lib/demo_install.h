@@ -7,12 +7,20 @@
 // A.WRK there is the file the game probes for the CD).
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "tools/lib/demo.h"
 
 namespace tools {
 
 constexpr const char* kDemoInstallPath = "C:\\QENDEMO";
 constexpr int kDemoInstallKind = 1;
+
+// The install marker's bytes as the installer writes them: the path, no
+// line end.
+std::vector<uint8_t> InstallMarkerBytes(const std::string& installPath);
 
 void DemoWriteInstall(DemoTree& tree);
 

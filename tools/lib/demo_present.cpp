@@ -3,7 +3,9 @@
 // the test palettes of TEST.PQD.
 #include "tools/lib/demo_present.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "tools/lib/font.h"
 
@@ -117,6 +119,61 @@ CelPicture DemoBackground(int width, int height) {
             if (x < 4 || y < 4 || x >= width - 4 || y >= height - 4) v = 1;
             p.pixels[size_t(y) * size_t(width) + size_t(x)] = v;
         }
+    return p;
+}
+
+Pltt DemoInstallerStandardPalette() {
+    Pltt p = DemoStandardPalette();
+    p.colours.resize(kDemoInstallerBackFirst);
+    return p;
+}
+
+Pltt DemoInstallerBackPalette() {
+    Pltt p;
+    p.first = static_cast<uint8_t>(kDemoInstallerBackFirst);
+    // 128..191: the sky from near black at the top to a deep blue-violet.
+    for (int k = 0; k < kDemoInstallerSkyShades; ++k)
+        p.colours.push_back(Colour(1 + k * 10 / 63, 1 + k * 4 / 63, 4 + k * 22 / 63));
+    // 192..255: the stars, from faint to bright, the brightest a little warm.
+    for (int k = 0; k < 256 - kDemoInstallerStarFirst; ++k) {
+        const int v = 16 + k * 47 / 63;
+        p.colours.push_back(Colour(v, v, std::min(63, v + 6 - k / 8)));
+    }
+    return p;
+}
+
+CelPicture DemoInstallerBackground(int width, int height) {
+    CelPicture p;
+    p.width = width;
+    p.height = height;
+    p.pixels.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const uint8_t sky = static_cast<uint8_t>(kDemoInstallerBackFirst + y * kDemoInstallerSkyShades / height);
+        for (int x = 0; x < width; ++x) p.pixels[size_t(y) * size_t(width) + size_t(x)] = sky;
+    }
+    // Where the menu's buttons and panel sit (in 640 x 480 coordinates) the
+    // sky stays calm.
+    const auto calm = [&](int x, int y) {
+        const int sx = x * 640 / width, sy = y * 480 / height;
+        return (sx >= 200 && sx < 440 && sy >= 140 && sy < 300) || (sx >= 16 && sx < 624 && sy >= 372);
+    };
+    uint32_t seed = 0x5EED1234u ^ uint32_t(width * 7 + height);
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const int stars = width * height / 400;
+    for (int i = 0; i < stars; ++i) {
+        const int x = int(next() % uint32_t(width)), y = int(next() % uint32_t(height));
+        const int shade = int(next() % uint32_t(256 - kDemoInstallerStarFirst));
+        if (calm(x, y)) continue;
+        p.pixels[size_t(y) * size_t(width) + size_t(x)] = static_cast<uint8_t>(kDemoInstallerStarFirst + shade);
+        // The brightest stars get four faint rays.
+        if (shade < 56 || x < 1 || y < 1 || x + 1 >= width || y + 1 >= height) continue;
+        const uint8_t ray = static_cast<uint8_t>(kDemoInstallerStarFirst + shade / 3);
+        for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+            p.pixels[size_t(y + dy) * size_t(width) + size_t(x + dx)] = ray;
+    }
     return p;
 }
 
@@ -243,15 +300,17 @@ void DemoWritePresent(DemoTree& tree) {
                      "FONT font8 and font6");
     }
     PqdContainer install;
-    PqdAdd(install, "PLTT", "standard", PlttBytes(DemoStandardPalette()));
-    PqdAdd(install, "DELT", "back", DeltBytes(DemoBackground(640, 480)));
-    PqdAdd(install, "DELT", "backlow", DeltBytes(DemoBackground(320, 200)));
+    PqdAdd(install, "PLTT", "standard", PlttBytes(DemoInstallerStandardPalette()));
+    PqdAdd(install, "PLTT", "back", PlttBytes(DemoInstallerBackPalette()));
+    PqdAdd(install, "PLTT", "backlow", PlttBytes(DemoInstallerBackPalette()));
+    PqdAdd(install, "DELT", "back", DeltBytes(DemoInstallerBackground(640, 480)));
+    PqdAdd(install, "DELT", "backlow", DeltBytes(DemoInstallerBackground(320, 200)));
     PqdAdd(install, "ANIM", "icons", icons);
     PqdAdd(install, "FONT", "font8", font8);
     PqdAdd(install, "FONT", "font6", font6);
     DemoWritePqd(tree, tree.cd / "RESOURCE" / "INSTALL.PQD", install, PqdForm::Directory,
-                 "the installer's resources: PLTT standard, DELT back (640 x 480) and backlow (320 x 200), "
-                 "ANIM icons, FONT font8 and font6");
+                 "the installer's resources: PLTT standard (entries 0 to 127), back and backlow (128 to 255), "
+                 "DELT back (640 x 480) and backlow (320 x 200), ANIM icons, FONT font8 and font6");
 }
 
 }  // namespace tools

@@ -10,11 +10,18 @@
 // TEST.PQD's "cycling" (entries 96 to 127, two cycles) and "partial"
 // (entries 16 to 31, no cycles).
 //
+// The installer's palettes in INSTALL.PQD: "standard" holds entries 0 to
+// 127 of the standard palette (text colours, greys, the logical colours),
+// "back" and "backlow" entries 128 to 255 (128..191 the sky's shades from
+// the top down, 192..255 the stars from faint to bright), so that showing
+// the standard palette after the background one keeps both.
+//
 // Images: ANIM "icons" (14 dialog pieces of 9 x 9, frame 2p in state 0 and
 // 2p + 1 in state 1) in DRAVON.PQD and INSTALL.PQD; ANIM "cursors" (arrow,
 // busy, cross) in DRAVON.PQD; DELT "back" (640 x 480) and "backlow"
-// (320 x 200), the installer's backgrounds, in INSTALL.PQD; the test cels
-// of DemoTestCels and ANIM "frames" in TEST.PQD.
+// (320 x 200), the installer's backgrounds (a starfield over a dark
+// gradient, in entries 128 to 255 only), in INSTALL.PQD; the test cels of
+// DemoTestCels and ANIM "frames" in TEST.PQD.
 //
 // Fonts: FONT "font8" (8 rows) and "font6" (6 rows), codes 32 to 126 in
 // cells 8 wide (tools/lib/font.h), in DRAVON.PQD and INSTALL.PQD.
@@ -35,6 +42,13 @@ namespace tools {
 PlttColour DemoReferenceColour8(int logical);
 
 Pltt DemoStandardPalette();
+// The installer's: entries 0..127 of the standard palette, and the
+// background's entries 128..255.
+constexpr int kDemoInstallerBackFirst = 128;
+constexpr int kDemoInstallerSkyShades = 64;
+constexpr int kDemoInstallerStarFirst = kDemoInstallerBackFirst + kDemoInstallerSkyShades;
+Pltt DemoInstallerStandardPalette();
+Pltt DemoInstallerBackPalette();
 // Entries 96..127; cycle 0 moves 96..111 up every frame (rate 4915), cycle
 // 1 moves 112..127 down every third frame (rate 1229, a = 127 > b = 112).
 Pltt DemoCyclingPalette();
@@ -50,9 +64,14 @@ std::vector<std::vector<uint8_t>> DemoIconFrames();
 // The pointer shapes: arrow (hot spot at its tip, the origin), busy and
 // cross (centred on the origin: negative left and top).
 std::vector<std::vector<uint8_t>> DemoCursorFrames();
-// A background of width x height: grey bands down the screen, a dark blue
-// frame of 4 pixels and light grey diagonal stripes.
+// A test pattern of width x height: grey bands down the screen, a dark
+// blue frame of 4 pixels and light grey diagonal stripes.
 CelPicture DemoBackground(int width, int height);
+// The installer's background of width x height: a starfield over a sky
+// darkening upwards, in entries 128 to 255 only, without stars where the
+// menu's buttons and panel sit (the middle and the bottom, in 640 x 480
+// coordinates (200, 140)-(440, 300) and (16, 372)-(624, 480)).
+CelPicture DemoInstallerBackground(int width, int height);
 
 // The test cels of TEST.PQD, DELT resources each.
 struct DemoCel {
@@ -83,8 +102,9 @@ void DemoAddTestCels(PqdContainer& test);
 // Adds TEXT "test" to it.
 void DemoAddTestText(PqdContainer& test);
 // RESOURCE\DRAVON.PQD of both trees (the standard palette, "icons",
-// "cursors", the fonts) and RESOURCE\INSTALL.PQD of the CD (the standard
-// palette, "back", "backlow", "icons", the fonts).
+// "cursors", the fonts) and RESOURCE\INSTALL.PQD of the CD (the
+// installer's palettes "standard", "back" and "backlow", the backgrounds
+// "back" and "backlow", "icons", the fonts).
 void DemoWritePresent(DemoTree& tree);
 
 }  // namespace tools

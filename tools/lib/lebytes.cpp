@@ -1,17 +1,19 @@
 #include "tools/lib/lebytes.h"
 
+#include "lib/platform/lebytes.h"
+
 namespace tools {
 
 void PutU8(std::vector<uint8_t>& out, uint8_t value) { out.push_back(value); }
 
 void PutU16(std::vector<uint8_t>& out, uint16_t value) {
-    out.push_back(static_cast<uint8_t>(value & 0xFF));
-    out.push_back(static_cast<uint8_t>(value >> 8));
+    out.resize(out.size() + 2);
+    LePutU16(out.data() + out.size() - 2, value);
 }
 
 void PutU32(std::vector<uint8_t>& out, uint32_t value) {
-    PutU16(out, static_cast<uint16_t>(value & 0xFFFF));
-    PutU16(out, static_cast<uint16_t>(value >> 16));
+    out.resize(out.size() + 4);
+    LePutU32(out.data() + out.size() - 4, value);
 }
 
 void PutBytes(std::vector<uint8_t>& out, const void* bytes, size_t n) {
@@ -19,22 +21,14 @@ void PutBytes(std::vector<uint8_t>& out, const void* bytes, size_t n) {
     out.insert(out.end(), p, p + n);
 }
 
-void SetU16(std::vector<uint8_t>& out, size_t at, uint16_t value) {
-    out[at] = static_cast<uint8_t>(value & 0xFF);
-    out[at + 1] = static_cast<uint8_t>(value >> 8);
-}
+void SetU16(std::vector<uint8_t>& out, size_t at, uint16_t value) { LePutU16(out.data() + at, value); }
 
-void SetU32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
-    SetU16(out, at, static_cast<uint16_t>(value & 0xFFFF));
-    SetU16(out, at + 2, static_cast<uint16_t>(value >> 16));
-}
+void SetU32(std::vector<uint8_t>& out, size_t at, uint32_t value) { LePutU32(out.data() + at, value); }
 
-uint16_t GetU16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
+uint16_t GetU16(const uint8_t* at) { return LeU16(at); }
 
-uint32_t GetU32(const uint8_t* at) {
-    return static_cast<uint32_t>(GetU16(at)) | (static_cast<uint32_t>(GetU16(at + 2)) << 16);
-}
+uint32_t GetU32(const uint8_t* at) { return LeU32(at); }
 
-int16_t GetI16(const uint8_t* at) { return static_cast<int16_t>(GetU16(at)); }
+int16_t GetI16(const uint8_t* at) { return LeI16(at); }
 
 }  // namespace tools

@@ -1,4 +1,5 @@
-// Little-endian byte serialisation for the data tools: every file format is
+// Little-endian byte serialisation for the data tools, over the library's
+// byte readers and writers (lib/platform/lebytes.h): every file format is
 // written and read byte by byte, never by copying host records.
 #pragma once
 

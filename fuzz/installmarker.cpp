@@ -1,0 +1,70 @@
+// Fuzz target: the installer's readers of the install marker. Whatever the
+// marker's bytes, the line read is at most 99 characters without a line
+// feed and a prefix of the bytes (less a carriage return before its line
+// end), and the path suggested is that line when it is a letter, ":", "\"
+// and more, else the default path.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/driver/fuzzdrive.h"
+#include "fuzz/driver/seeds.h"
+#include "setup/install/marker.h"
+#include "tools/lib/demo_install.h"
+
+namespace {
+
+FuzzDrive& Drive() {
+    static FuzzDrive drive{"installmarker"};
+    return drive;
+}
+
+bool IsPath(const std::string& line) {
+    const char c = line.empty() ? 0 : line[0];
+    return ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) && line.size() > 3 && line[1] == ':' && line[2] == '\\';
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzDrive& drive = Drive();
+    {
+        std::ofstream out(drive.root / "QENDEMO.CD", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    drive.machine.run([&] {
+        char line[kMarkerLineSize];
+        std::memset(line, 'x', sizeof line);
+        ReadInstallMarker(line);
+        const size_t length = strnlen(line, sizeof line);
+        if (length >= sizeof line) std::abort();
+        const std::string read(line, length);
+        if (read.find('\n') != std::string::npos) std::abort();
+        // The line is the bytes' start, up to a NUL, less its line end.
+        if (length > size || (length > 0 && std::memcmp(read.data(), data, length) != 0)) std::abort();
+
+        char suggested[kMarkerLineSize];
+        std::memset(suggested, 'x', sizeof suggested);
+        GetSuggestedInstallPath(suggested);
+        if (strnlen(suggested, sizeof suggested) >= sizeof suggested) std::abort();
+        const std::string expected = IsPath(read) ? read : kDefaultInstallPath;
+        if (expected != suggested) std::abort();
+        IsDemoInstalled();
+        return 0;
+    });
+    return 0;
+}
+
+std::vector<std::vector<uint8_t>> FuzzSeeds() {
+    const std::string crlf = "C:\\GAMES\\DEMO\r\nnext line";
+    return {
+        tools::InstallMarkerBytes("C:\\KWODEMOS\\QENDEMO"),
+        std::vector<uint8_t>(crlf.begin(), crlf.end()),
+        tools::InstallMarkerBytes(std::string(150, 'Q')),
+        tools::InstallMarkerBytes("C:\\"),
+        {},
+    };
+}

@@ -1,0 +1,116 @@
+// DIALOG: the installer's texts and boxes.
+//
+// Every text of the installer's screens comes from one fixed table, the
+// InstallerMessageTable: INST_MSG_LINES lines of INST_MSG_LINE_SIZE
+// characters, each zero-terminated. A group is a run of non-empty lines
+// ended by an empty line; group 0 starts at line 0 and holds the single
+// labels (used line by line), group n starts after the n-th empty line.
+// Groups 1 to 28 are the headings of the path dialog, the results of the
+// install operations and the descriptions of the menu buttons (whose ids
+// 19 to 26 are their group numbers); lines 155 to 199 are empty.
+//
+// The boxes are modal library dialogs over the menu, drawn at the display
+// scale (coordinates written for 640 x 480 and halved at 320 x 200, text in
+// font slot DisplayScale - 1): the message dialog that shows a group with
+// OKAY, and the choice box with two lines and up to three buttons. While a
+// box is open it borrows FocusedMenuItem for the id of its framed button
+// and gives it back when it closes. Texts are drawn only when their font
+// slot holds a font (the installer runs without fonts when its resource
+// file is missing).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "lib/platform/xrect.h"
+
+struct XInputNode;
+
+constexpr int16_t INST_MSG_LINES = 200;
+constexpr int16_t INST_MSG_LINE_SIZE = 200;
+
+extern const char InstallerMessageTable[INST_MSG_LINES][INST_MSG_LINE_SIZE];
+
+// Lines of group 0.
+constexpr int16_t INST_LINE_INSTALL_DEMO = 0;
+constexpr int16_t INST_LINE_SOUND_CARD = 3;
+constexpr int16_t INST_LINE_README = 4;
+constexpr int16_t INST_LINE_EXIT_INSTALL = 5;
+constexpr int16_t INST_LINE_UNINSTALL_DEMO = 6;
+constexpr int16_t INST_LINE_BOOTDISK = 7;
+constexpr int16_t INST_LINE_HARD_DISK = 16;  // "Hard disk requirement: "
+constexpr int16_t INST_LINE_BYTES = 17;
+constexpr int16_t INST_LINE_MENU_TITLE = 18;
+constexpr int16_t INST_LINE_CALIBRATE = 19;  // 19 to 21: the joystick prompt's three steps
+constexpr int16_t INST_LINE_PLAY_QUESTION = 22;
+constexpr int16_t INST_LINE_OR_INSTALL = 23;
+constexpr int16_t INST_LINE_OR_EXIT = 24;
+constexpr int16_t INST_LINE_MEGS = 25;
+constexpr int16_t INST_LINE_YES = 26;
+constexpr int16_t INST_LINE_NO = 27;
+constexpr int16_t INST_LINE_CONTINUE = 28;
+constexpr int16_t INST_LINE_CANCEL = 29;
+constexpr int16_t INST_LINE_OKAY = 30;
+constexpr int16_t INST_LINE_PLAY = 33;
+constexpr int16_t INST_LINE_INSTALL = 34;
+constexpr int16_t INST_LINE_EXIT = 35;
+
+// A line of the table (empty for a number outside it).
+const char* InstallerLine(int16_t line);
+
+// The first line of group n: 0 for n = 0, and 0 when the scan for its
+// start reaches the end of the table.
+int16_t FindMessageGroup(int16_t group);
+
+// "," before every third digit from the right: 95000000 gives 95,000,000.
+void InsertThousandsCommas(std::string& number);
+// The requirement line of the path dialog's headings 1 to 3 ("approx. Hard
+// disk requirement: 40,000 Bytes" for group 1, the megabytes and bytes for
+// 2 and 3); empty for any other group.
+std::string RequirementLine(int16_t group);
+
+// The font slot of the display's texts (DisplayScale - 1), or -1 while
+// that slot holds no font.
+int16_t InstallerTextSlot();
+// The text centred in the band in the display's font and a logical colour;
+// nothing without a font.
+void DrawInstallerText(const char* text, const XRect* band, int16_t colour);
+// A panel: filled with logical colour 24, a one-pixel frame in 36 `inset`
+// pixels inside its edge.
+void DrawInstallerPanel(const XRect* rect, int16_t inset);
+
+// The message dialog: group n and OKAY. The dialog result.
+int16_t ShowMessageGroup(int16_t group);
+// Two lines (line2 may be none) and one to three buttons (label2 and label3
+// may be none). 1, 2 or 3 for the button chosen; 0 when the dialog ended
+// otherwise.
+int16_t ShowChoiceBox(const char* line1, const char* line2, const char* label1, const char* label2,
+                      const char* label3);
+int16_t ShowQuestionBox(const char* line1, const char* line2, const char* label1, const char* label2);
+
+// The hot-key index of the choice box's button `n` (1 to 3): button 1 its
+// first letter; button 2 its first letter that differs from label1's
+// first; button 3 its first letter that differs from label1's first and
+// from button 2's hot letter. Letters are compared without case; 0 when no
+// letter qualifies.
+int16_t ChoiceHotKeyIndex(int16_t n, const char* label1, const char* label2, const char* label3);
+
+// The drawing and input callbacks of the boxes and of every installer
+// button. A button's hot-key index is kept in its data's spare word; its
+// unavailable mark is the message box's (drawn in logical colour 1).
+int16_t DrawInstallerButton(XInputNode* node, const XRect* rect, const XRect* clip, int16_t redraw);
+int16_t DrawMessageGroupPanel(XInputNode* node, const XRect* rect, const XRect* clip, int16_t redraw);
+int16_t DrawDialogFrame(XInputNode* node, const XRect* rect, const XRect* clip, int16_t redraw);
+int16_t DrawChoiceBoxText(XInputNode* node, const XRect* rect, const XRect* clip, int16_t redraw);
+int16_t ChoiceBoxKeyHandler(XInputNode* node, const XRect* rect, const XRect* clip, uint16_t key, int16_t first,
+                            int16_t second, int16_t x, int16_t y);
+int16_t MessageDialogKeyHandler(XInputNode* node, const XRect* rect, const XRect* clip, uint16_t key,
+                                int16_t first, int16_t second, int16_t x, int16_t y);
+int16_t OnChoiceButton3(XInputNode* node, int32_t frame);
+
+// The read-me viewer: the text file shown in a framed panel with a scroll
+// bar and OKAY; the dialog result.
+int16_t ViewTextFile(const char* name);
+
+// Forgets the open boxes (tests call it first).
+void ResetDialogState();

@@ -1,0 +1,225 @@
+// The installer run in-process on a stand-in PC: C: a hard disk of the
+// test's own, D: the demo CD with the installer's resource file and the CD's
+// probe file, the current directory D:\QENDEMO. Script events drive it;
+// every "capture NAME" event notes the menu's state and the screen's hash
+// at that moment.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "lib/platform/xio.h"
+#include "lib/platform/xmem.h"
+#include "lib/present/xpal.h"
+#include "lib/present/xremap.h"
+#include "pc/capture.h"
+#include "pc/cdex.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
+#include "pc/script.h"
+#include "pc/vga.h"
+#include "setup/install/dialog.h"
+#include "setup/install/instmain.h"
+#include "setup/install/instmenu.h"
+#include "tests/front/hostdisk.h"
+#include "tests/support/programstate.h"
+#include "tests/tools/toolstest.h"
+#include "tools/lib/demo.h"
+#include "tools/lib/demo_install.h"
+#include "tools/lib/demo_present.h"
+
+int dosMain(int argc, char* argv[]);
+
+namespace installtest {
+
+namespace fs = std::filesystem;
+
+// The menu's state at a capture event.
+struct Snapshot {
+    int16_t focused = 0;
+    int16_t described = 0;
+    int16_t x = 0, y = 0;  // the pointer
+    std::string hash;      // the screen
+    int32_t width = 0, height = 0;  // the display mode's
+    pc::IndexedFrame frame;
+};
+
+struct RunResult {
+    int code = -1;
+    std::string output;
+    uint64_t modeSets = 0;  // display modes set during the run
+    std::map<std::string, Snapshot> at;
+};
+
+struct RunOptions {
+    std::vector<std::string> args = {"/ILAUNCH"};
+    std::string script;  // timed events; a run that does not end by itself ends with 99
+    bool vbe = true;
+    bool refuse101 = false;
+    bool pools = true;              // false: the memory pools cannot be had
+    bool resources = true;          // false: the CD has no RESOURCE\INSTALL.PQD
+    bool cdExtension = true;        // the CD extension answers
+    bool probeFile = true;          // the CD holds \QENDEMO\ASTREAM\A.WRK
+    std::string cwd = "D:\\QENDEMO";
+    bool lowRes = false;  // the boxes: 320 x 200 as after "/320"
+};
+
+// The colours of the frame's pixels in the rectangle (0xFFRRGGBB), each
+// once.
+inline std::set<uint32_t> ColoursIn(const pc::IndexedFrame& frame, int left, int top, int right, int bottom) {
+    std::set<uint32_t> colours;
+    for (int y = top; y < bottom && y < frame.height; ++y)
+        for (int x = left; x < right && x < frame.width; ++x)
+            colours.insert(frame.palette[frame.pixels[static_cast<size_t>(y) * frame.width + x]]);
+    return colours;
+}
+
+// Logical colour 6, the labels' ink, as the demo palette shows it.
+constexpr uint32_t kLabelWhite = 0xFFFFFFFF;
+
+// The installer's program-wide state put back, as the program starts.
+inline void ResetInstallerProgramState() {
+    ResetProgramState();
+    ResetInstallerState();
+    ResetMenuState();
+    ResetDialogState();
+}
+
+class InstallerFixture : public ::testing::Test {
+protected:
+    // About a minute of the installer's timer.
+    static constexpr uint64_t kTickLimit = 15000;
+
+    void SetUp() override {
+        ResetInstallerProgramState();
+        hd = scratch.path / "hd";
+        fs::create_directories(hd);
+    }
+    void TearDown() override { XMemSetHeapLimit(-1); }
+
+    // The CD as the tests share it: the installer's resources (or none) and
+    // the probe file (or none), built once per variant.
+    static fs::path Cd(bool resources, bool probeFile) {
+        static const fs::path base = fs::temp_directory_path() / ("orvik-install-cd-" + std::to_string(getpid()));
+        const fs::path root = base / (std::string(resources ? "r" : "-") + (probeFile ? "p" : "-"));
+        if (!fs::exists(root / "done")) {
+            tools::DemoTree tree = tools::DemoTreeCreate(root);
+            if (resources) tools::DemoWritePresent(tree);
+            if (probeFile) PutHostFile(tree.cd / "ASTREAM" / "A.WRK", "probe");
+            PutHostFile(root / "done", "");
+        }
+        return root / "d";
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        fs::remove_all(fs::temp_directory_path() / ("orvik-install-cd-" + std::to_string(getpid())), ec);
+    }
+
+    // The install marker in the root of C: naming `path`, with DOS
+    // attributes; `makeFolder` creates the folder it names on C:.
+    void PutMarker(const std::string& path, bool makeFolder, uint8_t attributes = 0) {
+        const std::vector<uint8_t> bytes = tools::InstallMarkerBytes(path);
+        PutHostFile(hd / "QENDEMO.CD", std::string(bytes.begin(), bytes.end()));
+        markerAttributes = attributes;
+        if (makeFolder && path.size() > 3) {
+            std::string folder = path.substr(3);
+            for (char& c : folder)
+                if (c == '\\') c = '/';
+            fs::create_directories(hd / folder);
+        }
+    }
+
+    // The installer's program (its entry with the options' arguments).
+    RunResult Run(const RunOptions& options) {
+        return RunOn(options, [&](pc::Machine& m) {
+            return m.runDosMain(dosMain, options.cwd + "\\ORVINST.EXE", options.args);
+        });
+    }
+
+    // The boxes over the installer's start-up: `body` runs after
+    // StartInstaller with the display scale set and the standard palette's
+    // logical colours built; its answer is the run's code.
+    RunResult RunBoxes(const RunOptions& options, const std::function<int()>& body) {
+        return RunOn(options, [&](pc::Machine& m) {
+            return m.run([&] {
+                if (options.lowRes) {
+                    DisplayWidth = 320;
+                    DisplayHeight = 200;
+                }
+                if (StartInstaller() == 0) return -1;
+                DisplayScale = DisplayHeight == 480 ? 1 : 2;
+                if (InstallerStandardPalette != nullptr) XPalShow(InstallerStandardPalette);
+                XRemapBuild();
+                const int code = body();
+                StopInstaller();
+                return code;
+            });
+        });
+    }
+
+    // A machine set up by the options, on which `program` runs.
+    RunResult RunOn(const RunOptions& options, const std::function<int(pc::Machine&)>& program) {
+        RunResult result;
+        pc::Machine m(QuietMachine());
+        m.vga().options.vbe = options.vbe;
+        m.vga().options.refuseSetMode = options.refuse101;
+        m.cdExtension().present = options.cdExtension;
+        m.dos().mount('C', hd.string(), pc::DriveKind::HardDisk);
+        m.dos().mount('D', Cd(options.resources, options.probeFile).string(), pc::DriveKind::Cd);
+        if (markerAttributes != 0) m.dos().setAttributes("C:\\QENDEMO.CD", markerAttributes);
+        m.run([&] {
+            unsigned drives = 0;
+            pc::dosSetDrive(static_cast<unsigned>(options.cwd[0] - 'A' + 1), &drives);
+            return pc::chdir(options.cwd.c_str());
+        });
+        pc::Script script;
+        std::string error;
+        if (!pc::parseScript(options.script, script, error)) {
+            ADD_FAILURE() << "script: " << error;
+            return result;
+        }
+        m.setScript(script);
+        // A run that does not end by itself ends with 99.
+        m.stopAfterTicks(kTickLimit, 99);
+        m.onScriptEvent = [&](const pc::ScriptEvent& event) {
+            if (event.kind != pc::ScriptKind::Capture) return;
+            Snapshot& s = result.at[event.text];
+            s.focused = FocusedMenuItem;
+            s.described = DescribedMenuItem;
+            s.x = XIoPointerX();
+            s.y = XIoPointerY();
+            s.hash = pc::imageHash(pc::captureScreen(m));
+            s.frame = pc::captureIndexed(m);
+            s.width = m.vga().width();
+            s.height = m.vga().height();
+        };
+        XMemSetHeapLimit(options.pools ? -1 : 0);
+        const uint64_t modeSets = m.vga().counters.modeSets;
+        result.code = program(m);
+        result.modeSets = m.vga().counters.modeSets - modeSets;
+        result.output = m.stdoutText();
+        XMemSetHeapLimit(-1);
+        return result;
+    }
+
+    // A run with these DOS arguments and script.
+    RunResult Run(const std::vector<std::string>& args, const std::string& script) {
+        RunOptions options;
+        options.args = args;
+        options.script = script;
+        return Run(options);
+    }
+
+    ScratchDir scratch;
+    fs::path hd;
+    uint8_t markerAttributes = 0;
+};
+
+}  // namespace installtest

@@ -1,0 +1,80 @@
+// The install marker's readers: which drive holds it, its first line, the
+// installed demo and the path suggested for an install.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "pc/dos.h"
+#include "pc/machine.h"
+#include "setup/install/marker.h"
+#include "tests/front/hostdisk.h"
+#include "tests/install/installer_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class InstallMarker : public installtest::InstallerFixture {};
+
+TEST_F(InstallMarker, ReadersFollowTheFirstMarkerThatCounts) {
+    struct Row {
+        const char* what;
+        const char* onC;   // C:'s marker bytes, none for no marker
+        uint8_t cAttributes;
+        const char* onE;   // E:'s
+        const char* folder;  // made on C: and E:
+        char drive;
+        std::string line;
+        int16_t installed;
+        std::string suggested;
+    };
+    const std::string longPath = "C:\\" + std::string(120, 'A');
+    const Row rows[] = {
+        {"no marker", nullptr, 0, nullptr, nullptr, 0, "", 0, "C:\\KWODEMOS\\QENDEMO"},
+        {"a marker naming a folder", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO", 'c', "C:\\GAMES\\DEMO", 1,
+         "C:\\GAMES\\DEMO"},
+        {"an archived marker counts", "C:\\GAMES\\DEMO", pc::A_ARCH, nullptr, "GAMES/DEMO", 'c', "C:\\GAMES\\DEMO", 1,
+         "C:\\GAMES\\DEMO"},
+        {"a line end and the rest go", "C:\\GAMES\\DEMO\r\nE:\\ELSE", 0, nullptr, "GAMES/DEMO", 'c',
+         "C:\\GAMES\\DEMO", 1, "C:\\GAMES\\DEMO"},
+        {"a missing folder: recorded, not installed", "C:\\GAMES\\GONE", 0, nullptr, "GAMES/DEMO", 'c',
+         "C:\\GAMES\\GONE", 0, "C:\\GAMES\\GONE"},
+        {"a hidden marker is passed over", "C:\\GAMES\\DEMO", pc::A_HIDDEN, "E:\\GAMES\\DEMO", "GAMES/DEMO", 'e',
+         "E:\\GAMES\\DEMO", 1, "E:\\GAMES\\DEMO"},
+        {"a read-only marker is passed over", "C:\\GAMES\\DEMO", pc::A_RDONLY, nullptr, "GAMES/DEMO", 0, "", 0,
+         "C:\\KWODEMOS\\QENDEMO"},
+        {"at most 99 characters", longPath.c_str(), 0, nullptr, nullptr, 'c', longPath.substr(0, 99), 0,
+         longPath.substr(0, 99)},
+        {"a drive alone is no path", "C:\\", 0, nullptr, nullptr, 'c', "C:\\", 1, "C:\\KWODEMOS\\QENDEMO"},
+        {"a letter and colon", "D:", 0, nullptr, nullptr, 'c', "D:", 0, "C:\\KWODEMOS\\QENDEMO"},
+        {"no drive", "GAMES\\DEMO", 0, nullptr, nullptr, 'c', "GAMES\\DEMO", 0, "C:\\KWODEMOS\\QENDEMO"},
+        {"an empty marker", "", 0, nullptr, nullptr, 'c', "", 0, "C:\\KWODEMOS\\QENDEMO"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir;
+        pc::Machine m(QuietMachine());
+        for (const auto& [letter, bytes] : {std::pair{'C', row.onC}, std::pair{'E', row.onE}}) {
+            const fs::path root = dir.path / std::string(1, letter);
+            fs::create_directories(root);
+            if (row.folder != nullptr) fs::create_directories(root / row.folder);
+            if (bytes != nullptr) PutHostFile(root / "QENDEMO.CD", bytes);
+            m.dos().mount(letter, root.string(), pc::DriveKind::HardDisk);
+        }
+        if (row.cAttributes != 0) m.dos().setAttributes("C:\\QENDEMO.CD", row.cAttributes);
+        m.run([&] {
+            EXPECT_EQ(FindInstallMarker(), row.drive);
+            char line[kMarkerLineSize];
+            ReadInstallMarker(line);
+            EXPECT_EQ(std::string(line), row.line);
+            EXPECT_EQ(IsDemoInstalled(), row.installed);
+            char suggested[kMarkerLineSize];
+            GetSuggestedInstallPath(suggested);
+            EXPECT_EQ(std::string(suggested), row.suggested);
+            return 0;
+        });
+    }
+}
+
+}  // namespace
