@@ -31,6 +31,7 @@
 #include "game/front/shade.h"
 #include "game/front/shell.h"
 #include "game/front/startenv.h"
+#include "game/front/video.h"
 #include "game/render/backdrop.h"
 #include "game/render/camera.h"
 #include "game/render/frame.h"
@@ -179,6 +180,7 @@ inline void ResetGameState() {
     ResetLibStartState();
     ResetMessageBoxState();
     ResetShadeState();
+    ResetVideoState();
 }
 
 // The presentation library.
