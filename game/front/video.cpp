@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "lib/platform/xmemhdl.h"
 #include "lib/platform/xstream.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int32_t kBlockColumns = kVideoWidth / 8;
 constexpr int32_t kBlockPixels = 64;
 // From a block's top-left pixel to its bottom-right one.
 constexpr int32_t kBlockSpan = 7 * kVideoWidth + 7;
@@ -34,13 +34,59 @@ struct Input {
     bool Has(int32_t n) const { return end - at >= n; }
 };
 
-// Pixels k .. k + n - 1 of a block, a piece per block row: each(offset of
-// the piece's first pixel from the block's top-left pixel, pixels).
-template <typename Each>
-void ForRowPieces(int32_t k, int32_t n, Each each) {
+// Writers of pixels k .. k + n - 1 of a block, which run on at the start
+// of the block's next row; whole rows go in one 8-byte move.
+
+// From consecutive bytes.
+inline void PutPixels(uint8_t* block, int32_t k, int32_t n, const uint8_t* from) {
     while (n > 0) {
+        uint8_t* to = block + PixelOffset(k);
+        if ((k & 7) == 0 && n >= 8) {
+            std::memcpy(to, from, 8);
+            from += 8;
+            k += 8;
+            n -= 8;
+            continue;
+        }
         const int32_t piece = std::min(n, 8 - (k & 7));
-        each(PixelOffset(k), piece);
+        for (int32_t i = 0; i < piece; ++i) to[i] = from[i];
+        from += piece;
+        k += piece;
+        n -= piece;
+    }
+}
+
+inline void FillPixels(uint8_t* block, int32_t k, int32_t n, uint8_t colour) {
+    const uint64_t row = 0x0101010101010101ull * colour;
+    while (n > 0) {
+        uint8_t* to = block + PixelOffset(k);
+        if ((k & 7) == 0 && n >= 8) {
+            std::memcpy(to, &row, 8);
+            k += 8;
+            n -= 8;
+            continue;
+        }
+        const int32_t piece = std::min(n, 8 - (k & 7));
+        for (int32_t i = 0; i < piece; ++i) to[i] = colour;
+        k += piece;
+        n -= piece;
+    }
+}
+
+// From the previous picture, whose pixel k of the block lies at index
+// from + PixelOffset(k).
+inline void CopyPixels(uint8_t* block, int32_t k, int32_t n, const uint8_t* reference, int32_t from) {
+    while (n > 0) {
+        uint8_t* to = block + PixelOffset(k);
+        const uint8_t* source = reference + (from + PixelOffset(k));
+        if ((k & 7) == 0 && n >= 8) {
+            std::memcpy(to, source, 8);
+            k += 8;
+            n -= 8;
+            continue;
+        }
+        const int32_t piece = std::min(n, 8 - (k & 7));
+        for (int32_t i = 0; i < piece; ++i) to[i] = source[i];
         k += piece;
         n -= piece;
     }
@@ -49,6 +95,12 @@ void ForRowPieces(int32_t k, int32_t n, Each each) {
 // The runs of one run-coded block; false when they break the rules.
 bool DecodeRuns(Input& in, const uint8_t* reference, int32_t origin, int32_t offset, uint8_t* output) {
     uint8_t* const block = output + origin;
+    // The common whole block of literal pixels.
+    if (in.Has(1 + kBlockPixels) && in.at[0] == 2 * kBlockPixels) {
+        for (int32_t r = 0; r < 8; ++r) std::memcpy(block + r * kVideoWidth, in.at + 1 + 8 * r, 8);
+        in.at += 1 + kBlockPixels;
+        return true;
+    }
     int32_t k = 0;
     while (k < kBlockPixels) {
         if (!in.Has(1)) return false;
@@ -56,10 +108,8 @@ bool DecodeRuns(Input& in, const uint8_t* reference, int32_t origin, int32_t off
         if ((b & 1) == 0) {
             const int32_t n = b >> 1;
             if (n > kBlockPixels - k || !in.Has(n)) return false;
-            ForRowPieces(k, n, [&](int32_t to, int32_t piece) {
-                std::memcpy(block + to, in.at, static_cast<size_t>(piece));
-                in.at += piece;
-            });
+            PutPixels(block, k, n, in.at);
+            in.at += n;
             k += n;
         } else if (b == 1) {
             if (!in.Has(2)) return false;
@@ -67,26 +117,32 @@ bool DecodeRuns(Input& in, const uint8_t* reference, int32_t origin, int32_t off
             const uint8_t colour = in.at[1];
             in.at += 2;
             if (n > kBlockPixels - k) return false;
-            ForRowPieces(k, n, [&](int32_t to, int32_t piece) {
-                std::memset(block + to, colour, static_cast<size_t>(piece));
-            });
+            FillPixels(block, k, n, colour);
             k += n;
         } else {
+            // A copy run reads at the offset, a skip keeps the pixels where
+            // they were.
             const int32_t n = b >> 2;
             if (n > kBlockPixels - k) return false;
-            if ((b & 3) == 3 && n > 0) {
-                const int32_t first = origin + PixelOffset(k) + offset;
-                const int32_t last = origin + PixelOffset(k + n - 1) + offset;
-                if (!Inside(first) || !Inside(last)) return false;
-                ForRowPieces(k, n, [&](int32_t to, int32_t piece) {
-                    std::memcpy(block + to, reference + (origin + offset + to), static_cast<size_t>(piece));
-                });
-            }
+            const int32_t from = (b & 3) == 3 ? origin + offset : origin;
+            if (n > 0 && (!Inside(from + PixelOffset(k)) || !Inside(from + PixelOffset(k + n - 1)))) return false;
+            CopyPixels(block, k, n, reference, from);
             k += n;
         }
     }
     return true;
 }
+
+// Byte i of entry m is 0xFF where bit i of m is set.
+struct ByteMasks {
+    uint64_t of[256];
+    constexpr ByteMasks() : of() {
+        for (int m = 0; m < 256; ++m)
+            for (int i = 0; i < 8; ++i)
+                if (((m >> i) & 1) != 0) of[m] |= uint64_t{0xFF} << (8 * i);
+    }
+};
+constexpr ByteMasks kByteMasks;
 
 // An offset or masked copy; false when the record is cut off or the block
 // it copies from is not wholly inside the picture.
@@ -95,36 +151,46 @@ bool DecodeCopy(Input& in, uint16_t c, const uint8_t* reference, int32_t origin,
     if (!in.Has(length)) return false;
     const int32_t from = origin + static_cast<int16_t>(Word(in.at));
     if (!Inside(from) || !Inside(from + kBlockSpan)) return false;
-    const uint8_t* masks = in.at + 2;
-    in.at += length;
-    for (int32_t r = 0; r < 8; ++r) {
-        uint8_t* to = output + origin + r * kVideoWidth;
-        const uint8_t* source = reference + from + r * kVideoWidth;
-        const uint8_t keep = c == kVideoOffsetCopy ? 0 : masks[r];
-        if (keep == 0) {
-            std::memcpy(to, source, 8);
-        } else if (keep != 0xFF) {
-            for (int32_t i = 0; i < 8; ++i) {
-                if (((keep >> i) & 1) == 0) to[i] = source[i];
-            }
+    if (c == kVideoOffsetCopy) {
+        for (int32_t r = 0; r < 8; ++r)
+            std::memcpy(output + origin + r * kVideoWidth, reference + from + r * kVideoWidth, 8);
+    } else {
+        // Pixels whose mask bit is set keep their place.
+        for (int32_t r = 0; r < 8; ++r) {
+            uint64_t moved = 0, kept = 0;
+            std::memcpy(&moved, reference + from + r * kVideoWidth, 8);
+            std::memcpy(&kept, reference + origin + r * kVideoWidth, 8);
+            const uint64_t keep = kByteMasks.of[in.at[2 + r]];
+            const uint64_t row = (kept & keep) | (moved & ~keep);
+            std::memcpy(output + origin + r * kVideoWidth, &row, 8);
         }
     }
+    in.at += length;
     return true;
+}
+
+void CopyBlock(const uint8_t* reference, int32_t origin, uint8_t* output) {
+    for (int32_t r = 0; r < 8; ++r) std::memcpy(output + origin + r * kVideoWidth, reference + origin + r * kVideoWidth, 8);
 }
 
 bool DecodeBlocks(const uint8_t* reference, const uint8_t* data, int32_t size, uint8_t* output) {
     if (data == nullptr || size < 0) return false;
     Input in{data, data + size};
-    for (int32_t b = 0; b < kVideoBlocks; ++b) {
-        const int32_t origin = (b / kBlockColumns) * 8 * kVideoWidth + (b % kBlockColumns) * 8;
-        if (!in.Has(2)) return false;
-        const uint16_t c = Word(in.at);
-        in.at += 2;
-        if (c == kVideoUnchanged) continue;
-        const bool ok = (c == kVideoOffsetCopy || c == kVideoMaskedCopy)
-                            ? DecodeCopy(in, c, reference, origin, output)
-                            : DecodeRuns(in, reference, origin, static_cast<int16_t>(c), output);
-        if (!ok) return false;
+    for (int32_t top = 0; top < kVideoPictureBytes; top += 8 * kVideoWidth) {
+        for (int32_t origin = top; origin < top + kVideoWidth; origin += 8) {
+            if (!in.Has(2)) return false;
+            const uint16_t c = Word(in.at);
+            in.at += 2;
+            bool ok = true;
+            if (c == kVideoUnchanged) {
+                CopyBlock(reference, origin, output);
+            } else if (c == kVideoOffsetCopy || c == kVideoMaskedCopy) {
+                ok = DecodeCopy(in, c, reference, origin, output);
+            } else {
+                ok = DecodeRuns(in, reference, origin, static_cast<int16_t>(c), output);
+            }
+            if (!ok) return false;
+        }
     }
     return in.at == in.end;
 }
@@ -139,35 +205,29 @@ void EndVideo(XActor* actor, bool again) {
 void FreeVideoMemory() {
     if (video.frame != 0) XMemHdlFree(video.frame);
     video.frame = 0;
-    XBmFree(&video.reference);
-    XBmFree(&video.output);
+    XBmFree(&video.shown);
+    XBmFree(&video.next);
 }
 
 }  // namespace
 
-int16_t DecodeStreamFrame(uint8_t* reference, const uint8_t* data, int32_t size, uint8_t* output) {
-    const bool ok = DecodeBlocks(reference, data, size, output);
-    if (ok) {
-        std::memcpy(reference, output, kVideoPictureBytes);
-    } else {
-        std::memcpy(output, reference, kVideoPictureBytes);
-    }
-    return ok ? 1 : 0;
+int16_t DecodeStreamFrame(const uint8_t* reference, const uint8_t* data, int32_t size, uint8_t* output) {
+    return DecodeBlocks(reference, data, size, output) ? 1 : 0;
 }
 
 int16_t StartStreamVideo(XActor* actor) {
     if (actor == nullptr || video.on != 0) return 0;
     video.frame = XMemHdlAlloc(kVideoFrameBytes, XMEM_TYPE_ANY);
     if (video.frame == 0) return 0;
-    XBmClear(&video.reference);
-    XBmClear(&video.output);
-    if (XBmCreate(&video.reference, kVideoWidth, kVideoHeight) == 0 ||
-        XBmCreate(&video.output, kVideoWidth, kVideoHeight) == 0) {
+    XBmClear(&video.shown);
+    XBmClear(&video.next);
+    if (XBmCreate(&video.shown, kVideoWidth, kVideoHeight) == 0 ||
+        XBmCreate(&video.next, kVideoWidth, kVideoHeight) == 0) {
         FreeVideoMemory();
         return 0;
     }
-    XBmErase(&video.reference);
-    XBmErase(&video.output);
+    XBmErase(&video.shown);
+    XBmErase(&video.next);
     XActorSetUpdateFunc(actor, ReadStreamFrame);
     XActorSetDrawFunc(actor, DrawStreamFrame);
     XActorSetLayer(actor, kVideoActorLayer);
@@ -226,18 +286,20 @@ void ReadStreamFrame(XActor* actor) {
         return;
     }
     const auto* data = static_cast<const uint8_t*>(XMemHdlLock(video.frame));
-    uint8_t* reference = XBmLock(&video.reference);
-    uint8_t* output = XBmLock(&video.output);
-    const int16_t decoded = data != nullptr && reference != nullptr && output != nullptr
-                                ? DecodeStreamFrame(reference, data, static_cast<int32_t>(n), output)
+    const uint8_t* shown = XBmLock(&video.shown);
+    uint8_t* next = XBmLock(&video.next);
+    const int16_t decoded = data != nullptr && shown != nullptr && next != nullptr
+                                ? DecodeStreamFrame(shown, data, static_cast<int32_t>(n), next)
                                 : 0;
-    if (output != nullptr) XBmUnlock(&video.output);
-    if (reference != nullptr) XBmUnlock(&video.reference);
+    if (next != nullptr) XBmUnlock(&video.next);
+    if (shown != nullptr) XBmUnlock(&video.shown);
     if (data != nullptr) XMemHdlUnlock(video.frame);
     if (decoded == 0) {
         EndVideo(actor, true);
         return;
     }
+    // The new frame is shown and the next one is coded against it.
+    std::swap(video.shown, video.next);
     --video.framesLeft;
 }
 
@@ -248,8 +310,8 @@ int16_t DrawStreamFrame(XActor* actor, const XRect* screen, const XRect* clip, i
     (void)clip;
     (void)x;
     (void)y;
-    if (redraw == 0 || video.output.data == 0) return 0;
-    XCanvasDrawBitmap(&video.output, 0, 0);
+    if (redraw == 0 || video.next.data == 0) return 0;
+    XCanvasDrawBitmap(&video.next, 0, 0);
     XDirtyUseFull();
     return 1;
 }

@@ -54,24 +54,25 @@ constexpr uint16_t kVideoOffsetCopy = 0x7FFD;
 constexpr uint16_t kVideoUnchanged = 0x7FFE;
 constexpr uint16_t kVideoMaskedCopy = 0x7FFF;
 
-// The one video of the running scene.
+// The one video of the running scene. Frames are decoded into the spare
+// picture, which then changes places with the one shown.
 struct StreamVideo {
-    XHandle frame = 0;   // the frame read last (its length, then its data)
-    XBitmap reference{};  // the previous frame, what copies read from
-    XBitmap output{};     // the frame shown
+    XHandle frame = 0;  // the frame read last (its length, then its data)
+    XBitmap shown{};    // the frame shown, which the next one is coded against
+    XBitmap next{};     // the spare picture the next frame is decoded into
     int16_t headerRead = 0;
     int16_t framesLeft = 0;
     int16_t on = 0;
 };
 
-// Decodes one frame of `size` bytes: 1 with the new picture in `output` and
-// copied into `reference`. 0 for a frame that fails the checks: `output` is
-// put back to `reference` (the picture shown before it) and `reference`
-// stays. `output` must hold the picture shown so far, which the player
-// keeps equal to `reference` between frames.
-int16_t DecodeStreamFrame(uint8_t* reference, const uint8_t* data, int32_t size, uint8_t* output);
+// Decodes one frame of `size` bytes coded against the previous picture
+// `reference` into `output`, a picture of its own (64,000 bytes each), every
+// pixel of which is written: from the frame data, or from the previous
+// picture where a block or a run keeps it. 1; 0 for a frame that fails the
+// checks (then `output` holds no picture to show).
+int16_t DecodeStreamFrame(const uint8_t* reference, const uint8_t* data, int32_t size, uint8_t* output);
 
-// Makes the film actor the video actor: the frame handle and both bitmaps
+// Makes the film actor the video actor: the frame handle and both pictures
 // (black), the actor's update and draw callbacks, layer 12700, a black
 // screen palette and a cleared canvas; the video is on and its header is
 // read on the first update. 0, with nothing kept, when memory is short.

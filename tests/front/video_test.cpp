@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/front/video.h"
@@ -72,8 +73,9 @@ struct Decoded {
     Picture output;
 };
 
+// The spare picture holds an older frame: every pixel of it must be written.
 Decoded Decode(const std::vector<uint8_t>& data) {
-    Decoded d{0, Previous(), Previous()};
+    Decoded d{0, Previous(), Picture(kVideoPictureBytes, 0xCC)};
     d.result = DecodeStreamFrame(d.reference.data(), data.data(), int32_t(data.size()), d.output.data());
     return d;
 }
@@ -146,14 +148,14 @@ TEST(StreamFrameDecoder, EveryBlockRecordAndRunKind) {
         Picture expected = previous;
         for (int k = 0; k < 64; ++k) expected[size_t(Origin(row.block) + Pixel(k))] = uint8_t(row.expected(k));
         EXPECT_EQ(d.output, expected);
-        EXPECT_EQ(d.reference, d.output) << "the next frame is coded against this one";
+        EXPECT_EQ(d.reference, previous);
         Picture tools;
         ASSERT_TRUE(ToolsDecode(data, tools));
         EXPECT_EQ(tools, d.output) << "the tools' decoder agrees";
     }
 }
 
-TEST(StreamFrameDecoder, MalformedFramesLeaveThePictureShown) {
+TEST(StreamFrameDecoder, MalformedFramesAreRefused) {
     const std::vector<uint8_t> whole = FrameWith(-1, {});
     const auto cut = [](const std::vector<uint8_t>& data, ptrdiff_t n) {
         return std::vector<uint8_t>(data.begin(), data.end() - n);
@@ -185,12 +187,8 @@ TEST(StreamFrameDecoder, MalformedFramesLeaveThePictureShown) {
     const Picture previous = Previous();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        Decoded d{0, previous, previous};
-        // The shown picture got a block written before the fault was met:
-        // it is put back.
-        d.result = DecodeStreamFrame(d.reference.data(), row.data.data(), int32_t(row.data.size()), d.output.data());
+        const Decoded d = Decode(row.data);
         EXPECT_EQ(d.result, 0);
-        EXPECT_EQ(d.output, previous);
         EXPECT_EQ(d.reference, previous);
         Picture tools;
         EXPECT_FALSE(ToolsDecode(row.data, tools)) << "the tools' decoder refuses it too";
@@ -215,11 +213,13 @@ TEST(StreamFrameDecoder, DecodesWhatTheEncoderWritesFrameAfterFrame) {
         tools::WrkEncodeOptions options;
         options.codings = codings;
         options.searchRadius = 3;
-        Picture reference(kVideoPictureBytes, 0), output(kVideoPictureBytes, 0), previous(kVideoPictureBytes, 0);
+        // The two pictures change places after each frame, as the player's do.
+        Picture shown(kVideoPictureBytes, 0), spare(kVideoPictureBytes, 0), previous(kVideoPictureBytes, 0);
         for (const tools::WrkPicture& picture : pictures) {
             const std::vector<uint8_t> data = tools::WrkEncodeFrame(previous.data(), picture.data(), options);
-            ASSERT_EQ(DecodeStreamFrame(reference.data(), data.data(), int32_t(data.size()), output.data()), 1);
-            EXPECT_EQ(output, picture);
+            ASSERT_EQ(DecodeStreamFrame(shown.data(), data.data(), int32_t(data.size()), spare.data()), 1);
+            EXPECT_EQ(spare, picture);
+            std::swap(shown, spare);
             previous = picture;
         }
     }
