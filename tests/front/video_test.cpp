@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/front/video.h"
+#include "tools/lib/demo_scenes.h"
 #include "tools/lib/wrk.h"
 
 namespace {
@@ -222,6 +223,53 @@ TEST(StreamFrameDecoder, DecodesWhatTheEncoderWritesFrameAfterFrame) {
             std::swap(shown, spare);
             previous = picture;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's cut-scene videos: each as long as its scene's film, with every
+// block and run coding, and the game's decoder shows the pictures they were
+// made from, as the tools' strict decoder does.
+TEST(StreamFrameDecoder, DemoVideosDecodeToTheirPictures) {
+    for (const tools::DemoSceneVideo& video : tools::DemoSceneVideos()) {
+        SCOPED_TRACE(video.file);
+        int filmLength = -1;
+        for (const tools::DemoSceneFilm& film : tools::DemoSceneFilms())
+            if (film.video != nullptr && std::string(film.video) == video.file) filmLength = film.length;
+        EXPECT_EQ(video.frames, filmLength);
+
+        const std::vector<tools::WrkPicture> pictures = tools::DemoSceneVideoPictures(video);
+        const std::vector<uint8_t> stream = tools::DemoSceneVideoStream(video, pictures);
+        std::vector<tools::WrkPicture> strict;
+        tools::WrkCounts n;
+        std::string error;
+        ASSERT_TRUE(tools::WrkDecodeStream(stream.data(), stream.size(), strict, &n, error)) << error;
+        EXPECT_EQ(strict, pictures);
+        EXPECT_GT(n.unchangedBlocks, 0u);
+        EXPECT_GT(n.offsetCopyBlocks, 0u);
+        EXPECT_GT(n.maskedCopyBlocks, 0u);
+        EXPECT_GT(n.literalRuns, 0u);
+        EXPECT_GT(n.copyRuns, 0u);
+        EXPECT_GT(n.fillRuns, 0u);
+        EXPECT_GT(n.skipRuns, 0u);
+
+        ASSERT_EQ(int(stream[2] | stream[3] << 8), video.frames);
+        Picture shown(kVideoPictureBytes, 0), spare(kVideoPictureBytes, 0);
+        size_t at = kVideoHeaderBytes;
+        for (int f = 0; f < video.frames; ++f) {
+            ASSERT_LE(at + 4, stream.size());
+            const uint32_t length = stream[at] | stream[at + 1] << 8 | stream[at + 2] << 16 | uint32_t(stream[at + 3]) << 24;
+            at += 4;
+            ASSERT_LE(length, uint32_t(kVideoFrameBytes));
+            ASSERT_EQ(DecodeStreamFrame(shown.data(), stream.data() + at, int32_t(length), spare.data()), 1) << f;
+            at += length;
+            std::swap(shown, spare);
+            ASSERT_EQ(shown, pictures[size_t(f)]) << "frame " << f;
+        }
+        EXPECT_EQ(at, stream.size());
     }
 }
 

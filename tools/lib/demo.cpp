@@ -10,6 +10,7 @@
 #include "tools/lib/mapicons.h"
 #include "tools/lib/demo_missions.h"
 #include "tools/lib/demo_present.h"
+#include "tools/lib/demo_scenes.h"
 #include "tools/lib/demo_sound.h"
 #include "tools/lib/hostfile.h"
 #include "tools/lib/modelbank.h"
@@ -102,6 +103,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteTestResources(tree);
     DemoWritePresent(tree);
     DemoWriteStreams(tree);
+    DemoWriteScenes(tree);
     DemoWriteFlightData(tree);
     DemoWriteStrings(tree);
     DemoWriteMissions(tree);
