@@ -768,7 +768,12 @@ void Eject(CraftState& craft, ObjectSlot& player) {
         MissionState = 3;
         return;
     }
-    if (!SystemReady(craft, SystemEjection, kEjectionName)) return;
+    // Ejection asks the working mask only: a craft without the system gets
+    // the damaged reply too.
+    if (!Working(craft, SystemEjection)) {
+        ReplyDamaged(kEjectionName);
+        return;
+    }
     if (HyperspacePhase != 0 || Playback()) return;
     if (CanBeRescued(PlayerIndex()) != 0) {
         MissionState = 2;

@@ -4,6 +4,7 @@
 
 #include "game/flight/flightfile.h"
 #include "game/flight/flightinput.h"
+#include "game/flight/safesave.h"
 #include "game/flight/strings.h"
 #include "game/render/fixmath.h"
 #include "game/render/frame.h"
@@ -161,6 +162,7 @@ void ApplyOptionSettings(const OptionSettings& s) {
 }
 
 OptionSettings LoadOptionsFile() {
+    FinishInterruptedSave(kOptionsFileName, kOptionsFileSize);
     FlightFile file;
     if (OpenFlightInstallFile(file, kOptionsFileName, "rb", 0) == 0) return kDefaultOptionSettings;
     uint8_t bytes[kOptionsFileSize] = {};
@@ -169,13 +171,11 @@ OptionSettings LoadOptionsFile() {
     return DecodeOptionsFile(bytes, size);
 }
 
-// Not saved when the file cannot be written.
+// Saved the crash-safe way, so that a stop midway keeps the file whole;
+// not saved when it cannot be written.
 void SaveOptionsFile(const OptionSettings& s) {
-    FlightFile file;
-    if (OpenFlightInstallFile(file, kOptionsFileName, "wb", 0) == 0) return;
     const auto bytes = EncodeOptionsFile(s);
-    WriteFileChecked(file, bytes.data(), 1, bytes.size());
-    CloseFileChecked(file);
+    SaveInstallFile(kOptionsFileName, bytes.data(), bytes.size());
 }
 
 // ------------------------------------------------------------------ the page

@@ -111,8 +111,8 @@ int32_t OptionVolumeLevel(uint8_t option);
 
 // With loadOnly nonzero: reads options.cfg (or takes the defaults) and
 // applies it; returns 0. With 0: the options page; applies and saves the
-// values on leaving and returns -1 (previous page), 1 (next page) or 2
-// (leave the pages).
+// values on leaving (through the crash-safe save of game/flight/safesave.h)
+// and returns -1 (previous page), 1 (next page) or 2 (leave the pages).
 int16_t RunOptionsScreen(int16_t loadOnly);
 // The slider of a volume option on the row at y.
 void DrawOptionSlider(uint8_t value, int16_t y);

@@ -863,13 +863,23 @@ TEST_F(CockpitKeysTest, EjectingScoresTumblesTheCraftAndDrawsTwiceInOrder) {
     EXPECT_EQ(Player().lifetime, ((r2 & 3) + 3) * 236);
     EXPECT_EQ(PlayerCraft().status, 3);
     EXPECT_EQ(MissionOver, 0);
-    // A damaged seat or a film: no ejection.
-    Scene();
-    PlayerEjected = 0;
-    PlayerCraft().primaryWorking = static_cast<uint16_t>(0x3FF & ~SystemEjection);
-    Key(kKeyAltE);
-    EXPECT_EQ(Shown(), 24);
-    EXPECT_EQ(MessageParams[0], 34);
+    // A damaged or missing ejection system: the damaged reply, no ejection.
+    const uint16_t without = static_cast<uint16_t>(0x3FF & ~SystemEjection);
+    for (const uint16_t present : {uint16_t{0x3FF}, without}) {
+        Scene();
+        PlayerEjected = 0;
+        MissionState = 0;
+        PlayerCraft().primaryPresent = present;
+        PlayerCraft().primaryWorking = without;
+        Key(kKeyAltE);
+        EXPECT_EQ(Shown(), 24) << "present mask " << present;
+        EXPECT_EQ(MessageParams[0], 34) << "present mask " << present;
+        EXPECT_EQ(MessageParams[1], 25) << "present mask " << present;
+        EXPECT_EQ(PlayerEjected, 0) << "present mask " << present;
+        EXPECT_EQ(MissionState, 0) << "present mask " << present;
+    }
+    // A film: no ejection.
+    PlayerCraft().primaryPresent = 0x3FF;
     PlayerCraft().primaryWorking = 0x3FF;
     FilmPlayback = 1;
     const uint16_t before = RandomState;

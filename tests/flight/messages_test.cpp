@@ -20,6 +20,7 @@
 #include "game/sim/weapons.h"
 #include "tests/flight/messages_fixture.h"
 #include "tests/render/span_fixture.h"
+#include "tools/lib/demo_missions.h"
 
 namespace {
 
@@ -531,6 +532,18 @@ TEST_F(FlightStartMessagesTest, OnTheLineByteExact) {
             Run([] { UpdateMessages(); });
         }
         for (int i = 0; i < 3; ++i) EXPECT_EQ(got[size_t(i)], r.hashes[i]) << "mode " << r.mode << " capture " << i;
+    }
+}
+
+// The line ends a text with its own '.', so the demo missions' texts leave
+// it out: "Engage at will.", never "Engage at will..".
+TEST(DemoMissionMessages, LeaveTheFullStopToTheLine) {
+    for (const tools::DemoMissionFile& file : tools::DemoMissionFiles()) {
+        for (const MissionMessage& message : file.mission.messages) {
+            const std::string text(message.text, strnlen(message.text, sizeof(message.text)));
+            ASSERT_FALSE(text.empty()) << file.fileName;
+            EXPECT_NE(text.back(), '.') << file.fileName << ": " << text;
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "game/flight/options.h"
 #include "game/render/frame.h"
 #include "game/sound/kalix.h"
+#include "pc/dos.h"
 #include "pc/gameport.h"
 #include "tests/flight/flightinput_fixture.h"
 #include "tests/support/programstate.h"
@@ -249,6 +250,57 @@ TEST_F(OptionsTest, ASaveThatFailsIsSilentAndTheValuesStay) {
     EXPECT_EQ(RunPage(Keys({"Enter", "Esc"})), 2);
     EXPECT_EQ(CurrentOptionSettings().values[0], 0);
     EXPECT_EQ(VertexLightingSwitch, 0);
+}
+
+// options.cfg is saved the crash-safe way: whatever write, close or rename
+// fails, once or for good (the machine stopped there), the next flight
+// starts with the old settings or the new ones, never from a file cut short.
+TEST_F(OptionsTest, ASaveStoppedAtAnyPointKeepsWholeSettings) {
+    const OptionSettings old = Settings({0, 1, 2, 0, 1, 0, 1, 0, 1, 1, 1, 3, 4, 5}, 2);
+    OptionSettings changed = old;
+    changed.values[0] = 1;  // Enter on the first option
+    const fs::path folder = OptionsFile().parent_path();
+    const auto put = [&](const char* name, const OptionSettings& settings) {
+        std::string error;
+        ASSERT_TRUE(tools::WriteHostFile(folder / name, tools::OptionsCfgFile(settings.values, settings.brightnessStep),
+                                         error))
+            << error;
+    };
+
+    // A save that stopped between its renames is finished as the next
+    // flight starts.
+    fs::remove(OptionsFile());
+    put("OPTIONS.NEW", changed);
+    put("OPTIONS.OLD", old);
+    ResetFlightOptions();
+    LoadOptions();
+    EXPECT_EQ(CurrentOptionSettings(), changed);
+    EXPECT_TRUE(fs::exists(OptionsFile()));
+    EXPECT_FALSE(fs::exists(folder / "OPTIONS.NEW"));
+    EXPECT_FALSE(fs::exists(folder / "OPTIONS.OLD"));
+
+    for (bool crash : {false, true}) {
+        for (const char* kind : {"write", "close", "rename"}) {
+            for (int k = 1; k <= 3; ++k) {
+                const std::string command = std::string("fail C ") + kind + " " + std::to_string(k) + (crash ? " crash" : "");
+                for (const char* name : {"OPTIONS.CFG", "OPTIONS.NEW", "OPTIONS.OLD"}) fs::remove(folder / name);
+                put("OPTIONS.CFG", old);
+                ResetFlightOptions();
+                LoadOptions();
+                auto events = Keys({"Enter", "Esc"});
+                events.insert(events.begin(), {5, command});
+                EXPECT_EQ(RunPage(events), 2) << command;
+                EXPECT_EQ(CurrentOptionSettings(), changed) << command << ": in force either way";
+                machine->dos().failNth('C', pc::DosFault::Write, 0);
+
+                ResetFlightOptions();
+                LoadOptions();
+                const OptionSettings next = CurrentOptionSettings();
+                EXPECT_TRUE(next == old || next == changed) << command;
+                EXPECT_EQ(SavedOptions().size(), kOptionsFileSize) << command;
+            }
+        }
+    }
 }
 
 TEST_F(OptionsTest, RuleOptionsUsedStayRecordedForTheMission) {

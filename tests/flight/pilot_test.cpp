@@ -24,6 +24,7 @@
 #include "game/sim/goals.h"
 #include "game/sim/training.h"
 #include "pc/dos.h"
+#include "pc/script.h"
 #include "tests/front/hostdisk.h"
 #include "tests/render/flightvid_fixture.h"
 #include "tests/tools/toolstest.h"
@@ -560,12 +561,16 @@ TEST_F(PilotFileTest, AReaderWithoutTheFileTakesTheCopyABrokenWriteLeft) {
         const char* what;
         int kpl, fresh, old;  // 0 none, 1 complete, 2 short
         int expect;           // 0 missing, 1 the .KPL, 2 the .NEW, 3 the .OLD, 4 damaged
+        NameList after;       // the read first finishes a save stopped between its renames
     };
     const Row rows[] = {
-        {"the file", 1, 1, 1, 1},           {"no copy", 0, 0, 0, 0},
-        {"a complete .NEW", 0, 1, 1, 2},    {"a short .NEW", 0, 2, 1, 3},
-        {"only a short .NEW", 0, 2, 0, 0},  {"a short file is damaged", 2, 1, 1, 4},
-        {"a short .OLD", 0, 0, 2, 4},
+        {"the file", 1, 1, 1, 1, {"DEMO.KPL", "DEMO.NEW", "DEMO.OLD"}},
+        {"no copy", 0, 0, 0, 0, {}},
+        {"a complete .NEW", 0, 1, 1, 2, {"DEMO.KPL"}},
+        {"a short .NEW", 0, 2, 1, 3, {"DEMO.KPL", "DEMO.NEW"}},
+        {"only a short .NEW", 0, 2, 0, 0, {"DEMO.NEW"}},
+        {"a short file is damaged", 2, 1, 1, 4, {"DEMO.KPL", "DEMO.NEW", "DEMO.OLD"}},
+        {"a short .OLD", 0, 0, 2, 4, {"DEMO.KPL"}},
     };
     for (const Row& row : rows) {
         for (const auto& entry : fs::directory_iterator(dir.path / "c" / "QENDEMO")) fs::remove(entry.path());
@@ -585,6 +590,7 @@ TEST_F(PilotFileTest, AReaderWithoutTheFileTakesTheCopyABrokenWriteLeft) {
         const PilotFileState states[] = {PilotFileState::Missing, PilotFileState::Read, PilotFileState::Read,
                                          PilotFileState::Read, PilotFileState::Damaged};
         EXPECT_EQ(state, states[row.expect]) << row.what;
+        EXPECT_EQ(Names(), row.after) << row.what;
         if (want[row.expect] == nullptr) continue;
         PilotRecord read;
         ASSERT_TRUE(ReadRecord(PilotFileBuffer, kPilotRecordSize, read));
@@ -632,6 +638,84 @@ TEST_F(PilotFileTest, AWriteFailedAtAnyPointLeavesACompleteFile) {
                     if (kind != pc::DosFault::Rename) {
                         EXPECT_EQ(read, current) << what;
                     }
+                }
+            }
+        }
+    }
+}
+
+// The states a stop leaves behind, each followed by a second save that
+// fails at any point, the faults coming from the input script: the newest
+// whole record is never lost, and the .KPL is there again for whoever lists
+// the pilots.
+TEST_F(PilotFileTest, ASaveAfterAStopNeverLosesTheNewestRecord) {
+    const PilotRecord first = PatternRecord(21);
+    const PilotRecord second = PatternRecord(22);
+    const PilotRecord third = PatternRecord(23);
+    const auto fault = [&](const std::string& command) {
+        pc::Script script;
+        std::string error;
+        ASSERT_TRUE(pc::parseScript("0 fail C " + command + "\n", script, error)) << error;
+        machine->setScript(script);
+    };
+    const auto save = [&](const PilotRecord& record) -> int16_t {
+        EXPECT_TRUE(WriteRecord(record, PilotFileBuffer, kPilotRecordSize));
+        std::memcpy(PilotFileBuffer + kPilotRecordSize, PilotFileBuffer, kPilotRecordSize);
+        int16_t written = -1;
+        EXPECT_EQ(Run([&] { written = WritePilotFile(PilotFileName); }), 0);
+        return written;
+    };
+    struct Stopped {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Stopped states[] = {
+        {"stopped between the renames",
+         [&] {
+             current = first;
+             backup = first;
+             PutPilot();
+             fault("rename 2 crash");
+             EXPECT_EQ(save(second), 0);
+             EXPECT_EQ(Names(), (NameList{"DEMO.NEW", "DEMO.OLD"}));
+         }},
+        {"a .NEW cut short beside the .OLD",
+         [&] {
+             Put("DEMO.OLD", tools::PilotFileBytes(second, second));
+             std::vector<uint8_t> cut = tools::PilotFileBytes(first, first);
+             cut.resize(kPilotRecordSize);
+             Put("DEMO.NEW", cut);
+         }},
+    };
+    for (const Stopped& stopped : states) {
+        for (bool crash : {false, true}) {
+            for (const char* kind : {"write", "close", "rename"}) {
+                for (int k = 1; k <= 3; ++k) {
+                    const std::string command =
+                        std::string(kind) + " " + std::to_string(k) + (crash ? " crash" : "");
+                    const std::string what = std::string(stopped.what) + ", then " + command;
+                    for (const auto& entry : fs::directory_iterator(dir.path / "c" / "QENDEMO")) fs::remove(entry.path());
+                    stopped.make();
+                    machine->dos().failNth('C', pc::DosFault::Write, 0);
+                    fault(command);
+                    const int16_t written = save(third);
+                    machine->dos().failNth('C', pc::DosFault::Write, 0);
+
+                    std::memset(PilotFileBuffer, 0, sizeof(PilotFileBuffer));
+                    PilotFileState state = PilotFileState::Missing;
+                    ASSERT_EQ(Run([&] { state = ReadPilotFileState(PilotFileName); }), 0) << what;
+                    ASSERT_EQ(state, PilotFileState::Read) << what;
+                    PilotRecord read;
+                    ASSERT_TRUE(ReadRecord(PilotFileBuffer, kPilotRecordSize, read));
+                    if (written == 1) {
+                        EXPECT_EQ(read, third) << what;
+                        EXPECT_EQ(Names(), NameList{"DEMO.KPL"}) << what;
+                    } else if (!crash) {
+                        EXPECT_EQ(read, second) << what;
+                    } else {
+                        EXPECT_TRUE(read == second || read == third) << what;
+                    }
+                    EXPECT_TRUE(fs::exists(Host("DEMO.KPL"))) << what;
                 }
             }
         }

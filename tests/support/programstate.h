@@ -23,10 +23,16 @@
 #include "game/flight/strings.h"
 #include "game/flight/tacmap.h"
 #include "game/flight/targetview.h"
+#include "game/front/captions.h"
+#include "game/front/career.h"
+#include "game/front/choices.h"
+#include "game/front/frontopts.h"
+#include "game/front/gametext.h"
 #include "game/front/hooks.h"
 #include "game/front/libstart.h"
 #include "game/front/msgbox.h"
 #include "game/front/pcx.h"
+#include "game/front/pilotfile.h"
 #include "game/front/preview.h"
 #include "game/front/shade.h"
 #include "game/front/shell.h"
@@ -180,6 +186,12 @@ inline void ResetGameState() {
     ResetLibStartState();
     ResetMessageBoxState();
     ResetShadeState();
+    ResetGameTextState();
+    ResetCaptionState();
+    ResetCareerState();
+    ResetPilotState();
+    ResetFrontOptionsState();
+    ResetChoicesState();
     ResetVideoState();
 }
 

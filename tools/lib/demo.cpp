@@ -107,6 +107,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteFlightData(tree);
     DemoWriteStrings(tree);
     DemoWriteMissions(tree);
+    DemoWriteFront(tree);
     DemoWriteModelBanks(tree);
     DemoWriteCockpits(tree);
     DemoWriteMapIcons(tree);

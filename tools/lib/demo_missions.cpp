@@ -310,11 +310,11 @@ QenMission DemoMission() {
     AddBattleRules(m);
 
     m.messages = {
-        Message("Raiders inbound. Engage at will.", QenTrigger(kAlways), 1),
+        Message("Raiders inbound. Engage at will", QenTrigger(kAlways), 1),
         Message("Heavy fighters have jumped in!", QenTrigger(kArrived, kByGroup, kHeavies, kAtLeastOne)),
-        Message("The carrier is launching fighters.", QenTrigger(kArrived, kByGroup, kVipers, kAtLeastOne)),
-        Message("A freighter has jumped to safety.", QenTrigger(kLeftBattle, kByGroup, kFreight, kAtLeastOne)),
-        Message("All raiders destroyed. Well done.", QenTrigger(kDestroyed, kByGroup, kRaiders, kAll), 2),
+        Message("The carrier is launching fighters", QenTrigger(kArrived, kByGroup, kVipers, kAtLeastOne)),
+        Message("A freighter has jumped to safety", QenTrigger(kLeftBattle, kByGroup, kFreight, kAtLeastOne)),
+        Message("All raiders destroyed. Well done", QenTrigger(kDestroyed, kByGroup, kRaiders, kAll), 2),
     };
     // The convoy is the primary goal, decided by the battle with or without
     // the player: the freighters fly their route and jump out (at 9:30 at the
@@ -380,7 +380,7 @@ QenMission HyperspaceMission() {
     FlightGroup beacon = DemoFlightGroup("BEACON", 83, 1, kTraders);
     QenSetWaypoint(beacon, 0, 10, 40, 0);
     m.groups = {red, pirates, beacon};
-    m.messages = {Message("Pirates ahead.", QenTrigger(kAlways))};
+    m.messages = {Message("Pirates ahead", QenTrigger(kAlways))};
     m.goals = {Goal(QenTrigger(kDestroyed, kByGroup, 1, kAll), QenNever(), 1)};
     return m;
 }
@@ -400,7 +400,7 @@ QenMission OlderLayoutMission() {
     // the fight begins as the drones close in.
     QenSetWaypoint(drones, 0, 5, 600, 0);
     m.groups = {blue, drones};
-    m.messages = {Message("Drones on the scope.", QenTrigger(kAlways))};
+    m.messages = {Message("Drones on the scope", QenTrigger(kAlways))};
     m.goals = {Goal(QenTrigger(kDestroyed, kByGroup, 1, kAll), QenNever(), 1)};
     m.briefing.tags[0] = "BLUE";
     m.briefing.strings[0] = "Drone Hunt";
