@@ -2,11 +2,14 @@
 #include "tools/lib/demo_scenes.h"
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 #include <string>
 
 #include "tools/lib/cel.h"
+#include "tools/lib/demo_flightsound.h"
+#include "tools/lib/demo_front.h"
 #include "tools/lib/demo_present.h"
 #include "tools/lib/glyphart.h"
 #include "tools/lib/pltt.h"
@@ -255,8 +258,6 @@ CelPicture Glow(int k) {
 
 }  // namespace
 
-const char* const kDemoLaunchFilm = "launch1f";
-
 const std::vector<DemoSceneFilm>& DemoSceneFilms() {
     static const std::vector<DemoSceneFilm> films = {
         {"LOGO.PQD", "logo_f", "logo", 60, 0, "A DEMO OF OUR OWN", nullptr, kSceneUnpacked},
@@ -290,7 +291,7 @@ const std::vector<DemoSceneFilm>& DemoSceneFilms() {
     return films;
 }
 
-void DemoAddLaunchScene(PqdContainer& ship) {
+void DemoAddLaunchScene(PqdContainer& ship, const std::string& film) {
     Film f;
     f.length = 60;
     f.blocks.push_back(Block("PLTT", "lnchpl", kFilmKindPalette, FilmStream().Frame(0).Palette().End()));
@@ -308,7 +309,7 @@ void DemoAddLaunchScene(PqdContainer& ship) {
                                  .UserA(15)
                                  .Show(1)
                                  .End()));
-    PqdAdd(ship, "FILM", kDemoLaunchFilm, FilmBytes(f));
+    PqdAdd(ship, "FILM", film, FilmBytes(f));
     PqdAdd(ship, "DELT", "l1craft", DeltBytes(Craft()));
     std::vector<std::vector<uint8_t>> glow;
     for (int k = 0; k < 4; ++k) glow.push_back(CelBytes(Glow(k)));
@@ -330,6 +331,15 @@ void DemoWriteScenes(DemoTree& tree) {
     notes["LAUNCH.PQD"] = "the launch scenes' hangar and palette";
     for (const auto& root : {tree.install, tree.cd})
         for (const auto& [name, pqd] : files) DemoWritePqd(tree, root / "RESOURCE" / name, pqd, PqdForm::Directory, notes[name]);
+
+    // The flight's voice bank for the demo pilot's next mission: tour 1,
+    // mission 4.
+    const std::filesystem::path voice = tree.cd / "VOICE" / "2M5";
+    std::error_code ec;
+    std::filesystem::create_directories(voice, ec);
+    if (ec) throw std::runtime_error(voice.string() + ": cannot create: " + ec.message());
+    DemoWritePqd(tree, voice / "2M5.PQD", DemoVoiceBank(DemoConvoyMission()), PqdForm::Directory,
+                 "voice clips of CONVOY.QEN's messages and goal texts");
 
 }
 

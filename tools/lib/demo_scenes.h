@@ -61,11 +61,10 @@ struct DemoSceneFilm {
 };
 const std::vector<DemoSceneFilm>& DemoSceneFilms();
 
-// The launch scene of the player's craft: the film's name (string 0 of
-// group 4 of the craft's text), and the film with its resources for the
-// craft's PQD file (the backdrop it shows comes from LAUNCH.PQD).
-extern const char* const kDemoLaunchFilm;
-void DemoAddLaunchScene(PqdContainer& ship);
+// The launch scene of the player's craft for the craft's PQD file: the film
+// of that name (string 0 of group 4 of the craft's text) and its craft and
+// engine glow; the backdrop and the palette it shows come from LAUNCH.PQD.
+void DemoAddLaunchScene(PqdContainer& ship, const std::string& film);
 
 // The films, palettes and pictures of every cut-scene PQD, LAUNCH.PQD and
 // the voice bank (a part of DemoBuild).
