@@ -310,8 +310,8 @@ int16_t DrawStreamFrame(XActor* actor, const XRect* screen, const XRect* clip, i
     (void)clip;
     (void)x;
     (void)y;
-    if (redraw == 0 || video.next.data == 0) return 0;
-    XCanvasDrawBitmap(&video.next, 0, 0);
+    if (redraw == 0 || video.shown.data == 0) return 0;
+    XCanvasDrawBitmap(&video.shown, 0, 0);
     XDirtyUseFull();
     return 1;
 }

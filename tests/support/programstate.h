@@ -37,6 +37,7 @@
 #include "game/front/shade.h"
 #include "game/front/shell.h"
 #include "game/front/startenv.h"
+#include "game/front/cutscene.h"
 #include "game/front/video.h"
 #include "game/render/backdrop.h"
 #include "game/render/camera.h"
@@ -193,6 +194,7 @@ inline void ResetGameState() {
     ResetFrontOptionsState();
     ResetChoicesState();
     ResetVideoState();
+    ResetCutSceneState();
 }
 
 // The presentation library.
