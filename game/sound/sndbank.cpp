@@ -2,6 +2,13 @@
 
 #include "lib/platform/notyet.h"
 
+void OpenFrontSoundBanks(int16_t musicFlag) {
+    NOT_YET_BUILT();
+    (void)musicFlag;
+}
+
+void CloseFrontSoundBanks() { NOT_YET_BUILT(); }
+
 intptr_t LoadFrontMusic(const char* name) {
     NOT_YET_BUILT();
     (void)name;
