@@ -27,7 +27,9 @@
 #include "lib/present/xpal.h"
 #include "tests/front/library_fixture.h"
 #include "tools/lib/cel.h"
+#include "tools/lib/demo_front.h"
 #include "tools/lib/demo_present.h"
+#include "tools/lib/demo_scenes.h"
 #include "tools/lib/film.h"
 #include "tools/lib/pltt.h"
 #include "tools/lib/text.h"
@@ -780,6 +782,110 @@ TEST_F(CutSceneTest, FramePeriodsShadowAndColourCyclingAroundTheScenes) {
             EXPECT_EQ(XTimerGetFramePeriod(), row.periodAfter);
             EXPECT_EQ(XCanvasShadowMaintained(), 1);
         }));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ------------------------------------------------------------------ the launch scene
+
+TEST_F(CutSceneTest, LaunchSceneFilmComesFromThePlayerCraftsFile) {
+    // The craft's text names the film; the film's backdrop is in LAUNCH.PQD.
+    std::vector<tools::TextGroup> text(5, tools::TextGroup{"x"});
+    text[4] = {"lfilm", "lscreen"};
+    Pqd("SHIP1.PQD", {{"TEXT", "ship1", tools::TextBytes(text)}, {"FILM", "lfilm", BackFilm(3, "lback")}});
+    Pqd("LAUNCH.PQD", {{"FILM", "lnch_f", BackFilm(3, "other")},
+                       {"DELT", "lback", SolidDelt(120)},
+                       {"DELT", "other", SolidDelt(121)}});
+    ASSERT_TRUE(Runs([] { LoadCraftTexts(); }));
+    Career.playerCraft = 0;
+    EXPECT_EQ(Play(270), 4);
+    EXPECT_EQ(ScreenPixel(), 120);
+    // Without the craft's text there is no film name: nothing plays.
+    ASSERT_TRUE(Runs([] { FreeCraftTexts(); }));
+    EXPECT_EQ(Play(270), 4);
+    EXPECT_EQ(ScreenPixel(), 120) << "the screen as it was";
+}
+
+// ------------------------------------------------------------------ the demo's scenes
+
+class DemoScenesTest : public CutSceneTest {
+protected:
+    void SetUp() override {
+        CutSceneTest::SetUp();
+        tools::DemoWriteScenes(tree);
+        tools::DemoWriteFront(tree);
+    }
+};
+
+TEST_F(DemoScenesTest, EveryDemoFilmLoadsWithItsParts) {
+    ASSERT_TRUE(Runs([] { LoadCraftTexts(); }));
+    std::vector<std::pair<std::string, std::string>> films;  // file, film
+    for (const tools::DemoSceneFilm& f : tools::DemoSceneFilms()) films.push_back({f.pqd, f.film});
+    char launch[32] = {};
+    ASSERT_TRUE(Runs([&] { GetLaunchFilmName(launch, sizeof launch); }));
+    films.push_back({"SHIP1.PQD", launch});
+    for (const auto& [pqd, name] : films) {
+        SCOPED_TRACE(name);
+        int videoPlaces = 0, unpacked = 0, emblems = 0, medals = 0, glows = 0;
+        EXPECT_TRUE(Runs([&] {
+            XResFile* file = OpenResourceFile(pqd.c_str());
+            XResFile* launchFile = OpenResourceFile("launch.pqd");
+            ASSERT_NE(file, nullptr);
+            record.current = 6;  // no scene's own parts
+            const XRect rect{0, 0, 200, 320};
+            XFilm* film = LoadSceneFilm(name.c_str(), &rect);
+            ASSERT_NE(film, nullptr);
+            EXPECT_GE(film->length, 40);
+            for (XActor* a = XActorFirst(); a != nullptr; a = a->next) {
+                videoPlaces += a->userA == kVideoActorA;
+                unpacked += a->userB == kUnpackedActorB;
+                emblems += a->userA == kRankEmblemActorA;
+                medals += a->userA >= 2 && a->userA <= 9;
+                glows += a->userA == kColourOffsetActorA;
+            }
+            XFilmFreeChain(XFilmGetList());
+            XResCloseFile(launchFile);
+            XResCloseFile(file);
+        }));
+        // Without a stream started the video's place is dropped.
+        EXPECT_EQ(videoPlaces, 0);
+        EXPECT_EQ(unpacked, name == "logo_f" ? 1 : 0);
+        EXPECT_EQ(emblems, name == "secarm_f" ? 1 : 0);
+        EXPECT_EQ(medals, name == "secarm_f" ? 8 : 0);
+        EXPECT_EQ(glows, name == launch ? 1 : 0);
+    }
+    for (const tools::DemoSceneFilm& f : tools::DemoSceneFilms()) {
+        if (std::string(f.film) == "vorbh_f") {
+            EXPECT_GE(f.length, 190) << "screen 10's captions run to frame 190";
+        }
+    }
+}
+
+TEST_F(DemoScenesTest, ADemoVideoScenePlaysItsStream) {
+    // Scene 61's stream on the CD; the next scene's is queued behind it.
+    for (const tools::DemoSceneVideo& v : tools::DemoSceneVideos()) {
+        if (std::string(v.file) != "SCENE12A.WRK") continue;
+        const std::vector<tools::WrkPicture> pictures = tools::DemoSceneVideoPictures(v);
+        HostFile(tree.d / "QENDEMO" / "ASTREAM" / v.file, tools::DemoSceneVideoStream(v, pictures));
+        int16_t framesLeft = -1, on = 0;
+        bool shownIsAPicture = false;
+        ProbeAt(2500, [&] {
+            framesLeft = GetStreamVideo().framesLeft;
+            on = GetStreamVideo().on;
+            const uint8_t* shown = XBmLock(&GetStreamVideo().shown);
+            const int k = v.frames - framesLeft - 1;
+            shownIsAPicture = k >= 0 && std::equal(shown, shown + 64000, pictures[size_t(k)].begin());
+            XBmUnlock(&GetStreamVideo().shown);
+        });
+        EXPECT_EQ(Play(61), 70);
+        machine->onScriptEvent = nullptr;
+        EXPECT_EQ(on, 1);
+        EXPECT_GT(framesLeft, 0);
+        EXPECT_LT(framesLeft, v.frames - 10);
+        EXPECT_TRUE(shownIsAPicture);
     }
 }
 
