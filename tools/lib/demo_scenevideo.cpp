@@ -26,15 +26,6 @@ constexpr int kW = WRK_WIDTH, kH = WRK_HEIGHT;
 
 uint8_t Ramp(int hue, int shade) { return static_cast<uint8_t>(69 + (hue % 17) * 11 + shade); }
 
-uint32_t Mix(int x, int y, int z) {
-    uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^
-                 static_cast<uint32_t>(z) * 83492791u;
-    h ^= h >> 13;
-    h *= 0x5BD1E995u;
-    h ^= h >> 15;
-    return h;
-}
-
 // 0, 1, ..., top, top - 1, ..., 1, 0, 1, ...
 int Bounce(int f, int top) {
     const int t = f % (2 * top);
@@ -70,7 +61,7 @@ constexpr int kScreenX = 96, kScreenY = 152, kScreenS = 16;
 
 uint8_t Still(const DemoSceneVideo& v, int x, int y) {
     if (x >= kFieldX && x < kFieldX + kFieldW && y >= kFieldY && y < kFieldY + kFieldH)
-        return Ramp(v.hue + 8, static_cast<int>(Mix(x, y, v.hue) % 6));
+        return Ramp(v.hue + 8, static_cast<int>(DemoNoise(x, y, v.hue) % 6));
     if (y < 120) return Ramp(v.hue, 1 + y / 20);
     return Ramp(v.hue + 3, 1 + (y - 120) / 16);
 }
@@ -111,20 +102,20 @@ std::vector<WrkPicture> DemoSceneVideoPictures(const DemoSceneVideo& v) {
         for (int y = -kPlanetR; y < kPlanetR; ++y)
             for (int x = -kPlanetR; x < kPlanetR; ++x)
                 if (x * x + y * y < kPlanetR * kPlanetR)
-                    at(cx + x, kPlanetY + y) = Ramp(v.hue + 2, 2 + static_cast<int>(Mix(x / 3, y / 2, 7) % 9));
+                    at(cx + x, kPlanetY + y) = Ramp(v.hue + 2, 2 + static_cast<int>(DemoNoise(x / 3, y / 2, 7) % 9));
         // The ship over the static.
         const int t = Bounce(f, 30);
         const int sx = kFieldX + 4 + 3 * t, sy = kFieldY + 4 + t;
         for (int y = 0; y < kShipH; ++y)
             for (int x = 0; x < kShipW; ++x)
                 if ((x - 3 * y + 5 * kShipH) % 5 >= 2)
-                    at(sx + x, sy + y) = Ramp(v.hue + 11, 4 + static_cast<int>(Mix(x, y, 3) % 7));
+                    at(sx + x, sy + y) = Ramp(v.hue + 11, 4 + static_cast<int>(DemoNoise(x, y, 3) % 7));
         // The lamp and the flickering screen.
         for (int y = 0; y < kLampH; ++y)
             for (int x = 0; x < kLampW; ++x) at(kLampX + x, kLampY + y) = Ramp(f, 9);
         for (int y = 0; y < kScreenS; ++y)
             for (int x = 0; x < kScreenS; ++x)
-                at(kScreenX + x, kScreenY + y) = static_cast<uint8_t>(Mix(x, y, f + 1000 * v.hue));
+                at(kScreenX + x, kScreenY + y) = DemoNoise(x, y, f + 1000 * v.hue);
         frames.push_back(picture);
     }
     return frames;
