@@ -5,9 +5,11 @@
 // RESOURCE\TEST.PQD below the current directory) in the view main loop, in
 // the window or headless (see the host options: --backend=window|headless,
 // --drive, --cwd, --capture-at-exit ...). The film loops until Esc, or
-// plays once with /once; /frames=N ends after N view frames. Every call of
-// the sound driver is printed ("sound 4 chime 0 0": operation, object,
-// values). Ends with 0, or 1 when the file or the film cannot be loaded.
+// plays once with /once; /frames=N (1 to 1000000) ends after N view
+// frames. Every call of the sound driver is printed ("sound 4 chime 0 0":
+// operation, object, values). The film's last frame stays on the screen
+// when the program ends, so that --capture-at-exit records it. Ends with 0,
+// or 1 when an argument is wrong or the file or the film cannot be loaded.
 //
 //   build/release/tools/filmrun --drive=C:build/demo/c --cwd='C:\QENDEMO'
 #include <cstdlib>
@@ -26,6 +28,8 @@
 
 namespace {
 
+constexpr long kMostFrames = 1000000;
+
 XMemPools pools{};
 XFilm* film = nullptr;
 long frameLimit = -1;
@@ -37,6 +41,13 @@ int32_t PrintSound(int16_t operation, XSoundObject* object, int16_t a, int16_t b
     if (object != nullptr) std::memcpy(name, object->name, 8);
     pc::printf("sound %d %s %d %d\n", operation, name, a, b);
     return 0;
+}
+
+// A count of 1 to kMostFrames in decimal digits; 0 for anything else.
+long FrameCount(const std::string& digits) {
+    if (digits.empty() || digits.size() > 7 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+    const long n = std::strtol(digits.c_str(), nullptr, 10);
+    return n <= kMostFrames ? n : 0;
 }
 
 void OnFrame(int32_t frame) {
@@ -55,7 +66,11 @@ int dosMain(int argc, char* argv[]) {
         if (a.rfind("/file=", 0) == 0) {
             path = a.substr(6);
         } else if (a.rfind("/frames=", 0) == 0) {
-            frameLimit = std::strtol(a.c_str() + 8, nullptr, 10);
+            frameLimit = FrameCount(a.substr(8));
+            if (frameLimit == 0) {
+                pc::printf("filmrun: /frames= takes a count of 1 to %ld\n", kMostFrames);
+                return 1;
+            }
         } else if (a == "/once") {
             once = true;
         } else if (!a.empty() && a[0] != '/') {
@@ -89,6 +104,6 @@ int dosMain(int argc, char* argv[]) {
         XResCloseFile(file);
     }
     XSndObjSetDriver(nullptr);
-    tools::StopPresentation(&pools);
+    tools::StopPresentationLeavingScreen(&pools);
     return code;
 }

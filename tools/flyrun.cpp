@@ -16,10 +16,12 @@
 // flies the mission as the training course (TRAIN is the demo's course) in
 // the first craft type from level LEVEL (1 to 99, 1 by default); /FILM
 // plays the film NAME.CLP of the install directory (FILM1 by default) in the
-// film viewer instead, as the film screen of the front end will (320x200
-// unless /640 is given). After the flight it prints the outcome ("mission state N") and the
-// hash of the flight's state at its end ("state hash H", tools/lib/
-// flighthash.h), and stops the library and the engine again.
+// film viewer instead, as the film screen of the front end will: in 320x200,
+// the screen the viewer is laid out for, which the front end sets for it
+// whatever the flight's mode. After the flight it prints the outcome
+// ("mission state N") and the hash of the flight's state at its end ("state
+// hash H", tools/lib/flighthash.h), and stops the library and the engine
+// again.
 //
 // The craft is flown with the mouse or a stick (the second button held
 // rolls, a short press targets what is in the sights, the first fires) and
@@ -60,7 +62,6 @@ struct FlyOptions {
     uint8_t trainingCraft = 0;
     uint8_t trainingLevel = 0;
     bool film = false;
-    bool wide = false;
     std::string filmName = "FILM1";
 };
 
@@ -97,8 +98,6 @@ bool ParseArguments(int argc, char* argv[], FlyOptions& options) {
                 pc::printf("flyrun: the name of /FILM: is a plain name of 1 to 8 characters\n");
                 return false;
             }
-        } else if (a == "/640") {
-            options.wide = true;
         } else if (!a.empty() && a[0] != '/') {
             options.mission = a;
         } else {
@@ -126,7 +125,7 @@ int dosMain(int argc, char* argv[]) {
     }
     if (options.film) {
         std::strcpy(FilmName, options.filmName.c_str());
-        FlightDisplay.requestedMode = options.wide ? kFlightMode640 : kFlightMode320;
+        FlightDisplay.requestedMode = kFlightMode320;
         tools::PlayFilmInViewer();
     } else {
         tools::FlyPreparedMission();

@@ -491,6 +491,8 @@ bool ReadFlightSnapshot(const uint8_t* in, size_t size) {
         RestoreState(*saved);
         return false;
     }
+    // What the view turned on its own belongs to the frames drawn before.
+    ResetStaticTurn();
     return true;
 }
 

@@ -17,7 +17,7 @@ const char* CheckFlightSnapshot(const uint8_t* in, size_t size);
 // Checks, then reads a snapshot into the flight state: false, with the state
 // untouched, when refused. Slot extensions and player references are
 // rebuilt from indices; the mission header's bytes past the stored ones are
-// zeroed.
+// zeroed; the view's turn of the rotating static objects starts again.
 bool ReadFlightSnapshot(const uint8_t* in, size_t size);
 // What a film's first frame never carries over from the flight before it,
 // cleared when a film is made and whenever it is played: the mission

@@ -305,21 +305,22 @@ bool FilmTakeControlType(uint8_t objectType) {
     return (objectType >= 5 && objectType <= 9) || objectType == 12 || objectType == 16;
 }
 
-void RunFilmViewer() {
+bool StartFilmViewer() {
     FilmSoundRunning = 1;
     MuteViewerSound();
     FilmPlayback = 1;
-    if (!LoadFilm()) {
-        LeaveAtOnce();
-        return;
-    }
+    if (!LoadFilm()) return false;
     LoadModelBanks();
     // The voice bank before the cockpit, as at a mission's start: the
     // cockpit's banks stay locked from then on, and no handle memory can be
     // had while one is.
     LoadMissionVoiceBank();
     LoadPlayerCockpit();
-    if (!ShowFilmStart()) {
+    return ShowFilmStart();
+}
+
+void RunFilmViewer() {
+    if (!StartFilmViewer()) {
         LeaveAtOnce();
         return;
     }
@@ -352,7 +353,7 @@ void StartFilmViewerLoop() {
     c.viewTurnOffset = 0;
     c.tracked = NoObject;
     ViewRedrawFlag = 1;
-    DrawFlightFrame();
+    RedrawFlightFrame();
     FilmPlaying = 0;
     FilmFastMode = 0;
     FilmFastBudget = 0;
@@ -390,10 +391,11 @@ void FilmViewerPass() {
     } else {
         // The film stands still; the frame's drawing time is the step of
         // the camera moves, which so keep their speed. (The renderer adds
-        // its own ticks to the pending ones: they are this frame's.)
+        // its own ticks to the pending ones: they are this frame's.) The
+        // frame is drawn again as it stands: nothing of the view turns.
         const uint16_t pending = PendingTicks;
         XTimerTakeTicks();
-        DrawFlightFrame();
+        RedrawFlightFrame();
         const int32_t took = HoldFilmFrame(int32_t{PendingTicks} - pending, MinFrameTicks);
         PendingTicks = pending;
         FrameTicks = static_cast<uint16_t>(std::clamp<int32_t>(took, 1, 0xFFFF));

@@ -93,6 +93,10 @@ constexpr uint16_t kFilmStatusTicks = 944;
 // loaded, at the start or after a live flight, ends the viewer at once with
 // MissionState 16.
 void RunFilmViewer();
+// The viewer's set-up: the sound muted, the film loaded with the model
+// banks, the voice bank and the player's cockpit, the camera panel built
+// and the film rewound, paused. False when the film cannot be loaded.
+bool StartFilmViewer();
 // One stay in the viewer: the camera at the player, paused, labels and the
 // name drawn, then passes until the exit flag is set.
 void RunFilmViewerLoop();

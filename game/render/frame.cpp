@@ -49,6 +49,9 @@ constexpr uint8_t kGateClass = 14;
 
 bool StreakPhase() { return HyperspacePhase == 3 || HyperspacePhase == 5; }
 
+// Cleared while a frame is drawn again as it stands.
+bool staticsTurn = true;
+
 int32_t Difference(int32_t a, int32_t b) { return Wrap32(int64_t{a} - b); }
 
 void SetOffset(int32_t dx, int32_t dy, int32_t dz) {
@@ -216,7 +219,7 @@ void DrawStaticObjects() {
         if (s.objectType == 0 || s.slotClass < 8 || s.slotClass > 11) continue;
         ObjectRadius = TypeRadius(s.objectType);
         if (!IsPointInView(s.x, s.y, s.z, ObjectRadius)) continue;
-        if (s.objectType >= 100 && s.objectType <= 105) TurnStatic(n);
+        if (staticsTurn && s.objectType >= 100 && s.objectType <= 105) TurnStatic(n);
         const StaticTurnBytes& turn = StaticTurn[n];
         const auto angle = [](uint8_t own, uint8_t turned) { return static_cast<Angle16>(Wrap8(own + turned) << 8); };
         SetupObjectOrientation(angle(s.roll, turn.roll), angle(s.pitch, turn.pitch), angle(s.heading, turn.heading), 0,
@@ -266,6 +269,14 @@ void DrawFlightFrame() {
     if (!StreakPhase()) DrawStarfield();
     CurrentCraftState = simulationCraft;
 }
+
+void RedrawFlightFrame() {
+    staticsTurn = false;
+    DrawFlightFrame();
+    staticsTurn = true;
+}
+
+void ResetStaticTurn() { StaticTurn.fill(StaticTurnBytes{}); }
 
 void DrawFrameObjects() {
     const bool dust = SpaceDustOption != 0 && HyperspacePhase == 0 && TrainingFlight == 0;
@@ -377,5 +388,6 @@ void ResetFrameState() {
     ObjectRadius = 0;
     std::fill(std::begin(PointLights), std::end(PointLights), PointLight{});
     PointLightCount = 0;
-    StaticTurn.fill(StaticTurnBytes{});
+    ResetStaticTurn();
+    staticsTurn = true;
 }

@@ -86,8 +86,12 @@ extern int32_t PointLightCount;
 
 // How far the rotating static objects (types 100..105) have turned on screen:
 // roll, pitch and heading bytes added to each record's own angles when it is
-// drawn. Only drawn frames turn them, so they are the view's, not the
-// record's: the record keeps its angles whatever is drawn.
+// drawn. Only drawn frames of the flight turn them, so they are the view's,
+// not the record's: the record keeps its angles whatever is drawn. A frame
+// drawn again as it stands (a still film) turns nothing, and the table
+// starts from none again whenever the flight state is restored from a
+// snapshot (a film's start, its rewind), so that a film shows the same
+// frames every time it is played.
 struct StaticTurnBytes {
     uint8_t roll = 0;
     uint8_t pitch = 0;
@@ -99,6 +103,11 @@ extern std::array<StaticTurnBytes, 64> StaticTurn;
 
 // Draws one frame of the 3D flight view into the draw target.
 void DrawFlightFrame();
+// The frame drawn again as the flight stands (the camera of a still film
+// moves): the same drawing, but the rotating static objects do not turn.
+void RedrawFlightFrame();
+// The rotating static objects' turn back to none.
+void ResetStaticTurn();
 // The camera of the frame (the first of film, free, chase, target view and
 // cockpit that applies): CameraMatrix and ViewCameraPosition.
 void PlaceFrameCamera();

@@ -417,6 +417,27 @@ public:
         Difficulty = 1;
         CollisionDamageOption = 0;
     }
+    void ClearInstall() {
+        for (const auto& entry : fs::directory_iterator(dir.path / "c" / "QENDEMO")) fs::remove(entry.path());
+    }
+    // `record` written as both records of the pilot file: WritePilotFile's answer.
+    int16_t Save(const PilotRecord& record) {
+        EXPECT_TRUE(WriteRecord(record, PilotFileBuffer, kPilotRecordSize));
+        std::memcpy(PilotFileBuffer + kPilotRecordSize, PilotFileBuffer, kPilotRecordSize);
+        int16_t written = -1;
+        EXPECT_EQ(Run([&] { written = WritePilotFile(PilotFileName); }), 0);
+        return written;
+    }
+    // The current record as a reader finds it on the disk now.
+    PilotRecord ReadBack(const std::string& what) {
+        std::memset(PilotFileBuffer, 0, sizeof(PilotFileBuffer));
+        PilotFileState state = PilotFileState::Missing;
+        EXPECT_EQ(Run([&] { state = ReadPilotFileState(PilotFileName); }), 0) << what;
+        EXPECT_EQ(state, PilotFileState::Read) << what;
+        PilotRecord read;
+        EXPECT_TRUE(ReadRecord(PilotFileBuffer, kPilotRecordSize, read)) << what;
+        return read;
+    }
     int RunToEnd(const std::function<void()>& body) {
         return machine->run([&] {
             body();
@@ -573,7 +594,7 @@ TEST_F(PilotFileTest, AReaderWithoutTheFileTakesTheCopyABrokenWriteLeft) {
         {"a short .OLD", 0, 0, 2, 4, {"DEMO.KPL"}},
     };
     for (const Row& row : rows) {
-        for (const auto& entry : fs::directory_iterator(dir.path / "c" / "QENDEMO")) fs::remove(entry.path());
+        ClearInstall();
         const auto put = [&](const char* name, int how, const PilotRecord& r) {
             if (how == 0) return;
             std::vector<uint8_t> bytes = tools::PilotFileBytes(r, r);
@@ -609,23 +630,15 @@ TEST_F(PilotFileTest, AWriteFailedAtAnyPointLeavesACompleteFile) {
             for (uint32_t k = 1; k <= 3; ++k) {
                 const std::string what = std::string(crash ? "crash at " : "failure of ") + "call " +
                                          std::to_string(k) + " of kind " + std::to_string(int(kind));
-                for (const auto& entry : fs::directory_iterator(dir.path / "c" / "QENDEMO")) fs::remove(entry.path());
+                ClearInstall();
                 PutPilot();
-                ASSERT_TRUE(WriteRecord(newer, PilotFileBuffer, kPilotRecordSize));
-                std::memcpy(PilotFileBuffer + kPilotRecordSize, PilotFileBuffer, kPilotRecordSize);
                 machine->dos().failNth('C', kind, k, crash);
-                int16_t written = -1;
-                ASSERT_EQ(Run([&] { written = WritePilotFile(PilotFileName); }), 0) << what;
+                const int16_t written = Save(newer);
                 const bool happened = kind == pc::DosFault::Write ? k == 1 : kind == pc::DosFault::Close ? k == 1 : k <= 2;
                 EXPECT_EQ(written, happened ? 0 : 1) << what;
                 machine->dos().failNth('C', kind, 0);
 
-                std::memset(PilotFileBuffer, 0, sizeof(PilotFileBuffer));
-                PilotFileState state = PilotFileState::Missing;
-                ASSERT_EQ(Run([&] { state = ReadPilotFileState(PilotFileName); }), 0) << what;
-                ASSERT_EQ(state, PilotFileState::Read) << what;
-                PilotRecord read;
-                ASSERT_TRUE(ReadRecord(PilotFileBuffer, kPilotRecordSize, read));
+                const PilotRecord read = ReadBack(what);
                 if (!happened) {
                     EXPECT_EQ(read, newer) << what;
                     EXPECT_EQ(Names(), NameList{"DEMO.KPL"}) << what;
@@ -658,13 +671,6 @@ TEST_F(PilotFileTest, ASaveAfterAStopNeverLosesTheNewestRecord) {
         ASSERT_TRUE(pc::parseScript("0 fail C " + command + "\n", script, error)) << error;
         machine->setScript(script);
     };
-    const auto save = [&](const PilotRecord& record) -> int16_t {
-        EXPECT_TRUE(WriteRecord(record, PilotFileBuffer, kPilotRecordSize));
-        std::memcpy(PilotFileBuffer + kPilotRecordSize, PilotFileBuffer, kPilotRecordSize);
-        int16_t written = -1;
-        EXPECT_EQ(Run([&] { written = WritePilotFile(PilotFileName); }), 0);
-        return written;
-    };
     struct Stopped {
         const char* what;
         std::function<void()> make;
@@ -676,7 +682,7 @@ TEST_F(PilotFileTest, ASaveAfterAStopNeverLosesTheNewestRecord) {
              backup = first;
              PutPilot();
              fault("rename 2 crash");
-             EXPECT_EQ(save(second), 0);
+             EXPECT_EQ(Save(second), 0);
              EXPECT_EQ(Names(), (NameList{"DEMO.NEW", "DEMO.OLD"}));
          }},
         {"a .NEW cut short beside the .OLD",
@@ -694,19 +700,14 @@ TEST_F(PilotFileTest, ASaveAfterAStopNeverLosesTheNewestRecord) {
                     const std::string command =
                         std::string(kind) + " " + std::to_string(k) + (crash ? " crash" : "");
                     const std::string what = std::string(stopped.what) + ", then " + command;
-                    for (const auto& entry : fs::directory_iterator(dir.path / "c" / "QENDEMO")) fs::remove(entry.path());
+                    ClearInstall();
                     stopped.make();
                     machine->dos().failNth('C', pc::DosFault::Write, 0);
                     fault(command);
-                    const int16_t written = save(third);
+                    const int16_t written = Save(third);
                     machine->dos().failNth('C', pc::DosFault::Write, 0);
 
-                    std::memset(PilotFileBuffer, 0, sizeof(PilotFileBuffer));
-                    PilotFileState state = PilotFileState::Missing;
-                    ASSERT_EQ(Run([&] { state = ReadPilotFileState(PilotFileName); }), 0) << what;
-                    ASSERT_EQ(state, PilotFileState::Read) << what;
-                    PilotRecord read;
-                    ASSERT_TRUE(ReadRecord(PilotFileBuffer, kPilotRecordSize, read));
+                    const PilotRecord read = ReadBack(what);
                     if (written == 1) {
                         EXPECT_EQ(read, third) << what;
                         EXPECT_EQ(Names(), NameList{"DEMO.KPL"}) << what;

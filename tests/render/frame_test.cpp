@@ -343,7 +343,7 @@ TEST_F(FrameTest, RotatingStaticObjectsTurnOnScreenOnlyWhileDrawn) {
     put(22, 86, 40);    // a rock that does not turn
     const StaticObject record = StaticObjects[20];
     DrawFrame();
-    DrawFrame();
+    const std::vector<uint8_t> drawn = DrawFrame();
     // k = 20 >> 4 = 1: roll (1 x 32) / 16, pitch ((20 >> 3) x 32) / 32, heading (3 x 32) / 16.
     EXPECT_EQ(StaticTurn[20].roll, 4);
     EXPECT_EQ(StaticTurn[20].pitch, 4);
@@ -351,10 +351,16 @@ TEST_F(FrameTest, RotatingStaticObjectsTurnOnScreenOnlyWhileDrawn) {
     EXPECT_EQ(StaticObjects[20], record);
     EXPECT_EQ(StaticTurn[21].heading, 0);
     EXPECT_EQ(StaticTurn[22].heading, 0);
+    // The frame drawn again as it stands turns nothing and shows the same.
+    Run([] { RedrawFlightFrame(); });
+    EXPECT_EQ(Differing(ViewPixels(), drawn), 0u);
+    EXPECT_EQ(StaticTurn[20].heading, 12);
     // The streak phases draw no static object.
     HyperspacePhase = 3;
     DrawFrame();
     EXPECT_EQ(StaticTurn[20].heading, 12);
+    Run([] { ResetStaticTurn(); });
+    EXPECT_EQ(StaticTurn[20].heading, 0);
 }
 
 TEST_F(FrameTest, HyperspaceStreaksComeFromTheFirstStaticRecords) {

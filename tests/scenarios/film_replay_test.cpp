@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@
 #include "game/flight/infopages.h"
 #include "game/front/startenv.h"
 #include "game/sim/objtable.h"
+#include "pc/capture.h"
+#include "pc/machine.h"
 #include "tests/flight/missionflight_fixture.h"
 #include "tools/lib/filmgen.h"
 
@@ -53,9 +57,18 @@ class FilmReplay : public MissionFlightTest {
 protected:
     // The long demo film (the one past a refill of the input buffer), made.
     Made LongFilm() {
-        Made m;
+        tools::FilmScript chosen;
         for (const tools::FilmScript& script : tools::DemoFilmScripts())
-            if (tools::FilmScriptRecords(script).size() > kInputChunkRecords * kInputRecordBytes) m.script = script;
+            if (tools::FilmScriptRecords(script).size() > kInputChunkRecords * kInputRecordBytes) chosen = script;
+        return Make(chosen);
+    }
+    // The first demo film, made.
+    Made ShortFilm() { return Make(tools::DemoFilmScripts().front()); }
+
+    // The film of `script`, written where the viewer finds it by FilmName.
+    Made Make(const tools::FilmScript& script) {
+        Made m;
+        m.script = script;
         EXPECT_FALSE(m.script.name.empty());
         InProgram([&] {
             std::string error;
@@ -146,6 +159,116 @@ TEST_F(FilmReplay, EveryDemoFilmReplaysItsFlightExactly) {
             ASSERT_TRUE(tools::PlayFilm(false, again, tools::FilmRecording::Hashes)) << m.script.name;
             EXPECT_EQ(FirstDifference(m.run, again), "") << m.script.name << " played again";
         }
+    });
+}
+
+// The viewer's 3D view (320 x 123 from row 8) as drawn: its palette indices
+// hashed.
+uint64_t ViewPicture() {
+    const pc::IndexedFrame frame = pc::captureIndexed(pc::Machine::current());
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (int32_t y = kFilmViewRow; y < kFilmViewRow + kFilmViewHeight; ++y) {
+        for (int32_t x = 0; x < kFilmViewWidth; ++x) {
+            h ^= frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)];
+            h *= 0x100000001B3ull;
+        }
+    }
+    return h;
+}
+
+// A key at a record of the film: `record` is the count played when it is
+// pressed; `stillPasses` more viewer passes follow a pause.
+struct FilmAction {
+    uint32_t record;
+    uint16_t key;
+    int stillPasses = 0;
+};
+
+struct ViewedFrame {
+    uint32_t record;
+    uint64_t picture;
+    bool still;
+};
+
+// The film in the viewer, pass by pass as its loop runs, from its start
+// (R): each action in order when its record comes up (a rewind starts the
+// count again), its key taken by the pass it falls in; every picture drawn
+// at the film's own pace, and those of the still film.
+std::vector<ViewedFrame> Watch(const std::vector<FilmAction>& actions) {
+    std::vector<ViewedFrame> seen;
+    const auto pass = [&](uint16_t key) {
+        if (key != 0) {
+            // As the pass's own poll leaves them: nothing else pressed.
+            StickTurn = 0;
+            StickPitch = 0;
+            ControlButtons = 0;
+            ViewerKey(key);
+        }
+        const bool still = FilmPlaying == 0;
+        FilmViewerPass();
+        if (FilmFastMode == 0) seen.push_back({RecordsPlayed, ViewPicture(), still});
+    };
+    pass('r');
+    size_t next = 0;
+    for (;;) {
+        if (next < actions.size() && actions[next].record == RecordsPlayed) {
+            const FilmAction& a = actions[next++];
+            pass(a.key);
+            for (int i = 0; i < a.stillPasses; ++i) pass(0);
+        } else if (FilmPlaying != 0) {
+            pass(0);
+        } else {
+            EXPECT_EQ(next, actions.size()) << "the film stopped before an action";
+            return seen;
+        }
+    }
+}
+
+// What the viewer shows is the film's alone: played again, paused for a
+// while, rewound midway or after fast mode, every frame it plays at a
+// record is the one a straight play drew there, and a still film stays as
+// it is, at the start as after a rewind.
+TEST_F(FilmReplay, TheViewerShowsTheSameFramesHoweverTheFilmIsPlayed) {
+    const Made m = ShortFilm();
+    InProgram([&] {
+        StartFilmFlight();
+        ASSERT_TRUE(StartFilmViewer());
+        StartFilmViewerLoop();
+        std::vector<uint64_t> played(m.run.frames + 1, 0);
+        std::map<uint32_t, uint64_t> still;  // the first still picture at a record
+        const auto check = [&](const ViewedFrame& f) {
+            if (f.still) {
+                EXPECT_EQ(f.picture, still.emplace(f.record, f.picture).first->second)
+                    << "the still film at record " << f.record;
+            } else {
+                ASSERT_LE(f.record, m.run.frames);
+                EXPECT_EQ(f.picture, played[f.record]) << "the frame of record " << f.record;
+            }
+        };
+        const std::vector<ViewedFrame> straight = Watch({{0, 'p'}});
+        ASSERT_EQ(straight.size(), m.run.frames + 1);
+        for (const ViewedFrame& f : straight) {
+            if (!f.still) played[f.record] = f.picture;
+            check(f);
+        }
+        EXPECT_GT(std::set<uint64_t>(played.begin() + 1, played.end()).size(), size_t{m.run.frames} / 2)
+            << "the film moves";
+
+        const std::vector<ViewedFrame> watched = Watch({
+            {0, 'a'}, {150, 'r'}, {0, 'a'}, {0, 'p'},  // fast mode, rewound
+            {60, 'p', 7}, {60, 'p'},                    // paused twice
+            {250, 'p', 7}, {250, 'p'},
+            {350, 'r'}, {0, 'p'},                       // rewound midway
+        });
+        size_t stills = 0;
+        for (const ViewedFrame& f : watched) {
+            check(f);
+            stills += f.still ? 1 : 0;
+        }
+        EXPECT_EQ(stills, 19u) << "after each rewind, after fast mode and while paused";
+        EXPECT_EQ(watched.size(), stills + 350 + m.run.frames) << "every frame before and after the last rewind";
+        EXPECT_EQ(watched.back().record, m.run.frames) << "played to the end";
+        EndFilmFlight();
     });
 }
 

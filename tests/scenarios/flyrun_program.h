@@ -1,5 +1,6 @@
-// flyrun run as a whole program by the scenario tests: its exit code and
-// everything it printed, and the value of one of its "label value" lines.
+// flyrun (or another development program of tools/) run as a whole program
+// by the scenario tests: its exit code and everything it printed, and the
+// value of one of its "label value" lines.
 #pragma once
 
 #include <sys/wait.h>
@@ -14,8 +15,8 @@ struct ProgramRun {
     std::string output;
 };
 
-inline ProgramRun RunFlyrun(const std::string& arguments) {
-    const std::string command = std::string(ORVIK_BINARY_DIR) + "/tools/flyrun " + arguments + " 2>&1";
+inline ProgramRun RunTool(const std::string& tool, const std::string& arguments) {
+    const std::string command = std::string(ORVIK_BINARY_DIR) + "/tools/" + tool + " " + arguments + " 2>&1";
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -25,6 +26,8 @@ inline ProgramRun RunFlyrun(const std::string& arguments) {
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
+
+inline ProgramRun RunFlyrun(const std::string& arguments) { return RunTool("flyrun", arguments); }
 
 // The rest of the first line that starts with `label` (a label ends in a
 // space); "" when no line does.

@@ -91,14 +91,22 @@ void StartPresentation(XMemPools* pools, int32_t blockBytes, uint16_t mode) {
     StartPresentModules();
 }
 
-void StopPresentation(XMemPools* pools) {
+namespace {
+
+void Stop(XMemPools* pools, bool restoreMode) {
     StopPresentModules();
     XResShutdown();
     XIoShutdown();
     XTimerRemove();
-    XVideoRestoreMode();
+    if (restoreMode) XVideoRestoreMode();
     XMemShutdown();
     XMemRelease(pools);
 }
+
+}  // namespace
+
+void StopPresentation(XMemPools* pools) { Stop(pools, true); }
+
+void StopPresentationLeavingScreen(XMemPools* pools) { Stop(pools, false); }
 
 }  // namespace tools

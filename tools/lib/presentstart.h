@@ -24,5 +24,8 @@ void StartPresentation(XMemPools* pools, int32_t blockBytes, uint16_t mode);
 // The reverse order, ending with the memory manager's leak report; the
 // pools are given back.
 void StopPresentation(XMemPools* pools);
+// The same, but the video mode stays as it is: the last picture is still on
+// the screen when the program ends.
+void StopPresentationLeavingScreen(XMemPools* pools);
 
 }  // namespace tools
