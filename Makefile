@@ -1,7 +1,7 @@
 # make run   - install what is missing, build, make the demo data, start the game
 # make test  - install what is missing, build with sanitizers, run every test
-#              (each case in a process of its own, then each binary as one
-#              shuffled process)
+#              (each test program in shards, each shard one shuffled process,
+#              side by side; see scripts/run-tests)
 # make bench - build optimised and run the benchmarks
 # make fuzz  - build the fuzz targets with libFuzzer and run each briefly
 
@@ -38,8 +38,7 @@ run: demo
 test: deps
 	cmake -S . -B $(TESTDIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DORVIK_SANITIZE=ON $(LAUNCH) >/dev/null
 	cmake --build $(TESTDIR) -j $(JOBS)
-	cd $(TESTDIR) && ctest -j $(JOBS) --output-on-failure --timeout 900
-	scripts/run-tests-shuffled $(TESTDIR) $(JOBS)
+	scripts/run-tests $(TESTDIR) $(JOBS)
 
 bench: deps
 	cmake -S . -B $(BENCHDIR) -DCMAKE_BUILD_TYPE=Release -DORVIK_TESTS=OFF -DORVIK_BENCH=ON $(LAUNCH) >/dev/null

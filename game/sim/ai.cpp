@@ -195,7 +195,7 @@ uint16_t FindGroupLeader(uint16_t group) {
     return NoObject;
 }
 
-uint32_t ApproxVectorDistance(int64_t dx, int64_t dy, int64_t dz) {
+uint32_t ApproxDistanceByHalves(int64_t dx, int64_t dy, int64_t dz) {
     const uint64_t ax = static_cast<uint64_t>(dx < 0 ? -dx : dx);
     const uint64_t ay = static_cast<uint64_t>(dy < 0 ? -dy : dy);
     const uint64_t az = static_cast<uint64_t>(dz < 0 ? -dz : dz);
@@ -207,7 +207,7 @@ uint32_t ApproxVectorDistance(int64_t dx, int64_t dy, int64_t dz) {
 namespace {
 
 uint32_t DistanceBetween(const WorldVec& a, const WorldVec& b) {
-    return ApproxVectorDistance(int64_t{b.x} - a.x, int64_t{b.y} - a.y, int64_t{b.z} - a.z);
+    return ApproxDistanceByHalves(int64_t{b.x} - a.x, int64_t{b.y} - a.y, int64_t{b.z} - a.z);
 }
 
 }  // namespace
@@ -342,13 +342,12 @@ uint8_t GroupsStillToCome(uint16_t k) {
     const FlightGroupOrder* order = GetGroupOrder(AiContext.flightGroup, k);
     if (order == nullptr) return 0;
     for (const TargetSelection& s : {PrimarySelection(*order), SecondarySelection(*order)}) {
-        if (MatchingGroupStillToCome(s.kind1, s.value1, s.join, s.kind2, s.value2)) return 1;
+        if (MatchingGroupStillToCome(s)) return 1;
     }
     return 0;
 }
 
-uint8_t MatchingGroupStillToCome(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2, uint8_t value2) {
-    const TargetSelection selection{kind1, value1, join, kind2, value2};
+uint8_t MatchingGroupStillToCome(const TargetSelection& selection) {
     for (uint16_t g = 0; g < FlightGroupCount(); ++g) {
         if (!GroupPresentAtDifficulty(g) || !GroupSelectionMatches(g, selection)) continue;
         const FlightGroupStatusRecord& status = FlightGroupStatus[g];

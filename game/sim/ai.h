@@ -20,6 +20,7 @@
 
 #include "game/render/fixmath.h"
 #include "game/render/trig.h"
+#include "game/sim/aisearch.h"
 #include "game/sim/mission.h"
 #include "game/sim/objtable.h"
 
@@ -132,18 +133,26 @@ void RunAiStateProgram();
 uint8_t IsValidTarget(uint16_t id);
 // The first craft slot (in slot order) leading flight group g; 0xFFFF none.
 uint16_t FindGroupLeader(uint16_t group);
-// 1 when the approximate distance from the context position to the object is
+// Two approximate distances serve the flight, and they differ off the axes:
+// - ApproxDistanceByHalves, the AI's own measure between objects: the larger
+//   horizontal component plus half the smaller, then the larger of that and
+//   the vertical component plus half the smaller. (3, 4, 0) gives 5 and
+//   (100, 100, 100) gives 200.
+// - ApproxDistance (game/render/fixmath.h): the largest component plus a
+//   quarter of each of the other two. (100, 100, 100) gives 150. Turrets,
+//   point defence, gun emplacements and the searches from a search point
+//   measure their reach with it.
+//
+// 1 when the distance by halves from the context position to the object is
 // below `limit`; the distance is left in AiContext.searchDistance. An id that
 // names nothing answers 0 (distance 0xFFFFFFFF).
 uint8_t ApproxDistanceFromAi(uint16_t id, uint32_t limit);
-// The approximate distance between two objects, also left in
+// The distance by halves between two objects, also left in
 // AiContext.searchDistance (0xFFFFFFFF when either names nothing).
 uint32_t ApproxObjectDistance(uint16_t from, uint16_t to);
-// The shift-and-add distance of an offset: the larger horizontal component
-// plus half the smaller, then the larger of that and the vertical component
-// plus half the smaller. Formed exactly; a result past 32 bits answers
-// 0xFFFFFFFF.
-uint32_t ApproxVectorDistance(int64_t dx, int64_t dy, int64_t dz);
+// The AI's distance by halves of an offset. Formed exactly; a result past 32
+// bits answers 0xFFFFFFFF.
+uint32_t ApproxDistanceByHalves(int64_t dx, int64_t dy, int64_t dz);
 uint8_t InEngagementRange(uint16_t id);
 uint8_t InEngagementRangeExt(uint16_t id, uint8_t widened);
 // Local offset (side a, up b, forward c) of a slot's object into the world:
@@ -169,7 +178,7 @@ uint8_t OrderComplete(uint8_t baseState, uint16_t k);
 // 0/1: whether a flight group that order k aims at has not arrived yet or
 // still has waves to come.
 uint8_t GroupsStillToCome(uint16_t k);
-uint8_t MatchingGroupStillToCome(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2, uint8_t value2);
+uint8_t MatchingGroupStillToCome(const TargetSelection& selection);
 
 // ------------------------------------------------------------------ state
 

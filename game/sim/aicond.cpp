@@ -45,8 +45,12 @@ void NewManeuver(uint8_t maneuver) {
     StartManeuver();
 }
 
-uint32_t Distance(const WorldVec& a, const WorldVec& b) {
-    return ApproxVectorDistance(int64_t{a.x} - b.x, int64_t{a.y} - b.y, int64_t{a.z} - b.z);
+// The reach of turrets and point defence from a mount point: ApproxDistance
+// (the largest component plus a quarter of each of the others), not the AI's
+// measure by halves.
+uint32_t MountDistance(const WorldVec& mount, const WorldVec& p) {
+    return static_cast<uint32_t>(ApproxDistance(Wrap32(int64_t{p.x} - mount.x), Wrap32(int64_t{p.y} - mount.y),
+                                                Wrap32(int64_t{p.z} - mount.z)));
 }
 
 // A homing projectile in use aimed at `target`, by its info.
@@ -377,7 +381,7 @@ uint8_t AimTurrets() {
         const uint16_t a = c.lastAttacker;
         if (IsValidTarget(a)) {
             GetObjectPosition(a, AiContext.flightGroup);
-            if (Distance(point, ObjectPos) < 0x10000) {
+            if (MountDistance(point, ObjectPos) < 0x10000) {
                 const bool spared = a == c.targetId &&
                                     (c.baseState == 35 ||
                                      (c.baseState == 19 && a < CraftSlotCount && CraftStates[a].frontShield == 0));
@@ -390,7 +394,7 @@ uint8_t AimTurrets() {
         uint32_t best = 0x10000;
         for (uint16_t s = 0; s < CraftSlotCount; ++s) {
             if (!InUse(s) || CraftStates[s].targetId != AiContext.slot || !Attacking(CraftStates[s].maneuver)) continue;
-            const uint32_t d = Distance(point, ObjectTable[s].position);
+            const uint32_t d = MountDistance(point, ObjectTable[s].position);
             if (d < best) {
                 best = d;
                 mount.lock = s;
@@ -415,13 +419,7 @@ uint8_t AssignTurretTargets() {
             mount.lock = FindDefenceTarget(AiContext.orderStep);
         } else if (order != nullptr) {
             if (base == 19 || base == 63) AiContext.disableMode = 1;
-            const TargetSelection primary = PrimarySelection(*order);
-            mount.lock = NearestToMount(primary.kind1, primary.value1, primary.join, primary.kind2, primary.value2);
-            if (mount.lock == NoObject) {
-                const TargetSelection secondary = SecondarySelection(*order);
-                mount.lock = NearestToMount(secondary.kind1, secondary.value1, secondary.join, secondary.kind2,
-                                            secondary.value2);
-            }
+            mount.lock = SearchOrderSelections(NearestToMount, *order);
         }
         if (base == 63 || base == 19) mount.ammunition = 1;
     }
@@ -446,7 +444,7 @@ uint16_t PointDefenceTarget(const WorldVec& point) {
     uint32_t best = 0x40000;
     for (uint16_t s = ProjectileSlotFirst; s < ProjectileSlotFirst + ProjectileInfoCount; ++s) {
         if (HomingAt(s, AiContext.slot) == nullptr || HeavyShotAt(s, s)) continue;
-        const uint32_t d = Distance(point, ObjectTable[s].position);
+        const uint32_t d = MountDistance(point, ObjectTable[s].position);
         if (d > 0x4000 && d < best) {
             best = d;
             lock = s;
@@ -459,7 +457,7 @@ uint16_t PointDefenceTarget(const WorldVec& point) {
         const CraftState& other = CraftStates[s];
         const bool attacks = other.targetId == AiContext.slot && Attacking(other.maneuver);
         if ((!attacks && s != c.lastAttacker) || !IsValidTarget(s) || HomingCountAt(s) >= 2) continue;
-        const uint32_t d = Distance(point, ObjectTable[s].position);
+        const uint32_t d = MountDistance(point, ObjectTable[s].position);
         if (d < best) {
             best = d;
             lock = s;
@@ -767,14 +765,20 @@ uint8_t TakeCommandedTarget() {
 // The leader of flight group g; none for a byte that names no group.
 uint16_t LeaderOfGroup(uint8_t g) { return g < FlightGroupCount() ? FindGroupLeader(g) : NoObject; }
 
-// The place in front of home leader h's hangar becomes the target point;
-// answers the distance to it.
-uint32_t SteerToHangar(uint16_t h) {
+// The two points of a hangar that homecoming craft steer to: the exit
+// direction point in front of it (approach) and the exit point (landing).
+enum class HangarPoint { ExitDirection, Exit };
+
+// A point of home leader h's hangar becomes the target point; answers the
+// distance to it.
+uint32_t SteerToHangar(uint16_t h, HangarPoint which) {
     CraftState& c = Craft();
     c.targetId = h;
     const CraftTypeRow* type = GetCraftType(CraftStates[h].craftType);
     if (type != nullptr) {
-        RotateToWorld(h, type->exitDirection[0], type->exitDirection[1], type->exitDirection[2]);
+        // The hangar exit point is the type's docking port.
+        const int16_t* p = which == HangarPoint::Exit ? type->dockingPort : type->exitDirection;
+        RotateToWorld(h, p[0], p[1], p[2]);
     } else {
         WorldOffset = WorldVec{};
     }
@@ -809,7 +813,7 @@ uint8_t ApproachHome() {
         UpdateTargetPoint();
         return 0;
     }
-    const uint32_t d = SteerToHangar(home);
+    const uint32_t d = SteerToHangar(home, HangarPoint::ExitDirection);
     if (d < 0x10000) ThrottleForSpeed(AiContext.slot, 150);
     if (d < 0x8000) ThrottleForSpeed(AiContext.slot, 100);
     if (d < 0x4000) ThrottleForSpeed(AiContext.slot, 75);
@@ -832,7 +836,7 @@ uint8_t LandAtHome() {
         ThrottleForSpeed(AiContext.slot, 35);
         return 1;
     }
-    const uint32_t d = SteerToHangar(home);
+    const uint32_t d = SteerToHangar(home, HangarPoint::Exit);
     const uint16_t homeSpeed = ObjectTable[home].speed;
     ThrottleForSpeed(AiContext.slot, homeSpeed >= 25 ? static_cast<uint16_t>(homeSpeed + 25) : 40);
     if (d >= 0x200) return 0;
@@ -844,17 +848,8 @@ uint8_t LandAtHome() {
     LandCraft(AiContext.slot);
     ObjectSlot* object = carried < ObjectSlotCount ? GetObjectSlot(carried) : nullptr;
     if (object == nullptr || object->objectType == 0) return 0;
-    const uint8_t carriedGroup = object->flightGroup;
-    CountFlightGroupEvent(carried, carriedGroup, EventCaptured);
-    if (carriedGroup < MaxFlightGroups) {
-        FlightGroupStatusRecord& status = FlightGroupStatus[carriedGroup];
-        AddToCounter(status.countersA[EventLanded]);
-        const FlightGroup* owner = GetFlightGroup(carriedGroup);
-        const CraftState* carriedCraft = GetCraftState(carried);
-        if (owner != nullptr && carriedCraft != nullptr && carriedCraft->numberInGroup == owner->specialCraft) {
-            status.countersB[EventLanded] = 1;
-        }
-    }
+    CountFlightGroupEvent(carried, object->flightGroup, EventCaptured);
+    CountGroupEvent(object->flightGroup, GetCraftState(carried), EventLanded);
     object->objectType = 0;
     return 0;
 }
@@ -1092,13 +1087,7 @@ uint8_t PickEscortGroup() {
     craft->protectedGroup = NoFlightGroup;
     const FlightGroupOrder* order = CurrentAiOrder();
     if (order == nullptr) return 0;
-    const TargetSelection primary = PrimarySelection(*order);
-    uint16_t found = ProtectedGroupSearch(primary.kind1, primary.value1, primary.join, primary.kind2, primary.value2);
-    if (found == NoObject) {
-        const TargetSelection secondary = SecondarySelection(*order);
-        found = ProtectedGroupSearch(secondary.kind1, secondary.value1, secondary.join, secondary.kind2,
-                                     secondary.value2);
-    }
+    const uint16_t found = SearchOrderSelections(ProtectedGroupSearch, *order);
     if (found != NoObject) craft->protectedGroup = ObjectFlightGroup(found);
     return 0;
 }

@@ -229,18 +229,6 @@ void EnterStateOf(uint16_t slot) {
     CurrentCraftState = AiContext.craft;
 }
 
-bool IsSpecialCraft(const FlightGroup& group, const CraftState* craft) {
-    return craft != nullptr && craft->numberInGroup == static_cast<uint8_t>(group.specialCraft);
-}
-
-// Event k of group g (row A grows by one, row B marks the special craft).
-void CountGroupEvent(uint16_t g, const CraftState* craft, uint8_t k) {
-    const FlightGroup* group = GetFlightGroup(g);
-    if (group == nullptr || g >= MaxFlightGroups) return;
-    AddToCounter(FlightGroupStatus[g].countersA[k]);
-    if (IsSpecialCraft(*group, craft)) FlightGroupStatus[g].countersB[k] = 1;
-}
-
 // The player's side captured craft slot t: the tally of its craft type.
 void CountCapture(uint16_t t) {
     const uint8_t craftType = CraftStates[t].craftType;
@@ -898,8 +886,7 @@ void RunErrand(uint16_t t, CraftState* craftT, StaticObject* staticT) {
         case 33:  // take in tow
             if (staticT != nullptr) {
                 staticT->objectType = 0;
-                const uint16_t g = staticT->flightGroup;
-                if (g < MaxFlightGroups) AddToCounter(FlightGroupStatus[g].countersA[EventCaptured]);
+                CountGroupEvent(staticT->flightGroup, nullptr, EventCaptured);
                 break;
             }
             if (craftT == nullptr) break;

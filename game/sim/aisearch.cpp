@@ -51,14 +51,20 @@ bool PassesSearchFlags(uint16_t id) {
     return true;
 }
 
+// How far a point is from the search point: ApproxDistance of the offset
+// (the largest component plus a quarter of each of the others), not the
+// AI's measure by halves.
+uint32_t FromSearchPoint(const WorldVec& p) {
+    const WorldVec& q = AiContext.searchPoint;
+    return static_cast<uint32_t>(ApproxDistance(Wrap32(int64_t{p.x} - q.x), Wrap32(int64_t{p.y} - q.y),
+                                                Wrap32(int64_t{p.z} - q.z)));
+}
+
 // The distance of a craft candidate: from the search point when the flags
 // say so, else from the context craft.
 uint32_t CraftCandidateDistance(uint16_t slot) {
     if ((AiContext.searchFlags & SearchFromPoint) == 0) return ApproxObjectDistance(AiContext.slot, slot);
-    const WorldVec& p = ObjectTable[slot].position;
-    const WorldVec& q = AiContext.searchPoint;
-    return static_cast<uint32_t>(ApproxDistance(Wrap32(int64_t{p.x} - q.x), Wrap32(int64_t{p.y} - q.y),
-                                                Wrap32(int64_t{p.z} - q.z)));
+    return FromSearchPoint(ObjectTable[slot].position);
 }
 
 uint8_t ContextIff() {
@@ -91,17 +97,10 @@ bool AlreadyHandled(uint16_t serial) {
     return false;
 }
 
-using Search = uint16_t (*)(uint8_t, uint8_t, uint8_t, uint8_t, uint8_t);
-
-// The search with order k's primary selection, then its secondary one.
-uint16_t SearchOrder(Search search, uint16_t k) {
+// The search with the selections of order k of the context craft's group.
+uint16_t SearchOrder(SelectionSearch search, uint16_t k) {
     const FlightGroupOrder* order = GetGroupOrder(AiContext.flightGroup, k);
-    if (order == nullptr) return NoObject;
-    const TargetSelection p = PrimarySelection(*order);
-    const uint16_t found = search(p.kind1, p.value1, p.join, p.kind2, p.value2);
-    if (found != NoObject) return found;
-    const TargetSelection s = SecondarySelection(*order);
-    return search(s.kind1, s.value1, s.join, s.kind2, s.value2);
+    return order != nullptr ? SearchOrderSelections(search, *order) : NoObject;
 }
 
 }  // namespace
@@ -118,8 +117,12 @@ uint8_t GroupSelectionMatches(uint16_t group, const TargetSelection& s) {
     return Joined(r1, r2, s.join);
 }
 
-uint16_t AttackSearch(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2, uint8_t value2) {
-    const TargetSelection selection{kind1, value1, join, kind2, value2};
+uint16_t SearchOrderSelections(SelectionSearch search, const FlightGroupOrder& order) {
+    const uint16_t found = search(PrimarySelection(order));
+    return found != NoObject ? found : search(SecondarySelection(order));
+}
+
+uint16_t AttackSearch(const TargetSelection& selection) {
     const uint8_t iff = ContextIff();
     Nearest nearest;
     for (uint16_t slot = 0; slot < CraftSlotCount; ++slot) {
@@ -141,8 +144,7 @@ uint16_t AttackSearch(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2
     return nearest.id;
 }
 
-uint16_t EscortSearch(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2, uint8_t value2) {
-    const TargetSelection selection{kind1, value1, join, kind2, value2};
+uint16_t EscortSearch(const TargetSelection& selection) {
     Nearest nearest;
     for (uint16_t g = 0; g < FlightGroupCount(); ++g) {
         if (!GroupSelectionMatches(g, selection)) continue;
@@ -157,8 +159,7 @@ uint16_t EscortSearch(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2
     return nearest.id;
 }
 
-uint16_t DefenceSearch(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2, uint8_t value2) {
-    const TargetSelection selection{kind1, value1, join, kind2, value2};
+uint16_t DefenceSearch(const TargetSelection& selection) {
     Nearest nearest;
     for (uint16_t t = 0; t < CraftSlotCount; ++t) {
         const uint8_t hitMarks = CraftStates[t].hitMarks;
@@ -178,8 +179,7 @@ uint16_t DefenceSearch(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind
     return nearest.id;
 }
 
-uint16_t FindUnclaimedTarget(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2, uint8_t value2) {
-    const TargetSelection selection{kind1, value1, join, kind2, value2};
+uint16_t FindUnclaimedTarget(const TargetSelection& selection) {
     const uint8_t base = AiContext.craft != nullptr ? AiContext.craft->baseState : 0;
     Nearest nearest;
     for (uint16_t slot = 0; slot < CraftSlotCount; ++slot) {
@@ -260,30 +260,24 @@ uint8_t TargetNotCrowded(uint16_t id) {
     return attackers < limit;
 }
 
-uint16_t NearestToMount(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2, uint8_t value2) {
-    const TargetSelection selection{kind1, value1, join, kind2, value2};
-    const WorldVec& q = AiContext.searchPoint;
-    auto fromPoint = [&q](const WorldVec& p) {
-        return ApproxVectorDistance(int64_t{p.x} - q.x, int64_t{p.y} - q.y, int64_t{p.z} - q.z);
-    };
+uint16_t NearestToMount(const TargetSelection& selection) {
     Nearest nearest;
     for (uint16_t slot = 0; slot < CraftSlotCount; ++slot) {
         if (ObjectTable[slot].objectType == 0 || !SelectionMatches(slot, selection)) continue;
         if (AiContext.disableMode != 0 && (CraftStates[slot].primaryWorking & 0x3FF) == 0) continue;
         if (!IsValidTarget(slot)) continue;
-        nearest.Offer(slot, fromPoint(ObjectTable[slot].position));
+        nearest.Offer(slot, FromSearchPoint(ObjectTable[slot].position));
     }
     for (uint16_t n = 0; n < StaticObjectCount; ++n) {
         const uint16_t id = StaticId(n);
         if (!StaticCandidate(StaticObjects[n]) || !SelectionMatches(id, selection) || !IsValidTarget(id)) continue;
         GetObjectPosition(id, 0);
-        nearest.Offer(id, fromPoint(ObjectPos));
+        nearest.Offer(id, FromSearchPoint(ObjectPos));
     }
     return nearest.distance <= 0x10000 ? nearest.id : NoObject;
 }
 
-uint16_t ProtectedGroupSearch(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2, uint8_t value2) {
-    const TargetSelection selection{kind1, value1, join, kind2, value2};
+uint16_t ProtectedGroupSearch(const TargetSelection& selection) {
     Nearest nearest;
     for (uint16_t g = 0; g < FlightGroupCount(); ++g) {
         if (!GroupSelectionMatches(g, selection)) continue;

@@ -32,15 +32,20 @@ uint8_t SelectionMatches(uint16_t id, const TargetSelection& selection);
 uint8_t GroupSelectionMatches(uint16_t group, const TargetSelection& selection);
 
 // Craft of other groups and static objects to attack.
-uint16_t AttackSearch(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2, uint8_t value2);
+uint16_t AttackSearch(const TargetSelection& selection);
 // Craft escorting a group that matches; the one found also becomes the
 // context craft's target.
-uint16_t EscortSearch(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2, uint8_t value2);
+uint16_t EscortSearch(const TargetSelection& selection);
 // Craft attacking (or, for the player, having hit) a craft that matches.
-uint16_t DefenceSearch(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2, uint8_t value2);
+uint16_t DefenceSearch(const TargetSelection& selection);
 // The docking errands' search: craft and static objects to dock with that no
 // other craft has claimed and that this craft has not handled yet.
-uint16_t FindUnclaimedTarget(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2, uint8_t value2);
+uint16_t FindUnclaimedTarget(const TargetSelection& selection);
+
+// A search with an order's primary selection and, when that finds nothing,
+// with its secondary one: the one order in which every caller searches.
+using SelectionSearch = uint16_t (*)(const TargetSelection&);
+uint16_t SearchOrderSelections(SelectionSearch search, const FlightGroupOrder& order);
 
 // The searches above with the selections of order k (0..2) of the context
 // craft's group; 0xFFFF also when the order does not exist.
@@ -61,12 +66,13 @@ uint8_t TargetNotCrowded(uint16_t id);
 
 // The turret search: the craft (in use, matching, valid; in disable mode
 // still with working systems) and then the AI-target static objects that
-// match, nearest to the search point; the nearest is answered when it is at
-// most 0x10000 away, else 0xFFFF.
-uint16_t NearestToMount(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2, uint8_t value2);
+// match, nearest to the search point by ApproxDistance (the largest offset
+// component plus a quarter of each of the others); the nearest is answered
+// when it is at most 0x10000 away, else 0xFFFF.
+uint16_t NearestToMount(const TargetSelection& selection);
 // The nearest craft or static object (from the context craft) of any flight
 // group that matches the selection, or 0xFFFF. No side or validity test.
-uint16_t ProtectedGroupSearch(uint8_t kind1, uint8_t value1, uint8_t join, uint8_t kind2, uint8_t value2);
+uint16_t ProtectedGroupSearch(const TargetSelection& selection);
 // The flight group of a craft slot or static object; NoFlightGroup for
 // anything else.
 uint8_t ObjectFlightGroup(uint16_t id);

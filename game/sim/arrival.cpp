@@ -859,7 +859,7 @@ uint16_t CreateStaticObject(uint16_t group, uint8_t slotClass, uint8_t objectTyp
     o.fireControl = 0;
     o.flightGroup = static_cast<uint8_t>(group);
     o.objectType = objectType;
-    if (group < MaxFlightGroups) AddToCounter(FlightGroupStatus[group].countersA[EventCreated]);
+    CountGroupEvent(group, nullptr, EventCreated);
     return n;
 }
 

@@ -384,16 +384,17 @@ void Bounce(uint16_t p, uint16_t j) {
     PlayObjectSound(kBumpSoundB, j);
 }
 
-// The training course puts the player back where the course's history
-// says it flew a moment ago, at rest.
+// The training course puts the player back at the course's start, at rest:
+// where the player was, and how it was turned, when the course was built
+// (kept in the player history, which nothing moves during the course).
 void RestartCourse(uint16_t p) {
     ObjectSlot& object = ObjectTable[p];
-    constexpr size_t oldest = PlayerHistoryLength - 1;
-    object.position = {PlayerHistory.x[oldest], PlayerHistory.y[oldest], PlayerHistory.z[oldest]};
+    constexpr size_t start = PlayerHistoryLength - 1;
+    object.position = {PlayerHistory.x[start], PlayerHistory.y[start], PlayerHistory.z[start]};
     object.previous = object.position;
-    object.heading = PlayerHistory.heading[oldest];
-    object.pitch = PlayerHistory.pitch[oldest];
-    object.roll = PlayerHistory.roll[oldest];
+    object.heading = PlayerHistory.heading[start];
+    object.pitch = PlayerHistory.pitch[start];
+    object.roll = PlayerHistory.roll[start];
     object.speed = 0;
     object.speedFraction = 0;
     object.forwardStale = object.orientStale = 1;
@@ -412,7 +413,7 @@ void Inspect(uint16_t j) {
     if (radius > 3000) radius /= 2;
     if (4 * radius <= SweepDistance) return;
     craft.inspected = 1;
-    CountCraftEvent(j, EventInspected);
+    CountGroupEvent(ObjectTable[j].flightGroup, &craft, EventInspected);
     TargetDisplayShownId = kInspectedShownId;
     ReportCraftEvent(j, nullptr, kInspectedMessage);
 }
@@ -448,7 +449,9 @@ void DockingPrompt(uint16_t j) {
 void PlayerPhase() {
     const uint16_t p = PlayerRefs.slotIndex;
     ObjectSlot* player = PlayerSlot();
-    if (player == nullptr || player->objectType == 0 || player->slotClass > 2) return;
+    // Only a player flying a fighter (slot class 0) bumps, inspects and is
+    // offered docking.
+    if (player == nullptr || player->objectType == 0 || player->slotClass != 0) return;
     const bool invulnerable = InvulnerabilityOption != 0 && TrainingFlight == 0;
     if (PlayerCraftState()->primaryWorking != 0) {
         for (uint16_t j = 0; j < CraftSlotCount; ++j) {

@@ -598,9 +598,7 @@ uint16_t StaticTarget(const StaticObject& s, uint16_t n) {
     const FlightGroupOrder& o = group->orders[0];
     AiContext.searchPoint = StaticPosition(StaticObjects[n]);
     AiContext.disableMode = s.objectType == kIonGunType ? 1 : 0;
-    uint16_t target = NearestToMount(o.kind1, o.value1, o.primaryJoin, o.kind2, o.value2);
-    if (target == NoObject) target = NearestToMount(o.kind3, o.value3, o.secondaryJoin, o.kind4, o.value4);
-    return target;
+    return SearchOrderSelections(NearestToMount, o);
 }
 
 // A random 0..0x3FF with a random sign.
@@ -671,8 +669,9 @@ void ProjectileHitsStaticObject(uint16_t projectile, uint16_t n) {
     if (s->slotClass == kArmouredClass) {
         kind = ion ? kIonBlast : kBoltBlast;
     } else if (ion) {
+        // An object is disabled, and counted, once.
+        if (s->strength != 0) CountFlightGroupEvent(id, s->flightGroup, EventDisabled);
         s->strength = 0;
-        CountFlightGroupEvent(id, s->flightGroup, EventDisabled);
         kind = kIonBlast;
     } else {
         CountFlightGroupEvent(id, s->flightGroup, EventDestroyed);

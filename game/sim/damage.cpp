@@ -185,13 +185,21 @@ bool DamageSystems(CraftState& craft, int32_t damage) {
     return craft.primaryWorking == 0;
 }
 
+// Craft of object types 5 to 7 do not outlive being disabled.
+bool DiesWhenDisabled(uint8_t objectType) { return objectType >= 5 && objectType <= 7; }
+
+// A craft that its disabling already destroyed and counted: it keeps its
+// craft status for the moments it has left, and is not destroyed again.
+bool FinishedOff(const ObjectSlot& object, const CraftState& craft) {
+    return craft.disabledMark != 0 && DiesWhenDisabled(object.objectType);
+}
+
 void Disable(uint16_t target, CraftState& craft, uint16_t launcher) {
     ReportCraftEvent(target, nullptr, kDisabledReport);
     AnnounceLoss(target, launcher, kDisabledClip, true);
-    CountCraftEvent(target, EventDisabled);
+    CountGroupEvent(ObjectTable[target].flightGroup, &craft, EventDisabled);
     craft.disabledMark = 1;
-    const uint8_t type = ObjectTable[target].objectType;
-    if (type >= 5 && type <= 7) {
+    if (DiesWhenDisabled(ObjectTable[target].objectType)) {
         ObjectTable[target].lifetime = 60;
         RecordKill(launcher, target);
         CountFlightGroupEvent(target, ObjectTable[target].flightGroup, EventDestroyed);
@@ -429,17 +437,6 @@ int32_t PlayerForwardDot(uint16_t mover) {
     return ForwardDot(*player, *other);
 }
 
-void CountCraftEvent(uint16_t slot, uint8_t kind) {
-    const ObjectSlot* object = GetObjectSlot(slot);
-    const CraftState* craft = GetCraftState(slot);
-    const FlightGroup* group = object != nullptr ? GetFlightGroup(object->flightGroup) : nullptr;
-    if (craft == nullptr || group == nullptr || kind >= EventCounterCount || object->flightGroup >= MaxFlightGroups)
-        return;
-    FlightGroupStatusRecord& s = FlightGroupStatus[object->flightGroup];
-    AddToCounter(s.countersA[kind]);
-    if (craft->numberInGroup == static_cast<uint8_t>(group->specialCraft)) s.countersB[kind] = 1;
-}
-
 void ResolveProjectileHit(uint16_t shot, uint16_t target, uint16_t component) {
     ObjectSlot* projectile = GetObjectSlot(shot);
     ObjectSlot* object = GetObjectSlot(target);
@@ -453,7 +450,7 @@ void ResolveProjectileHit(uint16_t shot, uint16_t target, uint16_t component) {
 
     if (craft->hitMarks == 0) {
         craft->hitMarks = kHitOnce;
-        CountCraftEvent(target, EventHit);
+        CountGroupEvent(object->flightGroup, craft, EventHit);
         SpeakCriticalHitMessage(target, kFirstHitClip);
     }
     if (byPlayer) craft->hitMarks |= kHitByPlayer;
@@ -559,7 +556,8 @@ uint8_t ApplyDamage(uint16_t target, uint16_t component, uint16_t attacker, uint
         played = HitSecondarySystems(target, *craft) || played;
     }
 
-    if (craft->status == 0 && craft->hullDamage >= craft->hullStrengthA) played = Destroy(target, *craft, attacker) || played;
+    if (craft->status == 0 && craft->hullDamage >= craft->hullStrengthA && !FinishedOff(*object, *craft))
+        played = Destroy(target, *craft, attacker) || played;
     return played ? 0 : 1;
 }
 

@@ -63,9 +63,6 @@ void RecordShotHit(uint16_t shot);
 // heading. The player's orientation is brought up to date first.
 int32_t PlayerForwardDot(uint16_t mover);
 
-// A craft's flight-group event counter `kind` (and its special-craft row
-// when the craft is the group's special craft) grows by one.
-void CountCraftEvent(uint16_t slot, uint8_t kind);
 
 // Puts the kill counters back as the program starts (tests call it first).
 void ResetDamageState();

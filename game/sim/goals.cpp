@@ -404,16 +404,19 @@ void ChargeWaitingLaunches(uint16_t g) {
 
 }  // namespace
 
-void CountFlightGroupEvent(uint16_t slot, uint16_t g, uint8_t kind) {
+void CountGroupEvent(uint16_t g, const CraftState* craft, uint8_t kind) {
     const FlightGroup* group = GetFlightGroup(g);
     if (group == nullptr || g >= MaxFlightGroups || kind >= EventCounterCount) return;
     FlightGroupStatusRecord& s = FlightGroupStatus[g];
+    AddToCounter(s.countersA[kind]);
+    if (craft != nullptr && craft->numberInGroup == static_cast<uint8_t>(group->specialCraft)) s.countersB[kind] = 1;
+}
+
+void CountFlightGroupEvent(uint16_t slot, uint16_t g, uint8_t kind) {
+    const FlightGroup* group = GetFlightGroup(g);
+    if (group == nullptr || g >= MaxFlightGroups || kind >= EventCounterCount) return;
     const CraftState* craft = GetCraftState(slot);
-    const bool special = craft != nullptr && craft->numberInGroup == static_cast<uint8_t>(group->specialCraft);
-    auto count = [&](uint8_t k) {
-        AddToCounter(s.countersA[k]);
-        if (special) s.countersB[k] = 1;
-    };
+    auto count = [&](uint8_t k) { CountGroupEvent(g, craft, k); };
     count(kind);
     if (craft != nullptr) {
         const struct {

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "game/sim/mission.h"
+#include "game/sim/objtable.h"
 
 // Primary, secondary and bonus: 0 undecided, 1 complete, 2 failed.
 extern std::array<uint8_t, 3> GoalLevelStates;
@@ -84,6 +85,13 @@ void ClearGoalDisplays();
 uint8_t EvaluateTrigger(uint8_t code, uint8_t kind, uint8_t value, uint8_t amount, uint8_t countLeaving);
 // EvaluateTrigger of a stored trigger.
 uint8_t EvaluateTrigger(const Trigger& trigger, uint8_t countLeaving);
+
+// Event `kind` of flight group `group`, by `craft` (nullptr for a static
+// object or no craft): row A of the group's counters grows by one, stopping
+// at 255, and row B is marked (1) when the craft is the group's special craft.
+// Nothing for a group outside the mission. Every event of a group is counted
+// through here.
+void CountGroupEvent(uint16_t group, const CraftState* craft, uint8_t kind);
 
 // The craft in `slot` of group `group` leaves the flight with event `kind`
 // (2 destroyed, 3 jumped out, 4 landed, 7 captured): the group's counters

@@ -507,7 +507,8 @@ void UpdateObjects() {
         // pass, also after an expiry turned it into an explosion.
         const uint8_t slotClass = object.slotClass;
         if (!Expire(slot, object, slotClass)) continue;
-        if (TrainingFlight != 0 && slot == PlayerRefs.slotIndex) ShiftPlayerHistory();
+        // The player history is not moved on here: in the training course
+        // it holds the course's restart point, set when the course is built.
         object.previous = object.position;
         UpdateSpin(slot, object);
         const int32_t v = object.speed != 0 ? PerSecondToPerFrame(AsInt16(object.speed), FrameRate) : 0;

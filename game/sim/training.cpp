@@ -178,7 +178,9 @@ uint8_t BuildTrainingCourse() {
     ObjectSlot* player = PlayerSlot();
     if (player == nullptr || PlayerRefs.slotIndex != 0) return 0;
 
-    // The course's restart point is where the player starts it.
+    // The course's restart point is where the player starts it, kept in the
+    // player history (which the flight leaves as it is for the whole course,
+    // and the film snapshot keeps).
     for (size_t k = 0; k < PlayerHistoryLength; ++k) {
         PlayerHistory.x[k] = player->position.x;
         PlayerHistory.y[k] = player->position.y;

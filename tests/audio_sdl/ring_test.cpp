@@ -57,7 +57,9 @@ TEST(AudioRing, MoreThanTheLatencyBoundDropsTheOldest) {
     EXPECT_EQ(small.waiting(), 16u);
 }
 
-class SdlAudioTest : public ::testing::Test {
+// SDL reads its drivers from the process's environment, which these cases
+// change: each runs in a process of its own.
+class SdlAudioOwnProcess : public ::testing::Test {
 protected:
     void SetUp() override { saved_ = std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : ""; }
     void TearDown() override {
@@ -72,7 +74,7 @@ protected:
     std::string saved_;
 };
 
-TEST_F(SdlAudioTest, TheDiskDriverWritesWhatTheRingHeld) {
+TEST_F(SdlAudioOwnProcess, TheDiskDriverWritesWhatTheRingHeld) {
     std::filesystem::path file = std::filesystem::temp_directory_path() /
                                  ("orvik-sdlaudio-" + std::to_string(::getpid()) + ".raw");
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -109,7 +111,7 @@ TEST_F(SdlAudioTest, TheDiskDriverWritesWhatTheRingHeld) {
     EXPECT_GT(out.ring().underrunFrames(), 0u) << "after the ramp the device plays silence";
 }
 
-TEST_F(SdlAudioTest, TheDummyDriverNeedsNoSoundCard) {
+TEST_F(SdlAudioOwnProcess, TheDummyDriverNeedsNoSoundCard) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     pc::AudioOut out;
     std::string error;

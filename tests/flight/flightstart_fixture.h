@@ -2,7 +2,8 @@
 // manager set up as the game sets it up, and a data directory C:\QENDEMO
 // (the CD D:\QENDEMO beside it) holding the demo data set's flight files:
 // STRINGS.DAT from the strings manifest, the flight fonts, vga.pac and both
-// model bank sets, and the flight sound banks.
+// model bank sets, and the flight sound banks. The demo writers write them
+// once per process (tests/support/democache.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "pc/dos.h"
 #include "tests/front/hostdisk.h"
 #include "tests/render/flightvid_fixture.h"
+#include "tests/support/democache.h"
 #include "tests/tools/toolstest.h"
 #include "tools/lib/demo.h"
 #include "tools/lib/demo_flight.h"
@@ -35,10 +37,12 @@ public:
         ASSERT_EQ(XMemStartup(&pools, 20480, 20480, 0x400000, 2), 1);
         ASSERT_EQ(XMemInit(&pools), 1);
         tree = tools::DemoTreeCreate(dir.path);
-        tools::DemoWriteFlightData(tree);
-        tools::DemoWriteModelBanks(tree);
-        tools::DemoWriteStrings(tree);
-        tools::DemoWriteFlightSound(tree);
+        demo_cache::Write("flight", tree, [](tools::DemoTree& t) {
+            tools::DemoWriteFlightData(t);
+            tools::DemoWriteModelBanks(t);
+            tools::DemoWriteStrings(t);
+            tools::DemoWriteFlightSound(t);
+        });
         machine->stopAfterTicks(20000, 99);  // a disk-error box nobody answers
         machine->dos().mount('C', tree.c.string(), pc::DriveKind::HardDisk);
         machine->dos().mount('D', tree.d.string(), pc::DriveKind::Cd);

@@ -23,9 +23,11 @@ class MissionFlightTest : public FlightStartTest {
 public:
     void SetUp() override {
         FlightStartTest::SetUp();
-        tools::DemoWriteMissions(tree);
-        tools::DemoWriteOptions(tree);
-        tools::DemoWriteCockpits(tree);
+        demo_cache::Write("missions", tree, [](tools::DemoTree& t) {
+            tools::DemoWriteMissions(t);
+            tools::DemoWriteOptions(t);
+            tools::DemoWriteCockpits(t);
+        });
     }
 
     // Runs `body` as the program after the front end's part: the flight

@@ -208,7 +208,11 @@ TEST_F(PcxFile, MemoryDoesNotGrowWithTheImage) {
     EXPECT_EQ(DecodePcx(ReadFileAnyCase(shot.folder.path, "screen0.pcx")).pixels, pixels);
 }
 
-TEST_F(PcxFile, AFailedWriteGivesZeroAndRemovesThePartialFile) {
+// The file size limit and the signal it raises belong to the whole process,
+// so the case that lowers them runs in a process of its own.
+class PcxFileOwnProcess : public PcxFile {};
+
+TEST_F(PcxFileOwnProcess, AFailedWriteGivesZeroAndRemovesThePartialFile) {
     ShotFixture shot;
     const std::vector<uint8_t> pixels = Picture(320, 200);
     // The host refuses files longer than 1000 bytes while the shot is written.

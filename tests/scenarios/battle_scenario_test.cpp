@@ -1,10 +1,12 @@
 // The demo mission flown headless without any input from the player until
 // its primary goals are decided (within its fifteen minutes): the
-// computer-flown craft pick targets, fire and evade on their own, the battle
-// decides the convoy's fate, and the whole flight is the same twice and
+// computer-flown craft pick targets, fire and evade on their own, the fixed
+// guns (turrets, point defence, gun emplacements) fire, the battle decides
+// the convoy's fate, and the whole flight is the same twice and
 // whether its frames are drawn or not.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "game/sim/arrival.h"
 #include "game/sim/goals.h"
 #include "game/sim/objtable.h"
+#include "game/sim/weapons.h"
 #include "tests/flight/missionflight_fixture.h"
 #include "tests/scenarios/demo_scenario.h"
 #include "tools/lib/flighthash.h"
@@ -22,6 +25,15 @@ namespace {
 
 using namespace demo_scenario;
 
+// The shots of the fixed guns: turret bolts and point-defence warheads of
+// the capital ships (slot classes 4 and 5, whose lasers are all turrets),
+// and the bolts of the gun emplacements.
+struct GunShots {
+    int turret = 0;
+    int pointDefence = 0;
+    int emplacement = 0;
+};
+
 struct Battle {
     std::vector<uint64_t> hashes;
     int decidedAt = -1;  // mission second the primary goals were decided
@@ -29,7 +41,42 @@ struct Battle {
     bool warheadFlew = false;  // a homing shot was in flight at some frame
     int destroyed = 0;         // craft destroyed over all groups
     int escortLeft = 0;        // escort craft gone out through hyperspace
+    GunShots guns;
     int code = 0;
+};
+
+// Counts the shots that appeared in the projectile slots since the last
+// frame, by who fired them.
+class ShotCounter {
+public:
+    void Frame(GunShots& guns) {
+        for (uint16_t s = ProjectileSlotFirst; s < ProjectileSlotFirst + ProjectileInfoCount; ++s) {
+            const ObjectSlot& shot = ObjectTable[s];
+            const bool flying = shot.objectType != 0 && (shot.slotClass == 6 || shot.slotClass == 7);
+            const Seen now{flying ? shot.objectType : uint8_t{0}, shot.ownerSlot};
+            Seen& before = seen_[s - ProjectileSlotFirst];
+            if (flying && (before.type != now.type || before.owner != now.owner)) Count(shot, guns);
+            before = now;
+        }
+    }
+
+private:
+    struct Seen {
+        uint8_t type = 0;
+        uint16_t owner = NoObject;
+    };
+    static void Count(const ObjectSlot& shot, GunShots& guns) {
+        const bool warhead = WeaponWarheadKind(shot.objectType) != 0;
+        if (shot.ownerSlot >= StaticIdBase && shot.ownerSlot < StaticIdBase + StaticObjectCount) {
+            if (!warhead) ++guns.emplacement;
+            return;
+        }
+        if (shot.ownerSlot >= CraftSlotCount) return;
+        const uint8_t ownerClass = ObjectTable[shot.ownerSlot].slotClass;
+        if (ownerClass != 4 && ownerClass != 5) return;
+        ++(warhead ? guns.pointDefence : guns.turret);
+    }
+    std::array<Seen, ProjectileInfoCount> seen_{};
 };
 
 // How the frames are stepped: live from the stand-in PC's clock and keys
@@ -49,6 +96,7 @@ protected:
         SetUp();
         machine->stopAfterTicks(600000, 99);
         Battle b;
+        ShotCounter shots;
         b.code = MissionFlightTest::Fly(kFlightMode320, "mission\\DEMO.QEN", [&] {
             Difficulty = 1;
             StartMissionFlight();
@@ -79,6 +127,7 @@ protected:
                 for (uint16_t s = ProjectileSlotFirst; s < ProjectileSlotFirst + ProjectileInfoCount; ++s)
                     if (ObjectTable[s].objectType != 0 && ProjectileInfos[s - ProjectileSlotFirst].homingLevel != 0)
                         b.warheadFlew = true;
+                shots.Frame(b.guns);
                 if (GoalLevelStates[0] == 1 || GoalLevelStates[0] == 2) {
                     b.decidedAt = static_cast<int>(Seconds());
                     b.primary = GoalLevelStates[0];
@@ -114,6 +163,11 @@ TEST_F(BattleScenario, TheBattleDecidesThePrimaryGoalsWithoutThePlayerAndAlikeEv
     EXPECT_TRUE(first.warheadFlew);
     // The convoy's escort aborts when its warheads are spent, not at once.
     EXPECT_EQ(first.escortLeft, 0);
+    // The fixed guns take part: the carrier's turrets and point-defence
+    // launchers answer the strike group, and the gun emplacements fire.
+    EXPECT_GT(first.guns.turret, 0);
+    EXPECT_GT(first.guns.pointDefence, 0);
+    EXPECT_GT(first.guns.emplacement, 0);
 
     ExpectSameFlight(first, Fly({}), "flown again");
     // Replayed with every frame drawn and with almost none drawn: the

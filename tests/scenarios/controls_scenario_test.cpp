@@ -21,6 +21,7 @@
 #include "pc/script.h"
 #include "tests/flight/missionflight_fixture.h"
 #include "tests/scenarios/flyrun_program.h"
+#include "tests/support/democache.h"
 #include "tools/lib/demo.h"
 #include "tools/lib/flighthash.h"
 
@@ -119,7 +120,7 @@ TEST_F(FlyrunHandScenario, FlyrunFliesTheScriptToTheSameEnd) {
     ASSERT_TRUE(fs::exists(std::string(ORVIK_BINARY_DIR) + "/tools/flyrun"));
     ScratchDir scratch;
     tools::DemoTree tree = tools::DemoTreeCreate(scratch.path);
-    tools::DemoBuild(tree);
+    demo_cache::Build(tree);
     // The flight starts after the program has loaded; keys typed meanwhile
     // wait in the keyboard's queue.
     const fs::path script = scratch.path / "hand.txt";

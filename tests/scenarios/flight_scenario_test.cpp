@@ -13,6 +13,7 @@
 #include "pc/capture.h"
 #include "tests/flight/missionflight_fixture.h"
 #include "tests/scenarios/flyrun_program.h"
+#include "tests/support/democache.h"
 #include "tools/lib/demo.h"
 #include "tools/lib/flighthash.h"
 
@@ -77,7 +78,7 @@ TEST_F(FlyrunScenario, FliesTheDemoMissionAsAWholeProgram) {
     ASSERT_TRUE(fs::exists(std::string(ORVIK_BINARY_DIR) + "/tools/flyrun"));
     ScratchDir scratch;
     tools::DemoTree tree = tools::DemoTreeCreate(scratch.path);
-    tools::DemoBuild(tree);
+    demo_cache::Build(tree);
     const std::string base = "--backend=headless --drive=C:" + tree.c.string() + " --drive=D:" + tree.d.string() +
                              ":cd --cwd=C:\\\\QENDEMO --stop-ticks=1200 --capture-at-exit=" +
                              (scratch.path / "exit.png").string();

@@ -65,8 +65,8 @@ protected:
         const WorldVec& l = ObjectTable[lead].position;
         const WorldVec& at = ObjectTable[wing].position;
         return static_cast<int32_t>(
-            ApproxVectorDistance(int64_t{l.x} + place.x - at.x, int64_t{l.y} + place.y - at.y,
-                                 int64_t{l.z} + place.z - at.z));
+            ApproxDistanceByHalves(int64_t{l.x} + place.x - at.x, int64_t{l.y} + place.y - at.y,
+                                   int64_t{l.z} + place.z - at.z));
     }
 
     void Frame(Flight& f) {

@@ -13,6 +13,7 @@
 #include "tests/scenarios/flyrun_program.h"
 #include "tests/support/programstate.h"
 #include "tests/tools/toolstest.h"
+#include "tests/support/democache.h"
 #include "tools/lib/demo.h"
 #include "tools/lib/pilotrec.h"
 
@@ -31,7 +32,7 @@ TEST_F(PilotScenario, AFlightFlownToItsEndIsScoredIntoTheDemoPilot) {
     ASSERT_TRUE(fs::exists(std::string(ORVIK_BINARY_DIR) + "/tools/flyrun"));
     ScratchDir scratch;
     tools::DemoTree tree = tools::DemoTreeCreate(scratch.path);
-    tools::DemoBuild(tree);
+    demo_cache::Build(tree);
     const fs::path pilot = tree.install / tools::kDemoPilotFile;
     const PilotRecord demo = tools::DemoPilotRecord();
     ASSERT_EQ(HostBytes(pilot), tools::PilotFileBytes(demo, demo));

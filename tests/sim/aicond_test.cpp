@@ -2,12 +2,19 @@
 // with the warhead lock, leaders, aborts, collision courses and orders.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
+#include "game/flight/resources.h"
 #include "game/sim/aicond.h"
 #include "game/sim/aimove.h"
 #include "game/sim/aistates.h"
 #include "game/sim/arrival.h"
+#include "game/sim/goals.h"
 #include "game/sim/weapons.h"
 #include "tests/sim/combatscene.h"
+#include "tools/lib/demo_craft.h"
 
 namespace {
 
@@ -526,20 +533,123 @@ TEST_F(AiConditionTest, TurretsLockOnAttackersAndOrderTargetsWithinReach) {
     EXPECT_EQ(c.mounts[0].ammunition, 1) << "ion fire under disable orders";
 }
 
+// Turret and point-defence reach is ApproxDistance from the mount (the
+// largest offset component plus a quarter of each of the others): off the
+// axes it reaches about a quarter farther than the AI's measure by halves.
+TEST_F(AiConditionTest, TurretAndPointDefenceReachOffTheAxes) {
+    // A corvette at the origin with one turret and one point-defence mount,
+    // both at its centre.
+    auto corvette = [] {
+        Fresh();
+        Group(0, 26, 0);
+        Group(1, 1, 1);
+        CraftState& c = Fighter(0, 0, {0, 0, 0});
+        c.totalLaserMounts = 1;
+        c.mounts[0] = WeaponMount{2, 0, 0, 0, NoObject};
+        CraftType[c.craftType].mounts[0] = CraftTypeMount{0, 0, 0, 0xFF, 0};
+        return &c;
+    };
+    struct Reach {
+        WorldVec at;
+        bool inReach;
+    };
+    // Condition 6: below 0x10000, for the last attacker and for attackers.
+    const Reach turret[] = {
+        {{0xFFFF, 0, 0}, true},     {{0, 0, 0x10000}, false},   {{0xC000, 0xC000, 0}, true},
+        {{0xD000, 0xD000, 0}, false}, {{0x8000, 0x8000, 0x8000}, true}, {{-0xC000, 0, 0xC000}, true},
+    };
+    for (const Reach& r : turret) {
+        for (bool lastAttacker : {true, false}) {
+            CraftState& c = *corvette();
+            CraftState& enemy = Fighter(1, 1, r.at);
+            if (lastAttacker) {
+                c.lastAttacker = 1;
+            } else {
+                enemy.targetId = 0;
+                enemy.maneuver = ManeuverAttackRun;
+            }
+            Run(0, 6);
+            EXPECT_EQ(c.mounts[0].lock, r.inReach ? 1 : NoObject)
+                << r.at.x << "," << r.at.y << "," << r.at.z << (lastAttacker ? " last attacker" : " attacker");
+        }
+    }
+    // Condition 7: the order's targets at most 0x10000 from the mount.
+    const Reach order[] = {
+        {{0x10000, 0, 0}, true},      {{0x10001, 0, 0}, false},   {{0xC000, 0xC000, 0}, true},
+        {{0xC000, 0, -0xC000}, true}, {{0xD000, 0xD000, 0}, false},
+    };
+    for (const Reach& r : order) {
+        CraftState& c = *corvette();
+        Mission.groups[0].orders[0] = FlightGroupOrder{};
+        Mission.groups[0].orders[0].code = 7;
+        Mission.groups[0].orders[0].kind3 = SelectGroup;
+        Mission.groups[0].orders[0].value3 = 1;
+        Mission.groups[0].orders[0].primaryJoin = 1;
+        Fighter(1, 1, r.at);
+        Run(0, 7);
+        EXPECT_EQ(c.mounts[0].lock, r.inReach ? 1 : NoObject) << r.at.x << "," << r.at.y << "," << r.at.z;
+    }
+    // Condition 8: warheads farther than 0x4000 and nearer than 0x40000.
+    const Reach defence[] = {
+        {{0, 0x3000, 0}, false},        {{0x3000, 0x3000, 0}, false},   {{0x3400, 0x3400, 0}, true},
+        {{0x30000, 0x30000, 0}, true},  {{0x34000, 0x34000, 0}, false}, {{0, 0x3FFFF, 0}, true},
+    };
+    for (const Reach& r : defence) {
+        CraftState& c = *corvette();
+        ArmWarheads(0, 149);
+        CraftType[c.craftType].lastWarheadMount[0] = 0;
+        CraftType[c.craftType].mounts[0] = CraftTypeMount{0, 0, 0, 0xFF, 0};
+        Warhead(60, 144, r.at, 0);
+        Run(0, 8);
+        EXPECT_EQ(c.mounts[0].reloadCount, r.inReach ? 20 : 0) << r.at.x << "," << r.at.y << "," << r.at.z;
+    }
+}
+
+// A hardpoint of a model as the flight's loader reads it: the stored
+// (side, up, forward) halved.
+std::array<int32_t, 3> ModelPoint(const tools::Model& model, uint8_t code) {
+    for (const tools::ModelPart& part : model.parts)
+        for (const tools::ModelHardpoint& h : part.hardpoints)
+            if (h.code == code) return {h.side >> 1, h.up >> 1, h.forward >> 1};
+    ADD_FAILURE() << "no hardpoint " << int(code);
+    return {};
+}
+
 TEST_F(AiConditionTest, LandingTakesTheWholeFormationHomeOnce) {
     Group(0, 1, 0);
-    Group(2, 45, 0);  // the mothership
+    Group(2, 45, 0);  // the mothership: a carrier, level along +y
     Mission.groups[0].departureMothership = 2;
     Mission.groups[0].departsToMothership = 1;
     Fighter(5, 2, {0, 50000, 0});
+    // Its hangar points from its model, through the flight's loader.
+    const tools::Model carrier = tools::DemoModel(45, false);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(tools::ModelEncode(carrier, bytes, error)) << error;
+    ScanModelHardpoints(bytes.data(), int32_t(bytes.size()), CraftStates[5].craftType, 45);
+    const std::array<int32_t, 3> exit = ModelPoint(carrier, tools::kHardpointHangarExit);
+    const std::array<int32_t, 3> ahead = ModelPoint(carrier, tools::kHardpointHangarDirection);
+    // Side, up and forward of a level craft heading along +y.
+    const WorldVec hangar = {exit[0], 50000 + exit[2], exit[1]};
+    const WorldVec approach = {ahead[0], 50000 + ahead[2], ahead[1]};
+    ASSERT_GT(ApproxDistance(hangar.x - approach.x, hangar.y - approach.y, hangar.z - approach.z), 0x400)
+        << "the two points must lie apart for the landing to tell them";
     for (uint16_t s = 0; s < 4; ++s) {
         CraftState& c = Fighter(s, 0, {int32_t(s) * 300, 0, 0});
         c.leader = s == 0 ? 0xFF : 0;
         c.maneuver = s == 3 ? ManeuverAttackRun : ManeuverKeepFormation;
     }
+    // Coming home the craft aim at the point ahead of the hangar, landing at
+    // the hangar itself.
+    EXPECT_EQ(Run(0, 4), 0);
+    EXPECT_NEAR(CraftStates[0].targetPoint.x, approach.x, 2);
+    EXPECT_NEAR(CraftStates[0].targetPoint.y, approach.y, 2);
+    EXPECT_NEAR(CraftStates[0].targetPoint.z, approach.z, 2);
     EXPECT_EQ(Run(0, 21), 0);
     EXPECT_EQ(CraftStates[0].targetId, 5);
-    const WorldVec hangar = CraftStates[0].targetPoint;
+    EXPECT_NEAR(CraftStates[0].targetPoint.x, hangar.x, 2);
+    EXPECT_NEAR(CraftStates[0].targetPoint.y, hangar.y, 2);
+    EXPECT_NEAR(CraftStates[0].targetPoint.z, hangar.z, 2);
     for (int32_t off : {0x300, 0x200}) {
         ObjectTable[0].position = {hangar.x + off, hangar.y, hangar.z};
         EXPECT_EQ(Run(0, 21), 0);

@@ -122,11 +122,11 @@ TEST_F(AiOrders, GroupsStillToCome) {
         FlightGroupStatus[r.group] = FlightGroupStatusRecord{.arrived = 1};
     }
     // A group absent at this difficulty never comes.
-    EXPECT_EQ(MatchingGroupStillToCome(SelectGroup, 3, 1, SelectNever, 0), 0);
+    EXPECT_EQ(MatchingGroupStillToCome({SelectGroup, 3, 1, SelectNever, 0}), 0);
     FlightGroupStatus[3].arrived = 0;
-    EXPECT_EQ(MatchingGroupStillToCome(SelectGroup, 3, 1, SelectNever, 0), 0);
+    EXPECT_EQ(MatchingGroupStillToCome({SelectGroup, 3, 1, SelectNever, 0}), 0);
     Difficulty = 2;
-    EXPECT_EQ(MatchingGroupStillToCome(SelectGroup, 3, 1, SelectNever, 0), 1);
+    EXPECT_EQ(MatchingGroupStillToCome({SelectGroup, 3, 1, SelectNever, 0}), 1);
 }
 
 TEST_F(AiOrders, MatchesOrderTargets) {

@@ -28,7 +28,7 @@ protected:
     }
 
     // Group 1 alone, or group 1 or 2.
-    static uint16_t Attack(uint8_t group = 1) { return AttackSearch(SelectGroup, group, 1, SelectNever, 0); }
+    static uint16_t Attack(uint8_t group = 1) { return AttackSearch({SelectGroup, group, 1, SelectNever, 0}); }
 
     // Slot `slot` attacks `target` with an attack maneuver.
     static void Attacking(uint16_t slot, uint16_t target, uint8_t maneuver = ManeuverAttackRun) {
@@ -47,9 +47,9 @@ TEST_F(AiSearch, AttackTakesTheNearestMatchingCraftTiesKeepingTheFirst) {
     Craft(3, 2, {100, 0, 0});     // nearer, but not selected
     Craft(1, 0, {10, 0, 0});      // the searcher's own group never counts
     EXPECT_EQ(Attack(), 5);
-    EXPECT_EQ(AttackSearch(SelectGroup, 1, 1, SelectGroup, 2), 3);  // either
-    EXPECT_EQ(AttackSearch(SelectGroup, 1, 0, SelectGroup, 2), 0xFFFF);  // both: none is in two groups
-    EXPECT_EQ(AttackSearch(SelectGroup, 0, 1, SelectNever, 0), 0xFFFF);
+    EXPECT_EQ(AttackSearch({SelectGroup, 1, 1, SelectGroup, 2}), 3);  // either
+    EXPECT_EQ(AttackSearch({SelectGroup, 1, 0, SelectGroup, 2}), 0xFFFF);  // both: none is in two groups
+    EXPECT_EQ(AttackSearch({SelectGroup, 0, 1, SelectNever, 0}), 0xFFFF);
     // Targets that stop being valid drop out.
     CraftStates[5].status = 3;
     EXPECT_EQ(Attack(), 9);
@@ -120,10 +120,10 @@ TEST_F(AiSearch, EscortFindsEscortsOfMatchingGroupsAndTargetsThem) {
     other.baseState = 20;
     other.protectedGroup = 3;  // escorts a group that does not match
     Craft(12, 4, {500, 0, 0}).protectedGroup = 2;  // guards group 2 but does not escort
-    EXPECT_EQ(EscortSearch(SelectGroup, 2, 1, SelectNever, 0), 10);
+    EXPECT_EQ(EscortSearch({SelectGroup, 2, 1, SelectNever, 0}), 10);
     EXPECT_EQ(searcher->targetId, 10);
     searcher->targetId = NoTarget;
-    EXPECT_EQ(EscortSearch(SelectGroup, 1, 1, SelectNever, 0), 0xFFFF);
+    EXPECT_EQ(EscortSearch({SelectGroup, 1, 1, SelectNever, 0}), 0xFFFF);
     EXPECT_EQ(searcher->targetId, NoTarget);
 }
 
@@ -139,7 +139,7 @@ TEST_F(AiSearch, DefenceFindsWhoeverAttacksAHitCraftOfTheSelection) {
     Attacking(6, 15);
     Craft(7, 1, {20, 0, 0});
     CraftStates[7].targetId = 14;  // aims at 14 but does not attack
-    const auto defend = [] { return DefenceSearch(SelectGroup, 3, 1, SelectNever, 0); };
+    const auto defend = [] { return DefenceSearch({SelectGroup, 3, 1, SelectNever, 0}); };
     EXPECT_EQ(defend(), 4);
     // Only near ones, measured from the search point.
     AiContext.searchFlags = SearchNear | SearchFromPoint;
@@ -161,7 +161,7 @@ TEST_F(AiSearch, UnclaimedTargetsOfDockingErrands) {
     cargo.baseState = 2;  // sits still: eligible
     CraftState& flying = Craft(7, 1, {500, 0, 0});
     flying.baseState = 7;  // flies an attack order, working: not eligible
-    const auto find = [] { return FindUnclaimedTarget(SelectGroup, 1, 1, SelectNever, 0); };
+    const auto find = [] { return FindUnclaimedTarget({SelectGroup, 1, 1, SelectNever, 0}); };
     EXPECT_EQ(find(), 6);
 
     // Another craft on a docking errand claims it ...
@@ -200,7 +200,7 @@ TEST_F(AiSearch, UnclaimedStaticObjectsGoByTheirGroupAndTowingDoesNotClaimThem) 
     searcher->baseState = 29;
     Static(3, 1, 70, 4, 0, 0);
     Static(4, 1, 86, 1, 0, 0);  // not an AI target
-    const auto find = [] { return FindUnclaimedTarget(SelectGroup, 1, 1, SelectNever, 0); };
+    const auto find = [] { return FindUnclaimedTarget({SelectGroup, 1, 1, SelectNever, 0}); };
     EXPECT_EQ(find(), StaticId(3));
     Group(3, 1, 1);
     CraftState& rival = Craft(20, 3, {});
@@ -213,7 +213,7 @@ TEST_F(AiSearch, UnclaimedStaticObjectsGoByTheirGroupAndTowingDoesNotClaimThem) 
     EXPECT_EQ(find(), StaticId(3));
     // A static object of a group past the mission's groups never matches.
     StaticObjects[3].flightGroup = 9;
-    EXPECT_EQ(FindUnclaimedTarget(SelectAlways, 0, 1, SelectNever, 0), 0xFFFF);
+    EXPECT_EQ(FindUnclaimedTarget({SelectAlways, 0, 1, SelectNever, 0}), 0xFFFF);
 }
 
 TEST_F(AiSearch, CrowdingLimits) {

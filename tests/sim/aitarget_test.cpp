@@ -114,6 +114,33 @@ TEST_F(AiTargets, ApproximateDistances) {
     EXPECT_EQ(ApproxObjectDistance(0x3840, 1), 0xFFFFFFFFu);
 }
 
+// The AI measures between objects by halves; reach from a point (turrets,
+// point defence, emplacements) is measured by quarters. On an axis they
+// agree, off the axes they part: by halves a diagonal comes out about a
+// quarter longer.
+TEST(ApproxDistances, TheAiMeasureByHalvesAndTheReachMeasureByQuarters) {
+    struct Row {
+        int32_t dx, dy, dz;
+        uint32_t byHalves;
+        int32_t byQuarters;
+    };
+    const Row rows[] = {
+        {0x10000, 0, 0, 0x10000, 0x10000},
+        {0, 0, -0x10000, 0x10000, 0x10000},
+        {3, 4, 0, 5, 4},                          // 4 + 3/2; 4 + 3/4 truncated
+        {100, 100, 100, 200, 150},
+        {-100, 100, -100, 200, 150},
+        {0xC000, 0xC000, 0, 0x12000, 0xF000},     // out of a turret's reach by halves, in it by quarters
+        {0x3000, 0x3000, 0, 0x4800, 0x3C00},      // outside point defence's dead zone by halves only
+        {0x8000, 0x8000, 0x8000, 0x10000, 0xC000},
+        {0, 0x30000, 0x30000, 0x48000, 0x3C000},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(ApproxDistanceByHalves(r.dx, r.dy, r.dz), r.byHalves) << r.dx << "," << r.dy << "," << r.dz;
+        EXPECT_EQ(ApproxDistance(r.dx, r.dy, r.dz), r.byQuarters) << r.dx << "," << r.dy << "," << r.dz;
+    }
+}
+
 TEST_F(AiTargets, DistanceFromTheCraftIsStrictlyBelowTheLimit) {
     Group(0);
     Craft(1, 0, {1000, 0, 0});

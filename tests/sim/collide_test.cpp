@@ -395,6 +395,27 @@ TEST_F(CollideScene, BumpingCraftBounceApartOnce) {
     EXPECT_EQ(ObjectTable[1].spin, spin);
 }
 
+// The player's own phase runs only while the player flies a fighter (slot
+// class 0): in a heavier craft it neither bumps nor inspects.
+TEST_F(CollideScene, OnlyAPlayerFlyingAFighterBumpsAndInspects) {
+    for (uint8_t cls : {0, 1, 2}) {
+        SCOPED_TRACE(int(cls));
+        ResetProgramState();
+        Group(0, kFighterCode, 1);
+        Group(1, kFighterCode, 2);
+        CraftState& player = Fighter(0, 0, V(0, 0, 0), 200);
+        ObjectTable[0].previous = V(0, -50, 0);
+        ObjectTable[0].slotClass = cls;
+        CraftState& other = Fighter(1, 1, V(0, 30, 0), 100);
+        ObjectTable[1].previous = V(0, 60, 0);
+        MakePlayer(0);
+        CurrentTarget = 1;
+        ScanCollisions();
+        EXPECT_EQ(player.bumpPartner, cls == 0 ? 1 : NoObject);
+        EXPECT_EQ(other.inspected, cls == 0 ? 1 : 0);
+    }
+}
+
 TEST_F(CollideScene, BumpsDoDamageWithTheOption) {
     CraftState& player = Fighter(0, 0, V(0, 0, 0), 200);
     ObjectTable[0].previous = V(0, -50, 0);

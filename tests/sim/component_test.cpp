@@ -371,14 +371,80 @@ TEST_F(StaticTest, EmplacementsCountDownWhileDisabledOnesNeverFire) {
     EXPECT_EQ(s.fireControl, 10);
 }
 
+// An emplacement shoots at what its group's first order selects: the
+// primary selection (kinds 3 and 4 with the primary join), and only when
+// that finds nothing the secondary one (kinds 1 and 2 with the secondary
+// join). The player's craft (group 0, side 1) is at hand, a craft of group 1
+// (side 4) nearer.
+TEST_F(StaticTest, EmplacementsSearchThePrimarySelectionThenTheSecondary) {
+    struct Row {
+        const char* what;
+        uint8_t kind3, value3, kind4, value4, primaryJoin;
+        uint8_t kind1, value1, kind2, value2, secondaryJoin;
+        uint16_t target;  // NoObject: no shot
+    };
+    const Row rows[] = {
+        {"primary alone, either of its pairs", SelectGroup, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0},
+        {"primary alone, its second pair", SelectNever, 0, SelectGroup, 1, 1, 0, 0, 0, 0, 0, 1},
+        {"primary needing both pairs", SelectGroup, 0, SelectIff, 1, 0, 0, 0, 0, 0, 1, 0},
+        {"primary needing both, one fails", SelectGroup, 0, SelectIff, 4, 0, 0, 0, 0, 0, 1, NoObject},
+        {"primary first", SelectGroup, 1, 0, 0, 1, SelectGroup, 0, 0, 0, 1, 1},
+        {"secondary when primary finds nothing", SelectGroup, 5, 0, 0, 1, SelectGroup, 1, 0, 0, 1, 1},
+        {"secondary needing both", SelectNever, 0, 0, 0, 1, SelectGroup, 0, SelectIff, 1, 0, 0},
+        {"secondary either", SelectNever, 0, 0, 0, 0, SelectNever, 0, SelectIff, 4, 1, 1},
+    };
+    for (const Row& r : rows) {
+        TearDown();
+        SetUp();
+        Group(1, 1, 4);
+        Fighter(1, 1, V(0, 6000, 0));
+        FlightGroupOrder& order = Mission.groups[3].orders[0];
+        order = FlightGroupOrder{};
+        order.code = 7;
+        order.kind3 = r.kind3;
+        order.value3 = r.value3;
+        order.kind4 = r.kind4;
+        order.value4 = r.value4;
+        order.primaryJoin = r.primaryJoin;
+        order.kind1 = r.kind1;
+        order.value1 = r.value1;
+        order.kind2 = r.kind2;
+        order.value2 = r.value2;
+        order.secondaryJoin = r.secondaryJoin;
+        Emplacement(75).fireControl = 0;
+        UpdateStaticObjectFire(5);
+        const ObjectSlot* bolt = FirstOfClass(7);
+        EXPECT_EQ(bolt != nullptr ? ProjectileInfos[bolt - &ObjectTable[ProjectileSlotFirst]].targetId : NoObject,
+                  r.target)
+            << r.what;
+    }
+}
+
+// A static object is disabled and counted once: a second ion hit on it does
+// not count again, so one of two disabled is not both.
+TEST_F(StaticTest, RepeatIonHitsCountADisabledObjectOnce) {
+    Emplacement(75);
+    StaticObject& other = Static(6, 3, 75, 8, 8, 0);
+    other.slotClass = 8;
+    other.strength = 1;
+    for (int hit = 0; hit < 3; ++hit) {
+        ShotAcross(141);
+        ProjectileHitsStaticObject(32, 5);
+        EXPECT_EQ(ObjectTable[32].objectType, 132) << "each hit is still an ion blast";
+    }
+    EXPECT_EQ(StaticObjects[5].strength, 0);
+    EXPECT_EQ(FlightGroupStatus[3].countersA[EventDisabled], 1);
+    ShotAcross(141);
+    ProjectileHitsStaticObject(32, 6);
+    EXPECT_EQ(FlightGroupStatus[3].countersA[EventDisabled], 2);
+}
+
 // The ion gun (type 76) looks only for craft that still work; the flag it
 // sets for its search must not stay for the next emplacement's.
 TEST_F(StaticTest, OnlyTheIonGunPassesOverADisabledCraft) {
     FlightGroupOrder& order = Mission.groups[3].orders[0];
-    order.kind1 = SelectGroup;
-    order.value1 = 0;
-    order.kind2 = SelectGroup;
-    order.value2 = 0;
+    order.kind3 = SelectGroup;
+    order.value3 = 0;
     order.primaryJoin = 1;
     struct Row {
         const char* what;

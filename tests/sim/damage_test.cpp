@@ -128,6 +128,27 @@ TEST_F(DamageScene, ACraftIsDestroyedOnce) {
     EXPECT_EQ(craft.hullDamage, hull + 150);
     EXPECT_EQ(FlightGroupStatus[2].countersA[EventDestroyed], 1);
     EXPECT_EQ(CraftStates[2].kills[craft.craftType], 1);
+
+    // A craft of object types 5..7 that its disabling destroyed keeps its
+    // craft status for its last 60 ticks; a hit in them that reaches its hull
+    // strength does not destroy and count it again.
+    ResetProgramState();
+    Group(0, 1, 1);
+    Group(1, 1, 2);
+    CraftState& small = Target(5);
+    small.hullStrengthA = 100;
+    small.primaryPresent = small.primaryWorking = 0x001;
+    Hitter(200, 142);
+    ApplyDamage(1, 0xFFFF, 48, 0);
+    ASSERT_EQ(ObjectTable[1].lifetime, 60);
+    ASSERT_EQ(small.status, 0);
+    ObjectTable[48].objectType = 137;
+    ObjectTable[48].impactValue = 150;
+    ApplyDamage(1, 0xFFFF, 48, 0);
+    EXPECT_EQ(small.hullDamage, 150);
+    EXPECT_EQ(FlightGroupStatus[2].countersA[EventDestroyed], 1);
+    EXPECT_EQ(CraftStates[2].kills[small.craftType], 1);
+    EXPECT_EQ(CraftKillCounters[small.craftType][2], 1);
 }
 
 TEST_F(DamageScene, DestroyedCraftTumbleOrBlowUp) {

@@ -11,7 +11,9 @@
 #include "game/flight/missionflight.h"
 #include "game/flight/strings.h"
 #include "game/render/shape.h"
+#include "game/sim/collide.h"
 #include "game/sim/mission.h"
+#include "game/sim/motion.h"
 #include "game/sim/training.h"
 #include "lib/platform/xtimer.h"
 #include "tests/sim/combatscene.h"
@@ -137,6 +139,30 @@ TEST_F(TrainingTest, BuildingStartsTheScoreAndRemembersTheRestartPoint) {
         EXPECT_EQ(PlayerHistory.y[k], -5000);
         EXPECT_EQ(PlayerHistory.heading[k], 0x1234);
     }
+}
+
+// A contact during the course puts the player back at the course's start,
+// at rest, however long it has flown since.
+TEST_F(TrainingTest, AContactPutsThePlayerBackAtTheCourseStart) {
+    ObjectTable[0].heading = 0x1234;
+    ObjectTable[0].roll = 0x0400;
+    ASSERT_EQ(BuildTrainingCourse(), 1);
+    ObjectTable[0].speed = 200;
+    CraftStates[0].throttle = 0xFFFF;
+    for (int frame = 0; frame < 40; ++frame) UpdateObjects();
+    const WorldVec flown = ObjectTable[0].position;
+    ASSERT_NE(flown, V(0, -5000, 0)) << "the player has moved on";
+    // A craft of another group right where the player is.
+    Group(2, 1, 2);
+    Fighter(20, 2, flown);
+    ScanCollisions();
+    const ObjectSlot& player = ObjectTable[0];
+    EXPECT_EQ(player.position, V(0, -5000, 0));
+    EXPECT_EQ(player.previous, V(0, -5000, 0));
+    EXPECT_EQ(player.heading, 0x1234);
+    EXPECT_EQ(player.roll, 0x0400);
+    EXPECT_EQ(player.speed, 0);
+    EXPECT_EQ(CraftStates[0].throttle, 0);
 }
 
 TEST_F(TrainingTest, NoCourseWhenThePlayerIsNotInTheFirstSlot) {

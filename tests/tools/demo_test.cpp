@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "tests/tools/toolstest.h"
 #include "tools/lib/demo.h"
@@ -49,11 +50,32 @@ tools::DemoTree Build(const fs::path& outdir, bool films = false) {
     return tree;
 }
 
-class Demo : public ProgramStateTest {};
+// The cases that only read the data set share one, written with the films
+// by the first case that asks for it.
+class Demo : public ProgramStateTest {
+protected:
+    static const tools::DemoTree& Shared() {
+        if (!shared_) {
+            folder_ = fs::temp_directory_path() / ("orvik-tools-Demo-" + std::to_string(getpid()));
+            fs::remove_all(folder_);
+            shared_ = std::make_unique<tools::DemoTree>(Build(folder_, true));
+        }
+        return *shared_;
+    }
+
+    static void TearDownTestSuite() {
+        shared_.reset();
+        std::error_code ec;
+        if (!folder_.empty()) fs::remove_all(folder_, ec);
+    }
+
+    static inline std::unique_ptr<tools::DemoTree> shared_;
+    static inline fs::path folder_;
+};
 
 TEST_F(Demo, TwoRunsWriteTheSameBytesAndReplaceTheOldTrees) {
     ScratchDir dir;
-    Build(dir.path / "one", true);
+    Shared();
     // A second run over an old tree: the drive roots are replaced, nothing
     // else is touched.
     fs::create_directories(dir.path / "two" / "c" / "OLD");
@@ -64,7 +86,7 @@ TEST_F(Demo, TwoRunsWriteTheSameBytesAndReplaceTheOldTrees) {
     Build(dir.path / "two", true);
     EXPECT_TRUE(fs::exists(dir.path / "two" / "KEEP.TXT"));
     fs::remove(dir.path / "two" / "KEEP.TXT");
-    auto one = Snapshot(dir.path / "one");
+    auto one = Snapshot(folder_);
     auto two = Snapshot(dir.path / "two");
     ASSERT_EQ(one.size(), two.size());
     for (const auto& [path, bytes] : one) {
@@ -74,10 +96,9 @@ TEST_F(Demo, TwoRunsWriteTheSameBytesAndReplaceTheOldTrees) {
 }
 
 TEST_F(Demo, TreesHaveTheFolderLayoutAndOnlyUpperCaseShortNames) {
-    ScratchDir dir;
-    tools::DemoTree tree = Build(dir.path);
-    EXPECT_EQ(tree.install, dir.path / "c" / "QENDEMO");
-    EXPECT_EQ(tree.cd, dir.path / "d" / "QENDEMO");
+    const tools::DemoTree& tree = Shared();
+    EXPECT_EQ(tree.install, folder_ / "c" / "QENDEMO");
+    EXPECT_EQ(tree.cd, folder_ / "d" / "QENDEMO");
     for (const char* folder : {"RESOURCE", "MISSION", "CP320", "CP640", "RES320", "RES640"}) {
         EXPECT_TRUE(fs::is_directory(tree.install / folder)) << folder;
         EXPECT_TRUE(fs::is_directory(tree.cd / folder)) << folder;
@@ -98,8 +119,7 @@ TEST_F(Demo, TreesHaveTheFolderLayoutAndOnlyUpperCaseShortNames) {
 }
 
 TEST_F(Demo, TestResourcesAndFilms) {
-    ScratchDir dir;
-    tools::DemoTree tree = Build(dir.path, true);
+    const tools::DemoTree& tree = Shared();
     for (const fs::path& root : {tree.install, tree.cd}) {
         tools::PqdContainer test;
         tools::PqdContainer shadow;
@@ -168,8 +188,7 @@ TEST_F(Demo, TestResourcesAndFilms) {
 }
 
 TEST_F(Demo, StreamsAreValidWithTheirSizesAndA_WrkUsesEveryCoding) {
-    ScratchDir dir;
-    tools::DemoTree tree = Build(dir.path);
+    const tools::DemoTree& tree = Shared();
     struct Row {
         const char* name;
         uintmax_t least;

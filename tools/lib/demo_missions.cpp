@@ -180,13 +180,18 @@ void AddBattleRules(QenMission& m) {
     g[kBandits].departure = QenTrigger(kDestroyed, kByGroup, kRaiders, kAll);
 
     // The guards' own strike group, so that the battle goes on without the
-    // player: fighters with light warheads against the raiders and the
-    // carrier (whose launchers shoot their warheads down).
+    // player: fighters with light warheads against the carrier first (whose
+    // turrets and launchers answer them), then the raiders and the rest.
     FlightGroup lancers = DemoFlightGroup("LANCERS", 5, 4, kPlayerSide, 3);  // Spear
     lancers.warheadCode = 3;
     lancers.formationSpacing = 1;
     lancers.abortCondition = 4;
-    lancers.orders[0] = Attack(kHostile, kPirates);
+    lancers.orders[0] = AtGroup(7, kCarrier, 10, 0);
+    lancers.orders[0].kind1 = kBySide;
+    lancers.orders[0].value1 = kHostile;
+    lancers.orders[0].kind2 = kBySide;
+    lancers.orders[0].value2 = kPirates;
+    lancers.orders[0].secondaryJoin = 1;
     QenSetWaypoint(lancers, 0, 0, 60, 0);
     QenSetWaypoint(lancers, 4, 10, 90, 4);
     g.push_back(lancers);
@@ -235,6 +240,7 @@ QenMission DemoMission() {
     carrier.orders[0] = Order(19, 0, 120);  // hold for ten minutes
     carrier.bonusGoal = {kDestroyed, kGoalAll};
     carrier.bonusValue = 5;
+    carrier.warheadCode = 5;  // point-defence launchers (149)
     QenSetWaypoint(carrier, 0, 40, 160, 10);
 
     FlightGroup vipers = DemoFlightGroup("VIPERS", 15, 3, kHostile);  // launched by the carrier
