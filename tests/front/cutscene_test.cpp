@@ -26,6 +26,7 @@
 #include "lib/present/xfilm.h"
 #include "lib/present/xpal.h"
 #include "tests/front/library_fixture.h"
+#include "tests/support/democache.h"
 #include "tools/lib/cel.h"
 #include "tools/lib/demo_front.h"
 #include "tools/lib/demo_present.h"
@@ -815,8 +816,10 @@ class DemoScenesTest : public CutSceneTest {
 protected:
     void SetUp() override {
         CutSceneTest::SetUp();
-        tools::DemoWriteScenes(tree);
-        tools::DemoWriteFront(tree);
+        demo_cache::Write("scenes", tree, [](tools::DemoTree& t) {
+            tools::DemoWriteScenes(t);
+            tools::DemoWriteFront(t);
+        });
     }
 };
 
