@@ -17,13 +17,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-template <typename F>
-int64_t Timed(F f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
-}
-
 void Put16(std::vector<uint8_t>& out, int value) {
     out.push_back(uint8_t(value & 0xFF));
     out.push_back(uint8_t((value >> 8) & 0xFF));
@@ -73,30 +66,31 @@ void BM_DecodeWorstFrames(benchmark::State& state) {
     for (size_t i = 0; i < reference.size(); ++i) reference[i] = output[i] = uint8_t(i * 7);
     std::vector<uint8_t> source(kVideoPictureBytes, 5), target(kVideoPictureBytes);
     constexpr int kFrames = 200;
-    int64_t decodeNanos = 0, memcpyNanos = 0;
+    Clock::duration decoding{}, copying{};
     for (auto _ : state) {
-        decodeNanos += Timed([&] {
-            for (int k = 0; k < kFrames; ++k) {
-                if (DecodeStreamFrame(reference.data(), frame.data(), int32_t(frame.size()), output.data()) != 1) {
-                    state.SkipWithError("the frame was refused");
-                }
-                benchmark::DoNotOptimize(output.data());
-                benchmark::ClobberMemory();
+        const auto start = Clock::now();
+        for (int k = 0; k < kFrames; ++k) {
+            if (DecodeStreamFrame(reference.data(), frame.data(), int32_t(frame.size()), output.data()) != 1) {
+                state.SkipWithError("the frame was refused");
             }
-        });
-        memcpyNanos += Timed([&] {
-            for (int k = 0; k < kFrames; ++k) {
-                std::memcpy(target.data(), source.data(), target.size());
-                benchmark::DoNotOptimize(target.data());
-                benchmark::ClobberMemory();
-            }
-        });
+            benchmark::DoNotOptimize(output.data());
+            benchmark::ClobberMemory();
+        }
+        const auto decoded = Clock::now();
+        for (int k = 0; k < kFrames; ++k) {
+            std::memcpy(target.data(), source.data(), target.size());
+            benchmark::DoNotOptimize(target.data());
+            benchmark::ClobberMemory();
+        }
+        decoding += decoded - start;
+        copying += Clock::now() - decoded;
     }
+    const double decodeNanos = std::chrono::duration<double, std::nano>(decoding).count();
+    const double memcpyNanos = std::chrono::duration<double, std::nano>(copying).count();
     const double frames = static_cast<double>(state.iterations()) * kFrames;
-    state.counters["us_per_frame"] = static_cast<double>(decodeNanos) / frames / 1000.0;
-    state.counters["frames_per_s"] = decodeNanos > 0 ? frames / (static_cast<double>(decodeNanos) / 1e9) : 0.0;
-    state.counters["decode_over_memcpy"] =
-        memcpyNanos > 0 ? static_cast<double>(decodeNanos) / static_cast<double>(memcpyNanos) : 0.0;
+    state.counters["us_per_frame"] = decodeNanos / frames / 1000.0;
+    state.counters["frames_per_s"] = decodeNanos > 0 ? frames / (decodeNanos / 1e9) : 0.0;
+    state.counters["decode_over_memcpy"] = memcpyNanos > 0 ? decodeNanos / memcpyNanos : 0.0;
 }
 BENCHMARK(BM_DecodeWorstFrames)
     ->ArgName("kind")

@@ -34,62 +34,49 @@ struct Input {
     bool Has(int32_t n) const { return end - at >= n; }
 };
 
-// Writers of pixels k .. k + n - 1 of a block, which run on at the start
-// of the block's next row; whole rows go in one 8-byte move.
+// Pixels k .. k + n - 1 of a block, which run on at the start of the
+// block's next row: whole(to, pixel, i) for each whole row of 8 (one
+// 8-byte move), one(to, pixel, i) for each pixel of a part of a row; `to`
+// is where the pixel goes, `i` counts the pixels done before it.
+template <typename Whole, typename One>
+inline void ForPixels(uint8_t* block, int32_t k, int32_t n, Whole whole, One one) {
+    for (int32_t i = 0; i < n;) {
+        const int32_t pixel = k + i;
+        uint8_t* to = block + PixelOffset(pixel);
+        if ((pixel & 7) == 0 && n - i >= 8) {
+            whole(to, pixel, i);
+            i += 8;
+            continue;
+        }
+        const int32_t piece = std::min(n - i, 8 - (pixel & 7));
+        for (int32_t j = 0; j < piece; ++j) one(to + j, pixel + j, i + j);
+        i += piece;
+    }
+}
 
 // From consecutive bytes.
 inline void PutPixels(uint8_t* block, int32_t k, int32_t n, const uint8_t* from) {
-    while (n > 0) {
-        uint8_t* to = block + PixelOffset(k);
-        if ((k & 7) == 0 && n >= 8) {
-            std::memcpy(to, from, 8);
-            from += 8;
-            k += 8;
-            n -= 8;
-            continue;
-        }
-        const int32_t piece = std::min(n, 8 - (k & 7));
-        for (int32_t i = 0; i < piece; ++i) to[i] = from[i];
-        from += piece;
-        k += piece;
-        n -= piece;
-    }
+    ForPixels(
+        block, k, n, [from](uint8_t* to, int32_t, int32_t i) { std::memcpy(to, from + i, 8); },
+        [from](uint8_t* to, int32_t, int32_t i) { *to = from[i]; });
 }
 
 inline void FillPixels(uint8_t* block, int32_t k, int32_t n, uint8_t colour) {
     const uint64_t row = 0x0101010101010101ull * colour;
-    while (n > 0) {
-        uint8_t* to = block + PixelOffset(k);
-        if ((k & 7) == 0 && n >= 8) {
-            std::memcpy(to, &row, 8);
-            k += 8;
-            n -= 8;
-            continue;
-        }
-        const int32_t piece = std::min(n, 8 - (k & 7));
-        for (int32_t i = 0; i < piece; ++i) to[i] = colour;
-        k += piece;
-        n -= piece;
-    }
+    ForPixels(
+        block, k, n, [row](uint8_t* to, int32_t, int32_t) { std::memcpy(to, &row, 8); },
+        [colour](uint8_t* to, int32_t, int32_t) { *to = colour; });
 }
 
 // From the previous picture, whose pixel k of the block lies at index
 // from + PixelOffset(k).
 inline void CopyPixels(uint8_t* block, int32_t k, int32_t n, const uint8_t* reference, int32_t from) {
-    while (n > 0) {
-        uint8_t* to = block + PixelOffset(k);
-        const uint8_t* source = reference + (from + PixelOffset(k));
-        if ((k & 7) == 0 && n >= 8) {
-            std::memcpy(to, source, 8);
-            k += 8;
-            n -= 8;
-            continue;
-        }
-        const int32_t piece = std::min(n, 8 - (k & 7));
-        for (int32_t i = 0; i < piece; ++i) to[i] = source[i];
-        k += piece;
-        n -= piece;
-    }
+    ForPixels(
+        block, k, n,
+        [reference, from](uint8_t* to, int32_t pixel, int32_t) {
+            std::memcpy(to, reference + (from + PixelOffset(pixel)), 8);
+        },
+        [reference, from](uint8_t* to, int32_t pixel, int32_t) { *to = reference[from + PixelOffset(pixel)]; });
 }
 
 // The runs of one run-coded block; false when they break the rules.
