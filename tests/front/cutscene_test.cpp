@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/front/captions.h"
 #include "game/front/career.h"
 #include "game/front/cutscene.h"
 #include "game/front/shade.h"
@@ -860,9 +861,15 @@ TEST_F(DemoScenesTest, EveryDemoFilmLoadsWithItsParts) {
         EXPECT_EQ(medals, name == "secarm_f" ? 8 : 0);
         EXPECT_EQ(glows, name == launch ? 1 : 0);
     }
-    for (const tools::DemoSceneFilm& f : tools::DemoSceneFilms()) {
-        if (std::string(f.film) == "vorbh_f") {
-            EXPECT_GE(f.length, 190) << "screen 10's captions run to frame 190";
+    // Every caption of a scene the demo has a film for ends within the film.
+    for (int k = 0; k < kCaptionRecords; ++k) {
+        const CaptionRecord& caption = kCaptionTable[k];
+        const int16_t row = FindSceneRow(caption.screen);
+        if (row < 0) continue;
+        for (const tools::DemoSceneFilm& f : tools::DemoSceneFilms()) {
+            if (SceneTable[row].film == std::string(f.film)) {
+                EXPECT_LE(caption.endFrame, f.length) << "caption " << k << " of screen " << caption.screen;
+            }
         }
     }
 }

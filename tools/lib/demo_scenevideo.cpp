@@ -72,7 +72,7 @@ const std::vector<DemoSceneVideo>& DemoSceneVideos() {
     static const std::vector<DemoSceneVideo> videos = {
         {"OS1-V3.WRK", 200, 10, "THE HULL OF VORB"},
         {"SWARM.WRK", 80, 1, "THE SWARM GATHERS"},
-        {"SCENE9E.WRK", 160, 12, "ON THE BRIDGE"},
+        {"SCENE9E.WRK", 170, 12, "ON THE BRIDGE"},
         {"SCENE12A.WRK", 60, 4, "THE PLATFORM"},
         {"SCENE13A.WRK", 60, 7, "THE CHASE"},
         {"SCENE15.WRK", 60, 14, "ESCAPE"},
