@@ -10,6 +10,7 @@
 #include "tools/lib/cel.h"
 #include "tools/lib/demo_flightsound.h"
 #include "tools/lib/demo_front.h"
+#include "tools/lib/demo_frontsound.h"
 #include "tools/lib/demo_present.h"
 #include "tools/lib/glyphart.h"
 #include "tools/lib/pltt.h"
@@ -175,6 +176,7 @@ Film SceneFilm(const DemoSceneFilm& s) {
                                  .Frame(static_cast<uint16_t>(s.length / 2))
                                  .Velocity(dx, -1)
                                  .End()));
+    if (std::string(s.film) == "city1_f") f.blocks.push_back(DemoFrontSpeechBlock(kDemoFrontSpeech[0], 20));
     if ((s.features & kSceneUnpacked) != 0) {
         f.blocks.push_back(Block("ANIM", Named(s, "em"), kFilmKindActor,
                                  FilmStream().Frame(0).Position(160, 60).FrameStep(1).Layer(40).UserB(25).Show(1).End()));
