@@ -25,10 +25,12 @@ constexpr void Layout(V& v, R& r) requires std::is_same_v<std::remove_const_t<R>
     v.field(r.orderMissions);
     v.field(r.orderScore);
     v.field(r.front18);
+    v.field(r.trainingCraft);
+    v.field(r.trainingLevelChosen);
+    v.field(r.front41);
     v.field(r.trainingBest);
     v.field(r.front70);
     v.field(r.trainingLevel);
-    v.field(r.front97);
     v.field(r.combatGroup);
     v.field(r.combatMission);
     v.field(r.front135);
@@ -59,24 +61,25 @@ constexpr void Layout(V& v, R& r) requires std::is_same_v<std::remove_const_t<R>
 constexpr auto kLayout = [](auto& v, auto& record) { Layout(v, record); };
 static_assert(StoredSizeOf<PilotRecord>(kLayout) == kPilotRecordSize);
 
-// One copy of the pilot file into the buffer. A copy that is there but
-// cannot be opened, or is shorter than both records, is damaged; it is
-// read without the disc retry's box, which a short file would only raise.
-PilotFileState ReadCopy(const char* name) {
+// One copy of a pilot file: `records` records into `out`, which is left as
+// it was unless all of them were read. A copy that is there but cannot be
+// opened, or is shorter than its records, is damaged; it is read without
+// the disc retry's box, which a short file would only raise.
+PilotFileState ReadCopy(const char* name, uint8_t* out, size_t records) {
     const int16_t there = FlightInstallFileThere(name);
     if (there == 0) return PilotFileState::Missing;
     FlightFile file;
     if (there < 0 || OpenFlightInstallFile(file, name, "rb", 0) == 0) return PilotFileState::Damaged;
     const int64_t length = FlightFileLength(file);
-    if (length < static_cast<int64_t>(kPilotFileSize)) {
+    if (length < static_cast<int64_t>(records * kPilotRecordSize)) {
         CloseFileChecked(file);
         return PilotFileState::Damaged;
     }
-    uint8_t records[kPilotFileSize];
-    const size_t read = ReadFileWithRetry(file, records, kPilotRecordSize, 2);
+    uint8_t copy[kPilotFileSize];
+    const size_t read = ReadFileWithRetry(file, copy, kPilotRecordSize, records);
     CloseFileChecked(file);
-    if (read != 2) return PilotFileState::Damaged;
-    std::memcpy(PilotFileBuffer, records, sizeof(records));
+    if (read != records) return PilotFileState::Damaged;
+    std::memcpy(out, copy, records * kPilotRecordSize);
     return PilotFileState::Read;
 }
 
@@ -97,17 +100,24 @@ bool WriteRecord(const PilotRecord& record, uint8_t* out, size_t size) {
 
 bool ReadRecord(const uint8_t* in, size_t size, PilotRecord& record) { return ReadLaidOut(in, size, record, kLayout); }
 
-PilotFileState ReadPilotFileState(const char* name) {
-    if (name == nullptr || name[0] == 0) return PilotFileState::Missing;
-    FinishInterruptedSave(name, kPilotFileSize);
-    const PilotFileState state = ReadCopy(name);
+PilotFileState ReadPilotRecords(const char* name, uint8_t* out, size_t records) {
+    if (name == nullptr || name[0] == 0 || out == nullptr || records < 1 || records > 2) {
+        return PilotFileState::Missing;
+    }
+    const size_t size = records * kPilotRecordSize;
+    FinishInterruptedSave(name, size);
+    const PilotFileState state = ReadCopy(name, out, records);
     if (state != PilotFileState::Missing) return state;
-    // Still no .KPL: the disk refused to finish a save that stopped between
+    // Still no file: the disk refused to finish a save that stopped between
     // its renames. A whole .NEW is the newer copy; a short one never
     // replaced anything.
-    if (ReadCopy(SaveCopyName(name, ".NEW").c_str()) == PilotFileState::Read) return PilotFileState::Read;
-    return ReadCopy(SaveCopyName(name, ".OLD").c_str());
+    if (ReadCopy(SaveCopyName(name, ".NEW").c_str(), out, records) == PilotFileState::Read) {
+        return PilotFileState::Read;
+    }
+    return ReadCopy(SaveCopyName(name, ".OLD").c_str(), out, records);
 }
+
+PilotFileState ReadPilotFileState(const char* name) { return ReadPilotRecords(name, PilotFileBuffer, 2); }
 
 int16_t ReadPilotFile(const char* name) { return ReadPilotFileState(name) == PilotFileState::Read ? 1 : 0; }
 

@@ -18,7 +18,8 @@
 
 constexpr size_t kPilotRecordSize = 1928;
 constexpr size_t kPilotFileSize = 2 * kPilotRecordSize;
-constexpr uint8_t kPilotTrainingCraft = 7;
+constexpr uint8_t kPilotTrainingCraft = 7;  // training craft the flight scores (best scores)
+constexpr uint8_t kPilotCraft = 12;         // craft of the front end's choices (training levels)
 constexpr uint8_t kPilotGroups = 12;    // combat-screen groups with scores
 constexpr uint8_t kPilotChoices = 32;   // combat-screen choices (groups and battles)
 constexpr uint8_t kPilotTours = 20;
@@ -30,8 +31,8 @@ constexpr uint8_t kPilotTopOrderLevel = 9;
 // Tour states.
 enum : uint8_t { TourNone = 0, TourOpen = 1, TourRepeat = 2, TourComplete = 3 };
 
-// One pilot record, every byte of it: the fields the flight uses by name,
-// the front end's other bytes kept as they were read.
+// One pilot record, every byte of it: the fields the flight and the front
+// end use by name, the bytes nobody uses kept as they were read.
 struct PilotRecord {
     uint8_t created = 0;      // 0: 1 in a new record
     uint8_t lastOutcome = 0;  // 1: the first argument of the last campaign scoring
@@ -43,11 +44,15 @@ struct PilotRecord {
     uint8_t front11[1] = {};
     uint16_t orderMissions = 0;  // 12
     uint32_t orderScore = 0;     // 14
-    uint8_t front18[24] = {};
+    uint8_t front18[10] = {};
+    uint8_t trainingCraft = 0;                     // 28: the training craft chosen last, 0..11
+    uint8_t trainingLevelChosen[kPilotCraft] = {};  // 29: the training level chosen last, per craft
+    uint8_t front41[1] = {};
     uint32_t trainingBest[kPilotTrainingCraft] = {};  // 42
     uint8_t front70[20] = {};
-    uint8_t trainingLevel[kPilotTrainingCraft] = {};  // 90
-    uint8_t front97[5] = {};
+    // 90: the highest training level open, per craft: the flight raises
+    // those of its seven training craft, the front end opens all twelve.
+    uint8_t trainingLevel[kPilotCraft] = {};
     uint8_t combatGroup = 0;                     // 102: 0..11 craft, 12..31 battles
     uint8_t combatMission[kPilotChoices] = {};   // 103: per combat-screen choice
     uint8_t front135[1] = {};
@@ -96,13 +101,16 @@ constexpr size_t kPilotFileNameSize = 16;
 extern char PilotFileName[kPilotFileNameSize];
 
 enum class PilotFileState : uint8_t {
-    Read,     // both records are in PilotFileBuffer
+    Read,     // the records were read whole
     Missing,  // no copy of the file exists (or the name is empty or refused)
     Damaged,  // a copy exists but cannot be read whole: keep it as it is
 };
 
-// Reads both records of the pilot file `name` into PilotFileBuffer (the
-// .KPL, or the copy a broken write left).
+// Reads `records` (1 or 2) records of the pilot file `name` into `out`
+// (the file, or the copy a broken save left). `out` changes only when all
+// of them were read (Read); any other count is Missing.
+PilotFileState ReadPilotRecords(const char* name, uint8_t* out, size_t records);
+// Both records of the pilot file `name` into PilotFileBuffer.
 PilotFileState ReadPilotFileState(const char* name);
 // 1 when both records were read, 0 otherwise.
 int16_t ReadPilotFile(const char* name);

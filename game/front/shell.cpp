@@ -75,14 +75,20 @@ pc::File* OpenResourceDirFile(const char* name, const char* mode) {
     return ResourcePath(path, name) ? XFileOpen(path, mode) : nullptr;
 }
 
+void BeginInstallFileAccess() { XFileStreamNotifyOff(); }
+
+void EndInstallFileAccess() {
+    if (InstallKind == 0) XFileStreamNotifyOn();
+}
+
 pc::File* OpenInstallFile(const char* name, const char* mode) {
-    XFileStreamNotifyOff();
+    BeginInstallFileAccess();
     char path[kInstallPathSize];
     return InstallPath(path, name) ? XFileOpen(path, mode) : nullptr;
 }
 
 void CloseInstallFile(pc::File* file) {
-    if (InstallKind == 0) XFileStreamNotifyOn();
+    EndInstallFileAccess();
     XFileClose(file);
 }
 

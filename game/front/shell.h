@@ -63,6 +63,11 @@ pc::File* OpenInstallFile(const char* name, const char* mode);
 // Switches stream notification back on when the game runs from the CD
 // (install kind 0), then closes the file.
 void CloseInstallFile(pc::File* file);
+// The same rule around a whole read or save of install-directory files
+// made by other means (the crash-safe pilot and options saves): stream
+// notification off, then back on when the game runs from the CD.
+void BeginInstallFileAccess();
+void EndInstallFileAccess();
 // Removes the install directory's file; a failure is ignored.
 void DeleteInstallFile(const char* name);
 

@@ -137,7 +137,7 @@ enum : int32_t {
 // ------------------------------------------------------------------ parameters
 enum : int32_t {
     KX_PARAM_PLAYING = 0x100,      // read: 1 while playing, else 0
-    KX_PARAM_BUSY = 0x200,         // read: 1 while the engine still reads the data (a .voc playing)
+    KX_PARAM_BUSY = 0x200,         // read: 1 while the engine still needs the data (a .voc playing, a start armed)
     KX_PARAM_GROUP = 0x400,        // 1 effects, 2 speech, 3 flight music, 4 front-end music
     KX_PARAM_PRIORITY = 0x500,     // 0..127
     KX_PARAM_VOLUME = 0x600,       // 0..127, fadable

@@ -459,6 +459,7 @@ intptr_t KalixEngine::getParam(intptr_t sound, intptr_t param) const {
         for (const Player& q : players_)
             if (q.active && q.handle == sound) p = &q;
     bool position = param == KX_PARAM_CHUNK || param == KX_PARAM_MEASURE || param == KX_PARAM_BEAT;
+    if (p == nullptr && param == KX_PARAM_BUSY) return startsLater(sound) ? 1 : 0;
     if (p == nullptr) return position ? -1 : 0;
     if (position && !p->sequence) return -1;
     uint32_t tpb = p->seq.ticksPerBeat, bpm = p->seq.beatsPerMeasure;
@@ -478,6 +479,15 @@ intptr_t KalixEngine::getParam(intptr_t sound, intptr_t param) const {
         if (isPartParam(param) && p->sequence) return p->partEnable[param - KX_PARAM_PART_ENABLE].value;
         return 0;
     }
+}
+
+bool KalixEngine::startsLater(intptr_t sound) const {
+    if (sound <= 0) return false;
+    for (const Trigger& t : triggers_)
+        if (t.action == KX_OP_START_SOUND && t.operands[0] == sound) return true;
+    for (const Deferred& d : deferred_)
+        if (d.op == KX_OP_START_SOUND && d.operands[0] == sound) return true;
+    return false;
 }
 
 intptr_t KalixEngine::fadeParam(intptr_t sound, intptr_t param, intptr_t target, intptr_t time) {

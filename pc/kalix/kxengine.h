@@ -8,7 +8,9 @@
 // (the oldest of equals); with none, the start is refused.
 //
 // Triggers are one-shot and belong to a playing sound: they are dropped when
-// it stops or starts again. A trigger's marker 0 means the next marker the
+// it stops or starts again. A sound that an armed trigger or a deferred
+// command will start is busy (KX_PARAM_BUSY): the engine still needs its
+// data. A trigger's marker 0 means the next marker the
 // sound reaches. Its action is an operation code (0..28) run with the
 // trigger's ten operands, or the address of a KxTriggerRoutine, called with
 // the marker's notification type. Other actions (29..65535, negative) do
@@ -137,6 +139,8 @@ private:
     intptr_t nextSound(intptr_t sound) const;
     intptr_t setParam(intptr_t sound, intptr_t param, intptr_t value);
     intptr_t getParam(intptr_t sound, intptr_t param) const;
+    // An armed trigger or a deferred command will start the sound.
+    bool startsLater(intptr_t sound) const;
     intptr_t fadeParam(intptr_t sound, intptr_t param, intptr_t target, intptr_t time);
     intptr_t setTrigger(const intptr_t* a);
     void clearTriggers(intptr_t sound, intptr_t marker, intptr_t action);

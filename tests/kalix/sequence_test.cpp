@@ -95,12 +95,14 @@ TEST_F(SequenceTest, ARoutineThatRearmsHearsEachMarkerOnce) {
 }
 
 TEST_F(SequenceTest, AnOperationActionRunsWithItsOperands) {
+    EXPECT_EQ(Get(2, pc::KX_PARAM_BUSY), 0);
     ASSERT_EQ(Trigger(1, 1, pc::KX_OP_START_SOUND, {2}), 0);
     ASSERT_EQ(Trigger(1, 1, pc::KX_OP_SET_PARAM, {2, pc::KX_PARAM_GROUP, 4}), 0);
     ASSERT_EQ(Trigger(1, 1, pc::KX_OP_FADE_PARAM, {1, pc::KX_PARAM_VOLUME, 0, 60}), 0);
     ASSERT_EQ(Trigger(1, 1, 1000), 0);  // neither an operation nor a routine: nothing
     Run(0.45);
     EXPECT_FALSE(Playing(2));
+    EXPECT_EQ(Get(2, pc::KX_PARAM_BUSY), 1) << "a start is armed: its data must stay";
     Run(0.1);
     EXPECT_TRUE(Playing(2));
     EXPECT_EQ(Get(2, pc::KX_PARAM_GROUP), 4);
@@ -132,6 +134,11 @@ TEST_F(SequenceTest, SwapStopsTheCurrentAndDeferStopsAfterItsDelay) {
     EXPECT_EQ(Op(pc::KX_OP_SWAP, {1, 2}), 0);
     EXPECT_FALSE(Playing(1));
     EXPECT_TRUE(Playing(2));
+    // A deferred start keeps the sound busy until it runs.
+    EXPECT_EQ(Op(pc::KX_OP_DEFER, {2, pc::KX_OP_START_SOUND, 1}), 0);
+    EXPECT_EQ(Get(1, pc::KX_PARAM_BUSY), 1);
+    Service(3);
+    EXPECT_TRUE(Playing(1));
     // (9, 9, sound): stop it after 90 ms; a call is 8 ms.
     EXPECT_EQ(Op(pc::KX_OP_DEFER, {9, pc::KX_OP_STOP_SOUND, 2}), 0);
     Service(11);

@@ -23,10 +23,16 @@
 #include "game/flight/strings.h"
 #include "game/flight/tacmap.h"
 #include "game/flight/targetview.h"
+#include "game/front/captions.h"
+#include "game/front/career.h"
+#include "game/front/choices.h"
+#include "game/front/frontopts.h"
+#include "game/front/gametext.h"
 #include "game/front/hooks.h"
 #include "game/front/libstart.h"
 #include "game/front/msgbox.h"
 #include "game/front/pcx.h"
+#include "game/front/pilotfile.h"
 #include "game/front/preview.h"
 #include "game/front/shade.h"
 #include "game/front/shell.h"
@@ -64,6 +70,8 @@
 #include "game/sound/kxloader.h"
 #include "game/sound/effects.h"
 #include "game/sound/music.h"
+#include "game/sound/musicstate.h"
+#include "game/sound/sndbank.h"
 #include "game/sound/sndstore.h"
 #include "lib/platform/xblit.h"
 #include "lib/platform/xfile.h"
@@ -163,6 +171,8 @@ inline void ResetGameState() {
     ResetGoalPagesState();
     ResetEffectsState();
     ResetMusicState();
+    ResetMusicStatesState();
+    ResetFrontSoundState();
     ResetFlightInput();
     ResetFlightOptions();
     ResetStringsFile();
@@ -179,6 +189,12 @@ inline void ResetGameState() {
     ResetLibStartState();
     ResetMessageBoxState();
     ResetShadeState();
+    ResetGameTextState();
+    ResetCaptionState();
+    ResetCareerState();
+    ResetPilotState();
+    ResetFrontOptionsState();
+    ResetChoicesState();
 }
 
 // The presentation library.

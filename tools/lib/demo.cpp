@@ -9,6 +9,7 @@
 #include "tools/lib/demo_install.h"
 #include "tools/lib/mapicons.h"
 #include "tools/lib/demo_missions.h"
+#include "tools/lib/demo_frontsound.h"
 #include "tools/lib/demo_present.h"
 #include "tools/lib/demo_sound.h"
 #include "tools/lib/hostfile.h"
@@ -105,6 +106,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteFlightData(tree);
     DemoWriteStrings(tree);
     DemoWriteMissions(tree);
+    DemoWriteFront(tree);
     DemoWriteModelBanks(tree);
     DemoWriteCockpits(tree);
     DemoWriteMapIcons(tree);
@@ -112,6 +114,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteOptions(tree);
     DemoWriteSound(tree);
     DemoWriteFlightSound(tree);
+    DemoWriteFrontSound(tree);
 }
 
 void DemoPrintSummary(const DemoTree& tree, std::ostream& out) {

@@ -52,6 +52,7 @@ void DemoWriteTestResources(DemoTree& tree);  // demo_resources.cpp
 
 void DemoWriteStreams(DemoTree& tree);        // demo_streams.cpp
 void DemoWriteOptions(DemoTree& tree);        // demo_options.cpp
+void DemoWriteFront(DemoTree& tree);          // demo_front.cpp: career texts, game text, CONVOY.QEN
 
 void DemoPrintSummary(const DemoTree& tree, std::ostream& out);
 

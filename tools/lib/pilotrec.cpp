@@ -28,10 +28,12 @@ std::vector<uint8_t> PilotRecordBytes(const PilotRecord& r) {
     SetU16(out, 12, r.orderMissions);
     SetU32(out, 14, r.orderScore);
     PutArray(out, 18, r.front18);
+    out[28] = r.trainingCraft;
+    PutArray(out, 29, r.trainingLevelChosen);
+    PutArray(out, 41, r.front41);
     for (size_t k = 0; k < kPilotTrainingCraft; ++k) SetU32(out, 42 + 4 * k, r.trainingBest[k]);
     PutArray(out, 70, r.front70);
     PutArray(out, 90, r.trainingLevel);
-    PutArray(out, 97, r.front97);
     out[102] = r.combatGroup;
     PutArray(out, 103, r.combatMission);
     PutArray(out, 135, r.front135);
@@ -79,7 +81,6 @@ PilotRecord DemoPilotRecord() {
     PilotRecord r = NewPilotRecord();
     // The front end opens the training levels at 2 for every craft.
     std::memset(r.trainingLevel, 2, sizeof(r.trainingLevel));
-    std::memset(r.front97, 2, sizeof(r.front97));
     r.tourStatus[0] = TourComplete;
     r.tourMissions[0] = kPilotMissions;
     r.currentTour = 1;

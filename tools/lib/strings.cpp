@@ -8,6 +8,7 @@
 #include "game/flight/strings.h"
 #include "lib/platform/xformat.h"
 #include "tools/lib/lebytes.h"
+#include "tools/lib/manifest.h"
 
 namespace tools {
 
@@ -79,70 +80,6 @@ constexpr size_t kMenuKeyAt = 6;  // the 7th and 8th characters
 bool IsMessageSlot(uint16_t slot) { return slot >= kMessageSlot && slot < kMessageSlot + kMessageCount; }
 bool IsMenuSlot(uint16_t slot) { return slot >= kCommandMenuSlot && slot < kStringsSlotCount; }
 
-std::string At(int line, const std::string& what) { return "line " + std::to_string(line) + ": " + what; }
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The quoted text from `p` (at its opening quote) with its escapes undone;
-// `rest` what follows the closing quote.
-bool ReadQuoted(const std::string& line, size_t p, std::string& text, std::string& rest, std::string& error) {
-    text.clear();
-    for (++p; p < line.size(); ++p) {
-        const char c = line[p];
-        if (c == '"') {
-            rest = line.substr(p + 1);
-            return true;
-        }
-        if (c != '\\') {
-            text += c;
-            continue;
-        }
-        if (++p == line.size()) break;
-        switch (line[p]) {
-            case '"':
-            case '\\':
-                text += line[p];
-                break;
-            case 'n':
-                text += '\n';
-                break;
-            case 'x': {
-                const int high = p + 1 < line.size() ? HexValue(line[p + 1]) : -1;
-                const int low = p + 2 < line.size() ? HexValue(line[p + 2]) : -1;
-                if (high < 0 || low < 0) {
-                    error = "\\x needs two hex digits";
-                    return false;
-                }
-                if (high == 0 && low == 0) {
-                    error = "a text cannot hold a NUL byte";
-                    return false;
-                }
-                text += static_cast<char>(high * 16 + low);
-                p += 2;
-                break;
-            }
-            default:
-                error = std::string("unknown escape \\") + line[p];
-                return false;
-        }
-    }
-    error = "the text has no closing quote";
-    return false;
-}
-
-std::vector<std::string> SplitComma(const std::string& list) {
-    std::vector<std::string> parts;
-    std::stringstream in(list);
-    std::string part;
-    while (std::getline(in, part, ',')) parts.push_back(part);
-    return parts;
-}
-
 // A message text: '&' and a digit become '&' and the byte; the codes in
 // order as parameter names.
 bool ReadMessageCodes(std::string& text, std::vector<std::string>& codes, std::string& error) {
@@ -168,8 +105,7 @@ bool ReadMessageCodes(std::string& text, std::vector<std::string>& codes, std::s
 
 bool CheckEntry(StringsManifestEntry& e, std::string& error) {
     for (const std::string& p : e.params) {
-        const bool known = p == "text" || p == "number" || p == "int" || p == "uint" || p == "char" || p == "str";
-        if (!known) {
+        if (p != "text" && p != "number" && !IsPrintfParam(p)) {
             error = "unknown parameter \"" + p + "\"";
             return false;
         }
@@ -191,21 +127,10 @@ bool CheckEntry(StringsManifestEntry& e, std::string& error) {
         }
         printfParams = e.params;
     }
-    if (printfParams.empty()) {
-        if (e.text.find('%') != std::string::npos) {
-            error = "a text without printf parameters cannot hold '%'";
-            return false;
-        }
-    } else {
-        XFmtKind kinds[32];
-        const int32_t n = XFormatDirectives(e.text.c_str(), kinds, 32);
-        bool same = n >= 0 && static_cast<size_t>(n) == printfParams.size() && n <= 32;
-        for (int32_t i = 0; same && i < n; ++i)
-            same = kinds[i] == (printfParams[static_cast<size_t>(i)] == "str" ? XFmtKind::Text : XFmtKind::Number);
-        if (!same) {
-            error = "the text's directives do not match its parameters";
-            return false;
-        }
+    if (!PrintfParamsMatch(e.text, printfParams)) {
+        error = printfParams.empty() ? "a text without printf parameters cannot hold '%'"
+                                     : "the text's directives do not match its parameters";
+        return false;
     }
     if (e.params.empty() != e.caller.empty()) {
         error = e.params.empty() ? "a caller without parameters" : "a text with parameters names its caller";
@@ -227,50 +152,28 @@ bool CheckEntry(StringsManifestEntry& e, std::string& error) {
 bool ParseStringsManifest(const std::string& manifest, std::vector<StringsManifestEntry>& entries,
                           std::string& error) {
     entries.clear();
-    std::stringstream in(manifest);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
-        const size_t quote = line.find('"');
-        if (quote == std::string::npos) {
-            error = At(number, "no quoted text");
+    std::vector<ManifestLine> lines;
+    if (!ReadManifestLines(manifest, lines, error)) return false;
+    for (const ManifestLine& line : lines) {
+        const std::vector<std::string>& words = line.words;
+        if (words.empty() || !IsManifestNumber(words[0]) || (words.size() != 1 && words.size() != 3)) {
+            error = ManifestAt(line.line, "expected <slot> \"text\" or <slot> <params> <caller> \"text\"");
             return false;
         }
         StringsManifestEntry e;
-        e.line = number;
-        std::string rest;
-        if (!ReadQuoted(line, quote, e.text, rest, error)) {
-            error = At(number, error);
-            return false;
-        }
-        if (rest.find_first_not_of(" \t") != std::string::npos) {
-            error = At(number, "something follows the text");
-            return false;
-        }
-        std::stringstream fields(line.substr(0, quote));
-        std::vector<std::string> words;
-        for (std::string w; fields >> w;) words.push_back(w);
-        const bool digits = !words.empty() && words[0].size() <= 5 &&
-                            words[0].find_first_not_of("0123456789") == std::string::npos;
-        if (!digits || (words.size() != 1 && words.size() != 3)) {
-            error = At(number, "expected <slot> \"text\" or <slot> <params> <caller> \"text\"");
-            return false;
-        }
+        e.line = line.line;
+        e.text = line.text;
         e.slot = static_cast<uint16_t>(std::stoul(words[0]));
         if (e.slot != entries.size()) {
-            error = At(number, "slot " + words[0] + " where slot " + std::to_string(entries.size()) + " belongs");
+            error = ManifestAt(line.line, "slot " + words[0] + " where slot " + std::to_string(entries.size()) + " belongs");
             return false;
         }
         if (words.size() == 3) {
-            if (words[1] != "-") e.params = SplitComma(words[1]);
+            e.params = SplitManifestList(words[1]);
             if (words[2] != "-") e.caller = words[2];
         }
         if (!CheckEntry(e, error)) {
-            error = At(number, "slot " + words[0] + ": " + error);
+            error = ManifestAt(line.line, "slot " + words[0] + ": " + error);
             return false;
         }
         entries.push_back(e);

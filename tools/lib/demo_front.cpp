@@ -1,0 +1,149 @@
+#include "tools/lib/demo_front.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "tools/lib/demo_missions.h"
+#include "tools/lib/gametext.h"
+
+namespace tools {
+
+const int kDemoShips[3] = {1, 2, 6};
+const int kDemoBattles[3] = {1, 2, 3};
+
+namespace {
+
+constexpr int8_t kBackdropCode = 87;  // backdrop objects: not on the briefing map
+constexpr int kBriefingWaypoint = 14;
+
+// The lines of a mission: its name and a short description.
+TextGroup MissionLines(const std::string& mission, const std::string& what) {
+    return {"Mission " + mission, what, "Good hunting."};
+}
+
+}  // namespace
+
+std::vector<TextGroup> DemoShipText(int ship) {
+    switch (ship) {
+        case 1:
+            return {
+                {"Lance (light fighter)"},
+                {"ship1.pqd", "lance", "0 -40 320"},
+                {"ship1.pqd", "lance", "0 -30 280"},
+                {"ship1.pqd", "lance", "The Lance is the fleet's light fighter:", "fast, well shielded for its size,",
+                 "two lasers and a light launcher.", "It carries no hyperdrive."},
+                {"launch1", "lscreen1"},
+                {"DEMO", "HYPER"},
+                MissionLines("DEMO", "Guard the freighters on the trade lane."),
+                MissionLines("HYPER", "Arrive through hyperspace and strike."),
+            };
+        case 2:
+            return {
+                {"Needle (interceptor)"},
+                {"ship2.pqd", "needle", "0 -40 300"},
+                {"ship2.pqd", "needle", "0 -30 260"},
+                {"ship2.pqd", "needle", "The Needle is a captured interceptor:", "the fastest craft in the fleet,",
+                 "with thin shields."},
+                {"launch2", "lscreen2"},
+                {"CONVOY"},
+                MissionLines("CONVOY", "Fly the convoy's escort."),
+            };
+        case 6:
+            return {
+                {"Maul (heavy bomber)"},
+                {"ship6.pqd", "maul", "0 -50 360"},
+                {"ship6.pqd", "maul", "0 -40 320"},
+                {"ship6.pqd", "maul", "The Maul is a heavy bomber:", "slow, armoured, with four launchers",
+                 "for the fleet's capital targets."},
+                {"launch6", "lscreen6"},
+                {"DEMO"},
+                MissionLines("DEMO", "Destroy the raiders' carrier."),
+            };
+        default: throw std::runtime_error("no demo text for ship " + std::to_string(ship));
+    }
+}
+
+std::vector<TextGroup> DemoBattleText(int battle) {
+    struct Tour {
+        const char* title;
+        const char* done;
+        const char* picture;
+        const char* caption;
+        const char* rectangle;
+        std::vector<std::string> missions;
+    };
+    static const Tour tours[3] = {
+        {"Border Patrol", "Border Patrol - complete", "tour1", "The border lanes", "16 24 304 120",
+         {"DEMO", "HYPER", "DEMO", "HYPER", "DEMO", "HYPER", "DEMO", "HYPER"}},
+        {"Convoy Duty", "Convoy Duty - complete", "tour2", "The long convoy", "20 30 300 130",
+         {"DEMO", "HYPER", "DEMO", "HYPER", "CONVOY", "DEMO"}},
+        {"The Relay War", "The Relay War - complete", "tour3", "Relays in the dark", "24 20 296 110",
+         {"CONVOY", "DEMO", "HYPER"}},
+    };
+    if (battle < 1 || battle > 3) throw std::runtime_error("no demo text for battle " + std::to_string(battle));
+    const Tour& t = tours[battle - 1];
+    std::vector<TextGroup> groups = {
+        {t.title, t.done},
+        {"Briefing", "Orders", "Debriefing"},
+        {t.picture, t.caption, t.rectangle},
+        t.missions,
+    };
+    for (size_t m = 0; m < t.missions.size(); ++m) {
+        groups.push_back(MissionLines(t.missions[m], "Tour " + std::to_string(battle) + ", mission " +
+                                                         std::to_string(m + 1) + " of " + std::string(t.title) + "."));
+    }
+    return groups;
+}
+
+PqdContainer DemoShipContainer(int ship) {
+    PqdContainer c;
+    PqdAdd(c, "TEXT", "ship" + std::to_string(ship), TextBytes(DemoShipText(ship)));
+    return c;
+}
+
+PqdContainer DemoBattleContainer(int battle) {
+    PqdContainer c;
+    PqdAdd(c, "TEXT", "battle" + std::to_string(battle), TextBytes(DemoBattleText(battle)));
+    return c;
+}
+
+QenMission DemoConvoyMission() {
+    QenMission m;
+    for (const DemoMissionFile& file : DemoMissionFiles()) {
+        if (std::string(file.fileName) == "DEMO.QEN") m = file.mission;
+    }
+    m.header.flags = 1;  // side 0: both talking heads
+    for (FlightGroup& g : m.groups) {
+        if (g.craftCode == kBackdropCode) continue;
+        g.waypointX[kBriefingWaypoint] = g.waypointX[0];
+        g.waypointY[kBriefingWaypoint] = g.waypointY[0];
+        g.waypointZ[kBriefingWaypoint] = g.waypointZ[0];
+        g.waypointSet[kBriefingWaypoint] = 1;
+    }
+    return m;
+}
+
+void DemoWriteFront(DemoTree& tree) {
+    for (const auto& root : {tree.install, tree.cd}) {
+        for (int ship : kDemoShips) {
+            DemoWritePqd(tree, root / "RESOURCE" / ("SHIP" + std::to_string(ship) + ".PQD"), DemoShipContainer(ship),
+                         PqdForm::Directory, "craft text \"ship" + std::to_string(ship) + "\"");
+        }
+        for (int battle : kDemoBattles) {
+            DemoWritePqd(tree, root / "RESOURCE" / ("BATTLE" + std::to_string(battle) + ".PQD"),
+                         DemoBattleContainer(battle), PqdForm::Directory,
+                         "tour text \"battle" + std::to_string(battle) + "\"");
+        }
+    }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!QenEncode(DemoConvoyMission(), QenLayout::Newer, bytes, error)) {
+        throw std::runtime_error("CONVOY.QEN: " + error);
+    }
+    for (const auto& root : {tree.install, tree.cd}) {
+        DemoWrite(tree, root / "MISSION" / "CONVOY.QEN", bytes, "DEMO.QEN's battle, side 0, briefing map positions");
+    }
+    DemoWriteGameText(tree);
+}
+
+}  // namespace tools
