@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "tools/lib/demo.h"
+#include "tools/lib/demo_scenes.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     try {
         tools::DemoTree tree = tools::DemoTreeCreate(argv[1]);
         tools::DemoBuild(tree);
+        tools::DemoWriteSceneVideos(tree);
         tools::DemoWriteFilms(tree);
         tools::DemoPrintSummary(tree, std::cout);
     } catch (const std::exception& e) {

@@ -348,7 +348,7 @@ void StartScreenCaptions(int16_t screen) {
 
 void StopScreenCaptions(int16_t) {
     ScreenCaptionState& s = captions.screen;
-    XMemHdlFree(s.background);
+    if (s.background != 0) XMemHdlFree(s.background);
     s = ScreenCaptionState{};
 }
 
@@ -359,8 +359,13 @@ void UpdateScreenCaptions(XActor*, int32_t frame) {
     s.shown = 0;
     XRectClear(&s.area);
     if (s.first < 0) return;
+    // Measured as drawn, with the drop shadow, which takes one more pixel
+    // to the right and below: the area covers it, so that it is put back
+    // with the rest.
     const int16_t selected = XFontSelect(kCaptionFont);
-    const int16_t height = XFontGetHeight(kCaptionFont);
+    const int16_t shadow = XFontGetShadow(kCaptionFont);
+    XFontShadowOn(kCaptionFont);
+    const int16_t height = static_cast<int16_t>(XFontGetHeight(kCaptionFont) + 1);
     for (int16_t k = s.first; k < s.end && s.shown < kMaxShownCaptions; ++k) {
         const CaptionRecord& r = captions.table[k];
         if (frame < r.firstFrame || frame >= r.endFrame || !StyleShown(r.style)) continue;
@@ -380,6 +385,7 @@ void UpdateScreenCaptions(XActor*, int32_t frame) {
         XRectUnion(&s.area, &rect);
         ++s.shown;
     }
+    if (shadow == 0) XFontShadowOff(kCaptionFont);
     XFontSelect(selected);
     if (s.shown > 0) {
         XActor* show = s.lower != nullptr && XActorIsVisible(s.lower) != 0 ? s.upper : s.lower;

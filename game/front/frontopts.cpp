@@ -68,6 +68,9 @@ void SetFrontOptionDefaults() {
 
 void LoadFrontOptions() {
     SetFrontOptionDefaults();
+    // A save stopped between its renames is finished first.
+    BeginInstallFileAccess();
+    FinishInterruptedSave(kFrontOptionsFileName, kFrontOptionsFileSize);
     pc::File* file = OpenInstallFile(kFrontOptionsFileName, "rb");
     if (file != nullptr) {
         uint8_t bytes[kFrontOptionsFileSize + 1] = {};

@@ -148,6 +148,8 @@ void XTimerSetFramePeriod(int16_t ticks) {
     if (valid) xtimer.framePeriod = ticks;
 }
 
+int16_t XTimerGetFramePeriod() { return xtimer.framePeriod; }
+
 void XTimerPacingOn() { xtimer.pacing = 1; }
 void XTimerPacingOff() { xtimer.pacing = 0; }
 void XTimerPacingToggle() { xtimer.pacing = xtimer.pacing != 0 ? 0 : 1; }

@@ -47,6 +47,7 @@ int32_t XTimerTotalTicks();
 uint16_t XTimerFrameTicks();
 // 1 to 240 ticks (check 7).
 void XTimerSetFramePeriod(int16_t ticks);
+int16_t XTimerGetFramePeriod();
 void XTimerPacingOn();
 void XTimerPacingOff();
 void XTimerPacingToggle();

@@ -1,5 +1,5 @@
 // The front end's career data on a started library: the demo's craft,
-// battle and game text files and CONVOY.QEN in the trees, C:\QENDEMO the
+// battle and game text files and missions in the trees, C:\QENDEMO the
 // install directory (install kind 1), and host-side helpers for the files
 // of the install directory. TearDown frees the texts before the library
 // stops, so that the leak report stays empty.
@@ -18,6 +18,7 @@
 #include "game/front/startenv.h"
 #include "tests/front/library_fixture.h"
 #include "tools/lib/demo_front.h"
+#include "tools/lib/demo_missions.h"
 
 namespace fronttest {
 
@@ -25,6 +26,7 @@ class CareerFixture : public LibraryFixture {
 protected:
     void SetUp() override {
         LibraryFixture::SetUp();
+        tools::DemoWriteMissions(tree);
         tools::DemoWriteFront(tree);
         InstallDrive = 'C';
         std::strcpy(InstallDirectory, "QENDEMO");

@@ -37,6 +37,8 @@
 #include "game/front/shade.h"
 #include "game/front/shell.h"
 #include "game/front/startenv.h"
+#include "game/front/cutscene.h"
+#include "game/front/video.h"
 #include "game/render/backdrop.h"
 #include "game/render/camera.h"
 #include "game/render/frame.h"
@@ -195,6 +197,8 @@ inline void ResetGameState() {
     ResetPilotState();
     ResetFrontOptionsState();
     ResetChoicesState();
+    ResetVideoState();
+    ResetCutSceneState();
 }
 
 // The presentation library.

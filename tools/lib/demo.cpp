@@ -11,6 +11,7 @@
 #include "tools/lib/demo_missions.h"
 #include "tools/lib/demo_frontsound.h"
 #include "tools/lib/demo_present.h"
+#include "tools/lib/demo_scenes.h"
 #include "tools/lib/demo_sound.h"
 #include "tools/lib/hostfile.h"
 #include "tools/lib/modelbank.h"
@@ -103,6 +104,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteTestResources(tree);
     DemoWritePresent(tree);
     DemoWriteStreams(tree);
+    DemoWriteScenes(tree);
     DemoWriteFlightData(tree);
     DemoWriteStrings(tree);
     DemoWriteMissions(tree);

@@ -51,6 +51,8 @@ void DemoWriteFilms(DemoTree& tree);
 void DemoWriteTestResources(DemoTree& tree);  // demo_resources.cpp
 
 void DemoWriteStreams(DemoTree& tree);        // demo_streams.cpp
+// A noise byte of (x, y, z), for pictures made in code (demo_streams.cpp).
+uint8_t DemoNoise(int x, int y, int z);
 void DemoWriteOptions(DemoTree& tree);        // demo_options.cpp
 void DemoWriteFront(DemoTree& tree);          // demo_front.cpp: career texts, game text, CONVOY.QEN
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/lib/demo_missions.h"
+#include "tools/lib/demo_scenes.h"
 #include "tools/lib/gametext.h"
 
 namespace tools {
@@ -98,6 +99,7 @@ std::vector<TextGroup> DemoBattleText(int battle) {
 PqdContainer DemoShipContainer(int ship) {
     PqdContainer c;
     PqdAdd(c, "TEXT", "ship" + std::to_string(ship), TextBytes(DemoShipText(ship)));
+    if (ship == 1) DemoAddLaunchScene(c, DemoShipText(ship)[4][0]);
     return c;
 }
 

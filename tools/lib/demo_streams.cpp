@@ -9,14 +9,7 @@
 
 namespace tools {
 
-namespace {
-
-struct Canvas {
-    WrkPicture pixels = WrkPicture(WRK_PICTURE_SIZE, 0);
-    uint8_t& At(int x, int y) { return pixels[static_cast<size_t>(y * WRK_WIDTH + x)]; }
-};
-
-uint8_t Hash(int x, int y, int z) {
+uint8_t DemoNoise(int x, int y, int z) {
     uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^
                  static_cast<uint32_t>(z) * 83492791u;
     h ^= h >> 13;
@@ -24,6 +17,13 @@ uint8_t Hash(int x, int y, int z) {
     h ^= h >> 15;
     return static_cast<uint8_t>(h);
 }
+
+namespace {
+
+struct Canvas {
+    WrkPicture pixels = WrkPicture(WRK_PICTURE_SIZE, 0);
+    uint8_t& At(int x, int y) { return pixels[static_cast<size_t>(y * WRK_WIDTH + x)]; }
+};
 
 uint8_t Background(int x, int y) { return static_cast<uint8_t>(32 + (y / 6) % 24 + (x >= 160 ? 100 : 0)); }
 
@@ -48,7 +48,7 @@ std::vector<WrkPicture> Animation(const AnimationSpec& spec) {
     // The static scenery: bands (or black), and with the features a noise panel.
     auto scenery = [&spec](int x, int y) -> uint8_t {
         if (spec.features && x >= 176 && x < 304 && y >= 96 && y < 192) {
-            return static_cast<uint8_t>(128 + Hash(x, y, -1) % 64);
+            return static_cast<uint8_t>(128 + DemoNoise(x, y, -1) % 64);
         }
         return spec.background ? Background(x, y) : 0;
     };
@@ -94,7 +94,7 @@ std::vector<WrkPicture> Animation(const AnimationSpec& spec) {
             for (int y = 0; y < holeyH; ++y) {
                 for (int x = 0; x < holeyW; ++x) {
                     if ((x - 3 * y + 5 * holeyH) % 5 < 2) {
-                        canvas.At(hx + x, hy + y) = static_cast<uint8_t>(192 + Hash(x, y, 1) % 8);
+                        canvas.At(hx + x, hy + y) = static_cast<uint8_t>(192 + DemoNoise(x, y, 1) % 8);
                     }
                 }
             }
@@ -111,7 +111,7 @@ std::vector<WrkPicture> Animation(const AnimationSpec& spec) {
             }
             for (int y = 150; y < 162; ++y) {
                 for (int x = 100; x < 112; ++x) {
-                    canvas.At(x, y) = Hash(x, y, f);
+                    canvas.At(x, y) = DemoNoise(x, y, f);
                 }
             }
         }
