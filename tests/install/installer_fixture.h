@@ -262,7 +262,6 @@ protected:
             s.width = m.vga().width();
             s.height = m.vga().height();
             NoteOpenBox(s);
-            if (const char* dir = std::getenv("ORVIK_DEBUG_CAPTURES")) pc::writePng(std::string(dir) + "/" + event.text + std::to_string(s.width) + ".png", pc::toImage(s.frame));
             if (options.onCapture) options.onCapture(event.text);
         };
         XMemSetHeapLimit(options.pools ? -1 : 0);
