@@ -73,6 +73,12 @@ void InsertThousandsCommas(std::string& number);
 // 2 and 3); empty for any other group.
 std::string RequirementLine(int16_t group);
 
+// The display's scale (DisplayScale, 1 or 2), a coordinate written for
+// 640 x 480 at that scale, and a rectangle from left, top, right, bottom.
+int16_t InstallerScale();
+int16_t InstallerScaled(int16_t value);
+XRect InstallerRect(int16_t left, int16_t top, int16_t right, int16_t bottom);
+
 // The font slot of the display's texts (DisplayScale - 1), or -1 while
 // that slot holds no font.
 int16_t InstallerTextSlot();

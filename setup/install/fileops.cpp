@@ -149,6 +149,29 @@ int16_t CopyOneFile(const std::string& source, const std::string& target, int16_
     return 0;
 }
 
+// Walks the matches of the wildcard: `none` when there is none; before
+// each the abort question when a key was pressed (`aborted` after YES);
+// `each` gets the match's path and name and answers 0 to go on, or the
+// result to stop with. The screen is redrawn whole afterwards.
+template <typename Each>
+int16_t ForEachMatch(const char* wildcard, int16_t show, int16_t questionLine, int16_t none, int16_t aborted,
+                     Each each) {
+    const std::string directory = SourceDirectory(wildcard);
+    pc::FindData find{};
+    if (pc::dosFindFirst(wildcard, pc::A_NORMAL, &find) != 0) return none;
+    int16_t result = 0;
+    do {
+        if (UserAborts(show, questionLine)) {
+            result = aborted;
+            break;
+        }
+        result = each(directory + find.name, std::string(find.name));
+    } while (result == 0 && pc::dosFindNext(&find) == 0);
+    pc::dosFindClose(&find);
+    RequestFullRedraw();
+    return result;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- paths
@@ -200,43 +223,22 @@ bool SameDosPath(const std::string& a, const std::string& b) {
 // ---------------------------------------------------------------- copy and delete
 
 int16_t CopyMatchingFiles(const char* wildcard, const char* destination, int16_t show, int16_t keepExisting) {
-    const std::string sourceDirectory = SourceDirectory(wildcard);
     const std::string target = destination;
-    pc::FindData find{};
-    if (pc::dosFindFirst(wildcard, pc::A_NORMAL, &find) != 0) return 9;
-    int16_t result = 0;
-    do {
-        if (UserAborts(show, INST_LINE_ABORT_INSTALL)) {
-            result = 11;
-            break;
-        }
-        const std::string source = sourceDirectory + find.name;
-        const std::string to = IsDirectory(target) ? target + "\\" + find.name : target;
-        if (keepExisting != 0 && Exists(to)) continue;
-        result = CopyOneFile(source, to, show);
-    } while (result == 0 && pc::dosFindNext(&find) == 0);
-    pc::dosFindClose(&find);
-    RequestFullRedraw();
-    return result;
+    return ForEachMatch(wildcard, show, INST_LINE_ABORT_INSTALL, 9, 11,
+                        [&](const std::string& source, const std::string& name) -> int16_t {
+                            const std::string to = IsDirectory(target) ? target + "\\" + name : target;
+                            if (keepExisting != 0 && Exists(to)) return 0;
+                            return CopyOneFile(source, to, show);
+                        });
 }
 
 int16_t DeleteMatchingFiles(const char* wildcard, int16_t show) {
-    const std::string directory = SourceDirectory(wildcard);
-    pc::FindData find{};
-    if (pc::dosFindFirst(wildcard, pc::A_NORMAL, &find) != 0) return 0;
-    int16_t result = 0;
-    do {
-        if (UserAborts(show, INST_LINE_ABORT_UNINSTALL)) {
-            result = 15;
-            break;
-        }
-        const std::string path = directory + find.name;
-        pc::remove(path.c_str());
-        if (show != 0) DrawProgressBox(("Deleting " + path).c_str());
-    } while (pc::dosFindNext(&find) == 0);
-    pc::dosFindClose(&find);
-    RequestFullRedraw();
-    return result;
+    return ForEachMatch(wildcard, show, INST_LINE_ABORT_UNINSTALL, 0, 15,
+                        [&](const std::string& path, const std::string&) -> int16_t {
+                            pc::remove(path.c_str());
+                            if (show != 0) DrawProgressBox(("Deleting " + path).c_str());
+                            return 0;
+                        });
 }
 
 // ---------------------------------------------------------------- directories and drives
@@ -306,7 +308,7 @@ int16_t RefreshDriveTable() {
 // ---------------------------------------------------------------- the progress box
 
 void DrawProgressBox(const char* line) {
-    const int16_t s = DisplayScale == 2 ? 2 : 1;
+    const int16_t s = InstallerScale();
     XRect saved{};
     XCanvasGetClip(&saved);
     XCanvasResetClip();

@@ -68,16 +68,9 @@ struct OpenDialog {
 };
 OpenDialog open;
 
-int16_t Scale() { return DisplayScale == 2 ? 2 : 1; }
-int16_t Scaled(int16_t value) { return static_cast<int16_t>(value / Scale()); }
-XRect Rect(int16_t left, int16_t top, int16_t right, int16_t bottom) {
-    XRect r{};
-    XRectSet(&r, left, top, right, bottom);
-    return r;
-}
 // A rectangle given at both scales.
-XRect Rect2(const XRect& high, const XRect& low) { return Scale() == 1 ? high : low; }
-int16_t RowStep() { return Scale() == 1 ? 10 : 7; }
+XRect Rect2(const XRect& high, const XRect& low) { return InstallerScale() == 1 ? high : low; }
+int16_t RowStep() { return InstallerScale() == 1 ? 10 : 7; }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -146,7 +139,7 @@ void DropFieldFocus() {
 // The push button of the dialog with its id, label and hot-key index.
 XInputNode* DialogButton(XInputNode* frame, int16_t id, int16_t labelLine, int16_t hotKey, XInputTickFn tick,
                          int16_t align) {
-    XRect r = Rect2(Rect(10, 2, 90, 24), Rect(5, 1, 45, 12));
+    XRect r = Rect2(InstallerRect(10, 2, 90, 24), InstallerRect(5, 1, 45, 12));
     XInputNode* button = XBtnPushCreate(frame, &r, 0, tick, InstallerLine(labelLine), id);
     XBtnPushGetData(button)->spare = hotKey;
     XInpAttrSetAlign(button, align, 2);
@@ -167,32 +160,32 @@ int16_t RunDialog(int16_t heading, bool withField, std::string* out, char* lette
     unsigned rememberedDrive = 0, drives = 0;
     pc::dosGetDrive(&rememberedDrive);
 
-    XRect whole = Rect(0, 0, DisplayWidth, DisplayHeight);
+    XRect whole = InstallerRect(0, 0, DisplayWidth, DisplayHeight);
     XInputNode* root = XInputCreateChild(nullptr, &whole, -20, 0);
     XInpAttrShow(root);
-    XRect frameRect = Rect2(Rect(0, 0, 590, 180), Rect(0, 0, 295, 100));
+    XRect frameRect = Rect2(InstallerRect(0, 0, 590, 180), InstallerRect(0, 0, 295, 100));
     XInputNode* frame = XInputCreateChild(root, &frameRect, -10, 0);
     XInpAttrSetAlign(frame, 1, 1);
     XInpAttrSetDrawFunc(frame, DrawDialogFrame);
     XInpAttrSetInputFunc(frame, PathDialogKeyHandler);
 
-    XRect headingRect = Rect2(Rect(0, 5, 580, 85), Rect(0, 2, 290, 45));
+    XRect headingRect = Rect2(InstallerRect(0, 5, 580, 85), InstallerRect(0, 2, 290, 45));
     XInputNode* panel = XBtnPushCreate(frame, &headingRect, 0, nullptr, "", heading);
     XInpAttrSetAlign(panel, 1, 0);
     XInpAttrSetDrawFunc(panel, DrawMessageGroupPanel);
 
-    XRect listRect = Rect2(Rect(210, 5, 410, 50), Rect(80, 3, 220, 33));
+    XRect listRect = Rect2(InstallerRect(210, 5, 410, 50), InstallerRect(80, 3, 220, 33));
     open.list = XBtnPushCreate(frame, &listRect, 0, nullptr, "", 0);
     XInpAttrSetAlign(open.list, 0, 2);
     XInpAttrSetDrawFunc(open.list, DrawDriveList);
     XInpAttrSetInputFunc(open.list, DriveListInput);
     XInpAttrSetAlwaysRedraw(open.list);
 
-    XRect scrollRect = Rect2(Rect(410, 5, 420, 50), Rect(220, 3, 228, 33));
+    XRect scrollRect = Rect2(InstallerRect(410, 5, 420, 50), InstallerRect(220, 3, 228, 33));
     open.scroll = XBtnSldrCreate(frame, &scrollRect, 0, OnDriveListScroll, 1, 0);
     XInpAttrSetAlign(open.scroll, 0, 2);
 
-    XRect labelRect = Rect2(Rect(-235, 60, -215, 80), Rect(-122, 37, -107, 47));
+    XRect labelRect = Rect2(InstallerRect(-235, 60, -215, 80), InstallerRect(-122, 37, -107, 47));
     open.label = XBtnPushCreate(frame, &labelRect, 0, nullptr, "", 0);
     XInpAttrSetAlign(open.label, 1, 2);
     XInpAttrSetDrawFunc(open.label, DrawDriveLabel);
@@ -201,7 +194,7 @@ int16_t RunDialog(int16_t heading, bool withField, std::string* out, char* lette
     GetSuggestedInstallPath(suggested);
     DriveSpace.selected = Upper(suggested[0]);
     if (withField) {
-        XRect fieldRect = Rect2(Rect(0, 60, 440, 80), Rect(0, 37, 220, 47));
+        XRect fieldRect = Rect2(InstallerRect(0, 60, 440, 80), InstallerRect(0, 37, 220, 47));
         open.field = XBtnStrCreate(frame, &fieldRect, 0, nullptr, suggested + 3, 0, kFocusField);
         XInpAttrSetAlign(open.field, 1, 2);
         XInpAttrSetInputFunc(open.field, PathFieldInput);
@@ -310,7 +303,7 @@ int16_t DriveListInput(XInputNode* node, const XRect* rect, const XRect* clip, u
                        int16_t second, int16_t x, int16_t y) {
     (void)rect, (void)clip, (void)second, (void)x;
     if (key != 0 || first != XIN_EVENT_PRESS) return 0;
-    const int16_t row = Scale() == 1 ? static_cast<int16_t>((y - 4) / 10) : static_cast<int16_t>((y - 2) / 7);
+    const int16_t row = InstallerScale() == 1 ? static_cast<int16_t>((y - 4) / 10) : static_cast<int16_t>((y - 2) / 7);
     // Only the four rows the list draws can be chosen.
     if (row >= 0 && row < kDriveListRows && ScrollValue() + row + 1 <= open.count) open.row = row;
     XInpAttrSetRedraw(node);
@@ -389,7 +382,7 @@ int16_t DrawDriveList(XInputNode* node, const XRect* rect, const XRect* clip, in
     if (redraw == 0) return 1;
     XPaintFillRect(rect, static_cast<int16_t>(XRemapColour(kPanelFace)));
     XRect inner = *rect;
-    XRectInset(&inner, Scaled(5), Scaled(5));
+    XRectInset(&inner, InstallerScaled(5), InstallerScaled(5));
     const int16_t step = RowStep();
     const int16_t slot = InstallerTextSlot();
     const int16_t value = ScrollValue();
@@ -398,8 +391,8 @@ int16_t DrawDriveList(XInputNode* node, const XRect* rect, const XRect* clip, in
         if (letter == 0) break;
         const int16_t top = static_cast<int16_t>(inner.top + row * step);
         if (row == open.row) {
-            XRect bar = Rect(inner.left, static_cast<int16_t>(top - Scaled(2)), inner.right,
-                             static_cast<int16_t>(top - Scaled(2) + step));
+            XRect bar = InstallerRect(inner.left, static_cast<int16_t>(top - InstallerScaled(2)), inner.right,
+                             static_cast<int16_t>(top - InstallerScaled(2) + step));
             XPaintFillRect(&bar, static_cast<int16_t>(XRemapColour(kBarColour)));
             DriveSpace.selected = letter;
         }
@@ -442,7 +435,7 @@ int16_t DrawPathField(XInputNode* node, const XRect* rect, const XRect* clip, in
     }
     if (XInpAttrIsShown(node) != 0 && (node->state & XIN_KEY_FOCUS) != 0) {
         const int16_t colour = XIoBlinkSlow() != 0 ? ink : static_cast<int16_t>(XRemapColour(kCaretOff));
-        XPaintHLine(static_cast<int16_t>(left + TextWidth(text) + 4), static_cast<int16_t>(top + height), Scaled(6),
+        XPaintHLine(static_cast<int16_t>(left + TextWidth(text) + 4), static_cast<int16_t>(top + height), InstallerScaled(6),
                     colour);
     }
     XDirtyAdd(rect);

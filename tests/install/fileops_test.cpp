@@ -19,6 +19,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using installtest::HostBytes;
+using installtest::ModifiedAt;
 using installtest::RunOptions;
 using installtest::RunResult;
 
@@ -35,22 +37,9 @@ std::time_t LocalTime(int year, int month, int day, int hour, int minute, int se
     return std::mktime(&tm);
 }
 
-std::time_t ModifiedAt(const fs::path& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
-}
-
 void SetModified(const fs::path& path, std::time_t t) {
     timeval times[2] = {{t, 0}, {t, 0}};
     ASSERT_EQ(::utimes(path.c_str(), times), 0) << path;
-}
-
-std::string HostBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "<none>";
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // `n` bytes that differ from file to file.

@@ -22,43 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using installtest::CdFiles;
+using installtest::HostBytes;
+using installtest::ModifiedAt;
+using installtest::Tree;
 using installtest::RunOptions;
 using installtest::RunResult;
-
-std::string HostBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "<none>";
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::time_t ModifiedAt(const fs::path& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
-}
-
-// Every entry below the folder, by its path relative to it ("A/B.TXT", and
-// "A/" for a folder).
-std::vector<std::string> Tree(const fs::path& root) {
-    std::vector<std::string> entries;
-    if (!fs::exists(root)) return entries;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
-        entries.push_back(e.path().lexically_relative(root).generic_string() + (e.is_directory() ? "/" : ""));
-    std::sort(entries.begin(), entries.end());
-    return entries;
-}
-
-// Script lines from 3 s, each `step` later than the one before.
-std::string Timed(const std::vector<std::string>& events, int step = 500) {
-    std::string text;
-    int ms = 3000;
-    for (const std::string& e : events) {
-        text += std::to_string(ms) + "ms " + e + "\n";
-        ms += step;
-    }
-    return text;
-}
 
 class Install : public installtest::InstallerFixture {
 protected:

@@ -6,12 +6,17 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +108,32 @@ inline std::set<uint32_t> ColoursIn(const pc::IndexedFrame& frame, int left, int
     return colours;
 }
 
+// A host file's bytes ("<none>" when it cannot be read), and its
+// modification time.
+inline std::string HostBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "<none>";
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline std::time_t ModifiedAt(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+
+// Every entry below a host folder, by its path relative to it ("A/B.TXT",
+// and "A/" for a folder), in order; none when the folder is missing.
+inline std::vector<std::string> Tree(const fs::path& root) {
+    std::vector<std::string> entries;
+    if (!fs::exists(root)) return entries;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
+        entries.push_back(e.path().lexically_relative(root).generic_string() + (e.is_directory() ? "/" : ""));
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
 // The node of the tree below `node` (itself included) drawn by `draw`.
 inline XInputNode* FindDrawnBy(XInputNode* node, XInputDrawFn draw) {
     for (; node != nullptr; node = node->next) {
@@ -191,6 +222,18 @@ protected:
                 if (c == '\\') c = '/';
             fs::create_directories(hd / folder);
         }
+    }
+
+    // Script lines from 3 s (the installer is up by then), each `step`
+    // milliseconds after the one before.
+    static std::string Timed(const std::vector<std::string>& events, int step = 500) {
+        std::string text;
+        int ms = 3000;
+        for (const std::string& e : events) {
+            text += std::to_string(ms) + "ms " + e + "\n";
+            ms += step;
+        }
+        return text;
     }
 
     // The installer's program (its entry with the options' arguments).

@@ -15,16 +15,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using installtest::Tree;
 using installtest::RunOptions;
 using installtest::RunResult;
-
-std::vector<std::string> Tree(const fs::path& root) {
-    std::vector<std::string> entries;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
-        entries.push_back(e.path().lexically_relative(root).generic_string() + (e.is_directory() ? "/" : ""));
-    std::sort(entries.begin(), entries.end());
-    return entries;
-}
 
 // What stays of C: after a complete uninstall.
 const std::vector<std::string> kAfterUninstall = {"KWODEMOS/", "KWODEMOS/BESIDE.TXT"};
@@ -43,16 +36,6 @@ protected:
         for (const char* file : {"DEMO.KPL", "READ.ME", "KALIX.INI", "RESOURCE/X.PQD", "ASTREAM/A.WRK"})
             PutHostFile(installed / file, file);
         PutHostFile(hd / "KWODEMOS" / "BESIDE.TXT", "beside");
-    }
-    // Script lines from 3 s, half a second apart.
-    static std::string Timed(const std::vector<std::string>& events) {
-        std::string text;
-        int ms = 3000;
-        for (const std::string& e : events) {
-            text += std::to_string(ms) + "ms " + e + "\n";
-            ms += 500;
-        }
-        return text;
     }
 
     fs::path installed;
