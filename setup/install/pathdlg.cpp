@@ -31,7 +31,7 @@ namespace {
 
 const char* const kModule = "DIALOG";
 
-// FocusedMenuItem while the dialog is open.
+// FocusedMenuItem while the dialog is openDialog.
 constexpr int16_t kFocusField = 0;
 constexpr int16_t kFocusContinue = 1;
 constexpr int16_t kFocusCancel = 2;
@@ -56,7 +56,7 @@ constexpr uint16_t kPageDown = 0x5100;
 // Pixels between the text's width and the field's edge that stay free.
 constexpr int16_t kFieldMargin = 10;
 
-// The open dialog's nodes and its list position.
+// The openDialog dialog's nodes and its list position.
 struct OpenDialog {
     XInputNode* list = nullptr;
     XInputNode* scroll = nullptr;
@@ -66,7 +66,7 @@ struct OpenDialog {
     int16_t row = 0;
     int16_t count = 0;
 };
-OpenDialog open;
+OpenDialog openDialog;
 
 // A rectangle given at both scales.
 XRect Rect2(const XRect& high, const XRect& low) { return InstallerScale() == 1 ? high : low; }
@@ -75,10 +75,10 @@ int16_t RowStep() { return InstallerScale() == 1 ? 10 : 7; }
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-int16_t ScrollValue() { return open.scroll != nullptr ? XBtnSldrGetValue(open.scroll) : 0; }
+int16_t ScrollValue() { return openDialog.scroll != nullptr ? XBtnSldrGetValue(openDialog.scroll) : 0; }
 int16_t ScrollMaximum() {
     int16_t minimum = 0, maximum = 0;
-    if (open.scroll != nullptr) XBtnSldrGetRange(open.scroll, &minimum, &maximum);
+    if (openDialog.scroll != nullptr) XBtnSldrGetRange(openDialog.scroll, &minimum, &maximum);
     return maximum;
 }
 
@@ -94,7 +94,7 @@ char UsableDrive(int16_t position) {
 
 // The position of the drive among the usable drives; -1 when it is none.
 int16_t UsablePosition(char letter) {
-    for (int16_t position = 0; position < open.count; ++position)
+    for (int16_t position = 0; position < openDialog.count; ++position)
         if (UsableDrive(position) == letter) return position;
     return -1;
 }
@@ -127,13 +127,13 @@ void EditField(XInputNode* field, Change change) {
 }
 
 void TakeFieldFocus() {
-    if (open.field == nullptr) return;
-    XInpCallSetFocus(open.field);
+    if (openDialog.field == nullptr) return;
+    XInpCallSetFocus(openDialog.field);
 }
 
 void DropFieldFocus() {
-    if (open.field == nullptr) return;
-    open.field->state = static_cast<uint16_t>(open.field->state & ~XIN_KEY_FOCUS);
+    if (openDialog.field == nullptr) return;
+    openDialog.field->state = static_cast<uint16_t>(openDialog.field->state & ~XIN_KEY_FOCUS);
 }
 
 // The push button of the dialog with its id, label and hot-key index.
@@ -153,8 +153,8 @@ XInputNode* DialogButton(XInputNode* frame, int16_t id, int16_t labelLine, int16
 // goes into it, and `out` receives the path after CONTINUE; without one
 // `letter` receives the drive.
 int16_t RunDialog(int16_t heading, bool withField, std::string* out, char* letter) {
-    open = OpenDialog{};
-    open.count = RefreshDriveTable();
+    openDialog = OpenDialog{};
+    openDialog.count = RefreshDriveTable();
     const int16_t savedFocus = FocusedMenuItem;
     FocusedMenuItem = withField ? kFocusField : kFocusContinue;
     unsigned rememberedDrive = 0, drives = 0;
@@ -175,56 +175,56 @@ int16_t RunDialog(int16_t heading, bool withField, std::string* out, char* lette
     XInpAttrSetDrawFunc(panel, DrawMessageGroupPanel);
 
     XRect listRect = Rect2(InstallerRect(210, 5, 410, 50), InstallerRect(80, 3, 220, 33));
-    open.list = XBtnPushCreate(frame, &listRect, 0, nullptr, "", 0);
-    XInpAttrSetAlign(open.list, 0, 2);
-    XInpAttrSetDrawFunc(open.list, DrawDriveList);
-    XInpAttrSetInputFunc(open.list, DriveListInput);
-    XInpAttrSetAlwaysRedraw(open.list);
+    openDialog.list = XBtnPushCreate(frame, &listRect, 0, nullptr, "", 0);
+    XInpAttrSetAlign(openDialog.list, 0, 2);
+    XInpAttrSetDrawFunc(openDialog.list, DrawDriveList);
+    XInpAttrSetInputFunc(openDialog.list, DriveListInput);
+    XInpAttrSetAlwaysRedraw(openDialog.list);
 
     XRect scrollRect = Rect2(InstallerRect(410, 5, 420, 50), InstallerRect(220, 3, 228, 33));
-    open.scroll = XBtnSldrCreate(frame, &scrollRect, 0, OnDriveListScroll, 1, 0);
-    XInpAttrSetAlign(open.scroll, 0, 2);
+    openDialog.scroll = XBtnSldrCreate(frame, &scrollRect, 0, OnDriveListScroll, 1, 0);
+    XInpAttrSetAlign(openDialog.scroll, 0, 2);
 
     XRect labelRect = Rect2(InstallerRect(-235, 60, -215, 80), InstallerRect(-122, 37, -107, 47));
-    open.label = XBtnPushCreate(frame, &labelRect, 0, nullptr, "", 0);
-    XInpAttrSetAlign(open.label, 1, 2);
-    XInpAttrSetDrawFunc(open.label, DrawDriveLabel);
+    openDialog.label = XBtnPushCreate(frame, &labelRect, 0, nullptr, "", 0);
+    XInpAttrSetAlign(openDialog.label, 1, 2);
+    XInpAttrSetDrawFunc(openDialog.label, DrawDriveLabel);
 
     char suggested[kMarkerLineSize];
     GetSuggestedInstallPath(suggested);
     DriveSpace.selected = Upper(suggested[0]);
     if (withField) {
         XRect fieldRect = Rect2(InstallerRect(0, 60, 440, 80), InstallerRect(0, 37, 220, 47));
-        open.field = XBtnStrCreate(frame, &fieldRect, 0, nullptr, suggested + 3, 0, kFocusField);
-        XInpAttrSetAlign(open.field, 1, 2);
-        XInpAttrSetInputFunc(open.field, PathFieldInput);
-        XInpAttrSetDrawFunc(open.field, DrawPathField);
-        XInpAttrShowEnable(open.field);
-        XInpAttrSetAlwaysRedraw(open.field);
+        openDialog.field = XBtnStrCreate(frame, &fieldRect, 0, nullptr, suggested + 3, 0, kFocusField);
+        XInpAttrSetAlign(openDialog.field, 1, 2);
+        XInpAttrSetInputFunc(openDialog.field, PathFieldInput);
+        XInpAttrSetDrawFunc(openDialog.field, DrawPathField);
+        XInpAttrShowEnable(openDialog.field);
+        XInpAttrSetAlwaysRedraw(openDialog.field);
     }
-    open.buttons[0] = DialogButton(frame, kFocusContinue, INST_LINE_CONTINUE, 0, OnMessageBoxButton1, 0);
-    open.buttons[1] = DialogButton(frame, kFocusCancel, INST_LINE_CANCEL, 1, OnMessageBoxButton2, 2);
+    openDialog.buttons[0] = DialogButton(frame, kFocusContinue, INST_LINE_CONTINUE, 0, OnMessageBoxButton1, 0);
+    openDialog.buttons[1] = DialogButton(frame, kFocusCancel, INST_LINE_CANCEL, 1, OnMessageBoxButton2, 2);
 
-    if (open.count > kDriveListRows) {
-        XBtnSldrSetRange(open.scroll, 0, static_cast<int16_t>(open.count - kDriveListRows));
+    if (openDialog.count > kDriveListRows) {
+        XBtnSldrSetRange(openDialog.scroll, 0, static_cast<int16_t>(openDialog.count - kDriveListRows));
     } else {
-        XBtnSldrSetRange(open.scroll, 0, 0);
-        XInpAttrHideDisable(open.scroll);
+        XBtnSldrSetRange(openDialog.scroll, 0, 0);
+        XInpAttrHideDisable(openDialog.scroll);
     }
     int16_t value = 0;
-    DriveListStart(UsablePosition(DriveSpace.selected), open.count, &value, &open.row);
-    XBtnSldrSetValue(open.scroll, value);
+    DriveListStart(UsablePosition(DriveSpace.selected), openDialog.count, &value, &openDialog.row);
+    XBtnSldrSetValue(openDialog.scroll, value);
 
     // The field has the key focus (the only one in the dialog that can
     // have it), and editing starts.
     PathFieldEditing = withField ? 1 : 0;
-    if (open.field != nullptr) open.field->state |= XIN_KEY_FOCUS | XIN_REDRAW;
+    if (openDialog.field != nullptr) openDialog.field->state |= XIN_KEY_FOCUS | XIN_REDRAW;
 
     const int16_t result = XDialogRun(root);
     XDialogClearResult();
     if (result == 1 && withField && out != nullptr) {
         char text[XBTNSTR_BUFFER];
-        FieldText(open.field, text);
+        FieldText(openDialog.field, text);
         size_t length = std::strlen(text);
         if (length > 0 && text[length - 1] == '\\') text[--length] = 0;
         const char* start = text;
@@ -233,7 +233,7 @@ int16_t RunDialog(int16_t heading, bool withField, std::string* out, char* lette
     }
     if (result == 1 && letter != nullptr) *letter = DriveSpace.selected;
     XInputDestroyTree(root);
-    open = OpenDialog{};
+    openDialog = OpenDialog{};
     PathFieldEditing = 0;
     pc::dosSetDrive(rememberedDrive, &drives);
     FocusedMenuItem = savedFocus;
@@ -267,21 +267,21 @@ int16_t PathDialogKeyHandler(XInputNode* node, const XRect* rect, const XRect* c
     const int16_t value = ScrollValue();
     if (key == kUp || key == kPageUp) {
         if (value == 0) {
-            if (open.row > 0) --open.row;
+            if (openDialog.row > 0) --openDialog.row;
         } else {
-            XBtnSldrSetValue(open.scroll, value - 1);
+            XBtnSldrSetValue(openDialog.scroll, value - 1);
         }
     } else if (key == kDown || key == kPageDown) {
         if (value < ScrollMaximum()) {
-            XBtnSldrSetValue(open.scroll, value + 1);
-        } else if (value + open.row < open.count - 1) {
-            ++open.row;
+            XBtnSldrSetValue(openDialog.scroll, value + 1);
+        } else if (value + openDialog.row < openDialog.count - 1) {
+            ++openDialog.row;
         }
     }
     if (key == 0 || PathFieldEditing != 0) return 0;
     if (key == kTab) {
         ++FocusedMenuItem;
-        if (FocusedMenuItem > kFocusCancel) FocusedMenuItem = open.field != nullptr ? kFocusField : kFocusContinue;
+        if (FocusedMenuItem > kFocusCancel) FocusedMenuItem = openDialog.field != nullptr ? kFocusField : kFocusContinue;
         if (FocusedMenuItem == kFocusField) {
             TakeFieldFocus();
         } else {
@@ -293,7 +293,7 @@ int16_t PathDialogKeyHandler(XInputNode* node, const XRect* rect, const XRect* c
             PathFieldEditing = 0;
             DropFieldFocus();
         } else if (FocusedMenuItem == kFocusContinue || FocusedMenuItem == kFocusCancel) {
-            XInpAttrSetActivated(open.buttons[FocusedMenuItem - 1]);
+            XInpAttrSetActivated(openDialog.buttons[FocusedMenuItem - 1]);
         }
     }
     return 0;
@@ -305,14 +305,14 @@ int16_t DriveListInput(XInputNode* node, const XRect* rect, const XRect* clip, u
     if (key != 0 || first != XIN_EVENT_PRESS) return 0;
     const int16_t row = InstallerScale() == 1 ? static_cast<int16_t>((y - 4) / 10) : static_cast<int16_t>((y - 2) / 7);
     // Only the four rows the list draws can be chosen.
-    if (row >= 0 && row < kDriveListRows && ScrollValue() + row + 1 <= open.count) open.row = row;
+    if (row >= 0 && row < kDriveListRows && ScrollValue() + row + 1 <= openDialog.count) openDialog.row = row;
     XInpAttrSetRedraw(node);
     return 0;
 }
 
 int16_t OnDriveListScroll(XInputNode* node, int32_t frame) {
     (void)frame;
-    if (XInpAttrTakeActivated(node) != 0 && open.list != nullptr) XInpAttrSetRedraw(open.list);
+    if (XInpAttrTakeActivated(node) != 0 && openDialog.list != nullptr) XInpAttrSetRedraw(openDialog.list);
     return 1;
 }
 
@@ -390,7 +390,7 @@ int16_t DrawDriveList(XInputNode* node, const XRect* rect, const XRect* clip, in
         const char letter = UsableDrive(static_cast<int16_t>(value + row));
         if (letter == 0) break;
         const int16_t top = static_cast<int16_t>(inner.top + row * step);
-        if (row == open.row) {
+        if (row == openDialog.row) {
             XRect bar = InstallerRect(inner.left, static_cast<int16_t>(top - InstallerScaled(2)), inner.right,
                              static_cast<int16_t>(top - InstallerScaled(2) + step));
             XPaintFillRect(&bar, static_cast<int16_t>(XRemapColour(kBarColour)));
@@ -401,7 +401,7 @@ int16_t DrawDriveList(XInputNode* node, const XRect* rect, const XRect* clip, in
         const std::string text = std::string(1, letter) + ":    " + bytes + " BYTES";
         if (slot >= 0) XFontDrawAt(text.c_str(), inner.left, top, slot, static_cast<int16_t>(XRemapColour(kPanelInk)));
     }
-    if (open.label != nullptr) XInpAttrSetRedraw(open.label);
+    if (openDialog.label != nullptr) XInpAttrSetRedraw(openDialog.label);
     XDirtyAdd(rect);
     return 1;
 }
@@ -443,6 +443,6 @@ int16_t DrawPathField(XInputNode* node, const XRect* rect, const XRect* clip, in
 }
 
 void ResetPathDialogState() {
-    open = OpenDialog{};
+    openDialog = OpenDialog{};
     PathFieldEditing = 0;
 }
