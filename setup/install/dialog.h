@@ -38,6 +38,10 @@ constexpr int16_t INST_LINE_README = 4;
 constexpr int16_t INST_LINE_EXIT_INSTALL = 5;
 constexpr int16_t INST_LINE_UNINSTALL_DEMO = 6;
 constexpr int16_t INST_LINE_BOOTDISK = 7;
+constexpr int16_t INST_LINE_ABORT = 10;  // "Do you wish to abort"
+constexpr int16_t INST_LINE_ABORT_INSTALL = 11;
+constexpr int16_t INST_LINE_PRESS_KEY = 14;  // "Press any key to abort."
+constexpr int16_t INST_LINE_ABORT_UNINSTALL = 15;
 constexpr int16_t INST_LINE_HARD_DISK = 16;  // "Hard disk requirement: "
 constexpr int16_t INST_LINE_BYTES = 17;
 constexpr int16_t INST_LINE_MENU_TITLE = 18;
@@ -68,6 +72,12 @@ void InsertThousandsCommas(std::string& number);
 // disk requirement: 40,000 Bytes" for group 1, the megabytes and bytes for
 // 2 and 3); empty for any other group.
 std::string RequirementLine(int16_t group);
+
+// The display's scale (DisplayScale, 1 or 2), a coordinate written for
+// 640 x 480 at that scale, and a rectangle from left, top, right, bottom.
+int16_t InstallerScale();
+int16_t InstallerScaled(int16_t value);
+XRect InstallerRect(int16_t left, int16_t top, int16_t right, int16_t bottom);
 
 // The font slot of the display's texts (DisplayScale - 1), or -1 while
 // that slot holds no font.
