@@ -22,12 +22,15 @@
 #include "pc/capture.h"
 #include "pc/cdex.h"
 #include "pc/dos.h"
+#include "pc/kalix/kxsetup.h"
 #include "pc/machine.h"
 #include "pc/script.h"
 #include "pc/vga.h"
 #include "setup/install/dialog.h"
+#include "setup/install/fileops.h"
 #include "setup/install/instmain.h"
 #include "setup/install/instmenu.h"
+#include "setup/install/pathdlg.h"
 #include "tests/front/hostdisk.h"
 #include "tests/support/programstate.h"
 #include "tests/tools/toolstest.h"
@@ -56,6 +59,14 @@ struct RunResult {
     std::string output;
     uint64_t modeSets = 0;  // display modes set during the run
     std::map<std::string, Snapshot> at;
+    std::vector<std::string> spawnLog;  // the child programs started
+};
+
+// What the CD holds besides the installer's resources and the probe file.
+enum class CdFiles {
+    Installer,      // what Install Demo copies: DEMO.KPL, READ.ME, KALIX.EXE, INSTREC.CFG, INSTMAX.CFG
+    NoSetup,        // the same without KALIX.EXE
+    Full,           // the whole demo data set
 };
 
 struct RunOptions {
@@ -67,8 +78,14 @@ struct RunOptions {
     bool resources = true;          // false: the CD has no RESOURCE\INSTALL.PQD
     bool cdExtension = true;        // the CD extension answers
     bool probeFile = true;          // the CD holds \QENDEMO\ASTREAM\A.WRK
+    CdFiles cdFiles = CdFiles::Installer;
     std::string cwd = "D:\\QENDEMO";
     bool lowRes = false;  // the boxes: 320 x 200 as after "/320"
+    // Called with the machine once its drives are mounted (more drives,
+    // free space, the fault switch, child programs).
+    std::function<void(pc::Machine&)> prepare;
+    // Called at every capture event, after the snapshot was taken.
+    std::function<void(const std::string&)> onCapture;
 };
 
 // The colours of the frame's pixels in the rectangle (0xFFRRGGBB), each
@@ -90,6 +107,8 @@ inline void ResetInstallerProgramState() {
     ResetInstallerState();
     ResetMenuState();
     ResetDialogState();
+    ResetPathDialogState();
+    ResetFileOpsState();
 }
 
 class InstallerFixture : public ::testing::Test {
@@ -104,15 +123,26 @@ protected:
     }
     void TearDown() override { XMemSetHeapLimit(-1); }
 
-    // The CD as the tests share it: the installer's resources (or none) and
-    // the probe file (or none), built once per variant.
-    static fs::path Cd(bool resources, bool probeFile) {
+    // The CD as the tests share it: the installer's resources (or none),
+    // the probe file (or none) and the files of the variant, built once per
+    // variant.
+    static fs::path Cd(bool resources, bool probeFile, CdFiles files = CdFiles::Installer) {
         static const fs::path base = fs::temp_directory_path() / ("orvik-install-cd-" + std::to_string(getpid()));
-        const fs::path root = base / (std::string(resources ? "r" : "-") + (probeFile ? "p" : "-"));
+        const char* const kinds[] = {"i", "n", "f"};
+        const fs::path root = base / (std::string(resources ? "r" : "-") + (probeFile ? "p" : "-") +
+                                      kinds[static_cast<int>(files)]);
         if (!fs::exists(root / "done")) {
             tools::DemoTree tree = tools::DemoTreeCreate(root);
-            if (resources) tools::DemoWritePresent(tree);
+            if (files == CdFiles::Full) {
+                tools::DemoBuild(tree);
+            } else {
+                if (resources) tools::DemoWritePresent(tree);
+                tools::DemoWriteInstallCd(tree);
+                if (files == CdFiles::NoSetup) fs::remove(tree.cd / "KALIX.EXE");
+            }
+            if (!resources) fs::remove(tree.cd / "RESOURCE" / "INSTALL.PQD");
             if (probeFile) PutHostFile(tree.cd / "ASTREAM" / "A.WRK", "probe");
+            else fs::remove(tree.cd / "ASTREAM" / "A.WRK");
             PutHostFile(root / "done", "");
         }
         return root / "d";
@@ -172,8 +202,12 @@ protected:
         m.vga().options.refuseSetMode = options.refuse101;
         m.cdExtension().present = options.cdExtension;
         m.dos().mount('C', hd.string(), pc::DriveKind::HardDisk);
-        m.dos().mount('D', Cd(options.resources, options.probeFile).string(), pc::DriveKind::Cd);
+        m.dos().mount('D', Cd(options.resources, options.probeFile, options.cdFiles).string(), pc::DriveKind::Cd);
         if (markerAttributes != 0) m.dos().setAttributes("C:\\QENDEMO.CD", markerAttributes);
+        // The music engine's set-up program, as the host registers it.
+        m.registerProgram("kalix", pc::kalixSetupMain);
+        if (options.prepare) options.prepare(m);
+        machine = &m;
         m.run([&] {
             unsigned drives = 0;
             pc::dosSetDrive(static_cast<unsigned>(options.cwd[0] - 'A' + 1), &drives);
@@ -199,13 +233,17 @@ protected:
             s.frame = pc::captureIndexed(m);
             s.width = m.vga().width();
             s.height = m.vga().height();
+            if (const char* dir = std::getenv("ORVIK_DEBUG_CAPTURES")) pc::writePng(std::string(dir) + "/" + event.text + std::to_string(s.width) + ".png", pc::toImage(s.frame));
+            if (options.onCapture) options.onCapture(event.text);
         };
         XMemSetHeapLimit(options.pools ? -1 : 0);
         const uint64_t modeSets = m.vga().counters.modeSets;
         result.code = program(m);
         result.modeSets = m.vga().counters.modeSets - modeSets;
         result.output = m.stdoutText();
+        result.spawnLog = m.spawnLog;
         XMemSetHeapLimit(-1);
+        machine = nullptr;
         return result;
     }
 
@@ -220,6 +258,8 @@ protected:
     ScratchDir scratch;
     fs::path hd;
     uint8_t markerAttributes = 0;
+    // The machine of the run in progress.
+    pc::Machine* machine = nullptr;
 };
 
 }  // namespace installtest
