@@ -18,6 +18,7 @@
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
 #include "setup/install/dialog.h"
+#include "tools/lib/demo_install.h"
 
 namespace {
 
@@ -101,6 +102,7 @@ std::vector<std::vector<uint8_t>> FuzzSeeds() {
     std::string many;
     for (int k = 0; k < 1003; ++k) many += "line " + std::to_string(k) + "\r\n";
     return {
+        tools::DemoReadmeBytes(),
         bytes("First line\r\n\r\nThird line, after an empty one\r\n"),
         bytes(std::string(254, 'a') + "\r\n" + std::string(255, 'b') + "\r\n" + std::string(600, 'c')),
         bytes("lone\rcarriage\r\r\nreturns\r"),

@@ -289,4 +289,35 @@ TEST_F(ReadmeViewer, AMissingFileGivesAnEmptyPanel) {
     EXPECT_EQ(indexAfter, 0);
 }
 
+// The demo CD's READ.ME as the menu opens it ("read.me" in the current
+// folder D:\QENDEMO): its first page and the next, pinned at both scales.
+TEST_F(ReadmeViewer, TheDemoReadMeAtBothScales) {
+    struct Row {
+        bool lowRes;
+        const char* first;
+        const char* next;
+    };
+    for (const Row& row : {Row{false, "9a806c1b622f038e", "52e533399db603b2"},
+                           Row{true, "94ae89652458cd1d", "1ec2819bfb66de7a"}}) {
+        SCOPED_TRACE(row.lowRes ? "320 x 200" : "640 x 480");
+        installtest::ResetInstallerProgramState();
+        RunOptions options;
+        options.lowRes = row.lowRes;
+        options.script = Timed({"capture first", "key press PgDn", "capture next", "type o"});
+        int16_t count = 0;
+        const RunResult run = RunBoxes(options, [&] {
+            const int16_t result = ViewTextFile("read.me");
+            count = LoadTextLines("read.me");
+            FreeTextLines();
+            return result;
+        });
+        EXPECT_EQ(run.code, 1);
+        EXPECT_GT(count, RowsAt(row.lowRes).count + 30) << "the read-me is longer than two pages";
+        ASSERT_EQ(run.at.count("next"), 1u);
+        EXPECT_NE(run.at.at("first").hash, run.at.at("next").hash);
+        EXPECT_EQ(run.at.at("first").hash, row.first);
+        EXPECT_EQ(run.at.at("next").hash, row.next);
+    }
+}
+
 }  // namespace
