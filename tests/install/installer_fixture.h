@@ -98,6 +98,19 @@ inline std::set<uint32_t> ColoursIn(const pc::IndexedFrame& frame, int left, int
     return colours;
 }
 
+// Script lines from 3 s (the installer is up by then), 0.2 s apart, so that
+// each is taken before the next (the input poll runs a few times a second
+// and drops a key that follows itself in the keyboard's buffer).
+inline std::string Timed(const std::vector<std::string>& events) {
+    std::string text;
+    int ms = 3000;
+    for (const std::string& e : events) {
+        text += std::to_string(ms) + "ms " + e + "\n";
+        ms += 200;
+    }
+    return text;
+}
+
 // Logical colour 6, the labels' ink, as the demo palette shows it.
 constexpr uint32_t kLabelWhite = 0xFFFFFFFF;
 

@@ -17,6 +17,7 @@ using installtest::ColoursIn;
 using installtest::kLabelWhite;
 using installtest::RunOptions;
 using installtest::RunResult;
+using installtest::Timed;
 
 // What the memory manager holds; the same after a view as before it.
 struct MemoryCounters {
@@ -51,19 +52,6 @@ std::string NumberedLines(int count, const char* end = "\r\n") {
 
 class ReadmeViewer : public installtest::InstallerFixture {
 protected:
-    // Script lines from 3 s (the installer is up by then), 0.2 s apart, so
-    // that the viewer has taken each key before the next (the input poll
-    // drops a key that follows itself in the buffer).
-    static std::string Timed(const std::vector<std::string>& events) {
-        std::string text;
-        int ms = 3000;
-        for (const std::string& e : events) {
-            text += std::to_string(ms) + "ms " + e + "\n";
-            ms += 200;
-        }
-        return text;
-    }
-
     // Where the viewer's text rows lie on the screen: the panel's inner
     // area (the frame centred, the panel 5 in, inset twice by 5, all halved
     // at scale 2) and the rows' step.
