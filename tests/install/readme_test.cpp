@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
 #include "lib/platform/xmemhdl.h"
 #include "lib/present/xfont.h"
@@ -191,6 +192,32 @@ TEST_F(ReadmeViewer, TheIndexHoldsAThousandEntriesAndAMissingFileNone) {
     EXPECT_EQ(entryAfter, 0);
     EXPECT_EQ(missing, 0);
     EXPECT_EQ(missingIndex, 0);
+}
+
+// Memory for the lines comes from the memory manager; when it runs out (here
+// with room for the index but none for a line) the library's check ends the
+// program with its one message.
+TEST_F(ReadmeViewer, RunningOutOfMemoryEndsTheProgram) {
+    PutHostFile(hd / "READ.ME", NumberedLines(45));
+    XLibClearFailure();
+    bool returned = false;
+    const RunResult run = RunBoxes(RunOptions{}, [&] {
+        // Room for the index alone.
+        const XHandle index = XMemHdlAlloc(2 * TEXT_MAX_LINES, XMEM_TYPE_ANY);
+        for (int32_t size = 65536; size >= 16; size /= 2)
+            while (XMemHdlAlloc(size, XMEM_TYPE_ANY) != 0) {
+            }
+        XMemHdlFree(index);
+        LoadTextLines("C:\\READ.ME");
+        returned = true;
+        return 7;
+    });
+    EXPECT_FALSE(returned);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_NE(run.output.find("An unrecoverable error has occurred."), std::string::npos) << run.output;
+    EXPECT_EQ(XLibLastFailure().code, XERR_HANDLE_MEMORY);
+    EXPECT_STREQ(XLibLastFailure().module, "DIALOG");
+    XLibClearFailure();
 }
 
 // A 45-line file: 40 lines at scale 1 and 22 at scale 2; Up at the top
