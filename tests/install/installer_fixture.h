@@ -17,6 +17,8 @@
 
 #include "lib/platform/xio.h"
 #include "lib/platform/xmem.h"
+#include "lib/present/xbtnpush.h"
+#include "lib/present/xinput.h"
 #include "lib/present/xpal.h"
 #include "lib/present/xremap.h"
 #include "pc/capture.h"
@@ -52,6 +54,8 @@ struct Snapshot {
     std::string hash;      // the screen
     int32_t width = 0, height = 0;  // the display mode's
     pc::IndexedFrame frame;
+    int16_t group = 0;   // the message group of the open message dialog, 0 for none
+    std::string choice;  // the first line of the open choice box, empty for none
 };
 
 struct RunResult {
@@ -79,6 +83,7 @@ struct RunOptions {
     bool cdExtension = true;        // the CD extension answers
     bool probeFile = true;          // the CD holds \QENDEMO\ASTREAM\A.WRK
     CdFiles cdFiles = CdFiles::Installer;
+    char cdLetter = 'D';
     std::string cwd = "D:\\QENDEMO";
     bool lowRes = false;  // the boxes: 320 x 200 as after "/320"
     // Called with the machine once its drives are mounted (more drives,
@@ -109,6 +114,28 @@ inline std::string Timed(const std::vector<std::string>& events) {
         ms += 200;
     }
     return text;
+}
+
+// The node of the tree below `node` (itself included) drawn by `draw`.
+inline XInputNode* FindDrawnBy(XInputNode* node, XInputDrawFn draw) {
+    for (; node != nullptr; node = node->next) {
+        if (node->draw == draw) return node;
+        if (XInputNode* found = FindDrawnBy(node->child, draw)) return found;
+    }
+    return nullptr;
+}
+
+// What the open dialog shows: the message dialog's group, the choice box's
+// first line.
+inline void NoteOpenBox(Snapshot& s) {
+    XInputNode* root = XInputGetModalRoot();
+    if (root == nullptr) return;
+    if (XInputNode* panel = FindDrawnBy(root->child, DrawMessageGroupPanel)) s.group = panel->id;
+    if (XInputNode* text = FindDrawnBy(root->child, DrawChoiceBoxText)) {
+        char line[INST_MSG_LINE_SIZE] = "";
+        XBtnPushReadText(XBtnPushGetData(text)->label, line, sizeof line);
+        s.choice = line;
+    }
 }
 
 // Logical colour 6, the labels' ink, as the demo palette shows it.
@@ -215,7 +242,8 @@ protected:
         m.vga().options.refuseSetMode = options.refuse101;
         m.cdExtension().present = options.cdExtension;
         m.dos().mount('C', hd.string(), pc::DriveKind::HardDisk);
-        m.dos().mount('D', Cd(options.resources, options.probeFile, options.cdFiles).string(), pc::DriveKind::Cd);
+        m.dos().mount(options.cdLetter, Cd(options.resources, options.probeFile, options.cdFiles).string(),
+                      pc::DriveKind::Cd);
         if (markerAttributes != 0) m.dos().setAttributes("C:\\QENDEMO.CD", markerAttributes);
         // The music engine's set-up program, as the host registers it.
         m.registerProgram("kalix", pc::kalixSetupMain);
@@ -246,7 +274,7 @@ protected:
             s.frame = pc::captureIndexed(m);
             s.width = m.vga().width();
             s.height = m.vga().height();
-            if (const char* dir = std::getenv("ORVIK_DEBUG_CAPTURES")) pc::writePng(std::string(dir) + "/" + event.text + std::to_string(s.width) + ".png", pc::toImage(s.frame));
+            NoteOpenBox(s);
             if (options.onCapture) options.onCapture(event.text);
         };
         XMemSetHeapLimit(options.pools ? -1 : 0);
