@@ -88,6 +88,7 @@ TEST_F(Install, ThePathRules) {
         {"a folder name of 9 characters", nullptr, "", nullptr, "C:\\GAMES\\NINECHARS", 7, 0, nullptr, {}},
         {"an extension of 8 passes, the stand-in's mkdir does not", nullptr, "", nullptr, "C:\\GAMES\\ABCD.EFGHIJKL", 0,
          7, nullptr, {}},
+        {"a character DOS forbids", nullptr, "", nullptr, "C:\\GAMES\\A+B", 0, 7, nullptr, {}},
         {"QEN.CD in the root", nullptr, "", nullptr, "C:\\QEN.CD", 16, 0, nullptr, {}},
         {"QEN.CD in any case", nullptr, "", nullptr, "e:\\Qen.cD", 16, 0, nullptr, {}},
         {"the recorded folder in other letter case", "C:\\GAMES\\DEMO", "GAMES/DEMO", "GAMES/DEMO/DEMO.KPL",
