@@ -76,7 +76,8 @@ public:
     int exitCode() const { return exitCode_; }
     [[noreturn]] void exitProgram(int code);
 
-    // Standard output captured since power-on.
+    // Standard output captured since power-on; while a text mode is set it
+    // also goes to the text screen.
     const std::string& stdoutText() const { return stdout_; }
     void clearStdout() { stdout_.clear(); }
     void writeStdout(const char* data, size_t n);

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "game/front/msgbox.h"
-#include "lib/platform/notyet.h"
 #include "lib/platform/xio.h"
 #include "lib/present/xbtnpush.h"
 #include "lib/present/xdialog.h"
@@ -416,14 +415,28 @@ int16_t OnChoiceButton3(XInputNode* node, int32_t frame) {
 
 // ---------------------------------------------------------------- boxes
 
+XInputNode* CreateDialogRoot() {
+    XRect whole = InstallerRect(0, 0, DisplayWidth, DisplayHeight);
+    XInputNode* root = XInputCreateChild(nullptr, &whole, -20, 0);
+    XInpAttrShow(root);
+    return root;
+}
+
+XInputNode* CreateOkayButton(XInputNode* frame) {
+    XRect okayRect = InstallerScale() == 1 ? InstallerRect(10, 2, 90, 24) : InstallerRect(5, 1, 45, 12);
+    XInputNode* okay = XBtnPushCreate(frame, &okayRect, 0, OnMessageBoxButton1, InstallerLine(INST_LINE_OKAY), 1);
+    XInpAttrSetAlign(okay, 1, 2);
+    XInpAttrSetDrawFunc(okay, DrawInstallerButton);
+    XInpAttrSetInputFunc(okay, MessageBoxButtonInput);
+    return okay;
+}
+
 int16_t ShowMessageGroup(int16_t group) {
     const int16_t savedFocus = FocusedMenuItem;
     const OpenBox outer = openBox;
     FocusedMenuItem = 1;
     const int16_t s = InstallerScale();
-    XRect whole = InstallerRect(0, 0, DisplayWidth, DisplayHeight);
-    XInputNode* root = XInputCreateChild(nullptr, &whole, -20, 0);
-    XInpAttrShow(root);
+    XInputNode* root = CreateDialogRoot();
     XRect frameRect = s == 1 ? InstallerRect(25, 200, 615, 310) : InstallerRect(12, 100, 307, 159);
     XInputNode* frame = XInputCreateChild(root, &frameRect, -10, 0);
     XInpAttrSetDrawFunc(frame, DrawDialogFrame);
@@ -432,11 +445,7 @@ int16_t ShowMessageGroup(int16_t group) {
     XInputNode* panel = XBtnPushCreate(frame, &panelRect, 0, nullptr, "", group);
     XInpAttrSetDrawFunc(panel, DrawMessageGroupPanel);
     XInpAttrSetAlign(panel, 1, 0);
-    XRect okayRect = s == 1 ? InstallerRect(10, 2, 90, 24) : InstallerRect(5, 1, 45, 12);
-    XInputNode* okay = XBtnPushCreate(frame, &okayRect, 0, OnMessageBoxButton1, InstallerLine(INST_LINE_OKAY), 1);
-    XInpAttrSetAlign(okay, 1, 2);
-    XInpAttrSetDrawFunc(okay, DrawInstallerButton);
-    XInpAttrSetInputFunc(okay, MessageBoxButtonInput);
+    XInputNode* okay = CreateOkayButton(frame);
     openBox = OpenBox{{okay, nullptr, nullptr}};
     const int16_t result = XDialogRun(root);
     XDialogClearResult();
@@ -519,10 +528,7 @@ int16_t ShowQuestionBox(const char* line1, const char* line2, const char* label1
     return ShowChoiceBox(line1, line2, label1, label2, nullptr);
 }
 
-int16_t ViewTextFile(const char* name) {
-    NOT_YET_BUILT();
-    (void)name;
-    return 0;
+void ResetDialogState() {
+    openBox = OpenBox{};
+    ResetTextViewerState();
 }
-
-void ResetDialogState() { openBox = OpenBox{}; }

@@ -134,6 +134,20 @@ inline std::vector<std::string> Tree(const fs::path& root) {
     return entries;
 }
 
+// Script lines from 3 s (the installer is up by then), `step` ms apart (0.2 s
+// by default), so that
+// each is taken before the next (the input poll runs a few times a second
+// and drops a key that follows itself in the keyboard's buffer).
+inline std::string Timed(const std::vector<std::string>& events, int step = 200) {
+    std::string text;
+    int ms = 3000;
+    for (const std::string& e : events) {
+        text += std::to_string(ms) + "ms " + e + "\n";
+        ms += step;
+    }
+    return text;
+}
+
 // The node of the tree below `node` (itself included) drawn by `draw`.
 inline XInputNode* FindDrawnBy(XInputNode* node, XInputDrawFn draw) {
     for (; node != nullptr; node = node->next) {
@@ -222,18 +236,6 @@ protected:
                 if (c == '\\') c = '/';
             fs::create_directories(hd / folder);
         }
-    }
-
-    // Script lines from 3 s (the installer is up by then), each `step`
-    // milliseconds after the one before.
-    static std::string Timed(const std::vector<std::string>& events, int step = 500) {
-        std::string text;
-        int ms = 3000;
-        for (const std::string& e : events) {
-            text += std::to_string(ms) + "ms " + e + "\n";
-            ms += step;
-        }
-        return text;
     }
 
     // The installer's program (its entry with the options' arguments).

@@ -53,7 +53,7 @@ TEST_F(Uninstall, TheRecordedFolderGoes) {
     {
         SCOPED_TRACE("from the CD");
         RunOptions options;
-        options.script = Timed(fromCd);
+        options.script = Timed(fromCd, 500);
         const RunResult run = Run(options);
         EXPECT_EQ(run.at.at("dialog").group, UNINSTALL_HEADING);
         EXPECT_EQ(run.at.at("after").group, 0);
@@ -69,7 +69,7 @@ TEST_F(Uninstall, TheRecordedFolderGoes) {
         fs::copy_file(Cd(true, true) / "QENDEMO" / "RESOURCE" / "INSTALL.PQD", hd / "RUN" / "RESOURCE" / "INSTALL.PQD");
         RunOptions options;
         options.cwd = "C:\\RUN";
-        options.script = Timed(fromHardDisk);
+        options.script = Timed(fromHardDisk, 500);
         const RunResult run = Run(options);
         EXPECT_EQ(run.at.at("after").group, 27);
         EXPECT_EQ(run.at.count("late"), 0u) << "Exit Install ended the installer";
