@@ -37,11 +37,6 @@ constexpr uint16_t kGameBlockCount = 2;
 // Less handle memory than this gives GAME_NO_MEMORY.
 constexpr int32_t kLeastHandleMemory = 4096000;
 
-// The CD's probe file, sought on every drive from the first CD drive; also
-// the file the stream drive is timed on and the disc the file layer's retry
-// prompt asks for.
-constexpr const char* kCdProbePath = "\\qendemo\\astream\\a.wrk";
-
 // The stream ring of the cut-scenes: built at start-up from the handle
 // memory and again after every flight and small-stream screen.
 struct StreamSizes {

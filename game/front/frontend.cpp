@@ -13,6 +13,7 @@
 #include "game/front/libstart.h"
 #include "game/front/msgbox.h"
 #include "game/front/pcx.h"
+#include "game/front/startenv.h"
 #include "game/sound/musicstate.h"
 #include "game/sound/sndbank.h"
 #include "lib/platform/xfile.h"
@@ -197,16 +198,9 @@ void FadeOutScreen() {
 }
 
 void RunScreenTransition(int16_t fullShow) {
-    XRect canvas{};
-    XCanvasGetRect(&canvas);
-    if (XCursorIsVisible() != 0) {
-        XCursorBeginShow();
-        XFadeRun(&canvas, fullShow);
-        XCursorEndShow();
-    } else {
-        XFadeRun(&canvas, fullShow);
-        XCursorEndShowHidden();
-    }
+    // The canvas's show runs the pending transition over the whole canvas
+    // inside the cursor's show brackets.
+    XCanvasShow(fullShow);
 }
 
 ScreenId SkipCutScene(ScreenId id, int16_t setSkip) {

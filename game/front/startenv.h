@@ -51,6 +51,11 @@ char FindInstallDirectory();
 // not loaded or has no drives. The current drive is the same afterwards.
 char FindCdDrive(const char* probePath);
 
+// The file whose presence on a drive marks the demo's CD: the probe of the
+// game and the installer; also the file the game times the stream drive on
+// and the disc its retry prompt asks for.
+constexpr const char* kCdProbePath = "\\qendemo\\astream\\a.wrk";
+
 // Interrupt 2Fh 150Bh: the CD extension answers with BX = ADADh.
 bool IsMscdexPresent();
 // Interrupt 2Fh 1500h: the number of CD drives, and the first CD drive

@@ -45,9 +45,6 @@ extern char CdDriveLetter;
 // Required free bytes per install kind 1 to 3 (index 0 unused).
 extern int32_t InstallRequirement[4];
 
-// The file whose presence on a drive marks the demo's CD.
-constexpr const char* kCdProbePath = "\\qendemo\\astream\\a.wrk";
-
 // Builds and runs the screen; the library result code.
 int16_t RunMainMenu();
 

@@ -32,6 +32,7 @@
 #include "pc/mouse.h"
 #include "tests/front/game_fixture.h"
 #include "tests/support/checks.h"
+#include "tests/support/machinescript.h"
 #include "tools/lib/pqd.h"
 
 namespace {
@@ -89,13 +90,7 @@ protected:
 
     // Script events at times from now, in milliseconds.
     void ScriptFromNow(const std::vector<std::pair<int, std::string>>& events) {
-        std::string text;
-        const int64_t now = machine->now();
-        for (const auto& [ms, command] : events) text += std::to_string(now + ms * 1'000'000LL) + "ns " + command + "\n";
-        pc::Script script;
-        std::string error;
-        ASSERT_TRUE(pc::parseScript(text, script, error)) << error;
-        machine->setScript(script);
+        machinescript::ScriptFromNow(*machine, events);
     }
 
     // The state as the driver runs it: entered, run, left; its next state.

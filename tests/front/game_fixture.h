@@ -31,6 +31,7 @@
 #include "pc/vga.h"
 #include "tests/front/hostdisk.h"
 #include "tests/support/democache.h"
+#include "tests/support/machinescript.h"
 #include "tests/support/programstate.h"
 #include "tests/tools/toolstest.h"
 #include "tools/lib/demo.h"
@@ -110,18 +111,8 @@ protected:
         m.dos().mount('C', tree.c.string(), pc::DriveKind::HardDisk);
         m.dos().mount('D', tree.d.string(), pc::DriveKind::Cd);
         m.dos().setCdSpeed('D', pc::Dos::kFastCd);
-        m.run([&] {
-            unsigned drives = 0;
-            pc::dosSetDrive(static_cast<unsigned>(options.cwd[0] - 'A' + 1), &drives);
-            return pc::chdir(options.cwd.c_str());
-        });
-        pc::Script script;
-        std::string error;
-        if (!pc::parseScript(options.script, script, error)) {
-            ADD_FAILURE() << "script: " << error;
-            return result;
-        }
-        m.setScript(script);
+        machinescript::EnterDirectory(m, options.cwd);
+        if (!machinescript::SetScript(m, options.script)) return result;
         m.stopAfterTicks(options.tickLimit, 99);
         m.onScriptEvent = [&](const pc::ScriptEvent& event) {
             if (event.kind != pc::ScriptKind::Capture) return;

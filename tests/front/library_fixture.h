@@ -29,6 +29,7 @@
 #include "pc/script.h"
 #include "tests/front/hostdisk.h"
 #include "tests/support/checks.h"
+#include "tests/support/machinescript.h"
 #include "tests/support/programstate.h"
 #include "tests/tools/toolstest.h"
 #include "tools/lib/demo.h"
@@ -110,13 +111,7 @@ protected:
 
     // Script events at times from now, in milliseconds.
     void ScriptFromNow(const std::vector<std::pair<int, std::string>>& events) {
-        std::string text;
-        const int64_t now = machine->now();
-        for (const auto& [ms, command] : events) text += std::to_string(now + ms * 1'000'000LL) + "ns " + command + "\n";
-        pc::Script script;
-        std::string error;
-        ASSERT_TRUE(pc::parseScript(text, script, error)) << error;
-        machine->setScript(script);
+        machinescript::ScriptFromNow(*machine, events);
     }
 
     // What the screen shows.

@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 using installtest::CdFiles;
 using installtest::HostBytes;
 using installtest::ModifiedAt;
+using installtest::Timed;
 using installtest::Tree;
 using installtest::RunOptions;
 using installtest::RunResult;

@@ -39,6 +39,7 @@
 #include "setup/install/instmenu.h"
 #include "setup/install/pathdlg.h"
 #include "tests/front/hostdisk.h"
+#include "tests/support/machinescript.h"
 #include "tests/support/programstate.h"
 #include "tests/tools/toolstest.h"
 #include "tools/lib/demo.h"
@@ -281,18 +282,8 @@ protected:
         m.registerProgram("kalix", pc::kalixSetupMain);
         if (options.prepare) options.prepare(m);
         machine = &m;
-        m.run([&] {
-            unsigned drives = 0;
-            pc::dosSetDrive(static_cast<unsigned>(options.cwd[0] - 'A' + 1), &drives);
-            return pc::chdir(options.cwd.c_str());
-        });
-        pc::Script script;
-        std::string error;
-        if (!pc::parseScript(options.script, script, error)) {
-            ADD_FAILURE() << "script: " << error;
-            return result;
-        }
-        m.setScript(script);
+        machinescript::EnterDirectory(m, options.cwd);
+        if (!machinescript::SetScript(m, options.script)) return result;
         // A run that does not end by itself ends with 99.
         m.stopAfterTicks(kTickLimit, 99);
         m.onScriptEvent = [&](const pc::ScriptEvent& event) {

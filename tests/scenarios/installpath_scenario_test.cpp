@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -192,10 +191,7 @@ TEST_F(InstallerPath, TheFirstRunInstallsAndHandsOverToTheGame) {
 // "no CD" (3), its sound from the KALIX.INI the set-up wrote, its token
 // accepted, and a screen of its own at the end.
 TEST_F(InstallerPath, TheGameStartsFromTheInstall) {
-    if (!fs::exists(Binary("orvik"))) {
-        std::cerr << "note: orvik is not built yet, so the game's start after PLAY is not checked\n";
-        GTEST_SKIP() << "orvik is not built yet: the game's start after PLAY is not checked";
-    }
+    ASSERT_TRUE(fs::exists(Binary("orvik")));
     const LauncherRun first = FirstRun(false);
     const std::string& output = first.run.output;
     EXPECT_EQ(output.find("has not been built"), std::string::npos) << output;
