@@ -15,6 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using installtest::Timed;
 using installtest::Tree;
 using installtest::RunOptions;
 using installtest::RunResult;
