@@ -18,7 +18,6 @@ PilotRecord CurrentPilotRecord;
 
 namespace {
 
-constexpr size_t kFileNameSize = kPilotNameSize + 4;  // "NAME.kpl"
 constexpr size_t kBackupDifficulty = kPilotRecordSize + 3;
 constexpr uint8_t kDemoTour = 1;
 constexpr uint8_t kDemoToursDone = 4;
