@@ -26,6 +26,7 @@
 #include "game/front/captions.h"
 #include "game/front/career.h"
 #include "game/front/choices.h"
+#include "game/front/computer.h"
 #include "game/front/frontopts.h"
 #include "game/front/gametext.h"
 #include "game/front/hooks.h"
@@ -199,6 +200,7 @@ inline void ResetGameState() {
     ResetChoicesState();
     ResetVideoState();
     ResetCutSceneState();
+    ResetComputerState();
 }
 
 // The presentation library.
