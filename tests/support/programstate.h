@@ -27,6 +27,9 @@
 #include "game/front/career.h"
 #include "game/front/choices.h"
 #include "game/front/computer.h"
+#include "game/front/driver.h"
+#include "game/front/frontend.h"
+#include "game/front/frontrand.h"
 #include "game/front/frontopts.h"
 #include "game/front/gametext.h"
 #include "game/front/hooks.h"
@@ -201,6 +204,9 @@ inline void ResetGameState() {
     ResetVideoState();
     ResetCutSceneState();
     ResetComputerState();
+    ResetFrontEndState();
+    ResetFrontRandomState();
+    ResetDriverState();
 }
 
 // The presentation library.
