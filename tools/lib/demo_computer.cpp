@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "tools/lib/glyphart.h"
+#include "pc/glyphart.h"
 
 namespace tools {
 
@@ -61,7 +61,7 @@ public:
     // Text in the 5x7 glyphs, upper case.
     void Text(int x, int y, const std::string& text, int colour) {
         for (char c : text) {
-            const GlyphBitmap g = GlyphParse(GlyphArt5x7(static_cast<unsigned char>(c), true), 3);
+            const pc::GlyphBitmap g = pc::GlyphParse(pc::GlyphArt5x7(static_cast<unsigned char>(c), true), 3);
             for (size_t row = 0; row < g.rows.size(); ++row)
                 for (size_t col = 0; col < g.rows[row].size(); ++col)
                     if (g.rows[row][col] == '#') Put(x + int(col), y + int(row), colour);
@@ -70,7 +70,7 @@ public:
     }
     int TextWidth(const std::string& text) const {
         int w = 0;
-        for (char c : text) w += GlyphParse(GlyphArt5x7(static_cast<unsigned char>(c), true), 3).advance;
+        for (char c : text) w += pc::GlyphParse(pc::GlyphArt5x7(static_cast<unsigned char>(c), true), 3).advance;
         return w > 0 ? w - 1 : 0;
     }
     void CentredText(int left, int right, int y, const std::string& text, int colour) {
