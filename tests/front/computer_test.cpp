@@ -15,12 +15,10 @@
 #include "game/front/frontopts.h"
 #include "game/sound/kalix.h"
 #include "lib/platform/xio.h"
-#include "lib/platform/xjoy.h"
 #include "lib/present/xfont.h"
 #include "lib/present/xinpattr.h"
 #include "lib/present/xpaint.h"
 #include "lib/present/xremap.h"
-#include "pc/gameport.h"
 #include "pc/kalix/kalix.h"
 #include "tests/front/computer_fixture.h"
 
@@ -196,14 +194,8 @@ TEST_F(ComputerTest, AltCCalibratesAStickInStickModeWithTheSoundResumedMeanwhile
     EXPECT_EQ(Run(none.script), -1);
     EXPECT_EQ(sounds(), plain);
 
-    machine->gamePort().hostConnected(0, true);
-    machine->gamePort().setCounts(0, 300, 300);
-    ASSERT_TRUE(Runs([] {
-        XIoShutdown();
-        XJoyResetState();
-        XIoInit();
-        ASSERT_EQ(XIoEnableJoystick(), 1);
-    }));
+    ConnectStick();
+    ASSERT_TRUE(Runs([] { ASSERT_EQ(XIoEnableJoystick(), 1); }));
     sounds().clear();
     Steps stick;
     stick.Event("key down Alt").Event("key press C").Event("key up Alt");
