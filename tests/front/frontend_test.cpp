@@ -159,7 +159,7 @@ TEST_F(FrontEndTest, EscOpensThePilotsComputerOnlyWhenNothingElseRuns) {
     };
     const Row rows[] = {
         {"no mouse, a stick: calibrated first", false, true, 1},
-        {"a mouse and a stick", true, true, 0},
+        {"a mouse and a stick: the pilot's computer calibrates as it opens", true, true, 1},
         {"no mouse, no stick", false, false, 0},
     };
     for (const Row& row : rows) {
@@ -169,12 +169,12 @@ TEST_F(FrontEndTest, EscOpensThePilotsComputerOnlyWhenNothingElseRuns) {
         Start(row.mouse, row.stick);
         probe = EscapeProbe{};
         // Esc, then the calibration's four presses at the centre and the
-        // corners.
+        // corners; Esc again leaves the pilot's computer.
         ScriptFromNow({{500, "key press Esc"},
                        {700, "stick 0 down 1"}, {800, "stick 0 up 1"}, {850, "stick 0 pos 100 120"},
                        {1000, "stick 0 down 1"}, {1100, "stick 0 up 1"}, {1150, "stick 0 pos 900 800"},
                        {1300, "stick 0 down 1"}, {1400, "stick 0 up 1"}, {1450, "stick 0 pos 300 300"},
-                       {1600, "stick 0 down 1"}, {1700, "stick 0 up 1"}});
+                       {1600, "stick 0 down 1"}, {1700, "stick 0 up 1"}, {2500, "key press Esc"}});
         int16_t result = 0;
         ASSERT_TRUE(Runs([&] {
             EnterScreen(kFirstState);

@@ -17,6 +17,8 @@
 
 #include "game/front/libstart.h"
 #include "game/front/shell.h"
+#include "lib/platform/xio.h"
+#include "lib/platform/xjoy.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
 #include "lib/platform/xres.h"
@@ -25,6 +27,7 @@
 #include "lib/present/xremap.h"
 #include "pc/capture.h"
 #include "pc/dos.h"
+#include "pc/gameport.h"
 #include "pc/machine.h"
 #include "pc/script.h"
 #include "tests/front/hostdisk.h"
@@ -97,6 +100,20 @@ protected:
             ASSERT_EQ(XFontLoad("font8", 0), 1);
             ASSERT_EQ(XFontLoad("font6", 1), 1);
             XFontSelect(0);
+        }));
+    }
+
+    // A stick at the game port, resting at the centre, found by the input
+    // module started again: present, its joystick mode still off.
+    void ConnectStick() {
+        machine->gamePort().hostConnected(0, true);
+        machine->gamePort().setCounts(0, 300, 300);
+        ASSERT_TRUE(Runs([] {
+            XIoShutdown();
+            XJoyResetState();
+            XIoInit();
+            ASSERT_NE(XIoJoystickPresent(), 0);
+            ASSERT_EQ(XIoJoystickMode(), 0);
         }));
     }
 

@@ -15,7 +15,6 @@
 #include "lib/platform/xio.h"
 #include "lib/platform/xjoy.h"
 #include "pc/dos.h"
-#include "pc/gameport.h"
 #include "tests/front/career_fixture.h"
 #include "tools/lib/pilotrec.h"
 
@@ -269,15 +268,7 @@ TEST_F(PilotFileFrontTest, TheDemoPilotStartsTourOneWithFourMissionsDone) {
 TEST_F(PilotFileFrontTest, TheDemoPilotCalibratesAStickFirst) {
     LoadTexts();
     LoadShellResources();  // the prompt's font
-    machine->gamePort().hostConnected(0, true);
-    machine->gamePort().setCounts(0, 300, 300);
-    ASSERT_TRUE(Runs([] {
-        XIoShutdown();
-        XJoyResetState();
-        XIoInit();
-        ASSERT_NE(XIoJoystickPresent(), 0);
-        ASSERT_EQ(XIoJoystickMode(), 0);
-    }));
+    ConnectStick();
     ScriptFromNow({{100, "stick 0 down 1"},
                    {200, "stick 0 up 1"},
                    {250, "stick 0 pos 100 120"},

@@ -1,13 +1,17 @@
 // The game program orvik run as a whole, headless, on the demo data: the
 // launcher's token and the start-up's exit codes and messages, and the
 // opening scenes' music as the engine's trace and the captured sound show
-// it.
+// it; the pilot's computer opened with Esc.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "pc/capture.h"
 #include "tests/scenarios/flyrun_program.h"
 #include "tests/sound/wavfile.h"
 #include "tests/support/democache.h"
@@ -73,6 +77,101 @@ TEST_F(GameProgramScenario, TheTokenAndTheStartUpsExitCodes) {
         }
         if (!row.marker) demo_cache::Build(tree);
     }
+}
+
+// The pilot's computer over the running screens. Esc in the first scene,
+// before any pilot exists, shows only the options: its medal tab does
+// nothing. Enter skips the opening; Esc on the first screen with the demo
+// pilot (the launch scene, until the briefing room shows frames) shows the
+// options page, then the medal page, the service record and the pilot file
+// page, each a picture of its own. The music volume set to 4 and the
+// cut-scenes off, Done writes foption.cfg; Esc again, Quit declined leaves
+// the computer open and Quit confirmed ends the game with exit code 1. The
+// next start applies the music volume of the file: 4 x 8 - 1.
+TEST_F(GameProgramScenario, ThePilotsComputerChangesTheOptionsAndQuits) {
+    std::string script;
+    int at = 2000;  // ms
+    auto step = [&](const std::string& command, int wait = 300) {
+        script += std::to_string(at) + "ms " + command + "\n";
+        at += wait;
+    };
+    // The pointer from the top-left corner to (x, y), one mickey a pixel.
+    auto click = [&](int x, int y) {
+        step("mouse move -1000 -1000", 50);
+        step("mouse move " + std::to_string(x) + " " + std::to_string(y), 100);
+        step("mouse down 1", 100);
+        step("mouse up 1", 400);
+    };
+    const int tabs[4] = {175, 209, 242, 275};  // medals, service record, pilot file, options; y 167
+    step("key press Esc", 700);
+    step("capture nopilot");
+    click(tabs[0], 167);
+    step("capture nopilot-medals");
+    step("key press Esc", 500);
+    step("key press Enter", 1500);
+    step("key press Esc", 700);
+    const char* pages[] = {"options", "medals", "record", "file"};
+    step("capture options");
+    for (int tab = 0; tab < 3; ++tab) {
+        click(tabs[tab], 167);
+        step(std::string("capture ") + pages[tab + 1]);
+    }
+    click(tabs[3], 167);
+    click(212, 30);  // the music slider: (212 - 196) / 4
+    click(250, 77);  // cut-scenes off
+    step("mouse move -1000 -1000");
+    step("capture changed");
+    click(124, 155);  // Done
+    step("capture done", 500);
+    step("key press Esc", 700);
+    click(124, 181);  // Quit
+    click(218, 100);  // No
+    step("mouse move -1000 -1000");
+    step("capture declined");
+    click(124, 181);
+    click(178, 100);  // Yes
+    const fs::path scriptFile = scratch.path / "computer.txt";
+    std::ofstream(scriptFile) << script;
+    const fs::path shots = scratch.path / "shots";
+    fs::create_directories(shots);
+
+    const scenario::ProgramRun run = Orvik(BothDrives(), "--script=" + scriptFile.string() + " --capture-dir=" +
+                                                             shots.string() + " --stop-ticks=20000 /LAUNCHED");
+    EXPECT_EQ(run.code, 1) << run.output;
+    auto shot = [&](const std::string& name) {
+        pc::Image image;
+        EXPECT_TRUE(pc::readPng((shots / (name + ".png")).string(), image)) << name;
+        return image;
+    };
+    // The computer's window, clear of the pointer on the tabs.
+    auto window = [](const pc::Image& image) {
+        std::vector<uint8_t> rows;
+        for (int y = 0; y < 120 && image.width == 320; ++y)
+            rows.insert(rows.end(), image.rgb.begin() + (y * 320 + 86) * 3, image.rgb.begin() + (y * 320 + 273) * 3);
+        return rows;
+    };
+    EXPECT_EQ(window(shot("nopilot-medals")), window(shot("nopilot"))) << "no medal page without a pilot";
+    std::vector<uint8_t> before;
+    for (const char* page : pages) {
+        const std::vector<uint8_t> now = window(shot(page));
+        ASSERT_FALSE(now.empty()) << page;
+        EXPECT_NE(std::count(now.begin(), now.end(), now[0]), std::ssize(now)) << page << " is blank";
+        EXPECT_NE(now, before) << page;
+        before = now;
+    }
+    EXPECT_NE(window(shot("changed")), window(shot("options")));
+    EXPECT_EQ(window(shot("declined")), window(shot("changed"))) << "the options page again after the question";
+
+    std::ifstream file(tree.install / "FOPTION.CFG", std::ios::binary);
+    const std::vector<uint8_t> options((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(options.size(), 26u);
+    EXPECT_EQ(options[6] | options[7] << 8, 4) << "the music volume";
+    EXPECT_EQ(options[14] | options[15] << 8, 0) << "the cut-scenes";
+
+    const scenario::ProgramRun next = Orvik(BothDrives(), "--sound-trace --stop-ticks=100 /LAUNCHED");
+    const size_t volume = next.output.find("kalix: GroupVolume(3, ");
+    ASSERT_NE(volume, std::string::npos) << next.output.substr(0, 2000);
+    EXPECT_EQ(next.output.compare(volume, 26, "kalix: GroupVolume(3, 31, "), 0) << next.output.substr(volume, 40);
 }
 
 // The opening scenes' music in the engine's trace, in order: override 1

@@ -26,6 +26,7 @@
 #include "game/front/captions.h"
 #include "game/front/career.h"
 #include "game/front/choices.h"
+#include "game/front/computer.h"
 #include "game/front/driver.h"
 #include "game/front/frontend.h"
 #include "game/front/frontrand.h"
@@ -202,6 +203,7 @@ inline void ResetGameState() {
     ResetChoicesState();
     ResetVideoState();
     ResetCutSceneState();
+    ResetComputerState();
     ResetFrontEndState();
     ResetFrontRandomState();
     ResetDriverState();

@@ -4,6 +4,7 @@
 
 #include "pc/dospath.h"
 #include "tools/lib/demo_cockpit.h"
+#include "tools/lib/demo_computer.h"
 #include "tools/lib/demo_flight.h"
 #include "tools/lib/demo_flightsound.h"
 #include "tools/lib/demo_install.h"
@@ -117,6 +118,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteSound(tree);
     DemoWriteFlightSound(tree);
     DemoWriteFrontSound(tree);
+    DemoWriteComputer(tree);
 }
 
 void DemoPrintSummary(const DemoTree& tree, std::ostream& out) {
