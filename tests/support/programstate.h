@@ -26,6 +26,9 @@
 #include "game/front/captions.h"
 #include "game/front/career.h"
 #include "game/front/choices.h"
+#include "game/front/driver.h"
+#include "game/front/frontend.h"
+#include "game/front/frontrand.h"
 #include "game/front/frontopts.h"
 #include "game/front/gametext.h"
 #include "game/front/hooks.h"
@@ -204,6 +207,9 @@ inline void ResetGameState() {
     ResetChoicesState();
     ResetVideoState();
     ResetCutSceneState();
+    ResetFrontEndState();
+    ResetFrontRandomState();
+    ResetDriverState();
     // The briefing room and the launch screen.
     ResetBriefingMapState();
     ResetBriefingState();

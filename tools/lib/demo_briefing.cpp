@@ -14,7 +14,7 @@
 #include "tools/lib/demo_front.h"
 #include "tools/lib/demo_missions.h"
 #include "tools/lib/film.h"
-#include "tools/lib/glyphart.h"
+#include "pc/glyphart.h"
 #include "tools/lib/pltt.h"
 
 namespace tools {
@@ -78,7 +78,7 @@ public:
     // Words of our 5x7 font (upper case) with their top-left at (x, y).
     void Text(const std::string& words, int x, int y, int colour) {
         for (char c : words) {
-            const GlyphBitmap g = GlyphParse(GlyphArt5x7(static_cast<unsigned char>(c), true), 3);
+            const pc::GlyphBitmap g = pc::GlyphParse(pc::GlyphArt5x7(static_cast<unsigned char>(c), true), 3);
             for (size_t row = 0; row < g.rows.size(); ++row)
                 for (size_t col = 0; col < g.rows[row].size(); ++col)
                     if (g.rows[row][col] == '#') Dot(x + static_cast<int>(col), y + static_cast<int>(row), colour);
@@ -87,7 +87,7 @@ public:
     }
     static int TextWidth(const std::string& words) {
         int width = 0;
-        for (char c : words) width += GlyphParse(GlyphArt5x7(static_cast<unsigned char>(c), true), 3).advance;
+        for (char c : words) width += pc::GlyphParse(pc::GlyphArt5x7(static_cast<unsigned char>(c), true), 3).advance;
         return width;
     }
     // The words centred in the rectangle.
