@@ -82,7 +82,7 @@ int16_t AgeOnce(int16_t age) { return age < INT16_MAX ? static_cast<int16_t>(age
 
 void FreeStrings() {
     auto free = [](XHandle& h) {
-        XMemHdlFree(h);
+        if (h != 0) XMemHdlFree(h);
         h = 0;
     };
     for (XHandle& h : S.tags) free(h);
@@ -938,7 +938,7 @@ int16_t RunBriefingMap(XInputNode* node, const XQuad* quad) {
 }
 
 void EndBriefingMap() {
-    XMemHdlFree(S.backgroundCopy);
+    if (S.backgroundCopy != 0) XMemHdlFree(S.backgroundCopy);
     S.backgroundCopy = 0;
     if (S.offscreen.data != 0) XBmFree(&S.offscreen);
     FreeStrings();
