@@ -48,6 +48,7 @@ protected:
             ASSERT_TRUE(SetMissionName("CONVOY"));
             ReadPlayerCraft();
             ASSERT_EQ(CreatePilot("ACE"), 1);
+            SetPilotName("ACE");
         }));
         record.palette = palette;
         record.current = 180;

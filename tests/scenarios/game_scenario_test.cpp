@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -81,13 +82,20 @@ TEST_F(GameProgramScenario, TheTokenAndTheStartUpsExitCodes) {
 // scene 10, the battle after the city piece's marker (cues 10 to 14), the
 // training pod of the credits' cue 19, the main menu's state 2 forced when
 // the override ends, and the launch scene's override 5 from the briefing
-// room's state 13; the city's film speaks. The captured sound is heard in
+// room's state 13 (launch clicked there and on the launch screen); the
+// city's film speaks. The captured sound is heard in
 // every second from the first scene on.
 TEST_F(GameProgramScenario, TheOpeningScenesPlayTheirMusic) {
     const fs::path wav = scratch.path / "opening.wav";
-    // 100 s: the whole opening chain, up to the launch scene.
-    const scenario::ProgramRun run =
-        Orvik(BothDrives(), "--sound-trace --audio-capture=" + wav.string() + " --stop-ticks=25000 /LAUNCHED");
+    // The whole opening chain up to the briefing room (entered after 102 s),
+    // where launch is clicked, then launch on the launch screen: on to the
+    // launch scene.
+    const fs::path script = scratch.path / "opening.txt";
+    std::ofstream(script) << "104s mouse at 210 128\n104500ms mouse down 1\n104600ms mouse up 1\n"
+                             "106s mouse at 44 166\n106500ms mouse down 1\n106600ms mouse up 1\n";
+    const scenario::ProgramRun run = Orvik(BothDrives(), "--sound-trace --audio-capture=" + wav.string() +
+                                                             " --script=" + script.string() +
+                                                             " --stop-ticks=27500 /LAUNCHED");
     ASSERT_EQ(run.code, 0) << run.output.substr(0, 2000);
 
     const std::vector<std::string> inOrder = {
