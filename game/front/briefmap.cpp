@@ -655,7 +655,8 @@ void AnimateBriefingView() {
     if (S.scaleX < 10) step = 1;
     S.scaleX = ApproachValue(S.scaleX, S.targetScaleX, step);
     S.scaleY = ApproachValue(S.scaleY, S.targetScaleY, step);
-    const int32_t k = S.scaleX == 0 ? 1 : 256 / S.scaleX + 1;
+    // A negative scale from the file would make the divisor 0 or below.
+    const int32_t k = S.scaleX <= 0 ? 1 : 256 / S.scaleX + 1;
     d = std::max(std::abs(int32_t{S.centreX} - S.targetX), std::abs(int32_t{S.centreY} - S.targetY));
     const int16_t move = Clamp16(d / k >= 16 ? 4 * k : 2 * k);
     S.centreX = ApproachValue(S.centreX, S.targetX, move);

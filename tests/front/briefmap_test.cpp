@@ -259,6 +259,15 @@ TEST_F(BriefingMapTest, DamagedScriptsEndAndBadArgumentsDoNothing) {
         SeekBriefingFrame(490, 0);
     }));
     EXPECT_LE(S.block.position, kBriefingEventWords);
+    // Zooms to scales of 0 and below: the view still moves, by its least step.
+    for (int16_t scale : {0, -256, -100}) {
+        SCOPED_TRACE(scale);
+        SetScript(m, 100, {0, 6, 100, 0, 0, 7, scale, scale, 1, 6, 0, 0, 9999, 34});
+        Use(m);
+        Step(3);
+        EXPECT_EQ(S.scaleX, scale);
+        EXPECT_LT(S.centreX, 100);
+    }
 }
 
 // ---------------------------------------------------------------- the reader
