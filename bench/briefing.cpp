@@ -15,7 +15,9 @@
 
 #include "game/front/briefmap.h"
 #include "game/front/libstart.h"
+#include "game/front/shell.h"
 #include "game/front/startenv.h"
+#include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
 #include "lib/platform/xres.h"
 #include "lib/platform/xtimer.h"
