@@ -171,6 +171,16 @@ size_t TagLength(int16_t n) {
     return std::strlen(tag);
 }
 
+// The view's centre or scale: the target, and the pair itself at once.
+void SetViewPair(int16_t& x, int16_t& y, int16_t& targetX, int16_t& targetY, const int16_t* a, bool atOnce) {
+    targetX = a[0];
+    targetY = a[1];
+    if (atOnce) {
+        x = a[0];
+        y = a[1];
+    }
+}
+
 void RunEvent(const BriefingEvent& e, bool quiet) {
     const int16_t* a = e.args;
     const int16_t startAge = quiet ? kBriefingQuietAge : 0;
@@ -192,21 +202,11 @@ void RunEvent(const BriefingEvent& e, bool quiet) {
             CdVoice.lineNumber = a[0];
             return;
         case 6:
-            S.targetX = a[0];
-            S.targetY = a[1];
-            if (e.time == 0 || quiet) {
-                S.centreX = a[0];
-                S.centreY = a[1];
-            }
+            SetViewPair(S.centreX, S.centreY, S.targetX, S.targetY, a, e.time == 0 || quiet);
             S.stepFlags |= kBriefingMoved;
             return;
         case 7:
-            S.targetScaleX = a[0];
-            S.targetScaleY = a[1];
-            if (e.time == 0 || quiet) {
-                S.scaleX = a[0];
-                S.scaleY = a[1];
-            }
+            SetViewPair(S.scaleX, S.scaleY, S.targetScaleX, S.targetScaleY, a, e.time == 0 || quiet);
             S.stepFlags |= kBriefingZoomed;
             return;
         case 8:
@@ -256,21 +256,21 @@ struct Icon {
     int16_t x = 0, y = 0;
 };
 
-int IconSet(uint8_t iff) {
-    switch (iff) {
-        case 1: case 4: return kRed;
-        case 2: return kBlue;
-        case 3: case 5: return kPurple;
-        default: return kGreen;
-    }
-}
+// By IFF kind 0..5 (any other as 0): the icon set and the tag's colour base.
+struct IffLook {
+    int iconSet;
+    int16_t tagBase;
+};
+constexpr IffLook kIffLooks[6] = {{kGreen, 224}, {kRed, 232}, {kBlue, 248}, {kPurple, 240}, {kRed, 232}, {kPurple, 240}};
+
+IffLook LookOf(uint8_t iff) { return iff < 6 ? kIffLooks[iff] : kIffLooks[0]; }
 
 Icon GroupIcon(int16_t g, const XRect* area) {
     Icon icon;
     const FlightGroup& group = S.groups[g];
     int16_t index = static_cast<int16_t>(group.craftCode - 1);
     if (S.scaleX < kLargeIconScale) index = static_cast<int16_t>(index + kSmallIcons);
-    XActor* set = S.icons[IconSet(group.iff)];
+    XActor* set = S.icons[LookOf(group.iff).iconSet];
     if (index < 0 || set == nullptr || set->celArray == 0 || index >= set->celCount) return icon;
     const XHandle cel = XActorGetCelAt(set, index);
     if (cel == 0) return icon;
@@ -292,15 +292,6 @@ Icon GroupIcon(int16_t g, const XRect* area) {
 }
 
 bool Shown(int16_t g) { return S.groups[g].waypointSet[kBriefingMapWaypoint] != 0; }
-
-int16_t TagColourBase(uint8_t iff) {
-    switch (iff) {
-        case 1: case 4: return 232;
-        case 2: return 248;
-        case 3: case 5: return 240;
-        default: return 224;
-    }
-}
 
 // `count` rings of four silhouettes of the icon, the first at `offset` in
 // `colour`, each further one 2 pixels closer and 2 colour steps higher.
@@ -789,7 +780,7 @@ void DrawGroupTag(int16_t slot, const XRect* area) {
     if (slot < 0 || slot >= kBriefingSlots) return;
     const BriefingHighlight& h = S.highlights[slot];
     if (!GroupRead(h.group)) return;
-    const int16_t base = TagColourBase(S.groups[h.group].iff);
+    const int16_t base = LookOf(S.groups[h.group].iff).tagBase;
     int16_t x = 0, y = 0;
     BriefingWorldToScreen(area, S.groups[h.group].waypointX[kBriefingMapWaypoint],
                           S.groups[h.group].waypointY[kBriefingMapWaypoint], &x, &y);

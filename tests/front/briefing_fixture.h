@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/front/briefmap.h"
@@ -19,6 +20,7 @@
 #include "game/front/pilotfile.h"
 #include "game/sound/kalix.h"
 #include "game/sound/sndbank.h"
+#include "lib/platform/xlib.h"
 #include "lib/present/xpal.h"
 #include "lib/present/xsndobj.h"
 #include "tests/front/career_fixture.h"
@@ -91,6 +93,40 @@ protected:
             lines.push_back(line);
         }
         return lines;
+    }
+
+    using Script = std::vector<std::pair<int, std::string>>;
+
+    // The screen `run` in state `current` after `previous` with the script
+    // (milliseconds from now; a stop at 30 s ends a screen that never
+    // does): the next state, 0 when the stop came first.
+    ScreenId RunScripted(ScreenId (*run)(ShellRecord*), Script script, ScreenId current, ScreenId previous) {
+        record.current = current;
+        record.previous = previous;
+        script.emplace_back(30000, "stop 7");
+        ScriptFromNow(script);
+        ScreenId next = 0;
+        if (!Runs([&] {
+                XLibResetResult();
+                next = run(&record);
+            })) {
+            ended = true;
+            return 0;
+        }
+        return next;
+    }
+    // A click of `button` at (x, y) at time `ms`, or where the pointer is
+    // when x is below 0.
+    static Script Click(int ms, int x, int y, int button = 1) {
+        Script s;
+        if (x >= 0) s.emplace_back(ms, "mouse at " + std::to_string(x) + " " + std::to_string(y));
+        s.emplace_back(ms + 200, "mouse down " + std::to_string(button));
+        s.emplace_back(ms + 300, "mouse up " + std::to_string(button));
+        return s;
+    }
+    static Script Then(Script a, const Script& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
     }
 
     ShellRecord record;

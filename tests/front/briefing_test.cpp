@@ -22,39 +22,10 @@
 
 namespace {
 
-using Script = std::vector<std::pair<int, std::string>>;
-
 class BriefingScreenTest : public fronttest::BriefingFixture {
 protected:
-    // The room run with the script (milliseconds from now) in state
-    // `current` after `previous`; the next state, 0 when the script's stop
-    // ended the program first.
-    ScreenId Room(Script script, ScreenId current = 180, ScreenId previous = 110) {
-        record.current = current;
-        record.previous = previous;
-        script.emplace_back(30000, "stop 7");
-        ScriptFromNow(script);
-        ScreenId next = 0;
-        if (!Runs([&] {
-                XLibResetResult();
-                next = RunBriefingScreen(&record);
-            })) {
-            ended = true;
-            return 0;
-        }
-        return next;
-    }
-    // A click of `button` at (x, y) at time `ms`, or where the pointer is.
-    static Script Click(int ms, int x, int y, int button = 1) {
-        Script s;
-        if (x >= 0) s.emplace_back(ms, "mouse at " + std::to_string(x) + " " + std::to_string(y));
-        s.emplace_back(ms + 200, "mouse down " + std::to_string(button));
-        s.emplace_back(ms + 300, "mouse up " + std::to_string(button));
-        return s;
-    }
-    static Script Then(Script a, const Script& b) {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
+    ScreenId Room(const Script& script, ScreenId current = 180, ScreenId previous = 110) {
+        return RunScripted(RunBriefingScreen, script, current, previous);
     }
     // The film's actors that the block hook keeps on a side, by name.
     std::vector<std::string> Actors(int16_t side) {

@@ -20,8 +20,6 @@
 
 namespace {
 
-using Script = std::vector<std::pair<int, std::string>>;
-
 class LaunchScreenTest : public fronttest::BriefingFixture {
 protected:
     void SetUp() override {
@@ -36,30 +34,8 @@ protected:
         BriefingMap.warheadMax = 4;
         BriefingMap.beamMax = beam != 0 ? 2 : 0;
     }
-    // The screen run with the script after `previous`; the next state, 0
-    // when the script's stop ended the program first.
-    ScreenId Launch(Script script, ScreenId previous = 180) {
-        record.current = kLaunchScreenId;
-        record.previous = previous;
-        script.emplace_back(30000, "stop 7");
-        ScriptFromNow(script);
-        ScreenId next = 0;
-        if (!Runs([&] {
-                XLibResetResult();
-                next = RunLaunchScreen(&record);
-            })) {
-            ended = true;
-            return 0;
-        }
-        return next;
-    }
-    static Script Press(int ms, int x, int y) {
-        return {{ms, "mouse at " + std::to_string(x) + " " + std::to_string(y)}, {ms + 100, "mouse down 1"}};
-    }
-    static Script Click(int ms, int x, int y) {
-        Script s = Press(ms, x, y);
-        s.emplace_back(ms + 200, "mouse up 1");
-        return s;
+    ScreenId Launch(const Script& script, ScreenId previous = 180) {
+        return RunScripted(RunLaunchScreen, script, kLaunchScreenId, previous);
     }
     // Centre of button id.
     static std::pair<int, int> At(int16_t id) {
@@ -67,10 +43,6 @@ protected:
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
     static Script ClickOn(int ms, int16_t id) { return Click(ms, At(id).first, At(id).second); }
-    static Script Then(Script a, const Script& b) {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
-    }
     // The film's actors kept by the block hook, by name.
     std::vector<std::string> Actors() {
         std::vector<std::string> names;
