@@ -162,4 +162,29 @@ TEST_F(BriefingScreenTest, LaunchCodesSaveThePilotAndWriteTheTemporaryCopy) {
     }
 }
 
+// A missing picture file ends the game naming it; the pilot file stays as
+// it was.
+TEST_F(BriefingScreenTest, AMissingFileEndsTheGameNamingIt) {
+    struct Row {
+        const char* file;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"BRIEF.PQD", "RESOURCE\\BRIEF.PQD: the file cannot be opened\n"},
+        {"PLAYER.PQD", "RESOURCE\\PLAYER.PQD: the file cannot be opened\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        TearDown();
+        machine.reset();
+        SetUp();
+        const std::vector<uint8_t> pilot = Bytes("ACE.KPL");
+        std::filesystem::remove(tree.install / "RESOURCE" / row.file);
+        machine->clearStdout();
+        EXPECT_EQ(Room(Click(1000, 210, 128)), 0);
+        EXPECT_NE(machine->stdoutText().find(row.message), std::string::npos) << machine->stdoutText();
+        EXPECT_EQ(Bytes("ACE.KPL"), pilot);
+    }
+}
+
 }  // namespace
