@@ -229,6 +229,7 @@ void Machine::applyScriptEvent(const ScriptEvent& ev) {
     case ScriptKind::MouseMove:
     case ScriptKind::MouseDown:
     case ScriptKind::MouseUp:
+    case ScriptKind::MouseAt:
         mouse_->scriptEvent(ev);
         break;
     case ScriptKind::StickPos:

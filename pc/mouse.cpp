@@ -24,6 +24,8 @@ void Mouse::reset() {
     ratioY_ = 16;
     carryX_ = carryY_ = 0;
     motionX_ = motionY_ = 0;
+    placing_ = false;
+    placeX_ = placeY_ = 0;
     buttons_ = 0;
     for (int b = 0; b < 3; ++b) presses_[b] = releases_[b] = Event{};
     cursor_ = -1;
@@ -104,6 +106,11 @@ void Mouse::int33(Regs& regs) {
         regs.setCx(static_cast<uint16_t>(saturate16(motionX_)));
         regs.setDx(static_cast<uint16_t>(saturate16(motionY_)));
         motionX_ = motionY_ = 0;
+        if (placing_) {
+            motionX_ = placeX_;
+            motionY_ = placeY_;
+            placing_ = false;
+        }
         return;
     case 0x0F: {
         int16_t h = static_cast<int16_t>(regs.cx()), v = static_cast<int16_t>(regs.dx());
@@ -145,11 +152,24 @@ void Mouse::hostButton(int button, bool down) {
     e.y = static_cast<int16_t>(y_);
 }
 
+void Mouse::hostPlace(int32_t x, int32_t y) {
+    if (!present) return;
+    x_ = x;
+    y_ = y;
+    clampPosition();
+    motionX_ = INT16_MIN;
+    motionY_ = INT16_MIN;
+    placeX_ = x;
+    placeY_ = y;
+    placing_ = true;
+}
+
 void Mouse::scriptEvent(const ScriptEvent& event) {
     switch (event.kind) {
     case ScriptKind::MouseMove: hostMotion(event.a, event.b); break;
     case ScriptKind::MouseDown: hostButton(event.a, true); break;
     case ScriptKind::MouseUp: hostButton(event.a, false); break;
+    case ScriptKind::MouseAt: hostPlace(event.a, event.b); break;
     default: break;
     }
 }

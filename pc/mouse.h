@@ -18,6 +18,13 @@
 // the position at the middle of the range. With the mouse absent the
 // driver is not installed: function 00h answers 0 and every other function
 // leaves the registers alone, and motion and buttons are not seen.
+//
+// Placing (the script's "mouse at x y", for programs that follow the
+// motion counters one mickey a pixel and clamp the pointer to their
+// screen): the position is set as function 04h sets it, and the next
+// motion read (function 0Bh) answers a move far past the top-left corner,
+// the one after it a move of (x, y) mickeys, so that the program's pointer
+// comes to rest at (x, y) whatever it was.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +45,7 @@ public:
     // end); buttons are numbered as in the script: 1 left, 2 right, 3 middle.
     void hostMotion(int32_t dx, int32_t dy);
     void hostButton(int button, bool down);
+    void hostPlace(int32_t x, int32_t y);
     bool present = true;
 
     // What the program asked of the cursor: the show level (0 shown, below
@@ -66,6 +74,8 @@ private:
     int32_t ratioX_ = 8, ratioY_ = 16;  // mickeys per 8 pixels
     int32_t carryX_ = 0, carryY_ = 0;   // mickeys x 8 not yet a whole pixel
     int32_t motionX_ = 0, motionY_ = 0; // mickeys since the last function 0Bh
+    bool placing_ = false;              // the next 0Bh read is the move to the corner
+    int32_t placeX_ = 0, placeY_ = 0;   // the move that follows it
     uint16_t buttons_ = 0;
     Event presses_[3], releases_[3];
     int16_t cursor_ = -1;  // shown when 0

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -156,16 +157,21 @@ bool parseScript(const std::string& text, Script& script, std::string& error) {
             if (pos != std::string::npos && pos + 1 <= line.size()) ev.text = line.substr(pos + 1);
             if (ev.text.empty()) return fail("type takes a text");
         } else if (cmd == "mouse") {
-            if (w.size() < 3) return fail("mouse takes move, down or up");
+            if (w.size() < 3) return fail("mouse takes move, at, down or up");
             std::string how = lower(w[2]);
             if (how == "move") {
                 if (!need(5) || !parseInt(w[3], ev.a) || !parseInt(w[4], ev.b)) return fail("mouse move takes dx dy");
                 ev.kind = ScriptKind::MouseMove;
+            } else if (how == "at") {
+                if (!need(5) || !parseInt(w[3], ev.a) || !parseInt(w[4], ev.b) || ev.a < 0 || ev.b < 0 ||
+                    ev.a > INT16_MAX || ev.b > INT16_MAX)
+                    return fail("mouse at takes x y of 0 to 32767");
+                ev.kind = ScriptKind::MouseAt;
             } else if (how == "down" || how == "up") {
                 if (!need(4) || !parseInt(w[3], ev.a) || ev.a < 1 || ev.a > 3) return fail("mouse button is 1, 2 or 3");
                 ev.kind = how == "down" ? ScriptKind::MouseDown : ScriptKind::MouseUp;
             } else {
-                return fail("mouse takes move, down or up");
+                return fail("mouse takes move, at, down or up");
             }
         } else if (cmd == "stick") {
             if (w.size() < 4 || !parseInt(w[2], ev.a) || ev.a < 0 || ev.a > 1) return fail("stick takes 0 or 1");

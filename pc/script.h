@@ -13,6 +13,7 @@
 //   key press <key>         pressed and released
 //   type <text>             the characters of the rest of the line, typed
 //   mouse move <dx> <dy>    mouse motion in mickeys
+//   mouse at <x> <y>        the pointer to screen position (x, y) (pc/mouse.h)
 //   mouse down <button>     button 1 (left), 2 (right) or 3 (middle)
 //   mouse up <button>
 //   stick <n> pos <x> <y>   stick n (0 or 1): one-shot counts of the axes
@@ -41,7 +42,7 @@ namespace pc {
 
 enum class ScriptKind {
     KeyDown, KeyUp, KeyPress, Type,
-    MouseMove, MouseDown, MouseUp,
+    MouseMove, MouseDown, MouseUp, MouseAt,
     StickPos, StickDown, StickUp, StickPresent, StickAbsent,
     MediumOut, MediumIn, Fail,
     Capture, Stop
@@ -50,7 +51,7 @@ enum class ScriptKind {
 struct ScriptEvent {
     int64_t time = 0;  // nanoseconds since power-on
     ScriptKind kind = ScriptKind::Stop;
-    int32_t a = 0, b = 0, c = 0;  // key / dx dy / button / stick x y / drive letter / code
+    int32_t a = 0, b = 0, c = 0;  // key / dx dy / button / x y / stick x y / drive letter / code
                                   // fail: drive letter, kind (0 write, 1 close, 2 rename), k
     bool crash = false;           // fail
     std::string text;             // type, capture

@@ -21,15 +21,20 @@ using gametest::RunResult;
 class OpeningChainTest : public gametest::GameFixture {};
 
 // From the first state with no key pressed: every opening scene, the logo,
-// the credits, the demo pilot and the main menu, on to the briefing room and
-// its launch scene, on the stream ring the driver built.
+// the credits, the demo pilot and the main menu, on to the briefing room
+// (entered after 102 s); launch clicked there and on the launch screen
+// leads on to the launch scene; all on the stream ring the driver built.
 TEST_F(OpeningChainTest, WithNoKeyTheChainRunsThroughToTheBriefingRoom) {
     RunOptions options;
-    options.tickLimit = 104 * 250;  // into the launch scene
-    options.script = "60s capture mid\n";
+    options.tickLimit = 108 * 250;  // into the launch scene
+    options.script =
+        "60s capture mid\n"
+        "104s mouse at 210 128\n104500ms mouse down 1\n104600ms mouse up 1\n"
+        "106s mouse at 44 166\n106500ms mouse down 1\n106600ms mouse up 1\n";
     const RunResult run = Run(options);
     EXPECT_EQ(run.code, 99) << run.output;
-    const std::vector<ScreenId> chain = {6, 8, 10, 20, 30, 40, 50, 60, 61, 70, 71, 72, 80, 90, 100, 110, 180, 270};
+    const std::vector<ScreenId> chain = {6,  8,  10, 20, 30,  40,  50,  60,  61, 70,
+                                         71, 72, 80, 90, 100, 110, 180, 275, 270};
     EXPECT_EQ(Prefix(run.entered, chain.size()), chain);
     // The driver's ring is the stream module's all along.
     ASSERT_EQ(run.at.count("mid"), 1u);
@@ -55,9 +60,9 @@ TEST_F(OpeningChainTest, SpaceGoesOnAndEnterSkipsToTheMenu) {
         {61, {61, 70, 100, 110, 180}},
         {70, {70, 71, 100, 110, 180}},
         {71, {71, 72, 100, 110, 180}},
-        // The logo screen and the credits pass at once; Enter in the launch
-        // scene skips to the flight.
-        {72, {72, 80, 90, 100, 110, 180, 270, 4}},
+        // The logo screen and the credits pass at once; the briefing room
+        // waits for the pointer.
+        {72, {72, 80, 90, 100, 110, 180}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.first);

@@ -21,6 +21,7 @@
 #include "game/render/vesa.h"
 #include "game/sim/goals.h"
 #include "lib/platform/xstream.h"
+#include "lib/present/xpal.h"
 #include "tests/front/career_fixture.h"
 
 namespace {
@@ -195,15 +196,21 @@ TEST_F(ScreenSwitchTest, TheDriversOwnStepsAndRemaps) {
     // The debrief's 180 makes the demo pilot again (100).
     ASSERT_TRUE(Runs([&] { EXPECT_TRUE(RunScreen(190, &next)); }));
     EXPECT_EQ(next, 100);
-    // The briefing room launches through the launch scene, or straight to
-    // the flight when the player's group needs none.
-    for (int16_t launchScene : {1, 0}) {
-        ASSERT_TRUE(Runs([&] {
-            Career.launchScene = launchScene;
-            EXPECT_TRUE(RunScreen(180, &next));
-        }));
-        EXPECT_EQ(next, launchScene != 0 ? 270 : 4);
-    }
+    // The briefing room's replay of the intro (110) plays the opening
+    // again (6).
+    LoadShellResources();
+    ScriptFromNow({{1000, "mouse at 100 150"}, {1200, "mouse down 1"}, {1300, "mouse up 1"}, {20000, "stop 7"}});
+    ASSERT_TRUE(Runs([&] {
+        XPalette* palette = XPalGetList();
+        XPalRemove(palette);
+        GameDriver.shell.palette = palette;
+        GameDriver.shell.current = 180;
+        XLibResetResult();
+        EXPECT_TRUE(RunScreen(180, &next));
+        GameDriver.shell.palette = nullptr;
+        XPalFree(palette);
+    }));
+    EXPECT_EQ(next, 6);
     // No row: nothing runs.
     for (ScreenId id : {0, -1, 1, 5, 9, 292, 295, 300, 910})
         EXPECT_FALSE(RunScreen(id, &next)) << id;

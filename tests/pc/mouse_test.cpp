@@ -2,11 +2,13 @@
 // and release counts, motion counters and the mickey ratio.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "pc/machine.h"
 #include "pc/mouse.h"
 #include "pc/pc.h"
+#include "pc/script.h"
 #include "tests/pc/pctest.h"
 
 namespace {
@@ -161,6 +163,50 @@ TEST(Mouse, ButtonsWithPressAndReleaseCounts) {
         EXPECT_EQ(state().buttons, 0x05);
         return 0;
     });
+}
+
+// "mouse at": a program that adds the motion counters to its own pointer
+// and clamps it to its screen comes to rest at the point, wherever its
+// pointer was; the driver's position is set as function 04h sets it.
+TEST(Mouse, PlacingBringsAMotionFollowerToThePoint) {
+    pc::Machine m(quiet());
+    pc::Script script;
+    std::string error;
+    ASSERT_TRUE(pc::parseScript("10ms mouse at 190 128\n", script, error)) << error;
+    m.setScript(script);
+    m.run([&] {
+        mouse(0);
+        int32_t px = 300, py = 7;  // the program's pointer, clamped to 320 x 200
+        auto follow = [&] {
+            const pc::Regs r = mouse(0x0B);
+            px = std::clamp<int32_t>(px + static_cast<int16_t>(r.cx()), 0, 319);
+            py = std::clamp<int32_t>(py + static_cast<int16_t>(r.dx()), 0, 199);
+        };
+        m.mouse().hostMotion(5, 5);
+        while (pc::nowNanos() < 15'000'000) pc::idle();
+        EXPECT_EQ(state().x, 190);
+        EXPECT_EQ(state().y, 128);
+        follow();
+        follow();
+        EXPECT_EQ(px, 190);
+        EXPECT_EQ(py, 128);
+        follow();
+        EXPECT_EQ(px, 190) << "nothing more after the placing";
+        m.mouse().hostMotion(-4, 2);
+        follow();
+        EXPECT_EQ(px, 186) << "motion goes on from the point";
+        EXPECT_EQ(py, 130);
+        m.mouse().hostPlace(700, 5);
+        EXPECT_EQ(state().x, 639) << "the driver's position is clamped to its range";
+        follow();
+        follow();
+        EXPECT_EQ(px, 319);
+        EXPECT_EQ(py, 5);
+        return 0;
+    });
+    pc::Script bad;
+    for (const char* line : {"1s mouse at 5\n", "1s mouse at -1 3\n", "1s mouse at 3 40000\n"})
+        EXPECT_FALSE(pc::parseScript(line, bad, error)) << line;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The game program orvik run as a whole, headless, on the demo data: the
-// launcher's token and the start-up's exit codes and messages, and the
+// launcher's token and the start-up's exit codes and messages, the
 // opening scenes' music as the engine's trace and the captured sound show
-// it; the pilot's computer opened with Esc.
+// it, the way from the briefing room through the launch screen into the
+// flight, and the pilot's computer opened with Esc.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +40,41 @@ protected:
     }
     std::string BothDrives() const {
         return "--drive=C:" + tree.c.string() + " --drive=D:" + tree.d.string() + ":cd";
+    }
+
+    // orvik from the start with the script, headless for 32.8 s, its
+    // captures in the scratch folder `name`.
+    scenario::ProgramRun Scripted(const std::string& name, const std::string& script) {
+        const fs::path folder = scratch.path / name;
+        fs::create_directories(folder);
+        std::ofstream(folder / "script.txt") << script;
+        return Orvik(BothDrives(), "--sound-trace --stop-ticks=8200 --script=" + (folder / "script.txt").string() +
+                                       " --capture-dir=" + folder.string() + " /LAUNCHED");
+    }
+    // The script: the click on the launch screen at (x, y) before launch.
+    static std::string Script(const std::string& x, const std::string& y) {
+        return "2s key press Enter\n"
+               "6s capture room\n"
+               "6100ms mouse at 210 128\n"
+               "6500ms capture hover\n"
+               "6600ms mouse down 1\n6700ms mouse up 1\n"
+               "8s capture launch\n"
+               "8100ms mouse at " + x + " " + y + "\n"
+               "8200ms mouse down 1\n8300ms mouse up 1\n"
+               "8500ms capture chosen\n"
+               "8600ms mouse at 44 166\n"
+               "8700ms mouse down 1\n8800ms mouse up 1\n"
+               "9500ms capture scene\n"
+               "30s capture flight\n"
+               "30100ms key press W\n"
+               "30500ms capture warhead\n";
+    }
+
+    pc::Image Capture(const std::string& run, const std::string& name) {
+        pc::Image image;
+        std::string error;
+        EXPECT_TRUE(pc::readPng((scratch.path / run / (name + ".png")).string(), image, &error)) << error;
+        return image;
     }
 
     ScratchDir scratch;
@@ -180,13 +216,20 @@ TEST_F(GameProgramScenario, ThePilotsComputerChangesTheOptionsAndQuits) {
 // scene 10, the battle after the city piece's marker (cues 10 to 14), the
 // training pod of the credits' cue 19, the main menu's state 2 forced when
 // the override ends, and the launch scene's override 5 from the briefing
-// room's state 13; the city's film speaks. The captured sound is heard in
+// room's state 13 (launch clicked there and on the launch screen); the
+// city's film speaks. The captured sound is heard in
 // every second from the first scene on.
 TEST_F(GameProgramScenario, TheOpeningScenesPlayTheirMusic) {
     const fs::path wav = scratch.path / "opening.wav";
-    // 100 s: the whole opening chain, up to the launch scene.
-    const scenario::ProgramRun run =
-        Orvik(BothDrives(), "--sound-trace --audio-capture=" + wav.string() + " --stop-ticks=25000 /LAUNCHED");
+    // The whole opening chain up to the briefing room (entered after 102 s),
+    // where launch is clicked, then launch on the launch screen: on to the
+    // launch scene.
+    const fs::path script = scratch.path / "opening.txt";
+    std::ofstream(script) << "104s mouse at 210 128\n104500ms mouse down 1\n104600ms mouse up 1\n"
+                             "106s mouse at 44 166\n106500ms mouse down 1\n106600ms mouse up 1\n";
+    const scenario::ProgramRun run = Orvik(BothDrives(), "--sound-trace --audio-capture=" + wav.string() +
+                                                             " --script=" + script.string() +
+                                                             " --stop-ticks=27500 /LAUNCHED");
     ASSERT_EQ(run.code, 0) << run.output.substr(0, 2000);
 
     const std::vector<std::string> inOrder = {
@@ -212,6 +255,42 @@ TEST_F(GameProgramScenario, TheOpeningScenesPlayTheirMusic) {
     const std::vector<soundtest::SecondLoudness> seconds = soundtest::LoudnessBySecond(sound);
     ASSERT_GE(seconds.size(), 95u);
     for (size_t second = 1; second < 95; ++second) EXPECT_GE(seconds[second].peak, 512) << "silent in second " << second;
+}
+
+// From the briefing room to the flight, clicking by the screens' own
+// coordinates: Enter skips the opening to the briefing room, launch opens
+// its door and leads to the launch screen, a click steps the warhead (or
+// falls beside the buttons), launch goes on through the launch scene into
+// the flight, whose cockpit names the warhead the player chose.
+TEST_F(GameProgramScenario, LaunchGoesThroughTheLaunchScreenWithTheChosenWarhead) {
+    // The next warhead arrow (46..79, 82..94), or a click beside the buttons.
+    const scenario::ProgramRun stepped = Scripted("stepped", Script("60", "88"));
+    const scenario::ProgramRun kept = Scripted("kept", Script("150", "40"));
+    for (const scenario::ProgramRun* run : {&stepped, &kept}) {
+        ASSERT_EQ(run->code, 0) << run->output.substr(0, 2000);
+        const std::string room = scenario::OutputValue(run->output, "capture room ");
+        ASSERT_FALSE(room.empty()) << run->output.substr(0, 2000);
+        EXPECT_NE(scenario::OutputValue(run->output, "capture hover "), room) << "the door and the caption";
+        EXPECT_NE(scenario::OutputValue(run->output, "capture launch "), room);
+        // The launch scene's music, then the flight.
+        EXPECT_NE(run->output.find("kalix: debug: loading launch...\n"), std::string::npos);
+    }
+    EXPECT_EQ(scenario::OutputValue(stepped.output, "capture launch "),
+              scenario::OutputValue(kept.output, "capture launch "));
+    EXPECT_NE(scenario::OutputValue(stepped.output, "capture chosen "),
+              scenario::OutputValue(kept.output, "capture chosen "));
+    // The cockpit's message line after W, at the bottom of the 640 x 480
+    // flight screen: "Selected: missiles." against "Selected: torpedos.".
+    const pc::Image a = Capture("stepped", "warhead");
+    const pc::Image b = Capture("kept", "warhead");
+    ASSERT_EQ(a.width, 640);
+    ASSERT_EQ(b.width, 640);
+    int differing = 0;
+    for (int y = 456; y < 474; ++y)
+        for (int x = 0; x < 300; ++x)
+            for (int c = 0; c < 3; ++c)
+                differing += a.rgb[size_t((y * a.width + x) * 3 + c)] != b.rgb[size_t((y * b.width + x) * 3 + c)];
+    EXPECT_GT(differing, 50) << "the warhead's name";
 }
 
 }  // namespace

@@ -43,6 +43,11 @@
 #include "game/front/startenv.h"
 #include "game/front/cutscene.h"
 #include "game/front/video.h"
+// The briefing room and the launch screen.
+#include "game/front/briefing.h"
+#include "game/front/briefmap.h"
+#include "game/front/launch.h"
+#include "game/sound/cdvoice.h"
 #include "game/render/backdrop.h"
 #include "game/render/camera.h"
 #include "game/render/frame.h"
@@ -207,6 +212,11 @@ inline void ResetGameState() {
     ResetFrontEndState();
     ResetFrontRandomState();
     ResetDriverState();
+    // The briefing room and the launch screen.
+    ResetBriefingMapState();
+    ResetBriefingState();
+    ResetLaunchState();
+    ResetCdVoiceState();
 }
 
 // The presentation library.

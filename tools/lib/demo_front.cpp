@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tools/lib/demo_briefing.h"
 #include "tools/lib/demo_missions.h"
 #include "tools/lib/demo_scenes.h"
 #include "tools/lib/gametext.h"
@@ -100,6 +101,7 @@ PqdContainer DemoShipContainer(int ship) {
     PqdContainer c;
     PqdAdd(c, "TEXT", "ship" + std::to_string(ship), TextBytes(DemoShipText(ship)));
     if (ship == 1) DemoAddLaunchScene(c, DemoShipText(ship)[4][0]);
+    if (ship == 1) DemoAddLaunchScreenFilm(c, DemoShipText(ship)[4][1]);
     return c;
 }
 
@@ -122,6 +124,7 @@ QenMission DemoConvoyMission() {
         g.waypointZ[kBriefingWaypoint] = g.waypointZ[0];
         g.waypointSet[kBriefingWaypoint] = 1;
     }
+    DemoAddConvoyBriefing(m);
     return m;
 }
 
@@ -146,6 +149,7 @@ void DemoWriteFront(DemoTree& tree) {
         DemoWrite(tree, root / "MISSION" / "CONVOY.QEN", bytes, "DEMO.QEN's battle, side 0, briefing map positions");
     }
     DemoWriteGameText(tree);
+    DemoWriteBriefingRoom(tree);
 }
 
 }  // namespace tools

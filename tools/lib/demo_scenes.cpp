@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tools/lib/cel.h"
+#include "tools/lib/demo_briefing.h"
 #include "tools/lib/demo_flightsound.h"
 #include "tools/lib/demo_front.h"
 #include "tools/lib/demo_frontsound.h"
@@ -329,8 +330,9 @@ void DemoWriteScenes(DemoTree& tree) {
     PqdContainer launch;
     PqdAdd(launch, "PLTT", "lnchpl", PlttBytes(ScenePalette(false)));
     PqdAdd(launch, "DELT", "lnchbg", DeltBytes(Hangar(), CelOptions{-1, CelPacking::Smaller}));
+    DemoAddLaunchScreen(launch);
     files["LAUNCH.PQD"] = launch;
-    notes["LAUNCH.PQD"] = "the launch scenes' hangar and palette";
+    notes["LAUNCH.PQD"] = "the launch scenes' hangar and palette, the launch screen's pictures";
     for (const auto& root : {tree.install, tree.cd})
         for (const auto& [name, pqd] : files) DemoWritePqd(tree, root / "RESOURCE" / name, pqd, PqdForm::Directory, notes[name]);
 

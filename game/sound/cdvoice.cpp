@@ -1,0 +1,5 @@
+#include "game/sound/cdvoice.h"
+
+CdVoiceParameters CdVoice;
+
+void ResetCdVoiceState() { CdVoice = CdVoiceParameters{}; }
