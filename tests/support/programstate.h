@@ -39,6 +39,10 @@
 #include "game/front/startenv.h"
 #include "game/front/cutscene.h"
 #include "game/front/video.h"
+#include "game/front/titlecrawl.h"
+#include "game/front/logoscreen.h"
+#include "game/front/credits.h"
+#include "game/front/mainmenu.h"
 #include "game/render/backdrop.h"
 #include "game/render/camera.h"
 #include "game/render/frame.h"
@@ -199,6 +203,10 @@ inline void ResetGameState() {
     ResetChoicesState();
     ResetVideoState();
     ResetCutSceneState();
+    ResetTitleCrawlState();
+    ResetLogoScreenState();
+    ResetCreditsState();
+    ResetMainMenuState();
 }
 
 // The presentation library.
