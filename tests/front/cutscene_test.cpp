@@ -26,10 +26,12 @@
 #include "lib/present/xcursor.h"
 #include "lib/present/xfilm.h"
 #include "lib/present/xpal.h"
+#include "lib/present/xsndobj.h"
 #include "tests/front/library_fixture.h"
 #include "tests/support/democache.h"
 #include "tools/lib/cel.h"
 #include "tools/lib/demo_front.h"
+#include "tools/lib/demo_frontsound.h"
 #include "tools/lib/demo_present.h"
 #include "tools/lib/demo_scenes.h"
 #include "tools/lib/film.h"
@@ -820,6 +822,7 @@ protected:
         demo_cache::Write("scenes", tree, [](tools::DemoTree& t) {
             tools::DemoWriteScenes(t);
             tools::DemoWriteFront(t);
+            tools::DemoWriteFrontSound(t);
         });
     }
 };
@@ -837,6 +840,8 @@ TEST_F(DemoScenesTest, EveryDemoFilmLoadsWithItsParts) {
         EXPECT_TRUE(Runs([&] {
             XResFile* file = OpenResourceFile(pqd.c_str());
             XResFile* launchFile = OpenResourceFile("launch.pqd");
+            // The speech the city's film plays, as the front end's banks give it.
+            XResFile* speech = OpenResourceFile("qenspch.pqd");
             ASSERT_NE(file, nullptr);
             record.current = 6;  // no scene's own parts
             const XRect rect{0, 0, 200, 320};
@@ -851,6 +856,8 @@ TEST_F(DemoScenesTest, EveryDemoFilmLoadsWithItsParts) {
                 glows += a->userA == kColourOffsetActorA;
             }
             XFilmFreeChain(XFilmGetList());
+            XSndObjFreeChain(XSndObjGetList());
+            XResCloseFile(speech);
             XResCloseFile(launchFile);
             XResCloseFile(file);
         }));

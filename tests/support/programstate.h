@@ -26,6 +26,9 @@
 #include "game/front/captions.h"
 #include "game/front/career.h"
 #include "game/front/choices.h"
+#include "game/front/driver.h"
+#include "game/front/frontend.h"
+#include "game/front/frontrand.h"
 #include "game/front/frontopts.h"
 #include "game/front/gametext.h"
 #include "game/front/hooks.h"
@@ -207,6 +210,9 @@ inline void ResetGameState() {
     ResetLogoScreenState();
     ResetCreditsState();
     ResetMainMenuState();
+    ResetFrontEndState();
+    ResetFrontRandomState();
+    ResetDriverState();
 }
 
 // The presentation library.

@@ -8,12 +8,16 @@
 #include <string>
 
 #include "game/front/logoscreen.h"
-#include "tools/lib/glyphart.h"
+#include "pc/glyphart.h"
 #include "tools/lib/pltt.h"
 
 namespace tools {
 
 namespace {
+
+using pc::GlyphArt5x7;
+using pc::GlyphBitmap;
+using pc::GlyphParse;
 
 constexpr int kW = 320, kH = 200;
 constexpr uint8_t kStamped = 20;

@@ -7,6 +7,7 @@
 #include "game/flight/missionflight.h"
 #include "game/flight/pilot.h"
 #include "game/flight/pilotscore.h"
+#include "game/front/driver.h"
 #include "game/front/libstart.h"
 #include "game/render/vesa.h"
 #include "game/front/startenv.h"
@@ -18,8 +19,6 @@
 namespace tools {
 
 namespace {
-
-constexpr const char* kCdProbe = "\\qendemo\\astream\\a.wrk";
 
 // The launch screen's loadout as the briefing leaves it: the warhead and beam
 // codes of the first group the player flies in (none without one).
@@ -46,12 +45,12 @@ void LoadoutFromMission(const char* name) {
 bool StartFlightProgram(XMemPools& pools) {
     XLibStart();
     ReadInstallConfig();
-    const char cd = FindCdDrive(kCdProbe);
+    const char cd = FindCdDrive(kCdProbePath);
     if (cd != 0) FlightCdDrive = cd;
     if (FindInstallDirectory() == 0) return false;
     StartSoundSystem();
     EnterFrontSoundMode();
-    XMemStartup(&pools, 20480, 20480, 0x400000, 2);
+    XMemStartup(&pools, kGamePointerPoolBytes, kGameLinkTableBytes, kGameBlockBytes, kGameBlockCount);
     // As the game's front end: the result is not tested; without memory the
     // next library call fails its check and the fatal shutdown runs.
     StartLibrary(&pools);

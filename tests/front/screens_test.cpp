@@ -1,0 +1,212 @@
+// The screen switch's own steps on the career data: the mission steps on a
+// flight outcome the test sets, the small stream ring around the screens
+// that play voice lines, the film viewer's end, the demo pilot and the
+// debrief's remap.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/flight/flightglobals.h"
+#include "game/flight/missionflight.h"
+#include "game/flight/pilot.h"
+#include "game/flight/pilotscore.h"
+#include "game/front/career.h"
+#include "game/front/driver.h"
+#include "game/front/frontopts.h"
+#include "game/front/pilotfile.h"
+#include "game/front/screens.h"
+#include "game/render/vesa.h"
+#include "game/sim/goals.h"
+#include "lib/platform/xstream.h"
+#include "tests/front/career_fixture.h"
+
+namespace {
+
+constexpr int32_t kDriverRing = 16 * XSTREAM_BLOCK;
+constexpr int32_t kDriverReadAhead = 6 * XSTREAM_BLOCK;
+
+class ScreenSwitchTest : public fronttest::CareerFixture {
+protected:
+    void SetUp() override {
+        CareerFixture::SetUp();
+        Shell = &GameDriver.shell;
+        GameDriver.streams = {kDriverRing, kDriverReadAhead};
+        GameDriver.streamDrive = 'd';
+        GameDriver.currentDrive = 'c';
+        ASSERT_TRUE(Runs([] { XStreamInit(kDriverRing, kDriverReadAhead); }));
+    }
+    void TearDown() override {
+        if (started && !ended) {
+            EXPECT_TRUE(Runs([] { XStreamShutdown(); }));
+        }
+        CareerFixture::TearDown();
+    }
+
+    // The pilot DEMO with the record the launch left in the temporary copy
+    // (score 111) and the one the flight then saved in the pilot file
+    // (score 222).
+    void PilotAfterTheFlight() {
+        ASSERT_TRUE(Runs([] {
+            SetPilotName("DEMO");
+            ClearPilotRecord();
+            CurrentPilotRecord.scoreTotal = 111;
+            ASSERT_EQ(SavePilotWithBackup(), 1);
+            ASSERT_EQ(WriteTempPilot(), 1);
+            CurrentPilotRecord.scoreTotal = 222;
+            ASSERT_EQ(SavePilot("DEMO"), 1);
+            ClearPilotRecord();
+        }));
+    }
+
+    // The score of the pilot file's current copy.
+    uint32_t SavedScore() {
+        PilotRecord saved;
+        const std::vector<uint8_t> bytes = Bytes("DEMO.KPL");
+        EXPECT_TRUE(ReadRecord(bytes.data(), bytes.size(), saved));
+        return saved.scoreTotal;
+    }
+};
+
+TEST_F(ScreenSwitchTest, MissionStepsFollowTheFlightsOutcome) {
+    struct Row {
+        const char* what;
+        uint8_t endCode;
+        uint8_t primaryGoals;
+        uint32_t score;     // the record afterwards
+        bool lossesStored;  // the flight's losses taken into the record
+        ScreenId next;
+    };
+    const Row rows[] = {
+        {"won: the results stored", 3, 1, 222, true, 191},
+        {"not won, back: the record from before the launch", 3, 0, 111, false, 190},
+        {"rescued, not won: the same", 2, 0, 111, false, 280},
+        {"killed: the record as the flight left it", 0, 1, 222, false, 240},
+        {"captured: the same", 1, 0, 222, false, 210},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        PilotAfterTheFlight();
+        ScreenId next = 0;
+        ASSERT_TRUE(Runs([&] {
+            // No backup is put back after a loss, so that the record shows
+            // what the steps kept.
+            CurrentFrontOptions.backupBeforeMission = 0;
+            Career.missionSide = 0;
+            MissionState = row.endCode;
+            GoalLevelStates = {row.primaryGoals, 0, 0};
+            PersistentLossCounters.fill(0);
+            PersistentLossCounters[3] = 9;
+            XStreamShutdown();
+            next = FinishMissionFlight();
+        }));
+        EXPECT_EQ(next, row.next);
+        EXPECT_EQ(CurrentPilotRecord.scoreTotal, row.score);
+        EXPECT_EQ(SavedScore(), row.score) << "the pilot file holds the record shown";
+        EXPECT_EQ(CurrentPilotRecord.lossCounters[3], row.lossesStored ? 9 : 0);
+        const XStreamView stream = XStreamViewForTest();
+        EXPECT_EQ(stream.slots, kDriverRing / XSTREAM_BLOCK) << "the driver's ring after the flight";
+    }
+}
+
+// The screen as the small ring runs it: what the stream module held.
+XStreamView during{};
+uint8_t directDuring = 0;
+ScreenId RecordStreams(ShellRecord*) {
+    during = XStreamViewForTest();
+    directDuring = XStreamGetDirect();
+    return 180;
+}
+
+TEST_F(ScreenSwitchTest, VoiceScreensRunOnTheSmallRing) {
+    for (ScreenId id : {123, 133, 134, 181, 182, 183, 191, 192}) {
+        const ScreenEntry* entry = FindScreenEntry(id);
+        ASSERT_NE(entry, nullptr) << id;
+        EXPECT_EQ(entry->steps, SCREEN_STEPS_SMALL_STREAMS) << id;
+    }
+    struct Row {
+        uint8_t kind;
+        uint8_t directAfter;
+        char driveAfter;
+    };
+    for (const Row& row : {Row{1, 0, 'D'}, Row{2, 1, 'C'}}) {
+        SCOPED_TRACE(int{row.kind});
+        InstallKind = row.kind;
+        during = XStreamView{};
+        ScreenId next = 0;
+        ASSERT_TRUE(Runs([&] {
+            XStreamSetSource(row.kind == 2 ? 1 : 0, row.kind == 2 ? 'c' : 'd');
+            next = RunWithSmallStreams(RecordStreams);
+        }));
+        EXPECT_EQ(next, 180);
+        EXPECT_EQ(during.slots, kSmallRingBytes / XSTREAM_BLOCK);
+        EXPECT_EQ(during.readAheadBlocks, kSmallReadAheadBytes / XSTREAM_BLOCK);
+        EXPECT_EQ(directDuring, 0) << "voice lines come from the disc";
+        EXPECT_EQ(std::toupper(during.driveLetter), 'D');
+        const XStreamView after = XStreamViewForTest();
+        EXPECT_EQ(after.slots, kDriverRing / XSTREAM_BLOCK);
+        EXPECT_EQ(after.readAheadBlocks, kDriverReadAhead / XSTREAM_BLOCK);
+        EXPECT_EQ(XStreamGetDirect(), row.directAfter);
+        EXPECT_EQ(std::toupper(after.driveLetter), row.driveAfter);
+    }
+    // The switch's own row: the mission map of the briefing, stood in.
+    ScreenId next = 0;
+    ASSERT_TRUE(Runs([&] {
+        Shell->current = 181;
+        EXPECT_TRUE(RunScreen(181, &next));
+    }));
+    EXPECT_EQ(next, 180);
+    EXPECT_EQ(XStreamViewForTest().slots, kDriverRing / XSTREAM_BLOCK);
+}
+
+TEST_F(ScreenSwitchTest, TheFilmViewerReturnsToTheFilmScreenOnlyAfterAReplay) {
+    struct Row {
+        uint8_t endCode;
+        ScreenId next;
+    };
+    const Row rows[] = {{14, 140}, {15, 110}, {16, 110}, {3, 110}, {10, 292}, {13, 295}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int{row.endCode});
+        ScreenId next = 0;
+        ASSERT_TRUE(Runs([&] {
+            SetPilotName("DEMO");
+            CurrentFrontOptions.displayChoice = 1;
+            FlightDisplay.requestedMode = kFlightMode320;  // the viewer's
+            MissionState = row.endCode;
+            XStreamShutdown();
+            next = FinishFilmViewer();
+        }));
+        EXPECT_EQ(next, row.next);
+        EXPECT_EQ(FlightDisplay.requestedMode, kFlightMode640) << "the flights' display again";
+        EXPECT_EQ(XStreamViewForTest().slots, kDriverRing / XSTREAM_BLOCK);
+    }
+}
+
+TEST_F(ScreenSwitchTest, TheDriversOwnStepsAndRemaps) {
+    LoadTexts();
+    ScreenId next = 0;
+    // 100 and 101 make the demo pilot and go on to the main menu.
+    ASSERT_TRUE(Runs([&] { EXPECT_TRUE(RunScreen(101, &next)); }));
+    EXPECT_EQ(next, 110);
+    EXPECT_EQ(XLibGetResult(), 110) << "the result the screen's exit reads";
+    EXPECT_STREQ(GetMissionName(), "CONVOY");
+    // The debrief's 180 makes the demo pilot again (100).
+    ASSERT_TRUE(Runs([&] { EXPECT_TRUE(RunScreen(190, &next)); }));
+    EXPECT_EQ(next, 100);
+    // The briefing room launches through the launch scene, or straight to
+    // the flight when the player's group needs none.
+    for (int16_t launchScene : {1, 0}) {
+        ASSERT_TRUE(Runs([&] {
+            Career.launchScene = launchScene;
+            EXPECT_TRUE(RunScreen(180, &next));
+        }));
+        EXPECT_EQ(next, launchScene != 0 ? 270 : 4);
+    }
+    // No row: nothing runs.
+    for (ScreenId id : {0, -1, 1, 5, 9, 292, 295, 300, 910})
+        EXPECT_FALSE(RunScreen(id, &next)) << id;
+}
+
+}  // namespace
