@@ -41,7 +41,6 @@ constexpr int16_t kBriefingRow = 43, kFirstTourRow = 46, kTourDeskRow = 42, kTou
 constexpr int16_t kDoorRows[kMainMenuDoorCount] = {0, 36, 0, 37, 38, 39, 40, 41};
 
 MainMenuState menu;
-bool preset = true;
 
 bool CurrentTourOpen() { return CurrentPilotRecord.tourStatus[GetCurrentTour()] == TourOpen; }
 
@@ -79,9 +78,8 @@ void MakeHotSpots(const XRect& whole) {
 
 }  // namespace
 
-ScreenId RunMainMenuScreen(ShellRecord* shell) {
+XResFile* MakeMainMenu(ShellRecord* shell) {
     menu = MainMenuState{};
-    XIoSetPointer(kPointerX, kPointerY);
     XRect whole{};
     XCanvasGetRect(&whole);
     XResFile* file = OpenResourceFile("mainmenu.pqd");
@@ -101,11 +99,16 @@ ScreenId RunMainMenuScreen(ShellRecord* shell) {
         }
     }
     MakeHotSpots(whole);
-
     XViewSetFrameHook(MainMenuFrameHook);
+    return file;
+}
+
+ScreenId RunMainMenuScreen(ShellRecord* shell) {
+    XIoSetPointer(kPointerX, kPointerY);
+    XResFile* file = MakeMainMenu(shell);
     XViewAddErase();
     XViewEraseAllOff();
-    if (preset) XLibSetResult(kMainMenuResult);
+    XLibSetResult(kMainMenuResult);
     RunScreenLoop();
     XViewEraseAllOn();
     XViewClearFrameHook();
@@ -114,8 +117,6 @@ ScreenId RunMainMenuScreen(ShellRecord* shell) {
     menu = MainMenuState{};
     return XLibGetResult();
 }
-
-void SetMainMenuPreset(bool on) { preset = on; }
 
 void MainMenuFrameHook(int32_t frame) {
     if (frame == 0 && XCursorIsVisible() == 0) XCursorShow();
@@ -218,7 +219,4 @@ void GetMainMenuCaption(char* buffer, size_t size, int16_t id) {
 
 const MainMenuState& GetMainMenuState() { return menu; }
 
-void ResetMainMenuState() {
-    menu = MainMenuState{};
-    preset = true;
-}
+void ResetMainMenuState() { menu = MainMenuState{}; }

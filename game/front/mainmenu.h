@@ -7,9 +7,7 @@
 //
 // The screen presets its result to 180 before its view loop, so it shows
 // no frame and passes straight on to the briefing of the current mission;
-// everything is built and freed all the same. Only tests and the
-// development programs turn the preset off (SetMainMenuPreset), to see the
-// doors.
+// everything is built (MakeMainMenu) and freed all the same.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +17,7 @@
 #include "lib/platform/xrect.h"
 
 struct XActor;
+struct XResFile;
 struct XInputNode;
 
 constexpr ScreenId kMainMenuResult = 180;
@@ -52,16 +51,18 @@ struct MainMenuState {
     int16_t hovered = 0;  // the hot-spot last hovered
 };
 
-// The screen: the pointer at (190, 100), the film, doors, caption and
-// hot-spots made, the result preset to 180 and the view loop run, which
-// ends at once and frees them; the library result. A missing MAINMENU.PQD,
-// film or caption is named on standard error; the screen goes on without.
+// The screen: the pointer at (190, 100), the menu made, the result preset
+// to 180 and the view loop run, which ends at once and frees what was made;
+// the library result.
 ScreenId RunMainMenuScreen(ShellRecord* shell);
 
-// The test switch: with false the screen leaves its result unset and runs
-// until a hot-spot (or anything else) sets one. Never turned off in the
-// game.
-void SetMainMenuPreset(bool preset);
+// Everything the menu shows and takes, on the active view: the film with
+// the shell's palette, its doors, the caption and the hot-spots (the
+// hangar door's only while the current tour is open), and the frame hook.
+// RESOURCE\MAINMENU.PQD, registered: its record for the caller to close
+// after the loop, or null. A missing file, film or caption is named on
+// standard error and the menu goes on without it.
+XResFile* MakeMainMenu(ShellRecord* shell);
 
 // The frame hook: the pointer shown on frame 0.
 void MainMenuFrameHook(int32_t frame);
@@ -89,5 +90,5 @@ int16_t MainMenuCaptionDraw(XActor* actor, const XRect* screen, const XRect* cli
 void GetMainMenuCaption(char* buffer, size_t size, int16_t id);
 
 const MainMenuState& GetMainMenuState();
-// Nothing running, the preset on (tests call it first).
+// Nothing running (tests call it first).
 void ResetMainMenuState();

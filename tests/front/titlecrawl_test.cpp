@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -358,6 +360,9 @@ TEST_F(TitleCrawlTest, TheLinesTextIsDrawnOnceAsTheyComeIntoView) {
 }
 
 TEST_F(TitleCrawlTest, TheFirstSceneStreamIsQueued) {
+    // The stream reader drops a file it cannot open: let it be there.
+    std::filesystem::create_directories(tree.cd / "ASTREAM");
+    std::ofstream(tree.cd / "ASTREAM" / "OS1-V3.WRK", std::ios::binary) << std::string(64 * 1024, '\0');
     for (const auto& [kind, name] : {std::pair<uint8_t, std::string>{1, "\\qendemo\\astream\\os1-v3.wrk"},
                                      {2, "qendemo\\astream\\os1-v3.wrk"}}) {
         InstallKind = kind;
@@ -367,7 +372,6 @@ TEST_F(TitleCrawlTest, TheFirstSceneStreamIsQueued) {
             XStreamEntry entry{};
             const int16_t n = XStreamViewForTest().queued;
             if (frame == 0 && XStreamEntryForTest(int16_t(n - 1), &entry) != 0) queued = entry.name;
-            if (frame == 0) std::fprintf(stderr, "queued %d\n", n);
         });
         Run(8, RunTitleCrawl);
         EXPECT_EQ(queued, name) << "install kind " << int(kind);

@@ -350,10 +350,12 @@ PqdContainer DemoLogoContainer() {
     for (int p = 0; p < kLogoFighterCount; ++p) {
         int x = 0, y = 0;
         DemoLogoFighterHome(p, &x, &y);
-        // The fighter stops one step of 16 - delay short of its place.
+        // The flying cel is drawn one step of 16 - delay further along the
+        // fighter's direction than where it stops, so that it stops on its
+        // place.
         const int c = 16 - LogoFighterDelay[p];
-        flying.push_back(FighterCel(p, x, y));
-        stamped.push_back(FighterCel(p, x + c * LogoFighterDirectionX[p], y + c * LogoFighterDirectionY[p]));
+        flying.push_back(FighterCel(p, x - c * LogoFighterDirectionX[p], y - c * LogoFighterDirectionY[p]));
+        stamped.push_back(FighterCel(p, x, y));
     }
     PqdAdd(pqd, "ANIM", "fighter", AnimBytes(stamped));
     PqdAdd(pqd, "ANIM", "fighter2", AnimBytes(flying));

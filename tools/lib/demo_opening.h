@@ -42,9 +42,10 @@ Font DemoTitleFont();
 // frame 8, one cel every 2 frames, stamped at its last).
 constexpr uint16_t kDemoLogoFrames = 240;
 Film DemoLogoFilm();
-// Fighter p's place: the flying cel p of "fighter2" is centred on it; the
-// stamped cel p of "fighter" where the fighter stops, one step further
-// along its direction.
+// Fighter p's place, where it stops and is stamped: the centre of cel p of
+// "fighter" (the cels of "fighter2" lie one step further out along the
+// fighter's direction, to be drawn a step short of where they stop). The
+// places lie in a grid of 8 x 4, apart from each other.
 void DemoLogoFighterHome(int p, int* x, int* y);
 
 // The files' contents, for the demo and for tests that change them.
