@@ -137,7 +137,7 @@ ScreenId RunCredits(ShellRecord* shell) {
     XTimerSetFramePeriod(kFrontPeriod);
     XViewEraseScreenOn();
     XViewClearFrameHook();
-    XMemHdlFree(credits.stars);
+    if (credits.stars != 0) XMemHdlFree(credits.stars);
     credits.stars = 0;
     XTextFree(credits.text);
     credits.text = 0;
