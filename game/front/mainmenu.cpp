@@ -177,6 +177,9 @@ void MainMenuCaptionTick(XActor* actor, int32_t frame) {
         menu.captionHover = 0;
     } else if (XActorIsVisible(actor) != 0) {
         XActorHide(actor);
+        // The backdrop is not drawn every frame: drawn once more, it covers
+        // the plate again.
+        if (menu.backdrop != nullptr) XActorSetChanged(menu.backdrop);
     }
 }
 
