@@ -214,22 +214,7 @@ TEST_F(CreditsTest, AMissingFileOrResourceGoesOnAtOnce) {
             tools::PqdAdd(other, "TEXT", "qentext0", tools::TextBytes({{"ONE"}}));
             Pqd(row.file, other);
         }
-        int frames = 0;
-        const bool loop = row.type != nullptr;
-        if (loop) ProbeEachFrame([&frames](int32_t) { ++frames; });
-        Held before{}, after{};
-        ASSERT_TRUE(Runs([&] { before = Counters(); }));
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(Run(90, RunCredits), kCreditsGoOn);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), row.message);
-        EXPECT_EQ(frames, 0);
-        ASSERT_TRUE(Runs([&] {
-            after = Counters();
-            EXPECT_EQ(XActorFirst(), nullptr);
-        }));
-        EXPECT_EQ(after.pointers, before.pointers - (loop ? 1 : 0));
-        EXPECT_EQ(after.handles, before.handles);
-        EXPECT_EQ(after.locks, before.locks);
+        ExpectGoesOnAtOnce(90, RunCredits, kCreditsGoOn, row.message, row.type != nullptr);
         std::filesystem::copy_file(kept, path, std::filesystem::copy_options::overwrite_existing);
     }
 }

@@ -220,21 +220,7 @@ TEST_F(LogoScreenTest, AMissingFileOrResourceGoesOnAtOnce) {
         } else {
             Pqd("QENLOGO.PQD", Without(full, row.type, row.name));
         }
-        int frames = 0;
-        if (row.type != nullptr) ProbeEachFrame([&frames](int32_t) { ++frames; });
-        Held before{}, after{};
-        ASSERT_TRUE(Runs([&] { before = Counters(); }));
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(Run(80, RunLogoScreen), kLogoGoOn);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), row.message);
-        EXPECT_EQ(frames, 0);
-        ASSERT_TRUE(Runs([&] {
-            after = Counters();
-            EXPECT_EQ(XActorFirst(), nullptr);
-        }));
-        EXPECT_EQ(after.pointers, before.pointers - (row.type != nullptr ? 1 : 0));
-        EXPECT_EQ(after.handles, before.handles);
-        EXPECT_EQ(after.locks, before.locks);
+        ExpectGoesOnAtOnce(80, RunLogoScreen, kLogoGoOn, row.message, row.type != nullptr);
     }
 }
 

@@ -28,6 +28,7 @@
 #include "lib/present/xactcust.h"
 #include "lib/present/xactor.h"
 #include "lib/present/xcanvas.h"
+#include "lib/present/xfont.h"
 #include "lib/present/xpal.h"
 #include "lib/present/xsndobj.h"
 #include "tests/front/library_fixture.h"
@@ -125,6 +126,31 @@ protected:
         bool operator==(const Held&) const = default;
     };
     static Held Counters() { return {XMemPointerCount, XMemHandleCount, XMemLockCount}; }
+
+    // The screen, run as `id` with one of its files or resources taken
+    // away, gives `next` at once with `message` on standard error: no frame
+    // runs, and nothing is left allocated (a screen that still ran its
+    // empty loop freed the probe as well). The crawl's font, kept on
+    // purpose, is let go before counting.
+    void ExpectGoesOnAtOnce(ScreenId id, ScreenId (*screen)(ShellRecord*), ScreenId next, const std::string& message,
+                            bool loop) {
+        int frames = 0;
+        if (loop) ProbeEachFrame([&frames](int32_t) { ++frames; });
+        Held before{}, after{};
+        ASSERT_TRUE(Runs([&] { before = Counters(); }));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run(id, screen), next);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), message);
+        EXPECT_EQ(frames, 0);
+        ASSERT_TRUE(Runs([&] {
+            XFontFreeSlot(2);
+            after = Counters();
+            EXPECT_EQ(XActorFirst(), nullptr);
+        }));
+        EXPECT_EQ(after.pointers, before.pointers - (loop ? 1 : 0));
+        EXPECT_EQ(after.handles, before.handles);
+        EXPECT_EQ(after.locks, before.locks);
+    }
 
     static std::function<void(int32_t)>& Probe() {
         static std::function<void(int32_t)> probe;

@@ -401,25 +401,8 @@ TEST_F(TitleCrawlTest, AMissingFileOrResourceGoesOnAtOnce) {
         } else {
             Pqd("TITLE.PQD", Without(full, row.type, row.name));
         }
-        int frames = 0;
         // Without the file nothing runs, not even the loop that frees a probe.
-        if (row.type != nullptr) ProbeEachFrame([&frames](int32_t) { ++frames; });
-        Held before{}, after{};
-        ASSERT_TRUE(Runs([&] { before = Counters(); }));
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(Run(8, RunTitleCrawl), kCrawlGoOn);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), row.message);
-        EXPECT_EQ(frames, 0);
-        ASSERT_TRUE(Runs([&] {
-            // The font is kept on purpose: let it go to compare.
-            XFontFreeSlot(2);
-            after = Counters();
-            EXPECT_EQ(XActorFirst(), nullptr);
-        }));
-        // The probe actor was freed as well.
-        EXPECT_EQ(after.pointers, before.pointers - (row.type != nullptr ? 1 : 0));
-        EXPECT_EQ(after.handles, before.handles);
-        EXPECT_EQ(after.locks, before.locks);
+        ExpectGoesOnAtOnce(8, RunTitleCrawl, kCrawlGoOn, row.message, row.type != nullptr);
     }
 }
 

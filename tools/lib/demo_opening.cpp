@@ -25,25 +25,9 @@ constexpr uint8_t kStamped = 20;
 // A shade of a hue ramp of the standard palette (entries 69..255).
 int Ramp(int hue, int shade) { return 69 + (hue % 17) * 11 + shade; }
 
-CelPicture Sheet(int width, int height, int left = 0, int top = 0) {
-    CelPicture p;
-    p.left = left;
-    p.top = top;
-    p.width = width;
-    p.height = height;
-    p.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    return p;
-}
-
-void Dot(CelPicture& p, int x, int y, int colour) {
-    if (x < 0 || y < 0 || x >= p.width || y >= p.height) return;
-    p.pixels[static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)] =
-        static_cast<uint8_t>(colour);
-}
-
 void Box(CelPicture& p, int left, int top, int right, int bottom, int colour) {
     for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) Dot(p, x, y, colour);
+        for (int x = left; x < right; ++x) CelPut(p, x, y, colour);
 }
 
 GlyphBitmap Glyph(char c) { return GlyphParse(GlyphArt5x7(static_cast<unsigned char>(c), false), 3); }
@@ -77,7 +61,7 @@ void Stars(CelPicture& p, int seed, int sparseness) {
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
             const uint8_t n = DemoNoise(x, y, seed);
-            if (n % sparseness == 0) Dot(p, x, y, 17 + (n >> 4) % 15);
+            if (n % sparseness == 0) CelPut(p, x, y, 17 + (n >> 4) % 15);
         }
 }
 
@@ -86,7 +70,7 @@ std::vector<uint8_t> Opaque(const CelPicture& p) { return DeltBytes(p, CelOption
 // ---------------------------------------------------------------- the title crawl
 
 CelPicture Along() {
-    CelPicture p = Sheet(kW, kH);
+    CelPicture p = CelBlank(kW, kH);
     const int blue = Ramp(3, 8);
     const char* lines[] = {"A LONG WAY FROM HOME,", "AT THE RIM OF THE", "CHARTED STARS..."};
     for (int k = 0; k < 3; ++k) Lettering(p, lines[k], kW / 2, 62 + 26 * k, 2, [&](int) { return blue; });
@@ -96,22 +80,22 @@ CelPicture Along() {
 // The emblem: the title in large letters on a ring with two wings, in the
 // logo's entries 81..96 (hue 1's shades 1..10, hue 2's shades 0..5).
 CelPicture Emblem() {
-    CelPicture p = Sheet(262, 136);
+    CelPicture p = CelBlank(262, 136);
     const int cx = 131, cy = 68;
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
             const int dx = x - cx, dy = (y - cy) * 2;
             const int d2 = dx * dx + dy * dy;
-            if (d2 >= 112 * 112 && d2 < 124 * 124) Dot(p, x, y, 91 + (x + y) % 4);
+            if (d2 >= 112 * 112 && d2 < 124 * 124) CelPut(p, x, y, 91 + (x + y) % 4);
             const bool wing = std::abs(dx) > 100 && std::abs(dy) < 40 - (std::abs(dx) - 100) * 2;
-            if (wing) Dot(p, x, y, 95);
+            if (wing) CelPut(p, x, y, 95);
         }
     Lettering(p, "VORNAX", cx, 40, 6, [](int row) { return 81 + std::min(9, row + 2); });
     return p;
 }
 
 CelPicture TitleStars() {
-    CelPicture p = Sheet(kW, kH);
+    CelPicture p = CelBlank(kW, kH);
     Stars(p, 7, 61);
     return p;
 }
@@ -138,45 +122,45 @@ void FighterShape(CelPicture& p, int cx, int cy, int mx, int my) {
             const double along = x * ux + y * uy, across = -x * uy + y * ux;
             if (along < -5 || along > 5 || std::fabs(across) > (5 - along) / 2) continue;
             const bool edge = std::fabs(across) > (5 - along) / 2 - 1 || along < -4;
-            Dot(p, cx + x, cy + y, edge ? 31 : (along > 2 ? Ramp(3, 9) : 26));
+            CelPut(p, cx + x, cy + y, edge ? 31 : (along > 2 ? Ramp(3, 9) : 26));
         }
 }
 
 // A fighter's cel: 13 x 13 centred on (x, y), nose along its flight.
 std::vector<uint8_t> FighterCel(int p, int x, int y) {
-    CelPicture cel = Sheet(13, 13, x - 6, y - 6);
+    CelPicture cel = CelBlank(13, 13, x - 6, y - 6);
     FighterShape(cel, 6, 6, -LogoFighterDirectionX[p], -LogoFighterDirectionY[p]);
     return CelBytes(cel);
 }
 
 CelPicture LogoBack() {
-    CelPicture p = Sheet(kW, kH);
+    CelPicture p = CelBlank(kW, kH);
     for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) Dot(p, x, y, y < 120 ? 0 : Ramp(4, std::min(4, (y - 120) / 16)));
+        for (int x = 0; x < kW; ++x) CelPut(p, x, y, y < 120 ? 0 : Ramp(4, std::min(4, (y - 120) / 16)));
     Stars(p, 11, 53);
     return p;
 }
 
 CelPicture LogoWord() {
-    CelPicture p = Sheet(kW, 70, 0, 30);
+    CelPicture p = CelBlank(kW, 70, 0, 30);
     Lettering(p, "QEN", kW / 2, 0, 8, [](int row) { return Ramp(0, 10 - row); });
     Lettering(p, "FLIGHT WORKS", kW / 2, 60, 1, [](int) { return 31; });
     return p;
 }
 
 CelPicture LogoPlanet() {
-    CelPicture p = Sheet(24, 24, -12, -12);
+    CelPicture p = CelBlank(24, 24, -12, -12);
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 24; ++x) {
             const int dx = x - 12, dy = y - 12;
-            if (dx * dx + dy * dy < 121) Dot(p, x, y, Ramp(6, 3 + (dx + dy + 24) / 6));
+            if (dx * dx + dy * dy < 121) CelPut(p, x, y, Ramp(6, 3 + (dx + dy + 24) / 6));
         }
     return p;
 }
 
 // Cel k of 12 of the bar under the lettering: k + 1 twelfths of it.
 std::vector<uint8_t> BarCel(int k) {
-    CelPicture p = Sheet(200, 4);
+    CelPicture p = CelBlank(200, 4);
     Box(p, 0, 0, 200 * (k + 1) / 12, 4, Ramp(0, 9));
     return CelBytes(p);
 }
@@ -185,7 +169,7 @@ std::vector<uint8_t> BarCel(int k) {
 // ---------------------------------------------------------------- the credits
 
 CelPicture Bar(int darkText, int lightText, int hue) {
-    CelPicture p = Sheet(240, 10);
+    CelPicture p = CelBlank(240, 10);
     for (int y = 0; y < 10; ++y) {
         const int colour = y < 2 || y > 7 ? darkText : (y < 4 || y > 5 ? lightText : Ramp(hue, 10));
         Box(p, 0, y, 240, y + 1, colour);
@@ -219,30 +203,30 @@ constexpr int kDoorCels = 5;
 // Cel k of a door w x h: two panels drawn apart by k quarters of half its
 // width, the lit bay behind them.
 std::vector<uint8_t> DoorCel(int w, int h, int k) {
-    CelPicture p = Sheet(w, h);
+    CelPicture p = CelBlank(w, h);
     const int gap = (w / 2) * k / (kDoorCels - 1);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const bool panel = x < w / 2 - gap || x >= w - (w / 2 - gap);
             const int colour = panel ? (x % 8 == 0 || y == 0 ? 20 : 24 + (y * 4) / h) : Ramp(1, 2 + (y * 6) / h);
-            Dot(p, x, y, colour);
+            CelPut(p, x, y, colour);
         }
     return CelBytes(p);
 }
 
 CelPicture Hangar() {
-    CelPicture p = Sheet(kW, kH);
+    CelPicture p = CelBlank(kW, kH);
     for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) Dot(p, x, y, y < 120 ? 18 + (y / 20) % 3 : 21 + ((x / 16 + y / 8) % 2) * 2);
+        for (int x = 0; x < kW; ++x) CelPut(p, x, y, y < 120 ? 18 + (y / 20) % 3 : 21 + ((x / 16 + y / 8) % 2) * 2);
     for (const DoorPlace& d : kDoors) Box(p, d.left - 2, d.top - 2, d.right + 2, d.bottom + 2, 27);
     Lettering(p, "HANGAR DECK", kW / 2, 8, 1, [](int) { return 31; });
     return p;
 }
 
 CelPicture CaptionPlate() {
-    CelPicture p = Sheet(200, 16, 60, 178);
+    CelPicture p = CelBlank(200, 16, 60, 178);
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 200; ++x) Dot(p, x, y, y == 0 || y == 15 || x == 0 || x == 199 ? 9 : 1);
+        for (int x = 0; x < 200; ++x) CelPut(p, x, y, y == 0 || y == 15 || x == 0 || x == 199 ? 9 : 1);
     return p;
 }
 
@@ -364,7 +348,7 @@ PqdContainer DemoLogoContainer() {
 
 PqdContainer DemoCreditsContainer() {
     PqdContainer pqd;
-    CelPicture stars = Sheet(kW, 100);
+    CelPicture stars = CelBlank(kW, 100);
     Stars(stars, 23, 47);
     PqdAdd(pqd, "DELT", "stars", Opaque(stars));
     PqdAdd(pqd, "DELT", "redbar", Opaque(Bar(4, 12, 0)));
