@@ -212,30 +212,31 @@ TEST_F(GameProgramScenario, ThePilotsComputerChangesTheOptionsAndQuits) {
 
 // The opening scenes' music in the engine's trace, in order: override 1
 // with its cue 0 (the drone) on entering scene 6 and cue 1 (POINK) on its
-// first frame, the title crawl's empty cue 3, the city piece of cue 5 on
+// first frame, the title crawl's empty cue 3 (which stops the scene's
+// music) and its title piece, the city piece of cue 5 on
 // scene 10, the battle after the city piece's marker (cues 10 to 14), the
 // training pod of the credits' cue 19, the main menu's state 2 forced when
 // the override ends, and the launch scene's override 5 from the briefing
 // room's state 13 (launch clicked there and on the launch screen); the
-// city's film speaks. The captured sound is heard in
-// every second from the first scene on.
+// city's film speaks. The captured sound is heard in every second from the
+// first scene on but the few between the empty cue and the title piece.
 TEST_F(GameProgramScenario, TheOpeningScenesPlayTheirMusic) {
     const fs::path wav = scratch.path / "opening.wav";
-    // The whole opening chain up to the briefing room (entered after 102 s),
+    // The whole opening chain up to the briefing room (entered after 188 s),
     // where launch is clicked, then launch on the launch screen: on to the
     // launch scene.
     const fs::path script = scratch.path / "opening.txt";
-    std::ofstream(script) << "104s mouse at 210 128\n104500ms mouse down 1\n104600ms mouse up 1\n"
-                             "106s mouse at 44 166\n106500ms mouse down 1\n106600ms mouse up 1\n";
+    std::ofstream(script) << "192s mouse at 210 128\n192500ms mouse down 1\n192600ms mouse up 1\n"
+                             "194s mouse at 44 166\n194500ms mouse down 1\n194600ms mouse up 1\n";
     const scenario::ProgramRun run = Orvik(BothDrives(), "--sound-trace --audio-capture=" + wav.string() +
                                                              " --script=" + script.string() +
-                                                             " --stop-ticks=27500 /LAUNCHED");
+                                                             " --stop-ticks=50000 /LAUNCHED");
     ASSERT_EQ(run.code, 0) << run.output.substr(0, 2000);
 
     const std::vector<std::string> inOrder = {
-        "loading drone...",  "loading POINK...", "Sound Load ERR 2!...", "loading tocity...",
-        "loading battle...", "Set trig 1...",    "loading trainpod...",  "Force state...",
-        "Trans from state d...", "loading launch...",
+        "loading drone...",  "loading POINK...", "Sound Load ERR 2!...", "loading title...",
+        "loading tocity...", "loading battle...", "Set trig 1...",       "loading trainpod...",
+        "Force state...",    "Trans from state d...", "loading launch...",
     };
     size_t at = 0;
     std::vector<size_t> where;
@@ -247,14 +248,21 @@ TEST_F(GameProgramScenario, TheOpeningScenesPlayTheirMusic) {
     }
     // The city's film speaks: a sound put in the speech group (its group
     // parameter, 0x400, set to 2) between the city piece and the battle.
-    const size_t speech = run.output.find(", 1024, 2, 0) -> 0\n", where[3]);
-    EXPECT_LT(speech, where[4]);
+    const size_t speech = run.output.find(", 1024, 2, 0) -> 0\n", where[4]);
+    EXPECT_LT(speech, where[5]);
     soundtest::WavFile sound;
     std::string error;
     ASSERT_TRUE(soundtest::ReadWav(wav.string(), sound, error)) << error;
     const std::vector<soundtest::SecondLoudness> seconds = soundtest::LoudnessBySecond(sound);
-    ASSERT_GE(seconds.size(), 95u);
-    for (size_t second = 1; second < 95; ++second) EXPECT_GE(seconds[second].peak, 512) << "silent in second " << second;
+    ASSERT_GE(seconds.size(), 190u);
+    std::vector<size_t> silent;
+    for (size_t second = 1; second < 190; ++second)
+        if (seconds[second].peak < 512) silent.push_back(second);
+    // The crawl starts some 5.5 s in.
+    ASSERT_FALSE(silent.empty());
+    EXPECT_GE(silent.front(), 5u);
+    EXPECT_LE(silent.size(), 3u) << ::testing::PrintToString(silent);
+    EXPECT_EQ(silent.back() - silent.front() + 1, silent.size()) << ::testing::PrintToString(silent);
 }
 
 // From the briefing room to the flight, clicking by the screens' own

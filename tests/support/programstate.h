@@ -48,6 +48,11 @@
 #include "game/front/briefmap.h"
 #include "game/front/launch.h"
 #include "game/sound/cdvoice.h"
+// The opening screens.
+#include "game/front/titlecrawl.h"
+#include "game/front/logoscreen.h"
+#include "game/front/credits.h"
+#include "game/front/mainmenu.h"
 #include "game/render/backdrop.h"
 #include "game/render/camera.h"
 #include "game/render/frame.h"
@@ -209,6 +214,10 @@ inline void ResetGameState() {
     ResetVideoState();
     ResetCutSceneState();
     ResetComputerState();
+    ResetTitleCrawlState();
+    ResetLogoScreenState();
+    ResetCreditsState();
+    ResetMainMenuState();
     ResetFrontEndState();
     ResetFrontRandomState();
     ResetDriverState();

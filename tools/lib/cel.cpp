@@ -147,4 +147,20 @@ std::vector<uint8_t> AnimBytes(const std::vector<std::vector<uint8_t>>& frames) 
     return out;
 }
 
+CelPicture CelBlank(int width, int height, int left, int top) {
+    CelPicture p;
+    p.left = left;
+    p.top = top;
+    p.width = width;
+    p.height = height;
+    p.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    return p;
+}
+
+void CelPut(CelPicture& picture, int x, int y, int colour) {
+    if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return;
+    picture.pixels[static_cast<size_t>(y) * static_cast<size_t>(picture.width) + static_cast<size_t>(x)] =
+        static_cast<uint8_t>(colour);
+}
+
 }  // namespace tools

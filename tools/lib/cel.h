@@ -29,6 +29,11 @@ struct CelPicture {
     std::vector<uint8_t> pixels;  // width x height, row by row
 };
 
+// A picture of that size filled with 0, its pixel (0, 0) at (left, top).
+CelPicture CelBlank(int width, int height, int left = 0, int top = 0);
+// Pixel (x, y) of the picture set to the colour; nothing outside it.
+void CelPut(CelPicture& picture, int x, int y, int colour);
+
 enum class CelPacking {
     Smaller,   // each span packed when that is shorter
     Packed,    // every span packed

@@ -10,6 +10,7 @@
 #include "tools/lib/demo_install.h"
 #include "tools/lib/mapicons.h"
 #include "tools/lib/demo_missions.h"
+#include "tools/lib/demo_opening.h"
 #include "tools/lib/demo_frontsound.h"
 #include "tools/lib/demo_present.h"
 #include "tools/lib/demo_scenes.h"
@@ -106,6 +107,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWritePresent(tree);
     DemoWriteStreams(tree);
     DemoWriteScenes(tree);
+    DemoWriteOpening(tree);
     DemoWriteFlightData(tree);
     DemoWriteStrings(tree);
     DemoWriteMissions(tree);

@@ -24,26 +24,10 @@ constexpr int kW = 320, kH = 200;
 
 int Ramp(int hue, int shade) { return 69 + (hue % 17) * 11 + shade; }
 
-CelPicture Blank(int width, int height, int left = 0, int top = 0) {
-    CelPicture p;
-    p.left = left;
-    p.top = top;
-    p.width = width;
-    p.height = height;
-    p.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    return p;
-}
-
-void Put(CelPicture& p, int x, int y, int colour) {
-    if (x >= 0 && y >= 0 && x < p.width && y < p.height)
-        p.pixels[static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)] =
-            static_cast<uint8_t>(colour);
-}
-
 void Disc(CelPicture& p, int cx, int cy, int r, int colour) {
     for (int y = cy - r; y <= cy + r; ++y)
         for (int x = cx - r; x <= cx + r; ++x)
-            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) Put(p, x, y, colour);
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) CelPut(p, x, y, colour);
 }
 
 // The words in our 5x7 font at `scale`, centred on x = cx with their top at
@@ -64,7 +48,7 @@ void Words(CelPicture& p, const std::string& words, int cx, int y, int scale, in
                     if (g.rows[row][col] == '#')
                         for (int sy = 0; sy < scale; ++sy)
                             for (int sx = 0; sx < scale; ++sx)
-                                Put(p, x + static_cast<int>(col) * scale + sx + d,
+                                CelPut(p, x + static_cast<int>(col) * scale + sx + d,
                                     y + static_cast<int>(row) * scale + sy + d, pass == 0 ? shadow : colour);
             x += g.advance * scale;
         }
@@ -74,14 +58,14 @@ void Words(CelPicture& p, const std::string& words, int cx, int y, int scale, in
 // A sky in the hue's ramp, darker towards the top, three planets, a ground
 // of the next hue and the words across the middle.
 CelPicture Backdrop(int hue, const std::string& words) {
-    CelPicture p = Blank(kW, kH);
+    CelPicture p = CelBlank(kW, kH);
     for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) Put(p, x, y, y < 140 ? Ramp(hue, 1 + y / 18) : Ramp(hue + 1, 2 + (y - 140) / 12));
+        for (int x = 0; x < kW; ++x) CelPut(p, x, y, y < 140 ? Ramp(hue, 1 + y / 18) : Ramp(hue + 1, 2 + (y - 140) / 12));
     Disc(p, 60, 40, 18, Ramp(hue + 6, 8));
     Disc(p, 54, 36, 6, Ramp(hue + 6, 10));
     Disc(p, 250, 70, 30, Ramp(hue + 9, 5));
     Disc(p, 170, 20, 5, Ramp(hue + 12, 9));
-    for (int k = 0; k < 40; ++k) Put(p, (k * 97) % kW, (k * 53) % 120, 31);
+    for (int k = 0; k < 40; ++k) CelPut(p, (k * 97) % kW, (k * 53) % 120, 31);
     Words(p, words, kW / 2, 96, 2, 31, 16);
     return p;
 }
@@ -89,47 +73,47 @@ CelPicture Backdrop(int hue, const std::string& words) {
 // Frame k of 8 of a diamond turning about its centre, 32 x 32, centred on
 // the origin, edged in a lighter shade.
 CelPicture Spinner(int k, int hue) {
-    CelPicture p = Blank(32, 32, -16, -16);
+    CelPicture p = CelBlank(32, 32, -16, -16);
     const double a = k * 3.14159265358979 / 16;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             const double dx = x - 15.5, dy = y - 15.5;
             const double u = dx * std::cos(a) + dy * std::sin(a), v = -dx * std::sin(a) + dy * std::cos(a);
             const double d = std::fabs(u) + std::fabs(v) * 1.6;
-            if (d < 14) Put(p, x, y, d > 11 ? Ramp(hue + 4, 10) : Ramp(hue + 4, 3 + static_cast<int>(d) / 2));
+            if (d < 14) CelPut(p, x, y, d > 11 ? Ramp(hue + 4, 10) : Ramp(hue + 4, 3 + static_cast<int>(d) / 2));
         }
     return p;
 }
 
 // A round emblem of 48 x 48 with a ring that widens frame by frame.
 CelPicture Emblem(int k, int hue) {
-    CelPicture p = Blank(48, 48, -24, -24);
+    CelPicture p = CelBlank(48, 48, -24, -24);
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 48; ++x) {
             const int d2 = (x - 24) * (x - 24) + (y - 24) * (y - 24);
             if (d2 >= 23 * 23) continue;
             const bool ring = d2 >= (14 - k) * (14 - k) && d2 < (17 + k) * (17 + k);
-            Put(p, x, y, ring ? Ramp(hue + 7, 9) : Ramp(hue + 7, 2 + (x + y) % 3));
+            CelPut(p, x, y, ring ? Ramp(hue + 7, 9) : Ramp(hue + 7, 2 + (x + y) % 3));
         }
     return p;
 }
 
 // A rank insignia: `chevrons` chevrons, 40 x 40.
 CelPicture Insignia(int chevrons) {
-    CelPicture p = Blank(40, 40);
+    CelPicture p = CelBlank(40, 40);
     for (int c = 0; c < chevrons; ++c)
         for (int x = 0; x < 40; ++x) {
             const int y = 4 + c * 12 + std::abs(x - 20) / 2;
-            for (int t = 0; t < 5; ++t) Put(p, x, y + t, Ramp(3, 10 - t));
+            for (int t = 0; t < 5; ++t) CelPut(p, x, y + t, Ramp(3, 10 - t));
         }
     return p;
 }
 
 // A medal of 20 x 28: a ribbon and a disc.
 CelPicture Medal() {
-    CelPicture p = Blank(20, 28);
+    CelPicture p = CelBlank(20, 28);
     for (int y = 0; y < 10; ++y)
-        for (int x = 4; x < 16; ++x) Put(p, x, y, x < 10 ? Ramp(0, 8) : Ramp(4, 8));
+        for (int x = 4; x < 16; ++x) CelPut(p, x, y, x < 10 ? Ramp(0, 8) : Ramp(4, 8));
     Disc(p, 10, 18, 9, Ramp(2, 10));
     Disc(p, 10, 18, 5, Ramp(2, 6));
     return p;
@@ -204,7 +188,7 @@ void AddSceneFilm(PqdContainer& pqd, const DemoSceneFilm& s) {
     PqdAdd(pqd, "FILM", s.film, FilmBytes(SceneFilm(s)));
     PqdAdd(pqd, "PLTT", Named(s, "pl"), PlttBytes(ScenePalette((s.features & kSceneCycling) != 0)));
     if (s.video != nullptr) {
-        CelPicture slot = Blank(8, 8);
+        CelPicture slot = CelBlank(8, 8);
         for (uint8_t& px : slot.pixels) px = 16;
         PqdAdd(pqd, "DELT", Named(s, "vd"), DeltBytes(slot, CelOptions{-1, CelPacking::Smaller}));
     } else {
@@ -229,11 +213,11 @@ void AddSceneFilm(PqdContainer& pqd, const DemoSceneFilm& s) {
 // The hangar of the launch scenes, in greys, so that the engine glow's
 // colour offset of 160 turns what it covers into the hue ramps.
 CelPicture Hangar() {
-    CelPicture p = Blank(kW, kH);
+    CelPicture p = CelBlank(kW, kH);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             const bool girder = x % 64 < 4 || y % 50 < 3;
-            Put(p, x, y, girder ? 27 : 17 + (y / 25 + x / 80) % 6);
+            CelPut(p, x, y, girder ? 27 : 17 + (y / 25 + x / 80) % 6);
         }
     Words(p, "LAUNCH BAY", kW / 2, 16, 2, 31, 16);
     return p;
@@ -241,21 +225,21 @@ CelPicture Hangar() {
 
 // The craft seen from the side, 64 x 24, its nose to the right.
 CelPicture Craft() {
-    CelPicture p = Blank(64, 24, -32, -12);
+    CelPicture p = CelBlank(64, 24, -32, -12);
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 64; ++x) {
             const int half = std::abs(y - 12);
-            if (half <= 3 + (64 - x) / 8 && x > half) Put(p, x, y, half < 2 ? 26 : 21 + x % 3);
+            if (half <= 3 + (64 - x) / 8 && x > half) CelPut(p, x, y, half < 2 ? 26 : 21 + x % 3);
         }
     return p;
 }
 
 // The engine glow, pulsing over 4 frames: only its shape counts.
 CelPicture Glow(int k) {
-    CelPicture p = Blank(24, 16, -12, -8);
+    CelPicture p = CelBlank(24, 16, -12, -8);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 24; ++x)
-            if ((x - 12) * (x - 12) / (4 + k) + (y - 8) * (y - 8) < 28 + 6 * k) Put(p, x, y, 1);
+            if ((x - 12) * (x - 12) / (4 + k) + (y - 8) * (y - 8) < 28 + 6 * k) CelPut(p, x, y, 1);
     return p;
 }
 

@@ -15,49 +15,37 @@ namespace {
 
 constexpr int kWidth = 320, kHeight = 200;
 
-CelPicture Blank(int width, int height) {
-    CelPicture p;
-    p.width = width;
-    p.height = height;
-    p.pixels.assign(size_t(width) * size_t(height), 0);
-    return p;
-}
-
-void Put(CelPicture& p, int x, int y, int colour) {
-    if (x >= 0 && y >= 0 && x < p.width && y < p.height) p.pixels[size_t(y) * size_t(p.width) + size_t(x)] = uint8_t(colour);
-}
-
 // Grey bands down the screen (16 to 31) inside a white frame.
 CelPicture StageA() {
-    CelPicture p = Blank(kWidth, kHeight);
+    CelPicture p = CelBlank(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const bool frame = x < 3 || y < 3 || x >= kWidth - 3 || y >= kHeight - 3;
-            Put(p, x, y, frame ? 15 : 16 + (y / 13) % 16);
+            CelPut(p, x, y, frame ? 15 : 16 + (y / 13) % 16);
         }
     return p;
 }
 
 // A chequer of 20-pixel squares in the hue ramps, columns shifting colour.
 CelPicture StageB() {
-    CelPicture p = Blank(kWidth, kHeight);
+    CelPicture p = CelBlank(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const int square = (x / 20 + y / 20) % 2;
-            Put(p, x, y, square == 0 ? 69 + (x / 20) * 11 + 5 : 2);
+            CelPut(p, x, y, square == 0 ? 69 + (x / 20) * 11 + 5 : 2);
         }
     return p;
 }
 
 // A round ball of 16 x 16 (corners transparent) with a highlight.
 CelPicture Ball() {
-    CelPicture p = Blank(16, 16);
+    CelPicture p = CelBlank(16, 16);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
             const int dx = 2 * x - 15, dy = 2 * y - 15;
             if (dx * dx + dy * dy > 15 * 15) continue;
             const int hx = 2 * x - 10, hy = 2 * y - 10;
-            Put(p, x, y, hx * hx + hy * hy < 16 ? 15 : 12);
+            CelPut(p, x, y, hx * hx + hy * hy < 16 ? 15 : 12);
         }
     return p;
 }
@@ -65,23 +53,23 @@ CelPicture Ball() {
 // Frame k of 8 of a bar turning about the centre of 24 x 24, cel origin at
 // the centre (left and top -12).
 CelPicture SpinnerFrame(int k) {
-    CelPicture p = Blank(24, 24);
+    CelPicture p = CelBlank(24, 24);
     p.left = p.top = -12;
     const double angle = k * 3.14159265358979 / 8;
     for (int t = -11; t <= 11; ++t)
         for (int w = -1; w <= 1; ++w) {
             const int x = 12 + int(std::lround(t * std::cos(angle) - w * std::sin(angle)));
             const int y = 12 + int(std::lround(t * std::sin(angle) + w * std::cos(angle)));
-            Put(p, x, y, t > 0 ? 14 : 10);
+            CelPut(p, x, y, t > 0 ? 14 : 10);
         }
     return p;
 }
 
 // 40 x 10 of the reference colours, opaque (for a RAW actor).
 CelPicture Stripe() {
-    CelPicture p = Blank(40, 10);
+    CelPicture p = CelBlank(40, 10);
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 40; ++x) Put(p, x, y, 32 + (x + y) % 37);
+        for (int x = 0; x < 40; ++x) CelPut(p, x, y, 32 + (x + y) % 37);
     return p;
 }
 
