@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "pc/machine.h"
+#include "pc/textscreen.h"
 #include "pc/vga.h"
 
 namespace pc {
@@ -22,7 +23,12 @@ IndexedFrame captureIndexed(Machine& machine) {
     frame.height = vga.height();
     frame.pixels.assign(size_t(frame.width) * size_t(frame.height), 0);
     for (uint32_t& entry : frame.palette) entry = 0xFF000000u;
-    if (vga.textMode()) return frame;
+    if (vga.textMode()) {
+        std::copy(std::begin(kTextColours), std::end(kTextColours), frame.palette);
+        if (frame.width == TextScreen::kWidth && frame.height == TextScreen::kHeight)
+            vga.text().draw(frame.pixels.data(), frame.width);
+        return frame;
+    }
 
     const uint8_t* dac = vga.dac();
     for (int i = 0; i < 256; ++i) {

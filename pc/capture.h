@@ -22,8 +22,9 @@ struct Image {
 };
 
 // The screen as 8-bit pixels with the DAC at the moment of capture: each
-// table entry is 0xFFRRGGBB (8-bit components). A text mode gives a black
-// frame of the text screen's size (pixels all 0, table all black).
+// table entry is 0xFFRRGGBB (8-bit components). A text mode gives its
+// cells drawn as pc/textscreen.h says, with the sixteen text colours in
+// entries 0 to 15 of the table (the rest black).
 struct IndexedFrame {
     int32_t width = 0;
     int32_t height = 0;

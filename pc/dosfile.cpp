@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "pc/dos.h"
@@ -388,6 +389,31 @@ unsigned dosGetFileTime(File* file, unsigned* date, unsigned* time) {
     if (date != nullptr) *date = d;
     if (time != nullptr) *time = t;
     return 0;
+}
+
+unsigned dosSetFileTime(File* file, unsigned date, unsigned time) {
+    Dos& dos = dosCall();
+    if (!dos.isOpen(file)) return 6;  // invalid handle
+    File* f = usable(dos, file, true);
+    if (f == nullptr) return 21;
+    if (dos.drive(f->drive)->kind == DriveKind::Cd || dos.stopped(f->drive)) return 5;
+    // The inverse of packDosTime: fields as DOS packs them, local time.
+    std::tm tm{};
+    tm.tm_year = static_cast<int>((date >> 9) & 0x7F) + 80;
+    tm.tm_mon = static_cast<int>((date >> 5) & 0x0F) - 1;
+    tm.tm_mday = static_cast<int>(date & 0x1F);
+    tm.tm_hour = static_cast<int>((time >> 11) & 0x1F);
+    tm.tm_min = static_cast<int>((time >> 5) & 0x3F);
+    tm.tm_sec = static_cast<int>(time & 0x1F) * 2;
+    tm.tm_isdst = -1;
+    const std::time_t seconds = std::mktime(&tm);
+    if (seconds == static_cast<std::time_t>(-1)) return 5;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = seconds;
+    times[1].tv_nsec = 0;
+    return ::futimens(f->fd, times) == 0 ? 0 : 5;
 }
 
 }  // namespace pc

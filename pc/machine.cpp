@@ -9,6 +9,7 @@
 #include "pc/backend.h"
 #include "pc/cdex.h"
 #include "pc/dos.h"
+#include "pc/dosdir.h"
 #include "pc/dospath.h"
 #include "pc/gameport.h"
 #include "pc/kalix/kxengine.h"
@@ -122,6 +123,7 @@ void Machine::exitProgram(int code) {
 
 void Machine::writeStdout(const char* data, size_t n) {
     stdout_.append(data, n);
+    if (vga_->textMode()) vga_->text().write(data, n);
     if (config_.echoStdout) {
         std::fwrite(data, 1, n, stdout);
         std::fflush(stdout);
@@ -132,11 +134,44 @@ void Machine::registerProgram(const std::string& name, ChildProgram program) {
     programs_[dosUpper(name)] = std::move(program);
 }
 
-int Machine::spawn(const char* path, int argc, const char* const* argv) {
-    std::string p = path ? path : "";
-    std::string log = p;
+void Machine::logSpawn(const std::string& path, int argc, const char* const* argv) {
+    std::string log = path;
     for (int i = 0; i < argc; ++i) log += std::string(" ") + (argv[i] ? argv[i] : "");
     spawnLog.push_back(log);
+}
+
+int Machine::spawn(const char* path, int argc, const char* const* argv) {
+    std::string p = path ? path : "";
+    logSpawn(p, argc, argv);
+    return runChild(p, argc, argv);
+}
+
+int Machine::spawnSearch(const char* name, int argc, const char* const* argv) {
+    const std::string n = name ? name : "";
+    logSpawn(n, argc, argv);
+    if (n.empty()) return -1;
+    std::vector<std::string> candidates{n};
+    if (n.find_first_of("\\/:") == std::string::npos) {
+        size_t start = 0;
+        while (start <= searchPath.size()) {
+            size_t end = searchPath.find(';', start);
+            if (end == std::string::npos) end = searchPath.size();
+            std::string folder = searchPath.substr(start, end - start);
+            start = end + 1;
+            if (folder.empty()) continue;
+            if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
+            candidates.push_back(folder + n);
+        }
+    }
+    for (const std::string& candidate : candidates) {
+        uint8_t attributes = 0;
+        if (dirGetAttributes(*dos_, candidate.c_str(), attributes) == 0 && (attributes & A_SUBDIR) == 0)
+            return runChild(candidate, argc, argv);
+    }
+    return -1;
+}
+
+int Machine::runChild(const std::string& p, int argc, const char* const* argv) {
     size_t slash = p.find_last_of("\\/:");
     std::string base = slash == std::string::npos ? p : p.substr(slash + 1);
     size_t dot = base.find('.');

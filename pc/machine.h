@@ -76,7 +76,8 @@ public:
     int exitCode() const { return exitCode_; }
     [[noreturn]] void exitProgram(int code);
 
-    // Standard output captured since power-on.
+    // Standard output captured since power-on; while a text mode is set it
+    // also goes to the text screen.
     const std::string& stdoutText() const { return stdout_; }
     void clearStdout() { stdout_.clear(); }
     void writeStdout(const char* data, size_t n);
@@ -86,7 +87,12 @@ public:
     using ChildProgram = std::function<int(int argc, const char* const* argv)>;
     void registerProgram(const std::string& name, ChildProgram program);
     int spawn(const char* path, int argc, const char* const* argv);
+    // pc::spawnlp: the search, then the child as with spawn.
+    int spawnSearch(const char* name, int argc, const char* const* argv);
     std::vector<std::string> spawnLog;  // every spawn: the path and its arguments
+    // The machine's PATH setting that spawnlp searches: DOS folders
+    // separated by ';' (empty at power-on).
+    std::string searchPath;
     int clsCount = 0;
     // The run-time library's rand() register (1 at power-on).
     uint32_t randomSeed = 1;
@@ -159,6 +165,9 @@ private:
     void applyScriptEvents();
     void applyScriptEvent(const ScriptEvent& event);
     void dpmi(Regs& regs);
+    void logSpawn(const std::string& path, int argc, const char* const* argv);
+    // Runs the stand-in registered under the path's base name; -1 for none.
+    int runChild(const std::string& path, int argc, const char* const* argv);
 
     MachineConfig config_;
     Clock clock_;

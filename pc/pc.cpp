@@ -130,6 +130,12 @@ int spawn(const char* path, int argc, const char* const* argv) {
     return m.spawn(path, argc, argv);
 }
 
+int spawnlp(const char* name, int argc, const char* const* argv) {
+    Machine& m = Machine::current();
+    m.enter();
+    return m.spawnSearch(name, argc, argv);
+}
+
 int system(const char* command) {
     Machine& m = Machine::current();
     m.enter();

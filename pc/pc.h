@@ -135,6 +135,14 @@ int eprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // base name (without folder and extension), or the command interpreter's
 // "cls". Returns the child's exit code, or -1 when there is no such program.
 int spawn(const char* path, int argc, const char* const* argv);
+// The run-time's spawn with a program search (spawnlp in wait mode). A name
+// without a folder must exist as a file in the current directory of the
+// current drive, or else in a folder of the machine's PATH (folders
+// separated by ';'; see Machine::searchPath); a name with a folder only
+// where it says. Found, the stand-in registered under its base name runs as
+// with spawn. -1 when the file is not found or no stand-in is registered.
+// Every call is logged as with spawn, under the name given.
+int spawnlp(const char* name, int argc, const char* const* argv);
 int system(const char* command);
 
 // ------------------------------------------------------------------ streams
@@ -193,6 +201,10 @@ void dosSetDrive(unsigned drive, unsigned* drives);    // drives: number of logi
 unsigned dosGetDiskFree(unsigned drive, DiskFree* free);  // 0 = current
 unsigned dosGetFileAttr(const char* path, unsigned* attributes);
 unsigned dosGetFileTime(File* file, unsigned* date, unsigned* time);
+// Sets an open file's date and time in the DOS packing (int 21h 5701h): the
+// host file's modification time becomes that local time, to 2 seconds. 0,
+// or 6 (not an open file), 5 (a read-only drive) or 21 (drive not ready).
+unsigned dosSetFileTime(File* file, unsigned date, unsigned time);
 int chdir(const char* path);    // 0 or -1
 char* getcwd(char* buffer, int size);  // "C:\DIR"
 // The current directory of a drive (1 = A:, 0 = current), without drive and

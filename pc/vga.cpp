@@ -242,7 +242,10 @@ void Vga::setMode(uint16_t mode, bool clear) {
     }
     crtc_[0x13] = static_cast<uint8_t>(pitch_ / 8);
     position_[0] = position_[1] = 0;
-    if (clear) std::fill(memory_.begin(), memory_.end(), uint8_t(0));
+    if (clear) {
+        std::fill(memory_.begin(), memory_.end(), uint8_t(0));
+        text_.clear();
+    }
     loadWindows();
     ++counters.modeSets;
 }

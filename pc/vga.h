@@ -11,7 +11,8 @@
 // mapped window is loaded with its bank's bytes. Mode 13h maps video memory
 // offset 0 at 0xA0000; a text mode maps no window.
 //
-// Modes: 03h (80x25 text, shown as a black 720x400 screen) and 13h
+// Modes: 03h (80x25 text, the cells of pc/textscreen.h shown as a 720x400
+// screen; a mode set clears them as it clears video memory) and 13h
 // (320x200) through 00h or 4F02h; the VBE modes 100h (640x400), 101h
 // (640x480), 103h (800x600) and 105h (1024x768), 8 bits per pixel,
 // packed pixel, banked windows only (no linear frame buffer).
@@ -28,6 +29,7 @@
 
 #include "pc/clock.h"
 #include "pc/pc.h"
+#include "pc/textscreen.h"
 
 namespace pc {
 
@@ -83,6 +85,9 @@ public:
     uint32_t pitch() const { return pitch_; }  // displayed bytes per scan line
     uint8_t* memory() { return memory_.data(); }
     const uint8_t* memory() const { return memory_.data(); }
+    // The cells of the text mode (kept, not shown, in a graphics mode).
+    TextScreen& text() { return text_; }
+    const TextScreen& text() const { return text_; }
     // 256 entries of red, green, blue, 6 bits each.
     const uint8_t* dac() const { return dac_; }
     // Window positions in bytes of video memory (0 = A, 1 = B).
@@ -123,6 +128,7 @@ private:
 
     Machine& machine_;
     std::vector<uint8_t> memory_;
+    TextScreen text_;
     uint16_t mode_ = 0x03;
     int32_t width_ = 720;
     int32_t height_ = 400;

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "game/front/msgbox.h"
-#include "lib/platform/notyet.h"
 #include "lib/platform/xio.h"
 #include "lib/present/xbtnpush.h"
 #include "lib/present/xdialog.h"
@@ -194,16 +193,6 @@ struct OpenBox {
 };
 OpenBox openBox{};
 
-int16_t Scale() { return DisplayScale == 2 ? 2 : 1; }
-// A coordinate written for 640 x 480 at the display's scale.
-int16_t Scaled(int16_t value) { return static_cast<int16_t>(value / Scale()); }
-// A rectangle from left, top, right, bottom.
-XRect Rect(int16_t left, int16_t top, int16_t right, int16_t bottom) {
-    XRect r{};
-    XRectSet(&r, left, top, right, bottom);
-    return r;
-}
-
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The first position of the label whose letter is none of the two (0 for
@@ -243,8 +232,18 @@ XInputNode* ChoiceButton(int16_t n) { return n >= 1 && n <= 3 ? openBox.buttons[
 
 }  // namespace
 
+int16_t InstallerScale() { return DisplayScale == 2 ? 2 : 1; }
+
+int16_t InstallerScaled(int16_t value) { return static_cast<int16_t>(value / InstallerScale()); }
+
+XRect InstallerRect(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    XRect r{};
+    XRectSet(&r, left, top, right, bottom);
+    return r;
+}
+
 int16_t InstallerTextSlot() {
-    const int16_t slot = static_cast<int16_t>(Scale() - 1);
+    const int16_t slot = static_cast<int16_t>(InstallerScale() - 1);
     return XFontGetSlot(slot) != nullptr ? slot : -1;
 }
 
@@ -337,12 +336,12 @@ int16_t DrawInstallerButton(XInputNode* node, const XRect* rect, const XRect* cl
 int16_t DrawMessageGroupPanel(XInputNode* node, const XRect* rect, const XRect* clip, int16_t redraw) {
     (void)clip;
     if (redraw == 0) return 1;
-    DrawInstallerPanel(rect, Scaled(5));
+    DrawInstallerPanel(rect, InstallerScaled(5));
     const int16_t first = FindMessageGroup(node->id);
     if (first == 0) return 1;
-    const int16_t step = Scale() == 1 ? 12 : 7;
-    XRect band = Rect(rect->left, static_cast<int16_t>(rect->top + Scaled(8)), rect->right,
-                      static_cast<int16_t>(rect->top + Scaled(8) + step));
+    const int16_t step = InstallerScale() == 1 ? 12 : 7;
+    XRect band = InstallerRect(rect->left, static_cast<int16_t>(rect->top + InstallerScaled(8)), rect->right,
+                      static_cast<int16_t>(rect->top + InstallerScaled(8) + step));
     for (int16_t line = first; line < INST_MSG_LINES && InstallerMessageTable[line][0] != 0; ++line) {
         DrawInstallerText(InstallerMessageTable[line], &band, kPanelInk);
         XRectOffset(&band, 0, step);
@@ -367,13 +366,13 @@ int16_t DrawChoiceBoxText(XInputNode* node, const XRect* rect, const XRect* clip
     XBtnPushData* data = XBtnPushGetData(node);
     if (data != nullptr) XBtnPushReadText(data->label, line1, sizeof line1);
     const char* line2 = static_cast<const char*>(node->data);
-    const int16_t height = Scale() == 1 ? 10 : 7;
+    const int16_t height = InstallerScale() == 1 ? 10 : 7;
     const int16_t top = static_cast<int16_t>((rect->top + rect->bottom) / 2 - 2 * XFontGetHeight(slot));
-    XRect band = Rect(rect->left, top, rect->right, static_cast<int16_t>(top + height));
+    XRect band = InstallerRect(rect->left, top, rect->right, static_cast<int16_t>(top + height));
     XFontShadowOn(slot);
     DrawInstallerText(line1, &band, kLabelInk);
     if (line2 != nullptr) {
-        XRectOffset(&band, 0, static_cast<int16_t>(Scale() + Scaled(10)));
+        XRectOffset(&band, 0, static_cast<int16_t>(InstallerScale() + InstallerScaled(10)));
         DrawInstallerText(line2, &band, kLabelInk);
     }
     XFontShadowOff(slot);
@@ -416,27 +415,37 @@ int16_t OnChoiceButton3(XInputNode* node, int32_t frame) {
 
 // ---------------------------------------------------------------- boxes
 
-int16_t ShowMessageGroup(int16_t group) {
-    const int16_t savedFocus = FocusedMenuItem;
-    const OpenBox outer = openBox;
-    FocusedMenuItem = 1;
-    const int16_t s = Scale();
-    XRect whole = Rect(0, 0, DisplayWidth, DisplayHeight);
+XInputNode* CreateDialogRoot() {
+    XRect whole = InstallerRect(0, 0, DisplayWidth, DisplayHeight);
     XInputNode* root = XInputCreateChild(nullptr, &whole, -20, 0);
     XInpAttrShow(root);
-    XRect frameRect = s == 1 ? Rect(25, 200, 615, 310) : Rect(12, 100, 307, 159);
-    XInputNode* frame = XInputCreateChild(root, &frameRect, -10, 0);
-    XInpAttrSetDrawFunc(frame, DrawDialogFrame);
-    XInpAttrSetInputFunc(frame, MessageDialogKeyHandler);
-    XRect panelRect = Rect(0, Scaled(5), Scaled(580), s == 1 ? 85 : 45);
-    XInputNode* panel = XBtnPushCreate(frame, &panelRect, 0, nullptr, "", group);
-    XInpAttrSetDrawFunc(panel, DrawMessageGroupPanel);
-    XInpAttrSetAlign(panel, 1, 0);
-    XRect okayRect = s == 1 ? Rect(10, 2, 90, 24) : Rect(5, 1, 45, 12);
+    return root;
+}
+
+XInputNode* CreateOkayButton(XInputNode* frame) {
+    XRect okayRect = InstallerScale() == 1 ? InstallerRect(10, 2, 90, 24) : InstallerRect(5, 1, 45, 12);
     XInputNode* okay = XBtnPushCreate(frame, &okayRect, 0, OnMessageBoxButton1, InstallerLine(INST_LINE_OKAY), 1);
     XInpAttrSetAlign(okay, 1, 2);
     XInpAttrSetDrawFunc(okay, DrawInstallerButton);
     XInpAttrSetInputFunc(okay, MessageBoxButtonInput);
+    return okay;
+}
+
+int16_t ShowMessageGroup(int16_t group) {
+    const int16_t savedFocus = FocusedMenuItem;
+    const OpenBox outer = openBox;
+    FocusedMenuItem = 1;
+    const int16_t s = InstallerScale();
+    XInputNode* root = CreateDialogRoot();
+    XRect frameRect = s == 1 ? InstallerRect(25, 200, 615, 310) : InstallerRect(12, 100, 307, 159);
+    XInputNode* frame = XInputCreateChild(root, &frameRect, -10, 0);
+    XInpAttrSetDrawFunc(frame, DrawDialogFrame);
+    XInpAttrSetInputFunc(frame, MessageDialogKeyHandler);
+    XRect panelRect = InstallerRect(0, InstallerScaled(5), InstallerScaled(580), s == 1 ? 85 : 45);
+    XInputNode* panel = XBtnPushCreate(frame, &panelRect, 0, nullptr, "", group);
+    XInpAttrSetDrawFunc(panel, DrawMessageGroupPanel);
+    XInpAttrSetAlign(panel, 1, 0);
+    XInputNode* okay = CreateOkayButton(frame);
     openBox = OpenBox{{okay, nullptr, nullptr}};
     const int16_t result = XDialogRun(root);
     XDialogClearResult();
@@ -451,8 +460,8 @@ int16_t ShowChoiceBox(const char* line1, const char* line2, const char* label1, 
     const int16_t savedFocus = FocusedMenuItem;
     const OpenBox outer = openBox;
     FocusedMenuItem = 1;
-    const int16_t s = Scale();
-    XRect boxRect = s == 1 ? Rect(0, 0, 300, 100) : Rect(0, 0, 150, 50);
+    const int16_t s = InstallerScale();
+    XRect boxRect = s == 1 ? InstallerRect(0, 0, 300, 100) : InstallerRect(0, 0, 150, 50);
     XInputNode* root = XInputCreateChild(nullptr, &boxRect, 0, 0);
     XInpAttrSetAlign(root, 1, 1);
     XInpAttrShow(root);
@@ -478,7 +487,7 @@ int16_t ShowChoiceBox(const char* line1, const char* line2, const char* label1, 
         Place{side, width, 2},
     };
     for (int16_t n = 0; n < 3; ++n) {
-        XRect r = Rect(places[n].offset, bottom, static_cast<int16_t>(places[n].offset + places[n].width),
+        XRect r = InstallerRect(places[n].offset, bottom, static_cast<int16_t>(places[n].offset + places[n].width),
                        static_cast<int16_t>(bottom + height));
         XInputNode* button = XBtnPushCreate(text, &r, 0, ticks[n], nullptr, static_cast<int16_t>(n + 1));
         XInpAttrSetAlign(button, places[n].align, 2);
@@ -490,10 +499,10 @@ int16_t ShowChoiceBox(const char* line1, const char* line2, const char* label1, 
     // The pointer 8 pixels (4) inside button 1's lower right corner.
     XRect placed{}, clip{};
     XInpCallPlaceRoot(root, &placed, &clip);
-    XRect first = Rect(places[0].offset, bottom, static_cast<int16_t>(places[0].offset + width),
+    XRect first = InstallerRect(places[0].offset, bottom, static_cast<int16_t>(places[0].offset + width),
                        static_cast<int16_t>(bottom + height));
     XRectAlign(&first, &placed, places[0].align, 2);
-    XIoSetPointer(static_cast<int16_t>(first.right - Scaled(8)), static_cast<int16_t>(first.bottom - Scaled(8)));
+    XIoSetPointer(static_cast<int16_t>(first.right - InstallerScaled(8)), static_cast<int16_t>(first.bottom - InstallerScaled(8)));
 
     for (int16_t n = 0; n < 3; ++n) {
         XInputNode* button = openBox.buttons[n];
@@ -519,10 +528,7 @@ int16_t ShowQuestionBox(const char* line1, const char* line2, const char* label1
     return ShowChoiceBox(line1, line2, label1, label2, nullptr);
 }
 
-int16_t ViewTextFile(const char* name) {
-    NOT_YET_BUILT();
-    (void)name;
-    return 0;
+void ResetDialogState() {
+    openBox = OpenBox{};
+    ResetTextViewerState();
 }
-
-void ResetDialogState() { openBox = OpenBox{}; }

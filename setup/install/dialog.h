@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <string>
 
+#include "lib/platform/xmemhdl.h"
 #include "lib/platform/xrect.h"
 
 struct XInputNode;
@@ -38,6 +39,10 @@ constexpr int16_t INST_LINE_README = 4;
 constexpr int16_t INST_LINE_EXIT_INSTALL = 5;
 constexpr int16_t INST_LINE_UNINSTALL_DEMO = 6;
 constexpr int16_t INST_LINE_BOOTDISK = 7;
+constexpr int16_t INST_LINE_ABORT = 10;  // "Do you wish to abort"
+constexpr int16_t INST_LINE_ABORT_INSTALL = 11;
+constexpr int16_t INST_LINE_PRESS_KEY = 14;  // "Press any key to abort."
+constexpr int16_t INST_LINE_ABORT_UNINSTALL = 15;
 constexpr int16_t INST_LINE_HARD_DISK = 16;  // "Hard disk requirement: "
 constexpr int16_t INST_LINE_BYTES = 17;
 constexpr int16_t INST_LINE_MENU_TITLE = 18;
@@ -68,6 +73,12 @@ void InsertThousandsCommas(std::string& number);
 // disk requirement: 40,000 Bytes" for group 1, the megabytes and bytes for
 // 2 and 3); empty for any other group.
 std::string RequirementLine(int16_t group);
+
+// The display's scale (DisplayScale, 1 or 2), a coordinate written for
+// 640 x 480 at that scale, and a rectangle from left, top, right, bottom.
+int16_t InstallerScale();
+int16_t InstallerScaled(int16_t value);
+XRect InstallerRect(int16_t left, int16_t top, int16_t right, int16_t bottom);
 
 // The font slot of the display's texts (DisplayScale - 1), or -1 while
 // that slot holds no font.
@@ -108,9 +119,53 @@ int16_t MessageDialogKeyHandler(XInputNode* node, const XRect* rect, const XRect
                                 int16_t first, int16_t second, int16_t x, int16_t y);
 int16_t OnChoiceButton3(XInputNode* node, int32_t frame);
 
-// The read-me viewer: the text file shown in a framed panel with a scroll
-// bar and OKAY; the dialog result.
-int16_t ViewTextFile(const char* name);
+// The parts the boxes share: the detached root of the whole display that a
+// box's frame sits in (priority -20, shown), and OKAY (id 1, hot letter o,
+// 80 x 22 pixels 2 above the bottom of its frame and 10 right of its
+// centre, all halved at scale 2), which ends the dialog with 1.
+XInputNode* CreateDialogRoot();
+XInputNode* CreateOkayButton(XInputNode* frame);
 
-// Forgets the open boxes (tests call it first).
+// ---------------------------------------------------------------- the read-me viewer
+// The text file (the menu passes "read.me", found in the current folder on
+// the CD) shown in a framed panel with a scroll bar and OKAY, 40 lines at a
+// time at scale 1 and 22 at scale 2. Its lines are read into the memory
+// manager: an index of TEXT_MAX_LINES handles, one handle per line holding
+// the line as read (with its line feed) and a zero. The file is read as DOS
+// text mode reads it: a carriage return directly before a line feed is
+// dropped. An entry holds at most TEXT_LINE_BUFFER - 1 characters, a
+// longer line going on in the next entry; the rest of the file after the
+// last entry is not read. Running out of memory ends the program through
+// the library's check.
+constexpr int16_t TEXT_MAX_LINES = 1000;
+constexpr int16_t TEXT_LINE_BUFFER = 256;
+constexpr int16_t TEXT_PAGE_LINES = 40;
+constexpr int16_t TEXT_PAGE_LINES_LOW = 22;
+
+// Runs the viewer: the dialog result. While it is open it borrows
+// FocusedMenuItem (1, OKAY); afterwards DescribedMenuItem takes the value
+// given back, and every line and the index are freed.
+int16_t ViewTextFile(const char* name);
+// Builds the index of the file's lines: the number of entries, 0 (and no
+// index) when the file cannot be opened.
+int16_t LoadTextLines(const char* name);
+// The index (0 when there is none) and the handle of an entry (0 for an
+// empty entry or none).
+XHandle TextLineIndex();
+XHandle TextLineHandle(int32_t entry);
+// Frees every line and the index, and forgets the index.
+void FreeTextLines();
+// The viewer's callbacks: the frame's keys (Enter closes; Up and Down move
+// by a line, PgUp and PgDn by 30, within the scroll bar's range), the
+// text panel, and the scroll bar's drawing and tick (a change redraws the
+// text).
+int16_t TextViewerKeyHandler(XInputNode* node, const XRect* rect, const XRect* clip, uint16_t key, int16_t first,
+                             int16_t second, int16_t x, int16_t y);
+int16_t DrawTextLines(XInputNode* node, const XRect* rect, const XRect* clip, int16_t redraw);
+int16_t DrawTextScrollBar(XInputNode* node, const XRect* rect, const XRect* clip, int16_t redraw);
+int16_t OnTextScroll(XInputNode* node, int32_t frame);
+// Forgets the viewer's lines and nodes without freeing them.
+void ResetTextViewerState();
+
+// Forgets the open boxes and the viewer's state (tests call it first).
 void ResetDialogState();

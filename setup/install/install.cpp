@@ -1,30 +1,321 @@
 #include "setup/install/install.h"
 
-#include "lib/platform/notyet.h"
-#include "lib/present/xinpattr.h"
+#include <cstring>
 
-// Until the install operations exist, an activation is taken, named on
-// standard error, and the menu stays.
+#include "lib/present/xcursor.h"
+#include "lib/present/xinpattr.h"
+#include "pc/pc.h"
+#include "setup/install/dialog.h"
+#include "setup/install/fileops.h"
+#include "setup/install/instmenu.h"
+#include "setup/install/marker.h"
+#include "setup/install/pathdlg.h"
+#include "setup/install/soundset.h"
+
+namespace {
+
+// Message groups.
+constexpr int16_t kMarkerFailed = 6;
+constexpr int16_t kInvalidPath = 7;
+constexpr int16_t kForeignDirectory = 8;
+constexpr int16_t kCopyFailed = 9;
+constexpr int16_t kUninstallInvalid = 12;
+constexpr int16_t kEarlierInstall = 13;
+constexpr int16_t kUninstallAborted = 15;
+constexpr int16_t kReservedPath = 16;
+constexpr int16_t kInstallDone = 17;
+constexpr int16_t kNotFromCd = 18;
+constexpr int16_t kUninstallDone = 27;
+
+// The longest run of characters between "\" and ".".
+constexpr int kLongestName = 8;
+
+// The data directories of kinds 2 and 3 (ASTREAM only for 3), in the order
+// in which they are filled and emptied.
+constexpr const char* kDataFolders[] = {"RESOURCE", "MISSION", "CP320", "CP640", "RES320", "RES640", "ASTREAM"};
+constexpr int kRecommendedFolders = 6;
+constexpr int kAllFolders = 7;
+// What kinds 2 and 3 copy into the install directory.
+constexpr const char* kProgramFiles[] = {"*.exe", "*.fnt", "*.dat", "*.pac", "*.kpl", "read.me"};
+// What the minimum uninstall deletes from it.
+constexpr const char* kMinimumFiles[] = {"*.exe", "*.fnt", "*.dat", "*.pac", "cdrom.cfg", "install.cfg", "read.me"};
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsPilotWildcard(const char* wildcard) {
+    const size_t length = std::strlen(wildcard);
+    return length >= 4 && Lower(wildcard[length - 3]) == 'k' && Lower(wildcard[length - 2]) == 'p' &&
+           Lower(wildcard[length - 1]) == 'l' && wildcard[length - 4] == '.';
+}
+
+bool IsDirectory(const std::string& path) {
+    unsigned attributes = 0;
+    return pc::dosGetFileAttr(path.c_str(), &attributes) == 0 && (attributes & pc::A_SUBDIR) != 0;
+}
+
+// The directory holds any entry (hidden ones, files or directories).
+bool HoldsAnything(const std::string& path) {
+    pc::FindData find{};
+    const std::string pattern = path + "\\*.*";
+    bool found = false;
+    for (unsigned r = pc::dosFindFirst(pattern.c_str(), pc::A_HIDDEN | pc::A_SYSTEM | pc::A_SUBDIR, &find); r == 0;
+         r = pc::dosFindNext(&find)) {
+        if (std::strcmp(find.name, ".") != 0 && std::strcmp(find.name, "..") != 0) {
+            found = true;
+            break;
+        }
+    }
+    pc::dosFindClose(&find);
+    return found;
+}
+
+// The path the marker records, in canonical form; empty when there is no
+// marker or its line is not a path.
+std::string RecordedPath() {
+    char line[kMarkerLineSize];
+    ReadInstallMarker(line);
+    std::string recorded;
+    if (line[0] == 0 || !CanonicalDosPath(line, recorded)) return std::string();
+    return recorded;
+}
+
+std::string MarkerPath(char letter) { return std::string(1, Upper(letter)) + ":\\" + kInstallMarkerFile; }
+
+// The marker in the root of the drive with the path as its only line,
+// written whole: 0, or 6 with nothing left.
+int16_t WriteMarker(char letter, const char* path) {
+    const std::string marker = MarkerPath(letter);
+    pc::File* file = pc::fopen(marker.c_str(), "wb");
+    if (file == nullptr) return kMarkerFailed;
+    const size_t length = std::strlen(path);
+    bool written = pc::fwrite(path, 1, length, file) == length;
+    if (pc::fclose(file) != 0) written = false;
+    if (!written) {
+        pc::remove(marker.c_str());
+        return kMarkerFailed;
+    }
+    RecordMadeFile(marker.c_str());
+    return 0;
+}
+
+// Ends an install's record: a failure removes what the install made.
+int16_t FinishInstall(int16_t result) {
+    RecordMadeStop();
+    if (result == kMarkerFailed || result == kInvalidPath || result == kCopyFailed) RemoveMade();
+    return result;
+}
+
+// Kinds 2 and 3.
+int16_t InstallFullFiles(const char* path, bool maximum) {
+    RecordMadeStart();
+    int16_t result = PrepareInstallDirectory(path);
+    const std::string base = path;
+    const int folders = maximum ? kAllFolders : kRecommendedFolders;
+    if (result == 0) {
+        for (int k = 0; k < folders; ++k) MakeDirectoryPath((base + "\\" + kDataFolders[k]).c_str());
+        for (const char* wildcard : kProgramFiles) {
+            result = CopyMatchingFiles(wildcard, path, 1, IsPilotWildcard(wildcard) ? 1 : 0);
+            if (result != 0) break;
+        }
+    }
+    if (result == 0) {
+        DeleteMatchingFiles((base + "\\cdrom.cfg").c_str(), 0);
+        result = CopyMatchingFiles(maximum ? "instmax.cfg" : "instrec.cfg", (base + "\\install.cfg").c_str(), 1);
+    }
+    for (int k = 0; k < folders && result == 0; ++k) {
+        const std::string source = std::string(kDataFolders[k]) + "\\*.*";
+        result = CopyMatchingFiles(source.c_str(), (base + "\\" + kDataFolders[k]).c_str(), 1);
+    }
+    return FinishInstall(result);
+}
+
+// The install of a kind from its menu item: the path dialog, the checks,
+// the files, the sound set-up and the message.
+void RunInstall(int16_t kind) {
+    if (RunningFromCd == 0) {
+        ShowMessageGroup(kNotFromCd);
+        return;
+    }
+    std::string typed;
+    if (RunPathDialog(typed, nullptr, kind) != 1) return;
+    std::string path;
+    int16_t result = CanonicalDosPath(typed.c_str(), path) ? CheckInstallPath(path.c_str()) : kInvalidPath;
+    if (result == 0) result = CheckFreeSpace(InstallRequirement[kind], path.c_str());
+    if (result != 0) {
+        ShowMessageGroup(result);
+        return;
+    }
+    const bool cursor = XCursorIsVisible() != 0;
+    if (cursor) XCursorHide();
+    if (kind == INSTALL_KIND_DEMO) result = InstallDemoFiles(path.c_str());
+    if (kind == INSTALL_KIND_RECOMMENDED) result = InstallRecommendedFiles(path.c_str());
+    if (kind == INSTALL_KIND_MAXIMUM) result = InstallMaximumFiles(path.c_str());
+    if (cursor) XCursorShow();
+    if (result != 0) {
+        ShowMessageGroup(result);
+        return;
+    }
+    // A set-up that did not finish has said so in place of the success.
+    if (RunSoundSetupProgram() == SOUND_SETUP_DONE) ShowMessageGroup(kInstallDone);
+}
+
+// The parent of a canonical path ("C:\A" for "C:\A\B", "C:\" for "C:\A").
+std::string ParentOf(const std::string& path) {
+    const size_t cut = path.find_last_of('\\');
+    return cut <= 2 ? path.substr(0, 3) : path.substr(0, cut);
+}
+
+// Removes the directory: the current directory of its drive moves to its
+// parent meanwhile, and comes back when it still exists.
+void RemoveDirectory(const std::string& path) {
+    const unsigned drive = static_cast<unsigned>(path[0] - 'A' + 1);
+    char remembered[64] = "";
+    const bool known = pc::dosGetCurDir(drive, remembered) == 0;
+    pc::chdir(ParentOf(path).c_str());
+    pc::rmdir(path.c_str());
+    if (known) pc::chdir((path.substr(0, 3) + remembered).c_str());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the menu's items
+
 int16_t OnInstallDemo(XInputNode* node, int32_t frame) {
     (void)frame;
-    if (XInpAttrTakeActivated(node) != 0) NOT_YET_BUILT();
+    if (XInpAttrTakeActivated(node) != 0) RunInstall(INSTALL_KIND_DEMO);
     return 1;
 }
 
 int16_t OnRecommendedInstall(XInputNode* node, int32_t frame) {
     (void)frame;
-    if (XInpAttrTakeActivated(node) != 0) NOT_YET_BUILT();
+    if (XInpAttrTakeActivated(node) != 0) RunInstall(INSTALL_KIND_RECOMMENDED);
     return 1;
 }
 
 int16_t OnMaximumInstall(XInputNode* node, int32_t frame) {
     (void)frame;
-    if (XInpAttrTakeActivated(node) != 0) NOT_YET_BUILT();
+    if (XInpAttrTakeActivated(node) != 0) RunInstall(INSTALL_KIND_MAXIMUM);
     return 1;
 }
 
 int16_t OnUninstallDemo(XInputNode* node, int32_t frame) {
     (void)frame;
-    if (XInpAttrTakeActivated(node) != 0) NOT_YET_BUILT();
+    if (XInpAttrTakeActivated(node) == 0) return 1;
+    const int16_t result = UninstallDemo(UNINSTALL_HEADING);
+    if (XCursorIsVisible() == 0) XCursorShow();
+    if (result != 0) {
+        ShowMessageGroup(result);
+    } else if (RunningFromCd == 0) {
+        ShowMessageGroup(kUninstallDone);
+        ActivateMenuItem(INST_MENU_EXIT_INSTALL);
+    }
     return 1;
+}
+
+// ---------------------------------------------------------------- checks and steps
+
+int16_t CheckInstallPath(const char* path) {
+    int run = 0;
+    for (const char* c = path; *c != 0; ++c) {
+        run = (*c == '\\' || *c == '.') ? 0 : run + 1;
+        if (run > kLongestName) return kInvalidPath;
+    }
+    const size_t length = std::strlen(path);
+    // A root could never be uninstalled, a longer path never start the game.
+    if (length <= 3 || length > kLongestInstallPath) return kInvalidPath;
+    std::string lower = path;
+    for (char& c : lower) c = Lower(c);
+    if (lower.size() == 9 && lower.compare(1, 8, ":\\qen.cd") == 0) return kReservedPath;
+    const std::string recorded = RecordedPath();
+    if (!recorded.empty()) {
+        if (SameDosPath(recorded, path)) return 0;
+        unsigned attributes = 0;
+        if (pc::dosGetFileAttr(recorded.c_str(), &attributes) == 0) return kEarlierInstall;
+    }
+    // Another program's directory would be emptied by the uninstall.
+    if (IsDirectory(path) && HoldsAnything(path)) return kForeignDirectory;
+    return 0;
+}
+
+int16_t CheckFreeSpace(int32_t required, const char* path) {
+    char letter = 0;
+    if (path[0] != 0 && path[1] == ':') {
+        letter = Upper(path[0]);
+    } else {
+        unsigned drive = 0;
+        pc::dosGetDrive(&drive);
+        letter = static_cast<char>('A' + drive - 1);
+    }
+    RefreshDriveTable();
+    if (letter < 'A' || letter > 'Z') return kCopyFailed;
+    return required > DriveSpace.freeBytes[letter - 'A'] ? kCopyFailed : 0;
+}
+
+int16_t PrepareInstallDirectory(const char* path) {
+    if (MakeDirectoryPath(path) != 0) return kInvalidPath;
+    const char marker = FindInstallMarker();
+    if (marker != 0) {
+        // A marker that records another path (one deleted by hand) is
+        // written again, so that the game and the set-up find this one.
+        if (SameDosPath(RecordedPath(), path)) return 0;
+        return WriteMarker(marker, path);
+    }
+    RefreshDriveTable();
+    for (int16_t letter = 2; letter < 26; ++letter) {
+        if (DriveSpace.usable[letter] != 0 && DriveSpace.freeBytes[letter] > kMarkerDriveFreeBytes)
+            return WriteMarker(static_cast<char>('A' + letter), path);
+    }
+    return kMarkerFailed;
+}
+
+int16_t InstallDemoFiles(const char* path) {
+    RecordMadeStart();
+    int16_t result = PrepareInstallDirectory(path);
+    if (result == 0) result = CopyMatchingFiles("*.KPL", path, 1, 1);
+    if (result == 0) result = CopyMatchingFiles("READ.ME", path, 1);
+    return FinishInstall(result);
+}
+
+int16_t InstallRecommendedFiles(const char* path) { return InstallFullFiles(path, false); }
+
+int16_t InstallMaximumFiles(const char* path) { return InstallFullFiles(path, true); }
+
+// ---------------------------------------------------------------- uninstall
+
+int16_t UninstallDemo(int16_t heading) {
+    std::string typed;
+    if (RunPathDialog(typed, nullptr, heading) != 1) return kUninstallAborted;
+    if (XCursorIsVisible() != 0) XCursorHide();
+    return UninstallPath(typed.c_str(), 0);
+}
+
+int16_t MinimumUninstall(int16_t heading) {
+    std::string typed;
+    if (RunPathDialog(typed, nullptr, heading) != 1) return kUninstallAborted;
+    if (XCursorIsVisible() != 0) XCursorHide();
+    return UninstallPath(typed.c_str(), 1);
+}
+
+int16_t UninstallPath(const char* typed, int16_t minimum) {
+    std::string path;
+    if (!CanonicalDosPath(typed, path) || path.size() <= 3) return kUninstallInvalid;
+    const char marker = FindInstallMarker();
+    if (marker == 0 || !SameDosPath(RecordedPath(), path) || !IsDirectory(path)) return kUninstallInvalid;
+    for (const char* folder : kDataFolders) {
+        if (DeleteMatchingFiles((path + "\\" + folder + "\\*.*").c_str(), 1) != 0) return kUninstallAborted;
+    }
+    for (const char* folder : kDataFolders) pc::rmdir((path + "\\" + folder).c_str());
+    if (minimum != 0) {
+        for (const char* wildcard : kMinimumFiles) {
+            if (DeleteMatchingFiles((path + "\\" + wildcard).c_str(), 1) != 0) return kUninstallAborted;
+        }
+        return 0;
+    }
+    if (DeleteMatchingFiles((path + "\\*.*").c_str(), 1) != 0) return kUninstallAborted;
+    RemoveDirectory(path);
+    // Something that could not be deleted keeps the directory, and the
+    // marker that records it.
+    if (IsDirectory(path)) return kUninstallInvalid;
+    return DeleteMatchingFiles(MarkerPath(marker).c_str(), 1);
 }

@@ -1,13 +1,79 @@
 // Install and uninstall: what the menu's Install Demo and Uninstall Demo
 // buttons do (and the handlers of the two install kinds that have no
 // button in this edition). Each acts once per activation of its button.
+//
+// Results are message groups (0 success): 6 the marker cannot be written,
+// 7 invalid path, 8 the path is another program's directory, 9 no match,
+// a failed copy or not enough space, 11 aborted by the user, 12 uninstall
+// path invalid, 13 an earlier installation elsewhere, 15 uninstall aborted,
+// 16 reserved path, 17 install successful, 18 install options need the
+// installer to run from the CD, 27 uninstall successful.
+//
+// The path the dialog returns is put into its canonical form at once
+// (CanonicalDosPath: the drive letter in upper case, "\" between the
+// directories, no empty, "." or ".." components); the marker records that
+// form, and paths are compared without regard to case. An install that
+// fails removes what it made (its files, its directories and a marker it
+// wrote); an abort by the user keeps what was copied. An uninstall removes
+// only the directory the marker records.
+//
+// The kinds: 1 Install Demo copies "*.KPL" and "READ.ME" into the path; 2
+// Recommended Install makes the six data directories and copies the
+// programs, fonts, data, palettes, pilots, read-me and the data
+// directories' files, deletes cdrom.cfg and copies instrec.cfg to
+// install.cfg; 3 Maximum Install also makes and fills ASTREAM and copies
+// instmax.cfg. Pilot files (*.KPL) are copied only where the path has none
+// of that name, so that a reinstall keeps the player's career.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct XInputNode;
+
+constexpr int16_t INSTALL_KIND_DEMO = 1;
+constexpr int16_t INSTALL_KIND_RECOMMENDED = 2;
+constexpr int16_t INSTALL_KIND_MAXIMUM = 3;
+// The headings of the uninstall dialogs.
+constexpr int16_t UNINSTALL_HEADING = 4;
+constexpr int16_t MINIMUM_UNINSTALL_HEADING = 5;
+// The longest install path: the game builds "<path>\kalix.ini" in 64
+// characters.
+constexpr size_t kLongestInstallPath = 53;
+// A drive gets the marker only with more free bytes than these.
+constexpr int32_t kMarkerDriveFreeBytes = 2048;
 
 int16_t OnInstallDemo(XInputNode* node, int32_t frame);
 int16_t OnRecommendedInstall(XInputNode* node, int32_t frame);
 int16_t OnMaximumInstall(XInputNode* node, int32_t frame);
 int16_t OnUninstallDemo(XInputNode* node, int32_t frame);
+
+// The path rules on a canonical path: 0, 7 (a name of more than 8
+// characters between "\" and ".", the root, or more than 53 characters),
+// 16 (QEN.CD in a root), 13 (the marker records another directory that
+// still exists) or 8 (an existing directory that holds anything and is not
+// the recorded one).
+int16_t CheckInstallPath(const char* path);
+// 9 when the path's drive has fewer free bytes than required, else 0.
+int16_t CheckFreeSpace(int32_t required, const char* path);
+// Makes the path's directories (7 when it cannot) and writes the marker:
+// on the first drive from C: with more than 2048 bytes free when there is
+// none (6 when none qualifies or it cannot be written whole), or on its own
+// drive when it records another path. 0.
+int16_t PrepareInstallDirectory(const char* path);
+// The install of a kind: 0 or a message group.
+int16_t InstallDemoFiles(const char* path);
+int16_t InstallRecommendedFiles(const char* path);
+int16_t InstallMaximumFiles(const char* path);
+
+// The path dialog with the heading, then UninstallPath; 15 after CANCEL.
+int16_t UninstallDemo(int16_t heading);
+// The minimum uninstall (heading 5): the same, keeping the directory, the
+// pilot files and the marker. No menu item calls it in this edition.
+int16_t MinimumUninstall(int16_t heading);
+// Removes the installation at the typed path: 12 unless it is the
+// directory the marker records (not a root, compared without case) and
+// exists, or when something in it cannot be deleted (then the directory and
+// the marker stay); 15 aborted by the user; 0 when the directory and the
+// marker are gone (minimum: the data directories and the program's files).
+int16_t UninstallPath(const char* typed, int16_t minimum);

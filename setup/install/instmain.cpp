@@ -39,17 +39,6 @@ constexpr int16_t kBackgroundLayer = 32000;
 
 XMemPools installerPools;
 
-// The display mode: 101h at 480 lines, falling back to 13h at 320 x 200.
-void SetInstallerDisplay() {
-    if (DisplayHeight == 480) {
-        if (XVideoInit(kVesaMode) == 1) return;
-        XVideoRestoreMode();
-        DisplayWidth = 320;
-        DisplayHeight = 200;
-    }
-    XVideoInit(kVgaMode);
-}
-
 // The installer's differences from the game's start-up: its display, a
 // timer without callback, and one canvas buffer with 4096 scratch bytes.
 const LibraryStartup kInstallerStartup = {SetInstallerDisplay, nullptr, kCanvasScratchBytes, 0};
@@ -89,6 +78,16 @@ void FreeIcons() {
 }
 
 }  // namespace
+
+void SetInstallerDisplay() {
+    if (DisplayHeight == 480) {
+        if (XVideoInit(kVesaMode) == 1) return;
+        XVideoRestoreMode();
+        DisplayWidth = 320;
+        DisplayHeight = 200;
+    }
+    XVideoInit(kVgaMode);
+}
 
 int16_t StartInstaller() {
     HookBreakVectors();

@@ -59,6 +59,10 @@ extern XPalette* InstallerBackPalette;
 extern XActor* InstallerBackground;
 extern XActor* InstallerIcons;
 
+// The display mode: VESA 101h at 480 lines, falling back to mode 13h at
+// 320 x 200 when it cannot be set; 13h otherwise.
+void SetInstallerDisplay();
+
 // The start-up: the break hooks, the library's run state and fatal hook,
 // the memory pools (0, with everything undone, when they cannot be set
 // up), the display (101h, or 13h at 320 x 200), the library modules with

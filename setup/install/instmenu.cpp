@@ -21,7 +21,7 @@
 #include "setup/install/install.h"
 #include "setup/install/instmain.h"
 #include "setup/install/marker.h"
-#include "setup/install/sndsetup.h"
+#include "setup/install/soundset.h"
 
 int16_t FocusedMenuItem = INST_MENU_INSTALL_DEMO;
 int16_t DescribedMenuItem = INST_MENU_INSTALL_DEMO;
@@ -90,11 +90,6 @@ void PointAtFocused() {
     XIoSetPointer(x, y);
 }
 
-void Activate(int16_t id) {
-    const int16_t k = ButtonIndex(id);
-    if (k >= 0 && menuButtons[k] != nullptr) XInpAttrSetActivated(menuButtons[k]);
-}
-
 // The play prompt of an installed demo: "Do you want to play ...", the
 // second line, and PLAY with the other two buttons; the button chosen.
 int16_t PlayPrompt(int16_t line2, int16_t middle, int16_t third) {
@@ -119,6 +114,11 @@ XInputNode* CreatePlainNode(XInputNode* parent, int16_t left, int16_t top, int16
 }
 
 }  // namespace
+
+void ActivateMenuItem(int16_t id) {
+    const int16_t k = ButtonIndex(id);
+    if (k >= 0 && menuButtons[k] != nullptr) XInpAttrSetActivated(menuButtons[k]);
+}
 
 void MenuPointerPosition(int16_t k, int16_t* x, int16_t* y) {
     if (Scale() == 1) {
@@ -246,7 +246,7 @@ int16_t MenuKeyHandler(XInputNode* node, const XRect* rect, const XRect* clip, u
         return 1;
     }
     if (key == kEnter) {
-        Activate(FocusedMenuItem);
+        ActivateMenuItem(FocusedMenuItem);
         return 1;
     }
     return XBtnPushInput(node, rect, clip, key, first, second, x, y);

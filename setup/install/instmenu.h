@@ -51,6 +51,10 @@ constexpr const char* kCdProbePath = "\\qendemo\\astream\\a.wrk";
 // Builds and runs the screen; the library result code.
 int16_t RunMainMenu();
 
+// Sets the activated flag of the menu's button with that id (its tick
+// callback then acts on the next frame); nothing while the menu is not up.
+void ActivateMenuItem(int16_t id);
+
 // Where the pointer rests on the focused button k (0 Install Demo to 5 Exit
 // Install): at scale 1 x 376 and y 179 + 14k, 5 more from k = 2; at scale 2
 // 2 pixels in from the button's top and right edges.

@@ -6,28 +6,38 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lib/platform/xio.h"
 #include "lib/platform/xmem.h"
+#include "lib/present/xbtnpush.h"
+#include "lib/present/xinput.h"
 #include "lib/present/xpal.h"
 #include "lib/present/xremap.h"
 #include "pc/capture.h"
 #include "pc/cdex.h"
 #include "pc/dos.h"
+#include "pc/kalix/kxsetup.h"
 #include "pc/machine.h"
 #include "pc/script.h"
 #include "pc/vga.h"
 #include "setup/install/dialog.h"
+#include "setup/install/fileops.h"
 #include "setup/install/instmain.h"
 #include "setup/install/instmenu.h"
+#include "setup/install/pathdlg.h"
 #include "tests/front/hostdisk.h"
 #include "tests/support/programstate.h"
 #include "tests/tools/toolstest.h"
@@ -49,6 +59,8 @@ struct Snapshot {
     std::string hash;      // the screen
     int32_t width = 0, height = 0;  // the display mode's
     pc::IndexedFrame frame;
+    int16_t group = 0;   // the message group of the open message dialog, 0 for none
+    std::string choice;  // the first line of the open choice box, empty for none
 };
 
 struct RunResult {
@@ -56,6 +68,14 @@ struct RunResult {
     std::string output;
     uint64_t modeSets = 0;  // display modes set during the run
     std::map<std::string, Snapshot> at;
+    std::vector<std::string> spawnLog;  // the child programs started
+};
+
+// What the CD holds besides the installer's resources and the probe file.
+enum class CdFiles {
+    Installer,      // what Install Demo copies: DEMO.KPL, READ.ME, KALIX.EXE, INSTREC.CFG, INSTMAX.CFG
+    NoSetup,        // the same without KALIX.EXE
+    Full,           // the whole demo data set
 };
 
 struct RunOptions {
@@ -67,8 +87,15 @@ struct RunOptions {
     bool resources = true;          // false: the CD has no RESOURCE\INSTALL.PQD
     bool cdExtension = true;        // the CD extension answers
     bool probeFile = true;          // the CD holds \QENDEMO\ASTREAM\A.WRK
+    CdFiles cdFiles = CdFiles::Installer;
+    char cdLetter = 'D';
     std::string cwd = "D:\\QENDEMO";
     bool lowRes = false;  // the boxes: 320 x 200 as after "/320"
+    // Called with the machine once its drives are mounted (more drives,
+    // free space, the fault switch, child programs).
+    std::function<void(pc::Machine&)> prepare;
+    // Called at every capture event, after the snapshot was taken.
+    std::function<void(const std::string&)> onCapture;
 };
 
 // The colours of the frame's pixels in the rectangle (0xFFRRGGBB), each
@@ -81,6 +108,68 @@ inline std::set<uint32_t> ColoursIn(const pc::IndexedFrame& frame, int left, int
     return colours;
 }
 
+// A host file's bytes ("<none>" when it cannot be read), and its
+// modification time.
+inline std::string HostBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "<none>";
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline std::time_t ModifiedAt(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+
+// Every entry below a host folder, by its path relative to it ("A/B.TXT",
+// and "A/" for a folder), in order; none when the folder is missing.
+inline std::vector<std::string> Tree(const fs::path& root) {
+    std::vector<std::string> entries;
+    if (!fs::exists(root)) return entries;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root))
+        entries.push_back(e.path().lexically_relative(root).generic_string() + (e.is_directory() ? "/" : ""));
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// Script lines from 3 s (the installer is up by then), `step` ms apart (0.2 s
+// by default), so that
+// each is taken before the next (the input poll runs a few times a second
+// and drops a key that follows itself in the keyboard's buffer).
+inline std::string Timed(const std::vector<std::string>& events, int step = 200) {
+    std::string text;
+    int ms = 3000;
+    for (const std::string& e : events) {
+        text += std::to_string(ms) + "ms " + e + "\n";
+        ms += step;
+    }
+    return text;
+}
+
+// The node of the tree below `node` (itself included) drawn by `draw`.
+inline XInputNode* FindDrawnBy(XInputNode* node, XInputDrawFn draw) {
+    for (; node != nullptr; node = node->next) {
+        if (node->draw == draw) return node;
+        if (XInputNode* found = FindDrawnBy(node->child, draw)) return found;
+    }
+    return nullptr;
+}
+
+// What the open dialog shows: the message dialog's group, the choice box's
+// first line.
+inline void NoteOpenBox(Snapshot& s) {
+    XInputNode* root = XInputGetModalRoot();
+    if (root == nullptr) return;
+    if (XInputNode* panel = FindDrawnBy(root->child, DrawMessageGroupPanel)) s.group = panel->id;
+    if (XInputNode* text = FindDrawnBy(root->child, DrawChoiceBoxText)) {
+        char line[INST_MSG_LINE_SIZE] = "";
+        XBtnPushReadText(XBtnPushGetData(text)->label, line, sizeof line);
+        s.choice = line;
+    }
+}
+
 // Logical colour 6, the labels' ink, as the demo palette shows it.
 constexpr uint32_t kLabelWhite = 0xFFFFFFFF;
 
@@ -90,6 +179,8 @@ inline void ResetInstallerProgramState() {
     ResetInstallerState();
     ResetMenuState();
     ResetDialogState();
+    ResetPathDialogState();
+    ResetFileOpsState();
 }
 
 class InstallerFixture : public ::testing::Test {
@@ -104,15 +195,26 @@ protected:
     }
     void TearDown() override { XMemSetHeapLimit(-1); }
 
-    // The CD as the tests share it: the installer's resources (or none) and
-    // the probe file (or none), built once per variant.
-    static fs::path Cd(bool resources, bool probeFile) {
+    // The CD as the tests share it: the installer's resources (or none),
+    // the probe file (or none) and the files of the variant, built once per
+    // variant.
+    static fs::path Cd(bool resources, bool probeFile, CdFiles files = CdFiles::Installer) {
         static const fs::path base = fs::temp_directory_path() / ("orvik-install-cd-" + std::to_string(getpid()));
-        const fs::path root = base / (std::string(resources ? "r" : "-") + (probeFile ? "p" : "-"));
+        const char* const kinds[] = {"i", "n", "f"};
+        const fs::path root = base / (std::string(resources ? "r" : "-") + (probeFile ? "p" : "-") +
+                                      kinds[static_cast<int>(files)]);
         if (!fs::exists(root / "done")) {
             tools::DemoTree tree = tools::DemoTreeCreate(root);
-            if (resources) tools::DemoWritePresent(tree);
+            if (files == CdFiles::Full) {
+                tools::DemoBuild(tree);
+            } else {
+                if (resources) tools::DemoWritePresent(tree);
+                tools::DemoWriteInstallCd(tree);
+                if (files == CdFiles::NoSetup) fs::remove(tree.cd / "KALIX.EXE");
+            }
+            if (!resources) fs::remove(tree.cd / "RESOURCE" / "INSTALL.PQD");
             if (probeFile) PutHostFile(tree.cd / "ASTREAM" / "A.WRK", "probe");
+            else fs::remove(tree.cd / "ASTREAM" / "A.WRK");
             PutHostFile(root / "done", "");
         }
         return root / "d";
@@ -172,8 +274,13 @@ protected:
         m.vga().options.refuseSetMode = options.refuse101;
         m.cdExtension().present = options.cdExtension;
         m.dos().mount('C', hd.string(), pc::DriveKind::HardDisk);
-        m.dos().mount('D', Cd(options.resources, options.probeFile).string(), pc::DriveKind::Cd);
+        m.dos().mount(options.cdLetter, Cd(options.resources, options.probeFile, options.cdFiles).string(),
+                      pc::DriveKind::Cd);
         if (markerAttributes != 0) m.dos().setAttributes("C:\\QENDEMO.CD", markerAttributes);
+        // The music engine's set-up program, as the host registers it.
+        m.registerProgram("kalix", pc::kalixSetupMain);
+        if (options.prepare) options.prepare(m);
+        machine = &m;
         m.run([&] {
             unsigned drives = 0;
             pc::dosSetDrive(static_cast<unsigned>(options.cwd[0] - 'A' + 1), &drives);
@@ -199,13 +306,17 @@ protected:
             s.frame = pc::captureIndexed(m);
             s.width = m.vga().width();
             s.height = m.vga().height();
+            NoteOpenBox(s);
+            if (options.onCapture) options.onCapture(event.text);
         };
         XMemSetHeapLimit(options.pools ? -1 : 0);
         const uint64_t modeSets = m.vga().counters.modeSets;
         result.code = program(m);
         result.modeSets = m.vga().counters.modeSets - modeSets;
         result.output = m.stdoutText();
+        result.spawnLog = m.spawnLog;
         XMemSetHeapLimit(-1);
+        machine = nullptr;
         return result;
     }
 
@@ -220,6 +331,8 @@ protected:
     ScratchDir scratch;
     fs::path hd;
     uint8_t markerAttributes = 0;
+    // The machine of the run in progress.
+    pc::Machine* machine = nullptr;
 };
 
 }  // namespace installtest

@@ -15,20 +15,9 @@ using installtest::kLabelWhite;
 using installtest::RunOptions;
 using installtest::RunResult;
 using installtest::Snapshot;
+using installtest::Timed;
 
-class InstallerMenu : public installtest::InstallerFixture {
-protected:
-    // Script lines from 3 s (the installer is up by then), 0.2 s apart.
-    static std::string Timed(const std::vector<std::string>& events) {
-        std::string text;
-        int ms = 3000;
-        for (const std::string& e : events) {
-            text += std::to_string(ms) + "ms " + e + "\n";
-            ms += 200;
-        }
-        return text;
-    }
-};
+class InstallerMenu : public installtest::InstallerFixture {};
 
 struct KeyRow {
     const char* key;      // the script line before the capture

@@ -5,13 +5,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
+#include "pc/capture.h"
 #include "pc/dos.h"
 #include "pc/kalix/kxini.h"
 #include "pc/kalix/kxsetup.h"
 #include "pc/machine.h"
 #include "pc/script.h"
+#include "pc/vga.h"
 #include "tools/lib/kxbundle.h"
 
 namespace {
@@ -47,11 +52,21 @@ protected:
         EXPECT_TRUE(pc::parseScript(script, s, error)) << error;
         machine.setScript(s);
         machine.registerProgram("kalix", pc::kalixSetupMain);
+        machine.onScriptEvent = [&](const pc::ScriptEvent& event) {
+            if (event.kind != pc::ScriptKind::Capture) return;
+            Screen& screen = screens_[event.text];
+            screen.hash = pc::imageHash(pc::captureScreen(machine));
+            for (int32_t row = 0; row < pc::TextScreen::kRows; ++row)
+                screen.rows.push_back(machine.vga().text().rowText(row));
+        };
         int code = machine.run([] {
             const char* argv[] = {"kalix.exe", ".;C:\\GAMES\\DEMO", "kalix.exe", "C:\\GAMES\\DEMO\\kalix.ini"};
             return pc::spawn("kalix.exe", 4, argv);
         });
         seconds_ = static_cast<double>(machine.now()) / 1e9;
+        screens_["end"] = Screen{};
+        for (int32_t row = 0; row < pc::TextScreen::kRows; ++row)
+            screens_["end"].rows.push_back(machine.vga().text().rowText(row));
         return code;
     }
 
@@ -62,8 +77,16 @@ protected:
         return in.good() || !bytes.empty() ? pc::kxIniDecode(bytes.data(), bytes.size(), ini, error) : false;
     }
 
+    // The text screen at a capture event of the script, and at the end
+    // ("end").
+    struct Screen {
+        std::string hash;
+        std::vector<std::string> rows;
+    };
+
     fs::path root_;
     double seconds_ = 0;
+    std::map<std::string, Screen> screens_;
 };
 
 TEST_F(SetupTest, EachAnswerWritesItsConfiguration) {
@@ -116,6 +139,23 @@ TEST_F(SetupTest, NoBundleOrNoMusicDriverEndsWithOne) {
     PutBundle(b, root_ / "GAMES" / "DEMO" / "KALIX.EXE");
     EXPECT_EQ(Run("100ms key press Enter\n"), 1);
     EXPECT_FALSE(fs::exists(root_ / "GAMES" / "DEMO" / "KALIX.INI"));
+}
+
+// The question and the answer show on the text screen; the screen while
+// it waits for the answer is pinned.
+TEST_F(SetupTest, TheQuestionShowsOnTheTextScreen) {
+    PutBundle(tools::KxDemoBundle(), root_ / "GAMES" / "DEMO" / "KALIX.EXE");
+    ASSERT_EQ(Run("50ms capture question\n100ms key press Enter\n"), 0);
+    ASSERT_EQ(screens_.count("question"), 1u);
+    const Screen& question = screens_.at("question");
+    EXPECT_EQ(question.rows[0], "KALIX sound set-up");
+    EXPECT_EQ(question.rows[1], "Music: music.drv");
+    EXPECT_EQ(question.rows[2], "Digital sound effects and speech (Y/N)? [Y]");
+    EXPECT_EQ(question.hash, "e6398562972cafbc");
+    const Screen& answered = screens_.at("end");
+    EXPECT_EQ(answered.rows[2], "Digital sound effects and speech (Y/N)? [Y] Y");
+    EXPECT_EQ(answered.rows[3], "Digital sound: digital.drv");
+    EXPECT_EQ(answered.rows[4], "Wrote C:\\GAMES\\DEMO\\kalix.ini.");
 }
 
 }  // namespace

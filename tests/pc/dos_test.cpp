@@ -677,6 +677,97 @@ TEST_F(DosTest, FileTimeOfAnOpenStream) {
     EXPECT_EQ(pc::dosGetFileTime(f, &date, &time), 6u);
 }
 
+// The run-time's set-time call is the inverse of the get: the host file's
+// modification time in local time, to 2 seconds; a CD's or a closed file's
+// time cannot be set.
+TEST_F(DosTest, FileTimeSetOnAnOpenStream) {
+    struct Row {
+        int year, month, day, hour, minute, second;  // the second as packed: even
+    };
+    const Row rows[] = {{1980, 1, 1, 0, 0, 0}, {1995, 12, 24, 23, 59, 58}, {2000, 2, 29, 12, 34, 56},
+                        {2107, 12, 31, 23, 59, 58}};
+    write("c/T.DAT", "t");
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.year);
+        const unsigned date = unsigned((r.year - 1980) << 9 | r.month << 5 | r.day);
+        const unsigned time = unsigned(r.hour << 11 | r.minute << 5 | r.second / 2);
+        pc::File* f = pc::fopen("T.DAT", "rb+");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(pc::dosSetFileTime(f, date, time), 0u);
+        pc::fclose(f);
+        struct stat st;
+        ASSERT_EQ(::stat(host("c/T.DAT").c_str(), &st), 0);
+        std::tm tm{};
+        const std::time_t t = st.st_mtime;
+        ASSERT_NE(::localtime_r(&t, &tm), nullptr);
+        EXPECT_EQ(tm.tm_year + 1900, r.year);
+        EXPECT_EQ(tm.tm_mon + 1, r.month);
+        EXPECT_EQ(tm.tm_mday, r.day);
+        EXPECT_EQ(tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec, r.hour * 3600 + r.minute * 60 + r.second);
+        f = pc::fopen("T.DAT", "rb");
+        unsigned readDate = 0, readTime = 0;
+        ASSERT_EQ(pc::dosGetFileTime(f, &readDate, &readTime), 0u);
+        EXPECT_EQ(readDate, date);
+        EXPECT_EQ(readTime, time);
+        pc::fclose(f);
+    }
+    write("d/CD.DAT", "cd");
+    pc::File* cd = pc::fopen("D:\\CD.DAT", "rb");
+    ASSERT_NE(cd, nullptr);
+    EXPECT_EQ(pc::dosSetFileTime(cd, 0x21, 0), 5u);
+    pc::fclose(cd);
+    EXPECT_EQ(pc::dosSetFileTime(cd, 0x21, 0), 6u);
+}
+
+// spawnlp finds the program in the current directory of the current drive,
+// else along the machine's PATH; a name with a folder only where it says.
+TEST_F(DosTest, SpawnWithAProgramSearch) {
+    write("c/KX/SETUP.EXE", "mz");
+    write("c/KX/OTHER.EXE", "mz");
+    write("c/TOOLS/SETUP.EXE/X", "a folder of that name");
+    write("d/QENDEMO/SETUP.EXE", "mz");
+    int runs = 0;
+    machine().registerProgram("setup", [&](int argc, const char* const* argv) {
+        ++runs;
+        EXPECT_EQ(argc, 2);
+        EXPECT_STREQ(argv[1], "C:\\GAME\\kalix.ini");
+        return 7;
+    });
+    struct Row {
+        const char* what;
+        const char* drive;  // made current, with its directory
+        const char* directory;
+        const char* path;   // the machine's PATH
+        const char* name;
+        int code;
+    };
+    const Row rows[] = {
+        {"in the current directory", "C:", "\\KX", "", "setup.exe", 7},
+        {"not there, no PATH", "C:", "\\", "", "setup.exe", -1},
+        {"along PATH", "C:", "\\", "D:\\NONE;;C:\\KX", "SETUP.EXE", 7},
+        {"a folder of that name is no program", "C:", "\\TOOLS", "", "setup.exe", -1},
+        {"the current drive's directory only", "C:", "\\", "", "setup.exe", -1},
+        {"on the CD", "D:", "\\QENDEMO", "", "setup.exe", 7},
+        {"a folder given", "D:", "\\", "", "C:\\KX\\SETUP.EXE", 7},
+        {"a folder given is not searched", "C:", "\\", "C:\\KX", "C:\\SETUP.EXE", -1},
+        {"found, but no such program", "C:", "\\KX", "", "other.exe", -1},
+    };
+    ASSERT_EQ(pc::chdir("D:\\QENDEMO"), 0);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        unsigned drives = 0;
+        pc::dosSetDrive(static_cast<unsigned>(r.drive[0] - 'A' + 1), &drives);
+        ASSERT_EQ(pc::chdir(r.directory), 0);
+        machine().searchPath = r.path;
+        const int before = runs;
+        const char* argv[] = {r.name, "C:\\GAME\\kalix.ini"};
+        EXPECT_EQ(pc::spawnlp(r.name, 2, argv), r.code);
+        EXPECT_EQ(runs - before, r.code == 7 ? 1 : 0);
+        EXPECT_EQ(machine().spawnLog.back(), std::string(r.name) + " " + r.name + " C:\\GAME\\kalix.ini");
+    }
+    ASSERT_EQ(pc::chdir("D:\\"), 0);
+}
+
 // ------------------------------------------------------------------ medium out
 
 TEST_F(DosTest, MediumOutFailsEveryOperationAndRecovers) {

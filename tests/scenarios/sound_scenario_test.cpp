@@ -225,8 +225,17 @@ TEST_F(FlyrunSoundScenario, TheSoundTraceShowsTheMusicFollowTheFlight) {
     ASSERT_TRUE(soundtest::ReadWav(capture.string(), wav, error)) << error;
     const std::vector<soundtest::SecondLoudness> seconds = soundtest::LoudnessBySecond(wav);
     EXPECT_GE(seconds.size(), 40u) << "the whole flight";
-    for (size_t second = 0; second < seconds.size(); ++second) {
+    // The capture starts with the program: the flight's loading (the
+    // mission's voice bank read from the CD among it) is silent, and takes
+    // less than three seconds; from the flight's first sound on, every
+    // second is heard.
+    size_t first = 0;
+    while (first < seconds.size() && seconds[first].peak < kHeard) ++first;
+    EXPECT_LT(first, 3u) << "the flight's sound starts late";
+    for (size_t second = first; second < seconds.size(); ++second) {
         EXPECT_GE(seconds[second].peak, kHeard) << "silent in second " << second;
+    }
+    for (size_t second = 0; second < seconds.size(); ++second) {
         EXPECT_EQ(seconds[second].fullScale, 0) << "clipped in second " << second;
     }
 }

@@ -218,6 +218,55 @@ TEST_F(Demo, StreamsAreValidWithTheirSizesAndA_WrkUsesEveryCoding) {
     }
 }
 
+// What the installer copies lies in D:\QENDEMO, its current directory on
+// the CD; the CD's root holds nothing but that folder.
+TEST_F(Demo, TheCdCarriesTheInstallersFiles) {
+    ScratchDir dir;
+    tools::DemoTree tree = Build(dir.path);
+    auto read = [](const fs::path& path) {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(tools::ReadHostFile(path, bytes, error)) << error;
+        return bytes;
+    };
+    std::vector<std::string> root;
+    for (const fs::directory_entry& e : fs::directory_iterator(tree.d)) root.push_back(e.path().filename().string());
+    EXPECT_EQ(root, std::vector<std::string>{"QENDEMO"});
+
+    const std::vector<uint8_t> pilot = read(tree.cd / "DEMO.KPL");
+    EXPECT_EQ(pilot.size(), 3856u);
+    EXPECT_EQ(pilot, read(tree.install / "DEMO.KPL"));
+    EXPECT_EQ(read(tree.cd / "KALIX.EXE"), read(tree.install / "KALIX.EXE"));
+    EXPECT_EQ(read(tree.cd / "INSTREC.CFG"), (std::vector<uint8_t>{'1', '\r', '\n'}));
+    EXPECT_EQ(read(tree.cd / "INSTMAX.CFG"), (std::vector<uint8_t>{'2', '\r', '\n'}));
+
+    // READ.ME: DOS lines, about a hundred, some empty, one longer than the
+    // viewer's 255-character pieces.
+    const std::vector<uint8_t> readme = read(tree.cd / "READ.ME");
+    ASSERT_GE(readme.size(), 2u);
+    EXPECT_EQ(readme[readme.size() - 2], '\r');
+    EXPECT_EQ(readme.back(), '\n');
+    std::vector<std::string> lines;
+    std::string line;
+    for (size_t i = 0; i < readme.size(); ++i) {
+        if (readme[i] == '\r') {
+            ASSERT_LT(i + 1, readme.size());
+            ASSERT_EQ(readme[i + 1], '\n') << "a CR without its LF at " << i;
+            lines.push_back(line);
+            line.clear();
+            ++i;
+            continue;
+        }
+        ASSERT_NE(readme[i], '\n') << "a LF without its CR at " << i;
+        ASSERT_TRUE(readme[i] >= 32 && readme[i] <= 126) << "byte " << int(readme[i]) << " at " << i;
+        line += static_cast<char>(readme[i]);
+    }
+    EXPECT_GE(lines.size(), 90u);
+    EXPECT_LE(lines.size(), 130u);
+    EXPECT_GT(std::count(lines.begin(), lines.end(), std::string()), 5);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.size() > 255; }));
+}
+
 TEST_F(Demo, NamesThatAreNotShortUpperCaseNamesAreRefused) {
     ScratchDir dir;
     tools::DemoTree tree = tools::DemoTreeCreate(dir.path);

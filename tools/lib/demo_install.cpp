@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/lib/demo_sound.h"
 #include "tools/lib/pilotrec.h"
 
 namespace tools {
@@ -16,14 +17,35 @@ std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t
 
 std::vector<uint8_t> InstallMarkerBytes(const std::string& installPath) { return Bytes(installPath); }
 
+std::vector<uint8_t> InstallConfigBytes(int kind) { return Bytes(std::to_string(kind) + "\r\n"); }
+
+std::vector<uint8_t> DemoReadmeBytes() {
+    std::vector<uint8_t> bytes;
+    for (const char* p = DemoReadmeText(); *p != 0; ++p) {
+        if (*p == '\n') bytes.push_back('\r');
+        bytes.push_back(static_cast<uint8_t>(*p));
+    }
+    return bytes;
+}
+
 void DemoWriteInstall(DemoTree& tree) {
     DemoWrite(tree, tree.c / "QENDEMO.CD", InstallMarkerBytes(kDemoInstallPath), std::string("install marker: ") + kDemoInstallPath);
-    // A DOS text line, as the installer's instrec.cfg holds it.
-    DemoWrite(tree, tree.install / "INSTALL.CFG", Bytes(std::to_string(kDemoInstallKind) + "\r\n"),
+    DemoWrite(tree, tree.install / "INSTALL.CFG", InstallConfigBytes(kDemoInstallKind),
               "install kind " + std::to_string(kDemoInstallKind) + ": data files on the hard disk, streams on the CD");
     const PilotRecord pilot = DemoPilotRecord();
     DemoWrite(tree, tree.install / kDemoPilotFile, PilotFileBytes(pilot, pilot),
               "pilot DEMO: tour 1 open, 4 of its missions done");
+    DemoWriteInstallCd(tree);
+}
+
+void DemoWriteInstallCd(DemoTree& tree) {
+    const PilotRecord pilot = DemoPilotRecord();
+    DemoWrite(tree, tree.cd / kDemoPilotFile, PilotFileBytes(pilot, pilot), "pilot DEMO, which Install Demo copies");
+    DemoWrite(tree, tree.cd / "READ.ME", DemoReadmeBytes(), "the read-me file (DOS text)");
+    DemoWrite(tree, tree.cd / "KALIX.EXE", DemoKalixExe(),
+              "music engine bundle and set-up program, found in the current directory");
+    DemoWrite(tree, tree.cd / "INSTREC.CFG", InstallConfigBytes(1), "install.cfg of the recommended install: 1");
+    DemoWrite(tree, tree.cd / "INSTMAX.CFG", InstallConfigBytes(2), "install.cfg of the maximum install: 2");
 }
 
 }  // namespace tools

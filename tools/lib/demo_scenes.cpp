@@ -11,7 +11,7 @@
 #include "tools/lib/demo_flightsound.h"
 #include "tools/lib/demo_front.h"
 #include "tools/lib/demo_present.h"
-#include "tools/lib/glyphart.h"
+#include "pc/glyphart.h"
 #include "tools/lib/pltt.h"
 
 namespace tools {
@@ -47,16 +47,16 @@ void Disc(CelPicture& p, int cx, int cy, int r, int colour) {
 // The words in our 5x7 font at `scale`, centred on x = cx with their top at
 // y, in `colour` over a shadow one pixel down and right.
 void Words(CelPicture& p, const std::string& words, int cx, int y, int scale, int colour, int shadow) {
-    std::vector<GlyphBitmap> glyphs;
+    std::vector<pc::GlyphBitmap> glyphs;
     int width = 0;
     for (char c : words) {
-        glyphs.push_back(GlyphParse(GlyphArt5x7(static_cast<unsigned char>(c), true), 3));
+        glyphs.push_back(pc::GlyphParse(pc::GlyphArt5x7(static_cast<unsigned char>(c), true), 3));
         width += glyphs.back().advance * scale;
     }
     for (int pass = 0; pass < 2; ++pass) {
         const int d = pass == 0 ? 1 : 0;
         int x = cx - width / 2;
-        for (const GlyphBitmap& g : glyphs) {
+        for (const pc::GlyphBitmap& g : glyphs) {
             for (size_t row = 0; row < g.rows.size(); ++row)
                 for (size_t col = 0; col < g.rows[row].size(); ++col)
                     if (g.rows[row][col] == '#')

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "tools/lib/demo_scenes.h"
-#include "tools/lib/glyphart.h"
+#include "pc/glyphart.h"
 
 namespace tools {
 
@@ -37,7 +37,7 @@ struct WordStrip {
     std::vector<std::string> rows = std::vector<std::string>(7);
     explicit WordStrip(const std::string& words) {
         for (char c : words + "   ") {
-            const GlyphBitmap g = GlyphParse(GlyphArt5x7(static_cast<unsigned char>(c), true), 3);
+            const pc::GlyphBitmap g = pc::GlyphParse(pc::GlyphArt5x7(static_cast<unsigned char>(c), true), 3);
             for (size_t y = 0; y < rows.size(); ++y) {
                 std::string piece = y < g.rows.size() ? g.rows[y] : std::string();
                 piece.resize(static_cast<size_t>(g.advance), '.');

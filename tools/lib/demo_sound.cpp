@@ -74,7 +74,6 @@ std::vector<uint8_t> DemoChimeVoc() {
 void DemoWriteSound(DemoTree& tree) {
     std::vector<uint8_t> exe = DemoKalixExe();
     DemoWrite(tree, tree.install / "KALIX.EXE", exe, "music engine bundle: kalix.eng, music, digital, speaker drivers");
-    DemoWrite(tree, tree.d / "KALIX.EXE", exe, "music engine bundle and set-up program, on the CD");
     pc::KxBundleInfo info;
     pc::KxIni ini;
     std::string error;

@@ -1,7 +1,8 @@
 // The music engine in the demo data set: KALIX.EXE (the bundle) in
-// C:\QENDEMO and in the root of the CD, C:\QENDEMO\KALIX.INI as the set-up
-// program writes it when digital sound is wanted, and a short theme and a
-// chime for the player in D:\QENDEMO\KXDEMO.
+// C:\QENDEMO (the CD's copy, in D:\QENDEMO, is the installer's: see
+// demo_install.h), C:\QENDEMO\KALIX.INI as the set-up program writes it
+// when digital sound is wanted, and a short theme and a chime for the
+// player in D:\QENDEMO\KXDEMO.
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/lib/glyphart.h"
+#include "pc/glyphart.h"
 
 namespace tools {
+
+using pc::GlyphArt3x5;
+using pc::GlyphArt5x7;
+using pc::GlyphBitmap;
+using pc::GlyphParse;
 
 namespace {
 

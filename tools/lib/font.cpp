@@ -2,10 +2,15 @@
 
 #include <stdexcept>
 
-#include "tools/lib/glyphart.h"
+#include "pc/glyphart.h"
 #include "tools/lib/lebytes.h"
 
 namespace tools {
+
+using pc::GlyphArt3x5;
+using pc::GlyphArt5x7;
+using pc::GlyphBitmap;
+using pc::GlyphParse;
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The glyph art of our own bitmap fonts, shared by the flight fonts and the
-// presentation library's FONT resources. Art is a text of rows separated by
+// presentation library's FONT resources that the data tools write, and by
+// the stand-in PC's text screen. Art is a text of rows separated by
 // '|', '#' a set pixel, the leftmost character the leftmost pixel.
 //
 // The 5x7 font is proportional, with descenders: rows 0 to 6 hold the body,
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace tools {
+namespace pc {
 
 // A glyph as rows of pixels, trimmed on the left: the width of its ink and
 // its advance (width + 1; a glyph without ink advances by spaceAdvance).
@@ -27,4 +28,4 @@ GlyphBitmap GlyphParse(const char* art, int32_t spaceAdvance);
 const char* GlyphArt5x7(int32_t c, bool upperOnly);
 const char* GlyphArt3x5(int32_t c);
 
-}  // namespace tools
+}  // namespace pc

@@ -1,9 +1,9 @@
 // The glyph art of our own bitmap fonts.
-#include "tools/lib/glyphart.h"
+#include "pc/glyphart.h"
 
 #include <algorithm>
 
-namespace tools {
+namespace pc {
 
 namespace {
 
@@ -228,4 +228,4 @@ const char* GlyphArt3x5(int32_t c) {
     return kBox3x5;
 }
 
-}  // namespace tools
+}  // namespace pc

@@ -1,0 +1,357 @@
+#include "setup/install/fileops.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "lib/platform/xio.h"
+#include "lib/present/xcanvas.h"
+#include "lib/present/xdirty.h"
+#include "lib/present/xview.h"
+#include "pc/pc.h"
+#include "setup/install/dialog.h"
+#include "setup/install/instmain.h"
+
+DriveSpaceTable DriveSpace{};
+
+namespace {
+
+constexpr unsigned kFirstHardDisk = 3;  // C:
+constexpr unsigned kLastDrive = 26;     // Z:
+constexpr int64_t kMostFreeBytes = 0x7FFFFFFF;
+constexpr int16_t kCurrentDirectorySize = 100;
+
+constexpr int16_t kPanelInk = 36;
+
+struct MadeRecord {
+    bool on = false;
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+};
+MadeRecord made;
+
+// The copy buffer.
+uint8_t copyBuffer[kCopyBlockBytes];
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// What a path names up to just after its last "\" or ":" (empty when it has
+// neither).
+std::string SourceDirectory(const std::string& wildcard) {
+    const size_t cut = wildcard.find_last_of("\\:");
+    return cut == std::string::npos ? std::string() : wildcard.substr(0, cut + 1);
+}
+
+// The directory a file lies in, written so that a name can follow it.
+std::string FolderOf(const std::string& file) {
+    const size_t cut = file.find_last_of("\\/:");
+    return cut == std::string::npos ? std::string() : file.substr(0, cut + 1);
+}
+
+bool IsDirectory(const std::string& path) {
+    unsigned attributes = 0;
+    return pc::dosGetFileAttr(path.c_str(), &attributes) == 0 && (attributes & pc::A_SUBDIR) != 0;
+}
+
+bool Exists(const std::string& path) {
+    unsigned attributes = 0;
+    return pc::dosGetFileAttr(path.c_str(), &attributes) == 0;
+}
+
+void NoteMade(std::vector<std::string>& list, const std::string& path) {
+    if (!made.on) return;
+    std::string full;
+    if (CanonicalDosPath(path.c_str(), full)) list.push_back(full);
+}
+
+// The abort question after a key: the key is taken first. True for YES.
+bool UserAborts(int16_t show, int16_t secondLine) {
+    if (show == 0 || XIoKeyWaiting() == 0) return false;
+    XIoReadKey();
+    return ShowQuestionBox(InstallerLine(INST_LINE_ABORT), InstallerLine(secondLine), InstallerLine(INST_LINE_YES),
+                           InstallerLine(INST_LINE_NO)) == 1;
+}
+
+// The screen where the progress box was is painted again on the next frame.
+void RequestFullRedraw() {
+    XViewRequestRedraw();
+    XDirtyUseFull();
+}
+
+// Copies the source's bytes into `temporary`; false on a failed open, read,
+// write or close (the temporary file is then removed).
+bool CopyBytes(const std::string& source, const std::string& temporary, const std::string& target, int16_t show) {
+    pc::File* in = pc::fopen(source.c_str(), "rb");
+    if (in == nullptr) return false;
+    pc::File* out = pc::fopen(temporary.c_str(), "wb");
+    if (out == nullptr) {
+        pc::fclose(in);
+        return false;
+    }
+    if (show != 0) DrawProgressBox(("Copying " + target).c_str());
+    bool ok = true;
+    size_t got = 0;
+    do {
+        got = pc::fread(copyBuffer, 1, sizeof copyBuffer, in);
+        if (pc::ferror(in) != 0 || pc::fwrite(copyBuffer, 1, got, out) != got) ok = false;
+    } while (ok && got == sizeof copyBuffer);
+    pc::fclose(in);
+    if (pc::fclose(out) != 0) ok = false;
+    if (!ok) pc::remove(temporary.c_str());
+    return ok;
+}
+
+// The source's date and time onto the copy (failures ignored).
+void CarryFileTime(const std::string& source, const std::string& copy) {
+    unsigned date = 0, time = 0;
+    pc::File* in = pc::fopen(source.c_str(), "rb");
+    if (in == nullptr) return;
+    const bool known = pc::dosGetFileTime(in, &date, &time) == 0;
+    pc::fclose(in);
+    if (!known) return;
+    pc::File* out = pc::fopen(copy.c_str(), "rb+");
+    if (out == nullptr) return;
+    pc::dosSetFileTime(out, date, time);
+    pc::fclose(out);
+}
+
+// The temporary file takes the target's name; an old target goes aside
+// first and comes back when that fails.
+bool PutInPlace(const std::string& temporary, const std::string& target, bool existed) {
+    const std::string aside = FolderOf(target) + kCopyAsideName;
+    if (existed) {
+        pc::remove(aside.c_str());
+        if (pc::rename(target.c_str(), aside.c_str()) != 0) {
+            pc::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (pc::rename(temporary.c_str(), target.c_str()) != 0) {
+        if (existed) pc::rename(aside.c_str(), target.c_str());
+        pc::remove(temporary.c_str());
+        return false;
+    }
+    if (existed) pc::remove(aside.c_str());
+    return true;
+}
+
+// One file: 0 or 9.
+int16_t CopyOneFile(const std::string& source, const std::string& target, int16_t show) {
+    std::string from, to;
+    if (!CanonicalDosPath(source.c_str(), from) || !CanonicalDosPath(target.c_str(), to) || SameDosPath(from, to))
+        return 9;
+    const bool existed = Exists(target);
+    const std::string temporary = FolderOf(target) + kCopyTemporaryName;
+    if (!CopyBytes(source, temporary, target, show)) return 9;
+    CarryFileTime(source, temporary);
+    if (!PutInPlace(temporary, target, existed)) return 9;
+    if (!existed) NoteMade(made.files, target);
+    return 0;
+}
+
+// Walks the matches of the wildcard: `none` when there is none; before
+// each the abort question when a key was pressed (`aborted` after YES);
+// `each` gets the match's path and name and answers 0 to go on, or the
+// result to stop with. The screen is redrawn whole afterwards.
+template <typename Each>
+int16_t ForEachMatch(const char* wildcard, int16_t show, int16_t questionLine, int16_t none, int16_t aborted,
+                     Each each) {
+    const std::string directory = SourceDirectory(wildcard);
+    pc::FindData find{};
+    if (pc::dosFindFirst(wildcard, pc::A_NORMAL, &find) != 0) return none;
+    int16_t result = 0;
+    do {
+        if (UserAborts(show, questionLine)) {
+            result = aborted;
+            break;
+        }
+        result = each(directory + find.name, std::string(find.name));
+    } while (result == 0 && pc::dosFindNext(&find) == 0);
+    pc::dosFindClose(&find);
+    RequestFullRedraw();
+    return result;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- paths
+
+bool CanonicalDosPath(const char* path, std::string& out) {
+    std::string text = path != nullptr ? path : "";
+    for (char& c : text)
+        if (c == '/') c = '\\';
+    char drive = 0;
+    if (text.size() >= 2 && text[1] == ':') {
+        drive = Upper(text[0]);
+        if (drive < 'A' || drive > 'Z') return false;
+        text.erase(0, 2);
+    } else {
+        unsigned current = 0;
+        pc::dosGetDrive(&current);
+        drive = static_cast<char>('A' + current - 1);
+    }
+    std::vector<std::string> parts;
+    if (text.empty() || text[0] != '\\') {
+        char directory[64] = "";
+        if (pc::dosGetCurDir(static_cast<unsigned>(drive - 'A' + 1), directory) != 0) directory[0] = 0;
+        text = std::string(directory) + "\\" + text;
+    }
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\\', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string part = text.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (parts.empty()) return false;
+            parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    out = std::string(1, drive) + ":\\";
+    for (size_t i = 0; i < parts.size(); ++i) out += (i > 0 ? "\\" : "") + parts[i];
+    return true;
+}
+
+bool SameDosPath(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
+}
+
+// ---------------------------------------------------------------- copy and delete
+
+int16_t CopyMatchingFiles(const char* wildcard, const char* destination, int16_t show, int16_t keepExisting) {
+    const std::string target = destination;
+    return ForEachMatch(wildcard, show, INST_LINE_ABORT_INSTALL, 9, 11,
+                        [&](const std::string& source, const std::string& name) -> int16_t {
+                            const std::string to = IsDirectory(target) ? target + "\\" + name : target;
+                            if (keepExisting != 0 && Exists(to)) return 0;
+                            return CopyOneFile(source, to, show);
+                        });
+}
+
+int16_t DeleteMatchingFiles(const char* wildcard, int16_t show) {
+    return ForEachMatch(wildcard, show, INST_LINE_ABORT_UNINSTALL, 0, 15,
+                        [&](const std::string& path, const std::string&) -> int16_t {
+                            pc::remove(path.c_str());
+                            if (show != 0) DrawProgressBox(("Deleting " + path).c_str());
+                            return 0;
+                        });
+}
+
+// ---------------------------------------------------------------- directories and drives
+
+int16_t MakeDirectoryPath(const char* path) {
+    const std::string text = path != nullptr ? path : "";
+    unsigned rememberedDrive = 0, drives = 0;
+    pc::dosGetDrive(&rememberedDrive);
+    if (text.size() >= 2 && text[1] == ':') {
+        const unsigned drive = static_cast<unsigned>(Upper(text[0]) - 'A' + 1);
+        pc::dosSetDrive(drive, &drives);
+        unsigned now = 0;
+        pc::dosGetDrive(&now);
+        // A drive that cannot be selected makes nothing on another one.
+        if (now != drive) return 3;
+    }
+    char remembered[kCurrentDirectorySize] = "";
+    const bool known = pc::getcwd(remembered, sizeof remembered) != nullptr;
+    int16_t result = 0;
+    size_t start = text.size() >= 2 && text[1] == ':' ? 2 : 0;
+    if (start < text.size() && (text[start] == '\\' || text[start] == '/')) {
+        if (pc::chdir("\\") != 0) result = 3;
+        ++start;
+    }
+    while (result == 0 && start < text.size()) {
+        size_t end = text.find_first_of("\\/", start);
+        if (end == std::string::npos) end = text.size();
+        const std::string name = text.substr(start, end - start);
+        start = end + 1;
+        if (name.empty()) continue;
+        if (pc::mkdir(name.c_str()) == 0) NoteMade(made.folders, name);
+        if (pc::chdir(name.c_str()) != 0) result = 3;
+    }
+    // Back where the program was, also after a failed level.
+    if (known) pc::chdir(remembered);
+    pc::dosSetDrive(rememberedDrive, &drives);
+    return result;
+}
+
+int16_t RefreshDriveTable() {
+    unsigned remembered = 0, drives = 0;
+    pc::dosGetDrive(&remembered);
+    int16_t count = 0;
+    for (unsigned drive = kFirstHardDisk; drive <= kLastDrive; ++drive) {
+        const size_t letter = drive - 1;
+        DriveSpace.freeBytes[letter] = 0;
+        DriveSpace.usable[letter] = 0;
+        pc::dosSetDrive(drive, &drives);
+        unsigned now = 0;
+        pc::dosGetDrive(&now);
+        if (now != drive) continue;
+        pc::DiskFree free{};
+        if (pc::dosGetDiskFree(drive, &free) != 0) continue;
+        const int64_t bytes = std::min<int64_t>(static_cast<int64_t>(free.avail_clusters) *
+                                                    free.sectors_per_cluster * free.bytes_per_sector,
+                                                kMostFreeBytes);
+        DriveSpace.freeBytes[letter] = static_cast<int32_t>(bytes);
+        if (bytes == 0) continue;
+        DriveSpace.usable[letter] = 1;
+        ++count;
+    }
+    pc::dosSetDrive(remembered, &drives);
+    DriveSpace.count = count;
+    return count;
+}
+
+// ---------------------------------------------------------------- the progress box
+
+void DrawProgressBox(const char* line) {
+    const int16_t s = InstallerScale();
+    XRect saved{};
+    XCanvasGetClip(&saved);
+    XCanvasResetClip();
+    XRect box{};
+    XRectSet(&box, static_cast<int16_t>(100 / s), static_cast<int16_t>(220 / s), static_cast<int16_t>(540 / s),
+             static_cast<int16_t>(270 / s));
+    // The frame 5 pixels inside (2 at 320 x 200, where the box is 25
+    // pixels high); the line centred in it and the advice 12 pixels lower
+    // (6).
+    const int16_t inset = static_cast<int16_t>(5 / s);
+    DrawInstallerPanel(&box, inset);
+    XRect band = box;
+    XRectInset(&band, inset, inset);
+    XRect advice = band;
+    XRectOffset(&advice, 0, static_cast<int16_t>(12 / s));
+    DrawInstallerText(line, &band, kPanelInk);
+    DrawInstallerText(InstallerLine(INST_LINE_PRESS_KEY), &advice, kPanelInk);
+    XCanvasShowRect(&box);
+    XCanvasSetClip(&saved);
+}
+
+// ---------------------------------------------------------------- the record of what was made
+
+void RecordMadeStart() {
+    made = MadeRecord{};
+    made.on = true;
+}
+
+void RecordMadeStop() { made.on = false; }
+
+void RecordMadeFile(const char* path) { NoteMade(made.files, path); }
+
+void RemoveMade() {
+    for (const std::string& file : made.files) pc::remove(file.c_str());
+    std::vector<std::string> folders = made.folders;
+    std::stable_sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
+        return std::count(a.begin(), a.end(), '\\') > std::count(b.begin(), b.end(), '\\');
+    });
+    for (const std::string& folder : folders) pc::rmdir(folder.c_str());
+    made = MadeRecord{};
+}
+
+void ResetFileOpsState() {
+    DriveSpace = DriveSpaceTable{};
+    made = MadeRecord{};
+}

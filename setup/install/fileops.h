@@ -1,0 +1,96 @@
+// The installer's file primitives: copy every file that matches a wildcard
+// into a directory (or onto one file name) and delete every file that
+// matches one, each with a progress box and an abort question; create a
+// directory path level by level; and the table of the hard disks with
+// their free space, which the path dialog lists.
+//
+// Drive numbers here are those of the run-time's drive calls
+// (pc::dosGetDrive, pc::dosSetDrive, pc::dosGetDiskFree): A: is 1, C: is 3.
+// The table itself is indexed by letter, A (0) to Z (25).
+//
+// Matching uses find first and find next with the attributes of normal
+// files (no directories, hidden or system files); the listing is taken when
+// the search begins.
+//
+// Nothing is left half-copied: each file goes into a temporary file in the
+// target's directory ("ORVINST.$$$"), which then takes the target's name;
+// an old target is set aside under a second name meanwhile and comes back
+// when the new one cannot be put in place. A copy that fails removes its
+// temporary file and leaves the old target as it was.
+//
+// The record of what was made: while it is on, every file that a copy
+// created where none was, every directory that MakeDirectoryPath made and
+// every file given to RecordMadeFile is noted by its full DOS path, so that
+// a failed install can remove what it made and nothing else.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Free bytes and the usable flag per drive letter (A and B are never
+// filled), the number of usable drives, and the selected drive letter
+// (upper case; set by the path dialog's drive list).
+struct DriveSpaceTable {
+    int32_t freeBytes[26];
+    uint8_t usable[26];
+    int16_t count;
+    char selected;
+};
+extern DriveSpaceTable DriveSpace;
+
+// The size of the copy buffer and of each block copied.
+constexpr int32_t kCopyBlockBytes = 32768;
+// The files the copy makes beside its target while it works.
+constexpr const char* kCopyTemporaryName = "ORVINST.$$$";
+constexpr const char* kCopyAsideName = "ORVINST.$$B";
+
+// Copies every match of the wildcard into the destination directory, or
+// onto the destination as a file name when it is not a directory, with the
+// date and time of each source. show 1: the progress box for each file and
+// the abort question between files when a key was pressed (the key is
+// taken first, so that it cannot answer the question). keepExisting 1: a
+// match whose target exists is left alone. 0; 9 for no match, a source or
+// target that cannot be opened or made, a short read or write, a failed
+// close or a source that is its own target; 11 aborted by the user. The
+// view and the screen are redrawn whole afterwards.
+int16_t CopyMatchingFiles(const char* wildcard, const char* destination, int16_t show, int16_t keepExisting = 0);
+// Deletes every match of the wildcard (failures are ignored), showing
+// "Deleting " and the path for each with show 1. 0, also when nothing
+// matches or the directory is missing; 15 aborted by the user.
+int16_t DeleteMatchingFiles(const char* wildcard, int16_t show);
+// Makes every directory of the path (existing ones are fine), relative to
+// the path's drive and the current directory unless it starts at a root.
+// 0, or 3 when a level cannot be entered. The current drive and its
+// directory are always the same afterwards.
+int16_t MakeDirectoryPath(const char* path);
+// Fills the table for C: to Z: from the drives DOS lets the program select:
+// usable with their free bytes (held at 0x7FFFFFFF at most), a drive with 0
+// free bytes not. The number of usable drives.
+int16_t RefreshDriveTable();
+
+// The progress box with its line and "Press any key to abort.", drawn into
+// the canvas and shown at once.
+void DrawProgressBox(const char* line);
+
+// The path as an absolute DOS path: the drive letter in upper case (the
+// current drive when it names none), "/" read as "\", a relative path
+// taken from the drive's current directory, empty and "." components
+// dropped and ".." taking away the component before it; the components
+// keep their case. False when ".." climbs above the root or the drive is
+// not a letter.
+bool CanonicalDosPath(const char* path, std::string& out);
+// The two canonical paths name the same file or directory (case does not
+// matter).
+bool SameDosPath(const std::string& a, const std::string& b);
+
+// The record of what was made (see above).
+void RecordMadeStart();
+void RecordMadeStop();
+void RecordMadeFile(const char* path);
+// Removes what the record holds (files first, then the directories deepest
+// first, each only when empty) and empties it.
+void RemoveMade();
+
+// Puts the table and the record back as the program starts (tests call it
+// first).
+void ResetFileOpsState();

@@ -1,0 +1,78 @@
+#include "setup/install/soundset.h"
+
+#include <string>
+
+#include "lib/platform/xtimer.h"
+#include "lib/platform/xvideo.h"
+#include "lib/present/xcanvas.h"
+#include "lib/present/xdirty.h"
+#include "lib/present/xpal.h"
+#include "lib/present/xview.h"
+#include "pc/pc.h"
+#include "setup/install/dialog.h"
+#include "setup/install/instmain.h"
+#include "setup/install/marker.h"
+
+namespace {
+
+constexpr int16_t kNoInstallGroup = 10;
+constexpr const char* kSetupProgram = "kalix.exe";
+constexpr const char* kConfigName = "\\kalix.ini";
+
+// The screen black, the palettes and the timer gone, the start's video mode.
+void LeaveGraphics() {
+    XRect whole{};
+    XRectSet(&whole, 0, 0, DisplayWidth, DisplayHeight);
+    XRect saved{};
+    XCanvasGetClip(&saved);
+    XCanvasResetClip();
+    XCanvasEraseRect(&whole);
+    XCanvasShowRect(&whole);
+    XCanvasSetClip(&saved);
+    XPalShutdown();
+    XTimerRemove();
+    XVideoRestoreMode();
+}
+
+// The installer's display again, with its timer and palettes, the whole
+// screen to be redrawn.
+void ReturnToGraphics() {
+    SetInstallerDisplay();
+    XTimerReinstall();
+    XPalInit();
+    if (InstallerStandardPalette != nullptr) XPalShow(InstallerStandardPalette);
+    if (InstallerBackPalette != nullptr) XPalShow(InstallerBackPalette);
+    XViewRequestRedraw();
+    XDirtyUseFull();
+}
+
+bool IsFile(const std::string& path) {
+    unsigned attributes = 0;
+    return pc::dosGetFileAttr(path.c_str(), &attributes) == 0 && (attributes & pc::A_SUBDIR) == 0;
+}
+
+}  // namespace
+
+SoundSetupOutcome RunSoundSetupProgram() {
+    char path[kMarkerLineSize];
+    if (FindInstallMarker() != 0) ReadInstallMarker(path);
+    else path[0] = 0;
+    if (path[0] == 0) {
+        ShowMessageGroup(kNoInstallGroup);
+        return SOUND_SETUP_NO_INSTALL;
+    }
+    const std::string searchPath = std::string(".;") + path;
+    const std::string config = std::string(path) + kConfigName;
+    const char* const argv[] = {kSetupProgram, searchPath.c_str(), kSetupProgram, config.c_str()};
+    LeaveGraphics();
+    const int code = pc::spawnlp(kSetupProgram, 4, argv);
+    ReturnToGraphics();
+    if (code != -1 && IsFile(config)) return SOUND_SETUP_DONE;
+    ShowChoiceBox(kSoundSetupFailedLine1, kSoundSetupFailedLine2, InstallerLine(INST_LINE_OKAY), nullptr, nullptr);
+    return SOUND_SETUP_FAILED;
+}
+
+int16_t RunSoundCardSetup() {
+    RunSoundSetupProgram();
+    return 1;
+}

@@ -1,0 +1,387 @@
+// Installing the demo: the path rules, the free space and the marker, the
+// install run from the menu on the demo CD (copies, the sound set-up and
+// the message), a failed or aborted install, a reinstall, and the two
+// install kinds that have no button.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/front/startenv.h"
+#include "lib/present/xinpattr.h"
+#include "pc/dos.h"
+#include "setup/install/install.h"
+#include "setup/install/marker.h"
+#include "tests/install/installer_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using installtest::CdFiles;
+using installtest::HostBytes;
+using installtest::ModifiedAt;
+using installtest::Tree;
+using installtest::RunOptions;
+using installtest::RunResult;
+
+class Install : public installtest::InstallerFixture {
+protected:
+    fs::path CdFolder(CdFiles files = CdFiles::Installer) { return Cd(true, true, files) / "QENDEMO"; }
+};
+
+// ---------------------------------------------------------------- the path rules
+
+// Each row: the marker (and the folders and files on C:), the path as
+// typed, what the rules answer, and, when they let it pass, what the
+// install of the demo's files answers and leaves on C:.
+TEST_F(Install, ThePathRules) {
+    const std::string fiftyThree = "C:\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDE";
+    ASSERT_EQ(fiftyThree.size(), 53u);
+    struct Row {
+        const char* what;
+        const char* marker;   // none for no marker
+        const char* folders;  // made on C: beforehand, ";" between them
+        const char* file;     // a file put on C: beforehand
+        std::string typed;
+        int16_t check;
+        int16_t install;      // when the check passes
+        const char* markerAfter;  // none: no marker on C: afterwards
+        std::vector<std::string> cAfter;  // the tree of C:
+    };
+    const Row rows[] = {
+        {"a folder name of 9 characters", nullptr, "", nullptr, "C:\\GAMES\\NINECHARS", 7, 0, nullptr, {}},
+        {"an extension of 8 passes, the stand-in's mkdir does not", nullptr, "", nullptr, "C:\\GAMES\\ABCD.EFGHIJKL", 0,
+         7, nullptr, {}},
+        {"a character DOS forbids", nullptr, "", nullptr, "C:\\GAMES\\A+B", 0, 7, nullptr, {}},
+        {"QEN.CD in the root", nullptr, "", nullptr, "C:\\QEN.CD", 16, 0, nullptr, {}},
+        {"QEN.CD in any case", nullptr, "", nullptr, "e:\\Qen.cD", 16, 0, nullptr, {}},
+        {"the recorded folder in other letter case", "C:\\GAMES\\DEMO", "GAMES/DEMO", "GAMES/DEMO/DEMO.KPL",
+         "c:\\games\\demo", 0, 0, "C:\\GAMES\\DEMO",
+         {"GAMES/", "GAMES/DEMO/", "GAMES/DEMO/DEMO.KPL", "GAMES/DEMO/READ.ME", "QENDEMO.CD"}},
+        {"another folder while the recorded one exists", "C:\\GAMES\\DEMO", "GAMES/DEMO", nullptr, "C:\\NEW", 13, 0,
+         "C:\\GAMES\\DEMO", {"GAMES/", "GAMES/DEMO/", "QENDEMO.CD"}},
+        {"another folder after the recorded one was deleted", "C:\\GAMES\\GONE", "", nullptr, "C:\\NEW", 0, 0,
+         "C:\\NEW", {"NEW/", "NEW/DEMO.KPL", "NEW/READ.ME", "QENDEMO.CD"}},
+        {"a root", nullptr, "", nullptr, "C:\\", 7, 0, nullptr, {}},
+        {"53 characters", nullptr, "", nullptr, fiftyThree, 0, 0, fiftyThree.c_str(), {}},
+        {"54 characters", nullptr, "", nullptr, fiftyThree + "F", 7, 0, nullptr, {}},
+        {"above the root", nullptr, "", nullptr, "C:\\GAMES\\..\\..\\X", 7, 0, nullptr, {}},
+        {"a way round", nullptr, "", nullptr, "C:\\GAMES\\.\\..\\DEMO\\", 0, 0, "C:\\DEMO",
+         {"DEMO/", "DEMO/DEMO.KPL", "DEMO/READ.ME", "QENDEMO.CD"}},
+        {"a foreign folder holding a file", nullptr, "TOOLS", "TOOLS/T.EXE", "C:\\TOOLS", 8, 0, nullptr,
+         {"TOOLS/", "TOOLS/T.EXE"}},
+        {"a foreign folder holding a folder", nullptr, "TOOLS/SUB", nullptr, "C:\\TOOLS", 8, 0, nullptr,
+         {"TOOLS/", "TOOLS/SUB/"}},
+        {"an empty folder", nullptr, "EMPTY", nullptr, "C:\\EMPTY", 0, 0, "C:\\EMPTY",
+         {"EMPTY/", "EMPTY/DEMO.KPL", "EMPTY/READ.ME", "QENDEMO.CD"}},
+    };
+    std::vector<int16_t> checks, installs;
+    std::vector<std::string> markers;
+    std::vector<std::vector<std::string>> trees;
+    RunBoxes(RunOptions{}, [&] {
+        for (const Row& row : rows) {
+            fs::remove_all(hd);
+            fs::create_directories(hd);
+            std::string folders = row.folders;
+            for (size_t start = 0; start < folders.size();) {
+                size_t end = folders.find(';', start);
+                if (end == std::string::npos) end = folders.size();
+                fs::create_directories(hd / folders.substr(start, end - start));
+                start = end + 1;
+            }
+            if (row.file != nullptr) PutHostFile(hd / row.file, "a file");
+            if (row.marker != nullptr) PutHostFile(hd / "QENDEMO.CD", row.marker);
+            std::string path;
+            const int16_t check = CanonicalDosPath(row.typed.c_str(), path) ? CheckInstallPath(path.c_str()) : 7;
+            checks.push_back(check);
+            installs.push_back(check == 0 ? InstallDemoFiles(path.c_str()) : -1);
+            markers.push_back(HostBytes(hd / "QENDEMO.CD"));
+            trees.push_back(Tree(hd));
+        }
+        return 0;
+    });
+    ASSERT_EQ(checks.size(), std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(checks[i], row.check);
+        if (row.check == 0) {
+            EXPECT_EQ(installs[i], row.install);
+        }
+        EXPECT_EQ(markers[i], row.markerAfter != nullptr ? row.markerAfter : "<none>");
+        if (!row.cAfter.empty() || row.check != 0 || row.install != 0) {
+            EXPECT_EQ(trees[i], row.cAfter);
+        }
+    }
+}
+
+// The free space of the path's drive against the requirement (whole
+// clusters of 512 bytes), and where the marker goes.
+TEST_F(Install, FreeSpaceAndTheMarkersDrive) {
+    const fs::path e = scratch.path / "e";
+    fs::create_directories(e);
+    struct Row {
+        const char* what;
+        int64_t freeC, freeE;  // -1: E: is not there
+        int16_t space;         // CheckFreeSpace(40000, C:\X)
+        int16_t install;
+        const char* markerOn;  // "c", "e" or none
+    };
+    // The install itself does not look at the space: only the marker needs
+    // a drive with room.
+    const Row rows[] = {
+        {"40,448 bytes free", 40448, -1, 0, 0, "c"},
+        {"39,936 bytes free", 39936, -1, 9, 0, "c"},
+        {"C: at 2,048: the marker goes to E:", 2048, 1'000'000, 9, 0, "e"},
+        {"no drive qualifies", 2048, -1, 9, 6, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        installtest::ResetInstallerProgramState();
+        fs::remove_all(hd);
+        fs::create_directories(hd);
+        fs::remove(e / "QENDEMO.CD");
+        RunOptions options;
+        options.prepare = [&](pc::Machine& m) {
+            if (row.freeE >= 0) {
+                m.dos().mount('E', e.string(), pc::DriveKind::HardDisk);
+                m.dos().setFreeSpace('E', row.freeE);
+            }
+            m.dos().setFreeSpace('C', row.freeC);
+        };
+        int16_t space = -1, install = -1;
+        RunBoxes(options, [&] {
+            space = CheckFreeSpace(40000, "C:\\X");
+            install = InstallDemoFiles("C:\\X");
+            return 0;
+        });
+        EXPECT_EQ(space, row.space);
+        EXPECT_EQ(install, row.install);
+        const std::string marker = row.markerOn == nullptr ? "<none>" : "C:\\X";
+        const bool onE = row.markerOn != nullptr && row.markerOn[0] == 'e';
+        EXPECT_EQ(HostBytes(hd / "QENDEMO.CD"), onE ? "<none>" : marker);
+        EXPECT_EQ(HostBytes(e / "QENDEMO.CD"), onE ? marker : "<none>");
+        if (row.install == 6) {
+            EXPECT_TRUE(Tree(hd).empty()) << "no folder is left";
+        }
+    }
+}
+
+// The marker is written whole; a marker that records another path is
+// written again on its own drive.
+TEST_F(Install, TheMarkerIsWrittenWholeOrNotAtAll) {
+    int16_t failed = -1;
+    RunBoxes(RunOptions{}, [&] {
+        machine->dos().failNth('C', pc::DosFault::Close, 1);
+        failed = PrepareInstallDirectory("C:\\GAMES\\DEMO");
+        return 0;
+    });
+    EXPECT_EQ(failed, 6);
+    EXPECT_FALSE(fs::exists(hd / "QENDEMO.CD"));
+
+    installtest::ResetInstallerProgramState();
+    fs::remove_all(hd);
+    fs::create_directories(hd);
+    const fs::path e = scratch.path / "e";
+    fs::create_directories(e);
+    PutHostFile(e / "QENDEMO.CD", "E:\\OLD");
+    RunOptions options;
+    options.prepare = [&](pc::Machine& m) { m.dos().mount('E', e.string(), pc::DriveKind::HardDisk); };
+    int16_t rewritten = -1;
+    RunBoxes(options, [&] {
+        rewritten = PrepareInstallDirectory("C:\\NEW");
+        return 0;
+    });
+    EXPECT_EQ(rewritten, 0);
+    EXPECT_EQ(HostBytes(e / "QENDEMO.CD"), "C:\\NEW");
+    EXPECT_FALSE(fs::exists(hd / "QENDEMO.CD"));
+}
+
+// ---------------------------------------------------------------- install runs from the menu
+
+// The default path: CONTINUE in the dialog as it opens copies the pilot and
+// the read-me with their dates, the set-up (no key: yes after 10 s) writes
+// KALIX.INI, and message 17 follows.
+TEST_F(Install, TheDefaultPathInstallsAndRunsTheSetUp) {
+    RunOptions options;
+    options.script = Timed({"type i", "capture dialog", "key press Enter", "key press Enter"}) +
+                     "18s capture done\n18.5s key press Enter\n19s type e\n19.5s capture prompt\n20s type e\n";
+    const RunResult run = Run(options);
+    EXPECT_EQ(run.code, INST_RESULT_EXIT);
+    EXPECT_EQ(run.at.at("dialog").group, INSTALL_KIND_DEMO) << "the heading of Install Demo";
+    EXPECT_EQ(HostBytes(hd / "QENDEMO.CD"), "C:\\KWODEMOS\\QENDEMO");
+    const fs::path installed = hd / "KWODEMOS" / "QENDEMO";
+    for (const char* name : {"DEMO.KPL", "READ.ME"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(HostBytes(installed / name), HostBytes(CdFolder() / name));
+        EXPECT_EQ(ModifiedAt(installed / name), ModifiedAt(CdFolder() / name) / 2 * 2);
+    }
+    EXPECT_TRUE(fs::exists(installed / "KALIX.INI"));
+    EXPECT_EQ(run.spawnLog, std::vector<std::string>{"kalix.exe kalix.exe .;C:\\KWODEMOS\\QENDEMO kalix.exe "
+                                                      "C:\\KWODEMOS\\QENDEMO\\kalix.ini"});
+    EXPECT_EQ(run.at.at("done").group, 17);
+    // Installed now: Exit Install asks whether to play.
+    EXPECT_EQ(run.at.at("prompt").choice, "Do you want to play Vornax CD Demo");
+}
+
+// A full disk: the k-th write on C: fails (the marker's, then each file's).
+// The install says so and leaves no folder, file or marker.
+TEST_F(Install, AFullDiskLeavesNothingBehind) {
+    struct Row {
+        uint32_t k;
+        int16_t group;
+    };
+    for (const Row& row : {Row{1, 6}, Row{2, 9}, Row{3, 9}}) {
+        SCOPED_TRACE(row.k);
+        installtest::ResetInstallerProgramState();
+        fs::remove_all(hd);
+        fs::create_directories(hd);
+        RunOptions options;
+        options.prepare = [&](pc::Machine& m) { m.dos().failNth('C', pc::DosFault::Write, row.k); };
+        options.script = Timed({"type i", "key press Enter", "key press Enter", "capture message", "key press Enter",
+                                "type e"});
+        const RunResult run = Run(options);
+        EXPECT_EQ(run.at.at("message").group, row.group);
+        EXPECT_TRUE(Tree(hd).empty()) << testing::PrintToString(Tree(hd));
+        EXPECT_TRUE(run.spawnLog.empty()) << "no sound set-up";
+        EXPECT_EQ(run.code, INST_RESULT_EXIT);
+    }
+}
+
+// A key during the copy and YES: message 11; what was copied stays, with
+// the marker, and Uninstall Demo removes it.
+TEST_F(Install, AnAbortKeepsWhatWasCopiedForTheUninstall) {
+    RunOptions options;
+    // The CD slows down to 4 KB a second once the installer is up: the
+    // pilot file takes about a second.
+    options.onCapture = [&](const std::string& name) {
+        if (name == "slow") machine->dos().setCdSpeed('D', pc::CdSpeed{4096, 0, 0});
+        if (name == "fast") machine->dos().setCdSpeed('D', pc::Dos::kFastCd);
+    };
+    options.script =
+        "3s type i\n3.5s key press Enter\n3.9s capture slow\n4s key press Enter\n4.5s key press X\n"
+        "6s capture question\n6.2s type y\n7s capture aborted\n7.2s key press Enter\n7.5s capture fast\n"
+        "8s capture kept\n8.5s type u\n9s capture uninstall\n9.5s key press Enter\n10s key press Enter\n"
+        "11s capture gone\n11.5s type e\n";
+    std::vector<std::string> kept;
+    const auto note = options.onCapture;
+    options.onCapture = [&](const std::string& name) {
+        note(name);
+        if (name == "kept") kept = Tree(hd);
+    };
+    const RunResult run = Run(options);
+    EXPECT_EQ(run.at.at("question").choice, "Do you wish to abort");
+    EXPECT_EQ(run.at.at("aborted").group, 11);
+    EXPECT_EQ(kept, (std::vector<std::string>{"KWODEMOS/", "KWODEMOS/QENDEMO/", "KWODEMOS/QENDEMO/DEMO.KPL",
+                                              "QENDEMO.CD"}));
+    EXPECT_EQ(run.at.at("uninstall").group, UNINSTALL_HEADING);
+    EXPECT_EQ(run.at.at("gone").group, 0) << "from the CD no message follows";
+    EXPECT_EQ(Tree(hd), std::vector<std::string>{"KWODEMOS/"});
+    EXPECT_EQ(run.code, INST_RESULT_EXIT);
+}
+
+// Installing again into the recorded folder keeps the player's pilot and
+// replaces the rest.
+TEST_F(Install, AReinstallKeepsTheChangedPilot) {
+    PutMarker("C:\\KWODEMOS\\QENDEMO", true);
+    const fs::path installed = hd / "KWODEMOS" / "QENDEMO";
+    PutHostFile(installed / "DEMO.KPL", "the player's career");
+    PutHostFile(installed / "READ.ME", "an old read-me");
+    RunOptions options;
+    options.script = Timed({"type i", "type i", "key press Enter", "key press Enter"}) +
+                     "18s capture done\n18.5s key press Enter\n19s type e\n19.5s type e\n";
+    const RunResult run = Run(options);
+    EXPECT_EQ(run.at.at("done").group, 17);
+    EXPECT_EQ(HostBytes(installed / "DEMO.KPL"), "the player's career");
+    EXPECT_EQ(HostBytes(installed / "READ.ME"), HostBytes(CdFolder() / "READ.ME"));
+    EXPECT_EQ(HostBytes(hd / "QENDEMO.CD"), "C:\\KWODEMOS\\QENDEMO");
+}
+
+TEST_F(Install, InstallDemoNeedsTheInstallerOnTheCd) {
+    fs::create_directories(hd / "QENDEMO" / "RESOURCE");
+    fs::copy_file(CdFolder() / "RESOURCE" / "INSTALL.PQD", hd / "QENDEMO" / "RESOURCE" / "INSTALL.PQD");
+    RunOptions options;
+    options.cwd = "C:\\QENDEMO";
+    options.script = Timed({"type i", "capture message", "key press Enter", "type e"});
+    const RunResult run = Run(options);
+    EXPECT_EQ(run.at.at("message").group, 18);
+    EXPECT_EQ(run.code, INST_RESULT_EXIT);
+    EXPECT_FALSE(fs::exists(hd / "QENDEMO.CD"));
+}
+
+// ---------------------------------------------------------------- kinds 2 and 3
+
+// The handlers of the two kinds without a button, on the whole demo CD, into
+// the recorded folder (which holds a CDROM.CFG): the data folders made and
+// filled, the programs and data copied, cdrom.cfg deleted, install.cfg
+// written with the kind the game then reads.
+TEST_F(Install, TheRecommendedAndMaximumInstalls) {
+    struct Row {
+        int16_t kind;
+        XInputTickFn handler;
+        const char* config;
+        uint8_t gameKind;
+    };
+    const Row rows[] = {{INSTALL_KIND_RECOMMENDED, OnRecommendedInstall, "1\r\n", 1},
+                        {INSTALL_KIND_MAXIMUM, OnMaximumInstall, "2\r\n", 2}};
+    const fs::path cd = CdFolder(CdFiles::Full);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.kind);
+        installtest::ResetInstallerProgramState();
+        fs::remove_all(hd);
+        fs::create_directories(hd);
+        PutMarker("C:\\GAMES\\FULL", true);
+        const fs::path installed = hd / "GAMES" / "FULL";
+        PutHostFile(installed / "CDROM.CFG", "cd");
+        RunOptions options;
+        options.cdFiles = CdFiles::Full;
+        options.prepare = [](pc::Machine& m) {
+            m.dos().setCdSpeed('D', pc::Dos::kFastCd);
+            m.dos().setFreeSpace('C', 200'000'000);
+        };
+        options.script = Timed({"capture dialog", "key press Enter", "key press Enter"}) +
+                         "16s capture done\n16.5s key press Enter\n";
+        uint8_t gameKind = 0;
+        const RunResult run = RunBoxes(options, [&] {
+            RunningFromCd = 1;
+            XRect r{};
+            XRectSet(&r, 0, 0, 10, 10);
+            XInputNode* item = XBtnPushCreate(nullptr, &r, 0, nullptr, "", row.kind);
+            XInpAttrSetActivated(item);
+            row.handler(item, 0);
+            XInputDestroyTree(item);
+            pc::chdir("C:\\GAMES\\FULL");
+            unsigned drives = 0;
+            pc::dosSetDrive(3, &drives);
+            gameKind = ReadInstallConfig();
+            return 0;
+        });
+        EXPECT_EQ(run.at.at("dialog").group, row.kind);
+        EXPECT_EQ(run.at.at("done").group, 17);
+        const int folders = row.kind == INSTALL_KIND_MAXIMUM ? 7 : 6;
+        const char* const names[] = {"RESOURCE", "MISSION", "CP320", "CP640", "RES320", "RES640", "ASTREAM"};
+        for (int k = 0; k < 7; ++k) {
+            SCOPED_TRACE(names[k]);
+            if (k < folders) {
+                EXPECT_EQ(Tree(installed / names[k]), Tree(cd / names[k]));
+                EXPECT_FALSE(Tree(installed / names[k]).empty());
+            } else {
+                EXPECT_FALSE(fs::exists(installed / names[k]));
+            }
+        }
+        for (const char* name : {"KALIX.EXE", "TINY.FNT", "MICRO64.FNT", "STRINGS.DAT", "VGA.PAC", "DEMO.KPL",
+                                 "READ.ME"}) {
+            EXPECT_EQ(HostBytes(installed / name), HostBytes(cd / name)) << name;
+        }
+        EXPECT_FALSE(fs::exists(installed / "CDROM.CFG"));
+        EXPECT_EQ(HostBytes(installed / "INSTALL.CFG"), row.config);
+        EXPECT_EQ(gameKind, row.gameKind);
+        EXPECT_TRUE(fs::exists(installed / "KALIX.INI"));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+// The installer's whole path from the demo CD to the game, run as a user
+// would through the launcher's stand-in (scripts/run-installer), headless,
+// with the real programs: the read-me, Install Demo with its path dialog,
+// progress box and sound set-up, PLAY and the hand-over to the game; a
+// second run that uninstalls; the same path at 320 x 200; and "/norun".
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pc/capture.h"
+#include "pc/textscreen.h"
+#include "tests/scenarios/flyrun_program.h"
+#include "tests/support/programstate.h"
+#include "tests/tools/toolstest.h"
+#include "tools/lib/demo.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The installer's first run on an empty hard disk: the menu, the read-me
+// (first page, a page down, OKAY), Install Demo with the suggested folder
+// (Enter ends the editing, Enter presses CONTINUE), the progress box while
+// the files are copied, the sound set-up's question on the text screen
+// (Enter answers yes), message 17, then Exit Install and PLAY. Each step
+// waits with room on the virtual clock: the copying shows from about 0.15
+// to 0.4 s after CONTINUE, the question from 0.7 s until it is answered.
+const char* const kFirstRun =
+    "2s capture menu\n"
+    "2.4s type v\n"
+    "3.4s capture readme\n"
+    "3.6s key press PgDn\n"
+    "4.4s capture readme-pgdn\n"
+    "4.6s type o\n"
+    "5.4s type i\n"
+    "6.4s capture path\n"
+    "6.6s key press Enter\n"
+    "7s key press Enter\n"
+    "7.2s capture progress\n"
+    "9s capture setup\n"
+    "9.2s key press Enter\n"
+    "10.2s capture installed\n"
+    "10.4s type o\n"
+    "11s type e\n"
+    "12s capture play\n"
+    "12.4s type p\n";
+
+// The captures of the first run, in its order.
+const std::vector<std::string> kFirstRunScreens = {"menu",     "readme", "readme-pgdn", "path",
+                                                    "progress", "setup",  "installed",   "play"};
+
+// The set-up program's question, as its own test pins it.
+const char* const kSetupQuestionHash = "e6398562972cafbc";
+
+struct Screen {
+    std::string hash;
+    int32_t width = 0, height = 0;
+};
+
+struct LauncherRun {
+    scenario::ProgramRun run;
+    std::map<std::string, Screen> screens;  // by capture name
+};
+
+class InstallerPath : public ProgramStateTest {
+protected:
+    void SetUp() override {
+        ProgramStateTest::SetUp();
+        ASSERT_TRUE(fs::exists(Binary("orvinst")));
+        hd = scratch.path / "hd";
+        fs::create_directories(hd);
+    }
+
+    static std::string Binary(const char* name) { return std::string(ORVIK_BINARY_DIR) + "/" + name; }
+
+    // The demo data set, written once for the test program (read-only as
+    // the CD; each run's captures are removed before the next).
+    static const fs::path& Demo() {
+        static const fs::path demo = [] {
+            const fs::path root = fs::temp_directory_path() / ("orvik-installpath-" + std::to_string(getpid()));
+            tools::DemoTree tree = tools::DemoTreeCreate(root);
+            tools::DemoBuild(tree);
+            return root;
+        }();
+        return demo;
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        fs::remove_all(fs::temp_directory_path() / ("orvik-installpath-" + std::to_string(getpid())), ec);
+    }
+
+    // The launcher without a display on the test's hard disk, with the
+    // script and the arguments (no script: the launcher's own tour on its
+    // own hard disk); the captures by name (the game's at its exit as
+    // "exit").
+    LauncherRun Launch(const std::string& keys, const std::string& arguments = "") {
+        const fs::path captures = Demo() / "installer";
+        fs::remove_all(captures);
+        std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(ORVIK_SOURCE_DIR) +
+                              "/scripts/run-installer " + ORVIK_BINARY_DIR + " " + Demo().string();
+        if (!keys.empty()) {
+            const fs::path script = scratch.path / "keys.txt";
+            std::ofstream(script) << keys;
+            command += " --hd=" + hd.string() + " --script=" + script.string();
+        }
+        LauncherRun result;
+        result.run = scenario::RunCommand(command + " " + arguments);
+        // The host's "capture NAME HASH" lines (standard error, which may
+        // meet a line of the program's output that has not ended).
+        const std::string& output = result.run.output;
+        for (size_t at = output.find("capture "); at != std::string::npos; at = output.find("capture ", at + 1)) {
+            std::istringstream words(output.substr(at + 8, output.find('\n', at) - at - 8));
+            std::string name, hash, more;
+            if (!(words >> name >> hash) || (words >> more) || hash.size() != 16 ||
+                hash.find_first_not_of("0123456789abcdef") != std::string::npos)
+                continue;
+            Screen& screen = result.screens[name];
+            screen.hash = hash;
+            pc::Image image;
+            // The game's capture at its exit is the launcher's game.png.
+            const std::string file = name == "exit" ? "game.png" : name + ".png";
+            if (pc::readPng((captures / file).string(), image)) {
+                screen.width = image.width;
+                screen.height = image.height;
+            }
+        }
+        return result;
+    }
+
+    // The first run: checks its screens at the display's size and returns
+    // the run.
+    LauncherRun FirstRun(bool lowRes) {
+        LauncherRun first = Launch(kFirstRun, lowRes ? "/320" : "");
+        EXPECT_NE(first.run.output.find("run-installer: exit code 98: starting the game\n"), std::string::npos)
+            << first.run.output;
+        std::set<std::string> hashes;
+        for (const std::string& name : kFirstRunScreens) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(first.screens.count(name), 1u) << first.run.output;
+            if (first.screens.count(name) == 0) continue;
+            const Screen& screen = first.screens.at(name);
+            hashes.insert(screen.hash);
+            if (name == "setup") {
+                EXPECT_EQ(screen.hash, kSetupQuestionHash) << "the set-up's question on the text screen";
+                EXPECT_EQ(screen.width, pc::TextScreen::kWidth);
+            } else {
+                EXPECT_EQ(screen.width, lowRes ? 320 : 640);
+                EXPECT_EQ(screen.height, lowRes ? 200 : 480);
+            }
+        }
+        EXPECT_EQ(hashes.size(), kFirstRunScreens.size()) << "each step shows a screen of its own";
+        return first;
+    }
+
+    // The launcher's hand-over line: the game's command line.
+    static std::string HandOver(const std::string& output) {
+        const std::string mark = "starting the game\n";
+        const size_t at = output.find(mark);
+        if (at == std::string::npos) return "";
+        const std::string rest = output.substr(at + mark.size());
+        return rest.substr(0, rest.find('\n'));
+    }
+
+    ScratchDir scratch;
+    fs::path hd;
+};
+
+// 1. The first run installs the demo into the suggested folder and hands
+// over to the game in the CD's folder with the game's token.
+TEST_F(InstallerPath, TheFirstRunInstallsAndHandsOverToTheGame) {
+    const LauncherRun first = FirstRun(false);
+    for (const char* file : {"QENDEMO.CD", "KWODEMOS/QENDEMO/DEMO.KPL", "KWODEMOS/QENDEMO/READ.ME",
+                             "KWODEMOS/QENDEMO/KALIX.INI"})
+        EXPECT_TRUE(fs::exists(hd / file)) << file;
+    const std::string command = HandOver(first.run.output);
+    for (const std::string& part :
+         {std::string("/orvik "), "--drive=C:" + hd.string(), "--drive=D:" + (Demo() / "d").string() + ":cd",
+          std::string("--cwd=D:\\QENDEMO"), std::string(" /LAUNCHED")})
+        EXPECT_NE(command.find(part), std::string::npos) << part << " in " << command;
+}
+
+// 2. The game starts from the install: neither "no install folder" (2) nor
+// "no CD" (3), its sound from the KALIX.INI the set-up wrote, its token
+// accepted, and a screen of its own at the end.
+TEST_F(InstallerPath, TheGameStartsFromTheInstall) {
+    if (!fs::exists(Binary("orvik"))) {
+        std::cerr << "note: orvik is not built yet, so the game's start after PLAY is not checked\n";
+        GTEST_SKIP() << "orvik is not built yet: the game's start after PLAY is not checked";
+    }
+    const LauncherRun first = FirstRun(false);
+    const std::string& output = first.run.output;
+    EXPECT_EQ(output.find("has not been built"), std::string::npos) << output;
+    EXPECT_NE(first.run.code, 2) << output;
+    EXPECT_NE(first.run.code, 3) << output;
+    EXPECT_EQ(output.find("Kalix error code"), std::string::npos) << output;
+    EXPECT_EQ(output.find("You must run QEN.EXE for the game."), std::string::npos) << output;
+    ASSERT_EQ(first.screens.count("exit"), 1u) << output;
+    EXPECT_NE(first.screens.at("exit").width, 0) << "game.png was written";
+    EXPECT_NE(first.screens.at("exit").width, pc::TextScreen::kWidth) << "the game's first screen, not text";
+}
+
+// 3. A second run on the same hard disk asks first whether to play; INSTALL
+// goes to the menu, where Uninstall Demo suggests the recorded folder and
+// CONTINUE removes it with its files and the marker. Only the empty parent
+// stays. Exit Install then ends with 0.
+TEST_F(InstallerPath, ASecondRunUninstalls) {
+    FirstRun(false);
+    const LauncherRun second = Launch(
+        "2s capture prompt\n"
+        "2.4s type i\n"
+        "3.4s capture menu\n"
+        "3.6s type u\n"
+        "4.6s capture path\n"
+        "4.8s key press Enter\n"
+        "5.2s key press Enter\n"
+        "7s capture uninstalled\n"
+        "7.4s type e\n");
+    EXPECT_EQ(second.run.code, 0) << second.run.output;
+    EXPECT_EQ(second.run.output.find("run-installer:"), std::string::npos) << "a quiet end" << second.run.output;
+    for (const char* name : {"prompt", "menu", "path", "uninstalled"})
+        ASSERT_EQ(second.screens.count(name), 1u) << name << "\n" << second.run.output;
+    const std::set<std::string> hashes = {second.screens.at("prompt").hash, second.screens.at("menu").hash,
+                                          second.screens.at("path").hash};
+    EXPECT_EQ(hashes.size(), 3u) << "the prompt, the menu and the path dialog";
+    EXPECT_EQ(second.screens.at("uninstalled").hash, second.screens.at("menu").hash)
+        << "run from the CD, a successful uninstall goes back to the menu without a message";
+    EXPECT_FALSE(fs::exists(hd / "QENDEMO.CD"));
+    EXPECT_FALSE(fs::exists(hd / "KWODEMOS" / "QENDEMO"));
+    ASSERT_TRUE(fs::is_directory(hd / "KWODEMOS"));
+    EXPECT_TRUE(fs::is_empty(hd / "KWODEMOS"));
+}
+
+// 4. The first run's path at 320 x 200: every screen at scale 2.
+TEST_F(InstallerPath, TheFirstRunAt320x200) {
+    FirstRun(true);
+    EXPECT_TRUE(fs::exists(hd / "KWODEMOS" / "QENDEMO" / "KALIX.INI"));
+}
+
+// 5. "/norun" after an install: no prompt at the start (e is Exit Install,
+// not the prompt's EXIT), and Exit Install still offers PLAY.
+TEST_F(InstallerPath, NoRunSkipsThePromptButExitStillOffersPlay) {
+    FirstRun(false);
+    const LauncherRun norun = Launch(
+        "2s capture menu\n"
+        "2.4s type e\n"
+        "3.4s capture play\n"
+        "3.8s type p\n",
+        "/norun");
+    EXPECT_NE(norun.run.output.find("run-installer: exit code 98: starting the game\n"), std::string::npos)
+        << norun.run.output;
+    ASSERT_EQ(norun.screens.count("menu"), 1u);
+    ASSERT_EQ(norun.screens.count("play"), 1u);
+    EXPECT_NE(norun.screens.at("menu").hash, norun.screens.at("play").hash);
+}
+
+// The launcher's own tour (make installer without a display) walks the
+// same path on its emptied hard disk and leaves a capture of each step.
+TEST_F(InstallerPath, TheTourWalksTheWholePath) {
+    fs::create_directories(Demo() / "hd-tour");
+    const LauncherRun tour = Launch("");
+    EXPECT_NE(tour.run.output.find("run-installer: exit code 98: starting the game\n"), std::string::npos)
+        << tour.run.output;
+    std::vector<std::string> screens = kFirstRunScreens;
+    screens.push_back("described");
+    for (const std::string& name : screens) {
+        ASSERT_EQ(tour.screens.count(name), 1u) << name << "\n" << tour.run.output;
+        EXPECT_NE(tour.screens.at(name).width, 0) << name << ".png was written";
+    }
+    EXPECT_EQ(tour.screens.at("setup").hash, kSetupQuestionHash);
+    EXPECT_TRUE(fs::exists(Demo() / "hd-tour" / "KWODEMOS" / "QENDEMO" / "KALIX.INI"));
+    fs::remove_all(Demo() / "hd-tour");
+}
+
+}  // namespace
