@@ -27,6 +27,7 @@ using installtest::ModifiedAt;
 using installtest::Tree;
 using installtest::RunOptions;
 using installtest::RunResult;
+using installtest::Timed;
 
 class Install : public installtest::InstallerFixture {
 protected:

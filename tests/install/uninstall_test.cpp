@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 using installtest::Tree;
 using installtest::RunOptions;
 using installtest::RunResult;
+using installtest::Timed;
 
 // What stays of C: after a complete uninstall.
 const std::vector<std::string> kAfterUninstall = {"KWODEMOS/", "KWODEMOS/BESIDE.TXT"};
