@@ -209,7 +209,7 @@ TEST_F(Install, TheMarkerIsWrittenWholeOrNotAtAll) {
 // KALIX.INI, and message 17 follows.
 TEST_F(Install, TheDefaultPathInstallsAndRunsTheSetUp) {
     RunOptions options;
-    options.script = Timed({"type i", "capture dialog", "key press Enter", "key press Enter"}) +
+    options.script = Timed({"type i", "capture dialog", "key press Enter", "key press Enter"}, 500) +
                      "18s capture done\n18.5s key press Enter\n19s type e\n19.5s capture prompt\n20s type e\n";
     const RunResult run = Run(options);
     EXPECT_EQ(run.code, INST_RESULT_EXIT);
@@ -244,7 +244,7 @@ TEST_F(Install, AFullDiskLeavesNothingBehind) {
         RunOptions options;
         options.prepare = [&](pc::Machine& m) { m.dos().failNth('C', pc::DosFault::Write, row.k); };
         options.script = Timed({"type i", "key press Enter", "key press Enter", "capture message", "key press Enter",
-                                "type e"});
+                                "type e"}, 500);
         const RunResult run = Run(options);
         EXPECT_EQ(run.at.at("message").group, row.group);
         EXPECT_TRUE(Tree(hd).empty()) << testing::PrintToString(Tree(hd));
@@ -293,7 +293,7 @@ TEST_F(Install, AReinstallKeepsTheChangedPilot) {
     PutHostFile(installed / "DEMO.KPL", "the player's career");
     PutHostFile(installed / "READ.ME", "an old read-me");
     RunOptions options;
-    options.script = Timed({"type i", "type i", "key press Enter", "key press Enter"}) +
+    options.script = Timed({"type i", "type i", "key press Enter", "key press Enter"}, 500) +
                      "18s capture done\n18.5s key press Enter\n19s type e\n19.5s type e\n";
     const RunResult run = Run(options);
     EXPECT_EQ(run.at.at("done").group, 17);
@@ -307,7 +307,7 @@ TEST_F(Install, InstallDemoNeedsTheInstallerOnTheCd) {
     fs::copy_file(CdFolder() / "RESOURCE" / "INSTALL.PQD", hd / "QENDEMO" / "RESOURCE" / "INSTALL.PQD");
     RunOptions options;
     options.cwd = "C:\\QENDEMO";
-    options.script = Timed({"type i", "capture message", "key press Enter", "type e"});
+    options.script = Timed({"type i", "capture message", "key press Enter", "type e"}, 500);
     const RunResult run = Run(options);
     EXPECT_EQ(run.at.at("message").group, 18);
     EXPECT_EQ(run.code, INST_RESULT_EXIT);
@@ -344,7 +344,7 @@ TEST_F(Install, TheRecommendedAndMaximumInstalls) {
             m.dos().setCdSpeed('D', pc::Dos::kFastCd);
             m.dos().setFreeSpace('C', 200'000'000);
         };
-        options.script = Timed({"capture dialog", "key press Enter", "key press Enter"}) +
+        options.script = Timed({"capture dialog", "key press Enter", "key press Enter"}, 500) +
                          "16s capture done\n16.5s key press Enter\n";
         uint8_t gameKind = 0;
         const RunResult run = RunBoxes(options, [&] {
