@@ -39,7 +39,6 @@
 #include "setup/install/instmenu.h"
 #include "setup/install/pathdlg.h"
 #include "tests/front/hostdisk.h"
-#include "tests/support/democache.h"
 #include "tests/support/programstate.h"
 #include "tests/tools/toolstest.h"
 #include "tools/lib/demo.h"
@@ -198,7 +197,7 @@ protected:
 
     // The CD as the tests share it: the installer's resources (or none),
     // the probe file (or none) and the files of the variant, built once per
-    // variant (the whole data set copied from the process's demo cache).
+    // variant.
     static fs::path Cd(bool resources, bool probeFile, CdFiles files = CdFiles::Installer) {
         static const fs::path base = fs::temp_directory_path() / ("orvik-install-cd-" + std::to_string(getpid()));
         const char* const kinds[] = {"i", "n", "f"};
@@ -207,7 +206,7 @@ protected:
         if (!fs::exists(root / "done")) {
             tools::DemoTree tree = tools::DemoTreeCreate(root);
             if (files == CdFiles::Full) {
-                demo_cache::Build(tree);
+                tools::DemoBuild(tree);
             } else {
                 if (resources) tools::DemoWritePresent(tree);
                 tools::DemoWriteInstallCd(tree);
