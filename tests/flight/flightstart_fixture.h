@@ -37,15 +37,22 @@ public:
         ASSERT_EQ(XMemStartup(&pools, 20480, 20480, 0x400000, 2), 1);
         ASSERT_EQ(XMemInit(&pools), 1);
         tree = tools::DemoTreeCreate(dir.path);
+        WriteDemoData();
+        machine->stopAfterTicks(20000, 99);  // a disk-error box nobody answers
+        machine->dos().mount('C', tree.c.string(), pc::DriveKind::HardDisk);
+        machine->dos().mount('D', tree.d.string(), pc::DriveKind::Cd);
+    }
+
+    // The demo files the cases read, written once per process. A fixture
+    // whose cases read fewer of them names a smaller set, which a process
+    // then writes only for them.
+    virtual void WriteDemoData() {
         demo_cache::Write("flight", tree, [](tools::DemoTree& t) {
             tools::DemoWriteFlightData(t);
             tools::DemoWriteModelBanks(t);
             tools::DemoWriteStrings(t);
             tools::DemoWriteFlightSound(t);
         });
-        machine->stopAfterTicks(20000, 99);  // a disk-error box nobody answers
-        machine->dos().mount('C', tree.c.string(), pc::DriveKind::HardDisk);
-        machine->dos().mount('D', tree.d.string(), pc::DriveKind::Cd);
     }
 
     void TearDown() override {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -211,7 +212,13 @@ TEST_F(FlightResourcesTest, LoadsOnlyWhatTheFlightNeedsAndSharesEntries) {
 }
 
 TEST_F(FlightResourcesTest, MalformedFilesEndThroughTheFatalPathWithTheirName) {
-    const auto bank = [](uint8_t b) { return tools::ModelBankContainer(b, false); };
+    // Each bank built once for the table; the rows spoil copies of it.
+    std::map<uint8_t, tools::PqdContainer> banks;
+    const auto bank = [&banks](uint8_t b) {
+        auto found = banks.find(b);
+        if (found == banks.end()) found = banks.emplace(b, tools::ModelBankContainer(b, false)).first;
+        return found->second;
+    };
     struct Row {
         const char* what;
         std::function<void(FlightResourcesTest&)> spoil;

@@ -12,6 +12,7 @@
 #include "pc/cdex.h"
 #include "pc/dos.h"
 #include "tests/front/hostdisk.h"
+#include "tests/support/democache.h"
 #include "tests/tools/toolstest.h"
 #include "tools/lib/demo.h"
 #include "tests/support/programstate.h"
@@ -231,7 +232,7 @@ class StartupEnvironment : public ProgramStateTest {};
 TEST_F(StartupEnvironment, TheDemoDataSetIsInstalledOnCWithTheCdInD) {
     ScratchDir dir;
     tools::DemoTree tree = tools::DemoTreeCreate(dir.path);
-    tools::DemoBuild(tree);
+    demo_cache::Build(tree);
     pc::Machine m(QuietMachine());
     m.dos().mount('C', tree.c.string(), pc::DriveKind::HardDisk);
     m.dos().mount('D', tree.d.string(), pc::DriveKind::Cd);

@@ -28,6 +28,7 @@ using installtest::Timed;
 using installtest::Tree;
 using installtest::RunOptions;
 using installtest::RunResult;
+using installtest::Timed;
 
 class Install : public installtest::InstallerFixture {
 protected:

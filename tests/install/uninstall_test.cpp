@@ -19,6 +19,7 @@ using installtest::Timed;
 using installtest::Tree;
 using installtest::RunOptions;
 using installtest::RunResult;
+using installtest::Timed;
 
 // What stays of C: after a complete uninstall.
 const std::vector<std::string> kAfterUninstall = {"KWODEMOS/", "KWODEMOS/BESIDE.TXT"};

@@ -16,6 +16,7 @@
 #include "lib/present/xview.h"
 #include "lib/present/xviewadd.h"
 #include "tests/present/cel_fixture.h"
+#include "tests/support/democache.h"
 #include "tools/lib/demo.h"
 
 namespace {
@@ -28,7 +29,7 @@ protected:
         // screen through the previous frame's rectangles.
         XDirtySetTwoPage();
         tools::DemoTree tree = tools::DemoTreeCreate(drives.root);
-        tools::DemoBuild(tree);
+        demo_cache::Build(tree);
         for (const tools::DemoCel& cel : tools::DemoTestCels()) pictures[cel.name] = cel.picture;
     }
     XResFile* Open(const char* path) {

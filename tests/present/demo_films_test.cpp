@@ -13,6 +13,7 @@
 #include "lib/present/xview.h"
 #include "lib/present/xviewadd.h"
 #include "tests/present/film_fixture.h"
+#include "tests/support/democache.h"
 #include "tools/lib/demo.h"
 #include "tools/lib/demo_screenfilms.h"
 
@@ -57,7 +58,7 @@ protected:
     void SetUp() override {
         FilmFixture::SetUp();
         tools::DemoTree tree = tools::DemoTreeCreate(drives.root);
-        tools::DemoBuild(tree);
+        demo_cache::Build(tree);
         XResFile* file = XResOpenFile("C:\\QENDEMO\\RESOURCE\\TEST.PQD");
         ASSERT_NE(file, nullptr);
         registered.push_back(file);

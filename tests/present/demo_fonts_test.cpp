@@ -13,6 +13,7 @@
 #include "lib/present/xtext.h"
 #include "lib/present/xviewadd.h"
 #include "tests/present/font_fixture.h"
+#include "tests/support/democache.h"
 #include "tools/lib/demo.h"
 #include "tools/lib/demo_present.h"
 
@@ -26,7 +27,7 @@ protected:
     void SetUp() override {
         FontFixture::SetUp();
         tools::DemoTree tree = tools::DemoTreeCreate(drives.root);
-        tools::DemoBuild(tree);
+        demo_cache::Build(tree);
     }
     XResFile* Open(const char* path) {
         XResFile* file = XResOpenFile(path);

@@ -9,6 +9,7 @@
 #include "lib/present/xbtnpush.h"
 #include "lib/present/xfont.h"
 #include "tests/present/input_fixture.h"
+#include "tests/support/democache.h"
 #include "tools/lib/demo.h"
 
 namespace {
@@ -23,7 +24,7 @@ protected:
     void SetUp() override {
         InputFixture::SetUp();
         tools::DemoTree tree = tools::DemoTreeCreate(drives.root);
-        tools::DemoBuild(tree);
+        demo_cache::Build(tree);
         for (const char* path : {"C:\\QENDEMO\\RESOURCE\\DRAVON.PQD", "C:\\QENDEMO\\RESOURCE\\TEST.PQD"}) {
             XResFile* file = XResOpenFile(path);
             ASSERT_NE(file, nullptr) << path;

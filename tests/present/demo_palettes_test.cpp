@@ -10,6 +10,7 @@
 #include "lib/present/xpal.h"
 #include "lib/present/xremap.h"
 #include "tests/present/present_fixture.h"
+#include "tests/support/democache.h"
 #include "tools/lib/demo.h"
 #include "tools/lib/demo_present.h"
 
@@ -22,7 +23,7 @@ protected:
     void SetUp() override {
         PresentFixture::SetUp();
         tools::DemoTree tree = tools::DemoTreeCreate(drives.root);
-        tools::DemoBuild(tree);
+        demo_cache::Build(tree);
     }
     XResFile* Open(const char* path) {
         XResFile* file = XResOpenFile(path);

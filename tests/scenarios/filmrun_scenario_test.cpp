@@ -14,6 +14,7 @@
 
 #include "pc/capture.h"
 #include "tests/scenarios/flyrun_program.h"
+#include "tests/support/democache.h"
 #include "tests/support/programstate.h"
 #include "tests/tools/toolstest.h"
 #include "tools/lib/demo.h"
@@ -22,13 +23,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The demo data set, built for each test.
+// The demo data set (with the demo films when `films`) in each test's own
+// folder, written once per process.
 class DemoTreeScenario : public ProgramStateTest {
 protected:
+    explicit DemoTreeScenario(bool films = false) : films(films) {}
+
     void SetUp() override {
         ProgramStateTest::SetUp();
         tree = tools::DemoTreeCreate(scratch.path);
-        tools::DemoBuild(tree);
+        if (films) {
+            demo_cache::BuildWithFilms(tree);
+        } else {
+            demo_cache::Build(tree);
+        }
     }
 
     // The host options of a headless run on the demo data set.
@@ -37,16 +45,18 @@ protected:
                ":cd --cwd=C:\\\\QENDEMO --stop-ticks=60000 ";
     }
 
+    const bool films;
     ScratchDir scratch;
     tools::DemoTree tree;
 };
 
 class FilmRunScenario : public DemoTreeScenario {
 protected:
+    FilmRunScenario() : DemoTreeScenario(true) {}
+
     void SetUp() override {
         DemoTreeScenario::SetUp();
         ASSERT_TRUE(fs::exists(std::string(ORVIK_BINARY_DIR) + "/tools/flyrun"));
-        tools::DemoWriteFilms(tree);
     }
 
     // flyrun with the film option and `keys` as its input script, which

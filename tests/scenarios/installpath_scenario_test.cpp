@@ -18,6 +18,7 @@
 #include "pc/capture.h"
 #include "pc/textscreen.h"
 #include "tests/scenarios/flyrun_program.h"
+#include "tests/support/democache.h"
 #include "tests/support/programstate.h"
 #include "tests/tools/toolstest.h"
 #include "tools/lib/demo.h"
@@ -81,13 +82,14 @@ protected:
 
     static std::string Binary(const char* name) { return std::string(ORVIK_BINARY_DIR) + "/" + name; }
 
-    // The demo data set, written once for the test program (read-only as
-    // the CD; each run's captures are removed before the next).
+    // The demo data set, copied once for the test program from the
+    // process's demo cache (read-only as the CD; each run's captures are
+    // removed before the next).
     static const fs::path& Demo() {
         static const fs::path demo = [] {
             const fs::path root = fs::temp_directory_path() / ("orvik-installpath-" + std::to_string(getpid()));
             tools::DemoTree tree = tools::DemoTreeCreate(root);
-            tools::DemoBuild(tree);
+            demo_cache::Build(tree);
             return root;
         }();
         return demo;

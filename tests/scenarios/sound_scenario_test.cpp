@@ -27,6 +27,7 @@
 #include "tests/scenarios/demo_scenario.h"
 #include "tests/scenarios/flyrun_program.h"
 #include "tests/sound/wavfile.h"
+#include "tests/support/democache.h"
 #include "tools/lib/demo.h"
 #include "tools/lib/demo_sound.h"
 #include "tools/lib/flighthash.h"
@@ -182,7 +183,7 @@ TEST_F(FlyrunSoundScenario, TheSoundTraceShowsTheMusicFollowTheFlight) {
     ASSERT_TRUE(fs::exists(std::string(ORVIK_BINARY_DIR) + "/tools/flyrun"));
     ScratchDir scratch;
     tools::DemoTree tree = tools::DemoTreeCreate(scratch.path);
-    tools::DemoBuild(tree);
+    demo_cache::Build(tree);
     const fs::path script = scratch.path / "leave.txt";
     // Leave the battle after half a minute of flight (loading takes a few
     // seconds; keys wait in the keyboard's queue), then the goals page.
@@ -209,9 +210,12 @@ TEST_F(FlyrunSoundScenario, TheSoundTraceShowsTheMusicFollowTheFlight) {
     // DEMO.QEN starts in the middle of the fight (the raiders and the
     // freighters of another side within music range): a fighting mood from
     // silence. Its sound, captured, is heard in every second of the flight
-    // and never reaches full scale.
+    // and never reaches full scale. The CD answers as fast as the hard disk
+    // here: read from a double-speed drive, the mission's voice bank alone
+    // keeps the first second of loading silent.
     const fs::path capture = scratch.path / "demo.wav";
-    const scenario::ProgramRun fight = scenario::RunFlyrun(base + " --audio-capture=" + capture.string() + " DEMO");
+    const scenario::ProgramRun fight =
+        scenario::RunFlyrun("--fast-cd " + base + " --audio-capture=" + capture.string() + " DEMO");
     const std::vector<std::string> demo = LoadedSegments(fight.output);
     ASSERT_FALSE(demo.empty()) << fight.output;
     EXPECT_EQ(demo[0], "chal-in");

@@ -41,6 +41,14 @@ std::vector<uint8_t> Bank(const std::vector<uint32_t>& sizes, const std::vector<
 
 class SoundStoreTest : public FlightStartTest {
 public:
+    // The store reads the strings and the sound banks, not the models.
+    void WriteDemoData() override {
+        demo_cache::Write("flight-sound", tree, [](tools::DemoTree& t) {
+            tools::DemoWriteStrings(t);
+            tools::DemoWriteFlightSound(t);
+        });
+    }
+
     void SetUp() override {
         FlightStartTest::SetUp();
         Start(kFlightMode320);

@@ -58,4 +58,14 @@ inline void Build(tools::DemoTree& tree) {
     Write("all", tree, [](tools::DemoTree& t) { tools::DemoBuild(t); });
 }
 
+// The whole data set with the demo films. The films are flown on a machine
+// of their own: the first call in a process must come while no other
+// machine is alive.
+inline void BuildWithFilms(tools::DemoTree& tree) {
+    Write("films", tree, [](tools::DemoTree& t) {
+        Build(t);
+        tools::DemoWriteFilms(t);
+    });
+}
+
 }  // namespace demo_cache
