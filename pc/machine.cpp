@@ -1,6 +1,7 @@
 #include "pc/machine.h"
 
 #include <algorithm>
+#include <exception>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -269,8 +270,10 @@ void Machine::catchUp() {
     applyScriptEvents();
     if (iflag_) deliverDue();
     // The stop stays pending until the outermost program has ended, so that
-    // a child program ending on it does not swallow it.
-    if (stopPending_ && running_) throw ProgramExit{stopCode_};
+    // a child program ending on it does not swallow it. While the stop is
+    // already unwinding the program (a destructor closing a file on the way
+    // out), it is not thrown a second time.
+    if (stopPending_ && running_ && std::uncaught_exceptions() == 0) throw ProgramExit{stopCode_};
 }
 
 void Machine::idle() {

@@ -219,6 +219,21 @@ TEST(Machine, AStopEndsTheWholeProgramFromInsideAChildOrAHandler) {
         EXPECT_EQ(code, 4);
         EXPECT_TRUE(m.interruptsEnabled());
     }
+    {
+        // A destructor that calls DOS (a file closed on the way out) while
+        // the stop unwinds the program: the stop is not thrown again.
+        struct ClosesOnTheWayOut {
+            ~ClosesOnTheWayOut() { pc::idle(); }
+        };
+        pc::Machine m(quiet());
+        m.stopAfterTicks(3, 5);
+        int code = m.run([] {
+            ClosesOnTheWayOut file;
+            for (;;) pc::idle();
+            return 0;
+        });
+        EXPECT_EQ(code, 5);
+    }
 }
 
 int deepExit(int depth);
