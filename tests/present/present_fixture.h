@@ -150,13 +150,16 @@ protected:
     void StopModules() { tools::StopPresentModules(); }
     // What an earlier test in this process left behind is forgotten.
     void ForgetModules() {
+        // Whatever an earlier test left: its shut-down hook, a memory
+        // manager still active after a program that was stopped.
+        XLibResetState();
         XLibSetCheckLevel(1);
         XLibClearFailure();
         XLibStart();
         XLibResetResult();
         XLibClearQuitHook();
         XUpcalls = XUpcallTable{};
-        XMemPointerCount = XMemHandleCount = XMemLockCount = 0;
+        XMemResetState();
         XTimerRemove();
         XIoShutdown();
         XResShutdown();
