@@ -26,8 +26,15 @@ namespace fs = std::filesystem;
 
 constexpr int16_t kBattleChoice = 16;  // battle05.hgh
 
+// A letter and a number, e.g. "M12".
+std::string Numbered(char letter, int number) {
+    std::string text(1, letter);
+    text.append(std::to_string(number));
+    return text;
+}
+
 struct Setup {
-    fs::path root = fs::temp_directory_path() / ("bench_highscore_" + std::to_string(::getpid()));
+    fs::path root = fs::temp_directory_path() / fs::path("bench_highscore_").concat(std::to_string(::getpid()));
     pc::Machine machine{[] {
         pc::MachineConfig config;
         config.echoStdout = false;
@@ -40,8 +47,8 @@ struct Setup {
         machine.dos().mount('C', root.string(), pc::DriveKind::HardDisk);
         std::vector<tools::MissionScoreBlock> records;
         for (int r = 0; r < kBattleScoreRecords; ++r) {
-            tools::MissionScoreBlock block{r + 1 == kBattleScoreRecords ? "CONVOY" : "M" + std::to_string(r), {}};
-            for (int e = 0; e < kMissionScoreEntries; ++e) block.entries.push_back({"P" + std::to_string(e), 800u - 100u * e, 1});
+            tools::MissionScoreBlock block{r + 1 == kBattleScoreRecords ? std::string("CONVOY") : Numbered('M', r), {}};
+            for (int e = 0; e < kMissionScoreEntries; ++e) block.entries.push_back({Numbered('P', e), 800u - 100u * e, 1});
             records.push_back(block);
         }
         const std::vector<uint8_t> bytes = tools::MissionScoreFileBytes(records);
