@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "pc/dospath.h"
+#include "tools/lib/demo_preview.h"
 #include "tools/lib/demo_cockpit.h"
 #include "tools/lib/demo_flight.h"
 #include "tools/lib/demo_flightsound.h"
@@ -109,6 +110,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteStrings(tree);
     DemoWriteMissions(tree);
     DemoWriteFront(tree);
+    DemoWritePreview(tree);
     DemoWriteModelBanks(tree);
     DemoWriteCockpits(tree);
     DemoWriteMapIcons(tree);

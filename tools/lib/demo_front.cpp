@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/lib/demo_missions.h"
+#include "tools/lib/demo_preview.h"
 #include "tools/lib/demo_scenes.h"
 #include "tools/lib/gametext.h"
 
@@ -100,6 +101,7 @@ PqdContainer DemoShipContainer(int ship) {
     PqdContainer c;
     PqdAdd(c, "TEXT", "ship" + std::to_string(ship), TextBytes(DemoShipText(ship)));
     if (ship == 1) DemoAddLaunchScene(c, DemoShipText(ship)[4][0]);
+    DemoAddShipModels(c, ship);
     return c;
 }
 
