@@ -49,19 +49,6 @@ protected:
             << error;
     }
 
-    // The library started as the game starts it, with the game's pools.
-    void StartWithGamePools() {
-        ASSERT_EQ(XMemStartup(&pools, 20480, 20480, 0x400000, 2), 1);
-        ASSERT_TRUE(Runs([&] {
-            XLibStart();
-            unsigned drives = 0;
-            pc::dosSetDrive(3, &drives);
-            ASSERT_EQ(pc::chdir("C:\\QENDEMO"), 0);
-            ASSERT_TRUE(StartLibrary(&pools));
-        }));
-        started = true;
-    }
-
     static uint64_t ScreenHash() {
         const std::string text = pc::imageHash(pc::captureScreen(pc::Machine::current()));
         return std::hash<std::string>{}(text);
@@ -75,7 +62,10 @@ protected:
         started = false;
         pools = XMemPools{};
         SetUp();
-        StartWithGamePools();
+        // The game's pools: a flight needs them.
+        poolBlockBytes = 0x400000;
+        poolBlocks = 2;
+        Start();
         std::vector<uint64_t> hashes;
         EXPECT_TRUE(Runs([&] {
             if (preview) {
