@@ -121,7 +121,10 @@ class PreviewTest : public LibraryFixture {
 protected:
     void SetUp() override {
         LibraryFixture::SetUp();
-        WritePqd("MATRIX.PQD", tools::DemoMatrixContainer());
+        tools::PqdContainer matrix = tools::DemoMatrixContainer();
+        // Counts that promise more frames than the resource holds.
+        PqdAdd(matrix, "MTRX", "short", tools::MtrxHeadBytes(2, 0, 1, std::vector<uint8_t>(36 + 35, 0)));
+        WritePqd("MATRIX.PQD", matrix);
         tools::PqdContainer ships;
         PqdAdd(ships, "SHIP", "LANCE", tools::DemoShipModel(4));
         std::vector<uint8_t> tooLong(2 + 15001, 0);
@@ -299,6 +302,33 @@ TEST_F(PreviewTest, WithoutAModelTheViewsShowColourZero) {
         CloseCraftPreview();
     }));
     machine->clearStdout();  // the missing file is named
+}
+
+TEST_F(PreviewTest, APathThatCannotBeUsedLeavesBackdropAndStars) {
+    ASSERT_TRUE(Runs([&] {
+        OpenCraftPreview(kPreviewTraining);
+        EXPECT_TRUE(HasPreviewPath());
+        LoadPreviewModel("testship.pqd", "lance", 0);
+        for (const char* name : {"short", "nosuch"}) {
+            SetPreviewPath(name);
+            EXPECT_FALSE(HasPreviewPath()) << name;
+            PatternCanvas();
+            Draw(kPreviewPathView);
+            const Picture p = Look(kPreviewPathView);
+            EXPECT_EQ(p.outsideChanged, 0) << name;
+            EXPECT_EQ(p.insideChanged, p.inside) << name;
+            // Only the background and the star points: no craft colours.
+            const PreviewViewRecord& v = GetPreviewView(kPreviewPathView);
+            const uint8_t* pixels = XCanvasActivePixels();
+            int32_t craft = 0;
+            for (int32_t y = v.top; y < v.bottom; ++y)
+                for (int32_t x = v.left; x < v.right; ++x) craft += pixels[y * 320 + x] < 128;
+            EXPECT_EQ(craft, 0) << name;
+        }
+        SetPreviewPath("trnfly1");
+        EXPECT_TRUE(HasPreviewPath());
+        CloseCraftPreview();
+    }));
 }
 
 TEST_F(PreviewTest, ViewsTurnNodAndBlinkByTheirStyleAndFrame) {
