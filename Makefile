@@ -1,5 +1,7 @@
 # make run   - install what is missing, build, make the demo data, start the game
 # make installer - the same, then start the installer from the demo CD
+# make screen SCREEN=ID - the same, then enter the game's screen ID (110,
+#              the main menu, by default) through tools/screenrun
 # make test  - install what is missing, build with sanitizers, run every test
 #              (each test program in shards, each shard one shuffled process,
 #              side by side; see scripts/run-tests)
@@ -16,6 +18,7 @@ BENCHDIR:= build/bench
 FUZZDIR := build/fuzz
 DEMO    := build/demo
 RUNARGS ?=
+SCREEN  ?= 110
 FUZZ_SECONDS ?= 10
 
 # The compiler cache, when there is one: paths below the checkout count as
@@ -25,7 +28,7 @@ LAUNCH  := $(if $(CCACHE),-DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_C_COMP
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps run installer test bench bench-build bench-smoke fuzz fuzz-build fuzz-smoke demo clean
+.PHONY: all deps run installer screen test bench bench-build bench-smoke fuzz fuzz-build fuzz-smoke demo clean
 
 all: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIK_TESTS=OFF $(LAUNCH) >/dev/null
@@ -42,6 +45,9 @@ run: demo
 
 installer: demo
 	@scripts/run-installer $(RELEASE) $(DEMO) $(RUNARGS)
+
+screen: demo
+	@scripts/run-screen $(RELEASE) $(DEMO) $(SCREEN) $(RUNARGS)
 
 test: deps
 	cmake -S . -B $(TESTDIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DORVIK_SANITIZE=ON $(LAUNCH) >/dev/null

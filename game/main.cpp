@@ -7,11 +7,7 @@
 // Without the token the game clears the screen, says how it is started and
 // ends with 0. Otherwise the exit code is the game's result: 1 for a normal
 // end; 2, 3 and 4 for a start-up that failed, after a message.
-#include <cstring>
-
 #include "game/front/driver.h"
-#include "game/front/frontopts.h"
-#include "game/sound/sndstore.h"
 #include "pc/pc.h"
 
 namespace {
@@ -54,17 +50,7 @@ const char* const* ErrorLines(int16_t code) {
 }  // namespace
 
 int dosMain(int argc, char* argv[]) {
-    FlightMusicOn = 1;
-    FlightEffectsOn = 1;
-    FlightSpeechOn = 1;
-    bool token = false;
-    for (int i = 1; i < argc; ++i) {
-        const char* argument = argv[i];
-        if (argument == nullptr || argument[0] != '/') continue;
-        if (std::strcmp(argument, "/320") == 0) CurrentFrontOptions.displayChoice = 0;
-        if (std::strcmp(argument, kLauncherToken) == 0) token = true;
-    }
-    if (!token) {
+    if (!ReadGameArguments(argc, argv)) {
         pc::system("cls");
         pc::printf("You must run QEN.EXE for the game.\n");
         return 0;

@@ -6,6 +6,7 @@
 #include "game/flight/flightglobals.h"
 #include "game/front/career.h"
 #include "game/front/frontend.h"
+#include "game/front/frontopts.h"
 #include "game/front/frontrand.h"
 #include "game/front/pilotfile.h"
 #include "game/front/screens.h"
@@ -14,6 +15,7 @@
 #include "game/sound/kalix.h"
 #include "game/sound/musicstate.h"
 #include "game/sound/sndbank.h"
+#include "game/sound/sndstore.h"
 #include "lib/platform/xfile.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmemhdl.h"
@@ -21,6 +23,8 @@
 #include "pc/pc.h"
 
 GameDriverState GameDriver;
+ScreenId DevelopmentScreen = 0;
+bool DevelopmentMenuWaits = false;
 
 namespace {
 
@@ -106,6 +110,10 @@ int16_t RunGame(ScreenId first, int16_t musicFlag) {
         ScreenId next = id;
         if (!RunScreen(id, &next)) GameDriver.result = GAME_ENDED;
         LeaveScreen(id);
+        if ((id == 100 || id == 101) && DevelopmentScreen != 0) {
+            next = DevelopmentScreen;
+            DevelopmentScreen = 0;
+        }
         id = SkipCutScene(next, 1);
     }
 
@@ -116,6 +124,20 @@ int16_t RunGame(ScreenId first, int16_t musicFlag) {
     ShutdownSoundSystem();
     XMemRelease(&GameDriver.pools);
     return GameDriver.result;
+}
+
+bool ReadGameArguments(int argc, char* argv[]) {
+    FlightMusicOn = 1;
+    FlightEffectsOn = 1;
+    FlightSpeechOn = 1;
+    bool token = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (argument == nullptr || argument[0] != '/') continue;
+        if (std::strcmp(argument, "/320") == 0) CurrentFrontOptions.displayChoice = 0;
+        if (std::strcmp(argument, kLauncherToken) == 0) token = true;
+    }
+    return token;
 }
 
 void FatalExit(const char* message) {
@@ -141,4 +163,8 @@ std::vector<ScreenId> EnteredStates() {
     return states;
 }
 
-void ResetDriverState() { GameDriver = GameDriverState{}; }
+void ResetDriverState() {
+    GameDriver = GameDriverState{};
+    DevelopmentScreen = 0;
+    DevelopmentMenuWaits = false;
+}

@@ -49,6 +49,20 @@ struct StreamSizes {
 // without a ring); the read-ahead three quarters of it, at most 2,048,000.
 StreamSizes StreamSizesFor(int32_t handleBytes);
 
+// The development entry (screenrun and tests; the game never sets it): when
+// nonzero, the state entered after the demo pilot's step (100 or 101)
+// instead of 110, once.
+extern ScreenId DevelopmentScreen;
+// The development entry's wish that the main menu wait for the player
+// instead of passing straight on (set by screenrun for 110).
+extern bool DevelopmentMenuWaits;
+
+// What the program does with its arguments before RunGame: the flight's
+// music, effects and speech on, and "/320" (the flight's 320 x 200
+// display). Only arguments that begin with "/" are looked at, each compared
+// exactly. True when the launcher's token is among them.
+bool ReadGameArguments(int argc, char* argv[]);
+
 // The states the driver keeps for tests: the last ones entered.
 constexpr int kEnteredStates = 64;
 

@@ -362,13 +362,13 @@ TEST_F(ChoicesTest, NumbersInTexts) {
     int16_t numbers[3];
     CurrentPilotRecord.trainingCraft = 0;
     GetTrainingPreviewNumbers(numbers);
-    EXPECT_EQ(std::vector<int16_t>(numbers, numbers + 3), (std::vector<int16_t>{0, -40, 320}));
+    EXPECT_EQ(std::vector<int16_t>(numbers, numbers + 3), (std::vector<int16_t>{0, -1250, 0}));
     CurrentPilotRecord.trainingCraft = 3;  // no text
     GetTrainingPreviewNumbers(numbers);
     EXPECT_EQ(std::vector<int16_t>(numbers, numbers + 3), (std::vector<int16_t>{0, 0, 30}));
     Career.playerCraft = 1;
     GetCombatPreviewNumbers(numbers);
-    EXPECT_EQ(std::vector<int16_t>(numbers, numbers + 3), (std::vector<int16_t>{0, -30, 260}));
+    EXPECT_EQ(std::vector<int16_t>(numbers, numbers + 3), (std::vector<int16_t>{0, -1250, 20}));
 }
 
 TEST_F(ChoicesTest, TheBlueprintCatalogue) {

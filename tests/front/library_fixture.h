@@ -70,8 +70,9 @@ protected:
         XMemRelease(&pools);
     }
 
-    // The game's pools, smaller: one block of 2 MB.
-    void MakePools() { ASSERT_EQ(XMemStartup(&pools, 20480, 20480, 0x200000, 1), 1); }
+    // The game's pools, smaller: one block of 2 MB (a test that flies sets
+    // the game's own sizes before Start).
+    void MakePools() { ASSERT_EQ(XMemStartup(&pools, 20480, 20480, poolBlockBytes, poolBlocks), 1); }
 
     // The run state, the pools and the library, from the install directory.
     void Start() {
@@ -138,6 +139,8 @@ protected:
     tools::DemoTree tree;
     std::unique_ptr<pc::Machine> machine;
     XMemPools pools{};
+    int32_t poolBlockBytes = 0x200000;
+    int16_t poolBlocks = 1;
     XResFile* shellFile = nullptr;
     bool started = false;
     bool ended = false;

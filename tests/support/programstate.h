@@ -32,6 +32,7 @@
 #include "game/front/frontrand.h"
 #include "game/front/frontopts.h"
 #include "game/front/gametext.h"
+#include "game/front/highscore.h"
 #include "game/front/hooks.h"
 #include "game/front/libstart.h"
 #include "game/front/msgbox.h"
@@ -211,6 +212,7 @@ inline void ResetGameState() {
     ResetPilotState();
     ResetFrontOptionsState();
     ResetChoicesState();
+    ResetHighScoreState();
     ResetVideoState();
     ResetCutSceneState();
     ResetComputerState();

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "pc/dospath.h"
+#include "tools/lib/demo_preview.h"
 #include "tools/lib/demo_cockpit.h"
 #include "tools/lib/demo_computer.h"
 #include "tools/lib/demo_flight.h"
@@ -112,6 +113,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteStrings(tree);
     DemoWriteMissions(tree);
     DemoWriteFront(tree);
+    DemoWritePreview(tree);
     DemoWriteModelBanks(tree);
     DemoWriteCockpits(tree);
     DemoWriteMapIcons(tree);

@@ -5,6 +5,7 @@
 
 #include "tools/lib/demo_briefing.h"
 #include "tools/lib/demo_missions.h"
+#include "tools/lib/demo_preview.h"
 #include "tools/lib/demo_scenes.h"
 #include "tools/lib/gametext.h"
 
@@ -30,8 +31,8 @@ std::vector<TextGroup> DemoShipText(int ship) {
         case 1:
             return {
                 {"Lance (light fighter)"},
-                {"ship1.pqd", "lance", "0 -40 320"},
-                {"ship1.pqd", "lance", "0 -30 280"},
+                {"ship1.pqd", "lance", "0 -1250 0"},
+                {"ship1.pqd", "lance", "0 -1150 20"},
                 {"ship1.pqd", "lance", "The Lance is the fleet's light fighter:", "fast, well shielded for its size,",
                  "two lasers and a light launcher.", "It carries no hyperdrive."},
                 {"launch1", "lscreen1"},
@@ -42,8 +43,8 @@ std::vector<TextGroup> DemoShipText(int ship) {
         case 2:
             return {
                 {"Needle (interceptor)"},
-                {"ship2.pqd", "needle", "0 -40 300"},
-                {"ship2.pqd", "needle", "0 -30 260"},
+                {"ship2.pqd", "needle", "0 -1350 0"},
+                {"ship2.pqd", "needle", "0 -1250 20"},
                 {"ship2.pqd", "needle", "The Needle is a captured interceptor:", "the fastest craft in the fleet,",
                  "with thin shields."},
                 {"launch2", "lscreen2"},
@@ -53,8 +54,8 @@ std::vector<TextGroup> DemoShipText(int ship) {
         case 6:
             return {
                 {"Maul (heavy bomber)"},
-                {"ship6.pqd", "maul", "0 -50 360"},
-                {"ship6.pqd", "maul", "0 -40 320"},
+                {"ship6.pqd", "maul", "0 -900 0"},
+                {"ship6.pqd", "maul", "0 -800 20"},
                 {"ship6.pqd", "maul", "The Maul is a heavy bomber:", "slow, armoured, with four launchers",
                  "for the fleet's capital targets."},
                 {"launch6", "lscreen6"},
@@ -102,6 +103,7 @@ PqdContainer DemoShipContainer(int ship) {
     PqdAdd(c, "TEXT", "ship" + std::to_string(ship), TextBytes(DemoShipText(ship)));
     if (ship == 1) DemoAddLaunchScene(c, DemoShipText(ship)[4][0]);
     if (ship == 1) DemoAddLaunchScreenFilm(c, DemoShipText(ship)[4][1]);
+    DemoAddShipModels(c, ship);
     return c;
 }
 

@@ -1,0 +1,61 @@
+// The development program screenrun run as a whole, headless, on the demo
+// data: its refusal of a state the game does not run, its result line, and
+// a screen entered without the launcher's token.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/scenarios/flyrun_program.h"
+#include "tests/support/democache.h"
+#include "tests/support/programstate.h"
+#include "tests/tools/toolstest.h"
+#include "tools/lib/demo.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ScreenrunScenario : public ProgramStateTest {
+protected:
+    void SetUp() override {
+        ProgramStateTest::SetUp();
+        ASSERT_TRUE(fs::exists(std::string(ORVIK_BINARY_DIR) + "/tools/screenrun"));
+        tree = tools::DemoTreeCreate(scratch.path);
+        demo_cache::Build(tree);
+    }
+
+    ScratchDir scratch;
+    tools::DemoTree tree;
+};
+
+TEST_F(ScreenrunScenario, ArgumentsResultAndAScreenEntered) {
+    const std::string both = "--drive=C:" + tree.c.string() + " --drive=D:" + tree.d.string() + ":cd";
+    const std::string shot = (scratch.path / "screen.png").string();
+    struct Row {
+        const char* what;
+        std::string arguments;
+        int code;
+        std::string output;  // what the program printed, whole
+    };
+    const Row rows[] = {
+        {"a state without a screen", both + " 999", 1, "screenrun: 999 is not a state the game runs\n"},
+        {"not a number", both + " 12a", 1, "screenrun: 12a is not a state the game runs\n"},
+        {"no CD: the game's result", "--drive=C:" + tree.c.string() + " 121", 3, "result 3\n"},
+        // Two seconds in; the tick limit's exit code is 0.
+        {"the combat screen, without the token", both + " --stop-ticks=500 --capture-at-exit=" + shot + " 131 /320", 0,
+         ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const scenario::ProgramRun run =
+            scenario::RunTool("screenrun", "--backend=headless --cwd=C:\\\\QENDEMO " + row.arguments);
+        EXPECT_EQ(run.code, row.code) << run.output;
+        if (!row.output.empty()) {
+            EXPECT_NE(run.output.find(row.output), std::string::npos) << run.output;
+        }
+    }
+    EXPECT_TRUE(fs::exists(shot));
+}
+
+}  // namespace
