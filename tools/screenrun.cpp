@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "game/front/driver.h"
+#include "game/front/mainmenu.h"
 #include "game/front/screens.h"
 #include "pc/pc.h"
 
@@ -53,7 +54,7 @@ int dosMain(int argc, char* argv[]) {
     }
     ReadGameArguments(argc, argv);
     DevelopmentScreen = screen;
-    DevelopmentMenuWaits = screen == kMainMenu;
+    SetMainMenuTestSwitch(screen == kMainMenu);
     const int16_t result = RunGame(kDemoPilot, 1);
     pc::printf("result %d\n", result);
     return result;

@@ -24,7 +24,6 @@
 
 GameDriverState GameDriver;
 ScreenId DevelopmentScreen = 0;
-bool DevelopmentMenuWaits = false;
 
 namespace {
 
@@ -166,5 +165,4 @@ std::vector<ScreenId> EnteredStates() {
 void ResetDriverState() {
     GameDriver = GameDriverState{};
     DevelopmentScreen = 0;
-    DevelopmentMenuWaits = false;
 }

@@ -53,9 +53,6 @@ StreamSizes StreamSizesFor(int32_t handleBytes);
 // nonzero, the state entered after the demo pilot's step (100 or 101)
 // instead of 110, once.
 extern ScreenId DevelopmentScreen;
-// The development entry's wish that the main menu wait for the player
-// instead of passing straight on (set by screenrun for 110).
-extern bool DevelopmentMenuWaits;
 
 // What the program does with its arguments before RunGame: the flight's
 // music, effects and speech on, and "/320" (the flight's 320 x 200

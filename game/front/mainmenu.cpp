@@ -41,6 +41,7 @@ constexpr int16_t kBriefingRow = 43, kFirstTourRow = 46, kTourDeskRow = 42, kTou
 constexpr int16_t kDoorRows[kMainMenuDoorCount] = {0, 36, 0, 37, 38, 39, 40, 41};
 
 MainMenuState menu;
+bool testSwitch = false;
 
 bool CurrentTourOpen() { return CurrentPilotRecord.tourStatus[GetCurrentTour()] == TourOpen; }
 
@@ -108,7 +109,7 @@ ScreenId RunMainMenuScreen(ShellRecord* shell) {
     XResFile* file = MakeMainMenu(shell);
     XViewAddErase();
     XViewEraseAllOff();
-    XLibSetResult(kMainMenuResult);
+    if (!testSwitch) XLibSetResult(kMainMenuResult);
     RunScreenLoop();
     XViewEraseAllOn();
     XViewClearFrameHook();
@@ -222,4 +223,10 @@ void GetMainMenuCaption(char* buffer, size_t size, int16_t id) {
 
 const MainMenuState& GetMainMenuState() { return menu; }
 
-void ResetMainMenuState() { menu = MainMenuState{}; }
+void SetMainMenuTestSwitch(bool on) { testSwitch = on; }
+bool MainMenuTestSwitch() { return testSwitch; }
+
+void ResetMainMenuState() {
+    menu = MainMenuState{};
+    testSwitch = false;
+}

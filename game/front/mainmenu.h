@@ -7,7 +7,10 @@
 //
 // The screen presets its result to 180 before its view loop, so it shows
 // no frame and passes straight on to the briefing of the current mission;
-// everything is built (MakeMainMenu) and freed all the same.
+// everything is built (MakeMainMenu) and freed all the same. The test
+// switch (for tests and the development program screenrun only; the game
+// never sets it) leaves the result unset, so that the menu waits for the
+// player and its doors lead on.
 #pragma once
 
 #include <cstddef>
@@ -55,6 +58,8 @@ struct MainMenuState {
 // to 180 and the view loop run, which ends at once and frees what was made;
 // the library result.
 ScreenId RunMainMenuScreen(ShellRecord* shell);
+void SetMainMenuTestSwitch(bool on);
+bool MainMenuTestSwitch();
 
 // Everything the menu shows and takes, on the active view: the film with
 // the shell's palette, its doors, the caption and the hot-spots (the

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/front/driver.h"
+#include "game/front/mainmenu.h"
 #include "game/front/frontopts.h"
 #include "game/sound/sndstore.h"
 #include "tests/front/game_fixture.h"
@@ -61,10 +62,11 @@ TEST_F(DevelopmentEntryTest, TheDevelopmentScreenFollowsTheDemoPilotOnce) {
 
 TEST_F(DevelopmentEntryTest, TheGameLeavesTheDevelopmentValuesOff) {
     DevelopmentScreen = 5;
-    DevelopmentMenuWaits = true;
+    SetMainMenuTestSwitch(true);
     ResetDriverState();
+    ResetMainMenuState();
     EXPECT_EQ(DevelopmentScreen, 0);
-    EXPECT_FALSE(DevelopmentMenuWaits);
+    EXPECT_FALSE(MainMenuTestSwitch());
     char program[] = "ORVIK.EXE";
     char lowRes[] = "/320";
     char token[] = "/LAUNCHED";

@@ -125,6 +125,23 @@ TEST_F(MainMenuTest, TheScreenPassesStraightOnTo180AndLeavesNothing) {
     }
 }
 
+// The test switch leaves the result unset: the same screen waits for the
+// player, and a click on a door leads on; a reset turns the switch off.
+TEST_F(MainMenuTest, TheTestSwitchKeepsTheMenuWaitingForItsDoors) {
+    Tour(TourOpen, 2);
+    SetMainMenuTestSwitch(true);
+    ScriptFromNow({{400, "mouse down 1"}, {500, "mouse up 1"}});
+    int frames = 0;
+    ProbeEachFrame([&frames](int32_t frame) {
+        if (frame == 0) XIoSetPointer(100, 75);  // door 2: the tour desk
+        ++frames;
+    });
+    EXPECT_EQ(Run(110, RunMainMenuScreen), 160);
+    EXPECT_GT(frames, 5) << "frames until the click";
+    ResetMainMenuState();
+    EXPECT_FALSE(MainMenuTestSwitch());
+}
+
 TEST_F(MainMenuTest, AMissingFileOrResourceStillGoesOnTo180) {
     const tools::PqdContainer full = tools::DemoMainMenuContainer();
     struct Row {
