@@ -96,8 +96,9 @@ long preadAll(const File& f, int64_t offset, uint8_t* data, size_t n) {
 long readAhead(const Dos& dos, File& f, int64_t offset, uint8_t* data, size_t n) {
     const int64_t end = f.aheadStart + static_cast<int64_t>(f.aheadLength);
     const bool valid = f.aheadValid && f.aheadWrites == dos.hostWrites;
-    const bool holds =
-        valid && offset >= f.aheadStart && offset <= end && (offset + static_cast<int64_t>(n) <= end || f.aheadAtEnd);
+    // A read that reaches past the block asks the host again, also at the
+    // end of the file: the file may have grown since.
+    const bool holds = valid && offset >= f.aheadStart && offset + static_cast<int64_t>(n) <= end;
     if (!holds) {
         const size_t size =
             valid && offset == end ? std::min(kReadAhead, std::max(n, f.aheadLength * 2)) : n;
@@ -107,7 +108,6 @@ long readAhead(const Dos& dos, File& f, int64_t offset, uint8_t* data, size_t n)
         if (r < 0) return -1;
         f.aheadStart = offset;
         f.aheadLength = static_cast<size_t>(r);
-        f.aheadAtEnd = f.aheadLength < size;
         f.aheadWrites = dos.hostWrites;
     }
     const size_t k = std::min(n, static_cast<size_t>(f.aheadStart + static_cast<int64_t>(f.aheadLength) - offset));

@@ -36,15 +36,14 @@ struct File {
     int64_t bufferStart = 0;
     size_t bufferLength = 0;
     // Read-ahead of a stream that does not write: host bytes from
-    // `aheadStart` (to the end of the file when `aheadAtEnd`), taken while
-    // the machine's `Dos::hostWrites` was `aheadWrites`. The host file is
+    // `aheadStart`, taken while the machine's `Dos::hostWrites` was
+    // `aheadWrites`. The host file is
     // asked for large blocks; the drive still sees (and charges for) each
     // read the stream makes.
     std::vector<uint8_t> ahead;
     int64_t aheadStart = 0;
     size_t aheadLength = 0;
     bool aheadValid = false;
-    bool aheadAtEnd = false;
     uint64_t aheadWrites = 0;
 };
 
