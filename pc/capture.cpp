@@ -6,6 +6,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "pc/machine.h"
 #include "pc/textscreen.h"
@@ -35,7 +36,7 @@ IndexedFrame captureIndexed(Machine& machine) {
         frame.palette[i] = 0xFF000000u | uint32_t(dacTo8(dac[i * 3])) << 16 |
                            uint32_t(dacTo8(dac[i * 3 + 1])) << 8 | dacTo8(dac[i * 3 + 2]);
     }
-    const uint8_t* memory = vga.memory();
+    const uint8_t* memory = std::as_const(vga).memory();
     for (int32_t y = 0; y < frame.height; ++y) {
         uint64_t start = uint64_t(y) * vga.pitch();
         if (start >= Vga::kMemorySize) break;

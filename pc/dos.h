@@ -184,6 +184,9 @@ public:
 
     // ---- reads: counts the bytes and charges the CD model
     void accountRead(const File& file, int64_t offset, size_t bytes);
+    // Writes and truncating opens through any stream so far: a stream's
+    // read-ahead holds only while this is what it was when the bytes came in.
+    uint64_t hostWrites = 0;
     void accountSeek(const File& file, int64_t offset);
 
     // ---- streams and searches

@@ -47,6 +47,7 @@ int openHost(Dos& dos, const DosName& name, const OpenMode& mode) {
     if (found == 0) {
         if (entry.isDir || (mode.writes() && (dos.attributes(name, entry) & A_RDONLY) != 0)) return -1;
         int flags = access | O_NOFOLLOW | O_CLOEXEC | (mode.kind == 'w' ? O_TRUNC : 0);
+        if (mode.kind == 'w') ++dos.hostWrites;
         return ::open(entry.hostPath.c_str(), flags);
     }
     if (found != 2 || mode.kind == 'r') return -1;
@@ -76,7 +77,7 @@ File* readable(Dos& dos, File* file) {
 }
 
 // Reads from the host file at an offset: the bytes read, or -1.
-long hostRead(Dos& dos, File& f, int64_t offset, uint8_t* data, size_t n) {
+long preadAll(const File& f, int64_t offset, uint8_t* data, size_t n) {
     size_t done = 0;
     while (done < n) {
         ssize_t r = ::pread(f.fd, data + done, n - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
@@ -85,8 +86,40 @@ long hostRead(Dos& dos, File& f, int64_t offset, uint8_t* data, size_t n) {
         if (r == 0) break;
         done += static_cast<size_t>(r);
     }
-    dos.accountRead(f, offset, done);
     return static_cast<long>(done);
+}
+
+// The bytes at an offset out of the stream's read-ahead, which is filled
+// anew from the offset when it does not hold them: what pread would give.
+// A read that goes on where the read-ahead ended doubles its size (up to
+// kReadAhead); any other starts it at the read's own size.
+long readAhead(const Dos& dos, File& f, int64_t offset, uint8_t* data, size_t n) {
+    const int64_t end = f.aheadStart + static_cast<int64_t>(f.aheadLength);
+    const bool valid = f.aheadValid && f.aheadWrites == dos.hostWrites;
+    // A read that reaches past the block asks the host again, also at the
+    // end of the file: the file may have grown since.
+    const bool holds = valid && offset >= f.aheadStart && offset + static_cast<int64_t>(n) <= end;
+    if (!holds) {
+        const size_t size =
+            valid && offset == end ? std::min(kReadAhead, std::max(n, f.aheadLength * 2)) : n;
+        f.ahead.resize(std::max(f.ahead.size(), size));
+        const long r = preadAll(f, offset, f.ahead.data(), size);
+        f.aheadValid = r >= 0;
+        if (r < 0) return -1;
+        f.aheadStart = offset;
+        f.aheadLength = static_cast<size_t>(r);
+        f.aheadWrites = dos.hostWrites;
+    }
+    const size_t k = std::min(n, static_cast<size_t>(f.aheadStart + static_cast<int64_t>(f.aheadLength) - offset));
+    if (k > 0) std::memcpy(data, f.ahead.data() + (offset - f.aheadStart), k);
+    return static_cast<long>(k);
+}
+
+long hostRead(Dos& dos, File& f, int64_t offset, uint8_t* data, size_t n) {
+    const long done = f.canWrite || n >= kReadAhead ? preadAll(f, offset, data, n) : readAhead(dos, f, offset, data, n);
+    if (done < 0) return -1;
+    dos.accountRead(f, offset, static_cast<size_t>(done));
+    return done;
 }
 
 // Reads at the stream's position through its buffer: the bytes read. The
@@ -130,11 +163,12 @@ size_t readBytes(Dos& dos, File& f, void* data, size_t n) {
 
 // Writes at the stream's position (at the end of the file for append): the
 // bytes written; a failure sets the error flag.
-size_t writeBytes(File& f, const void* data, size_t n) {
+size_t writeBytes(Dos& dos, File& f, const void* data, size_t n) {
     if (!f.canWrite) {
         f.error = true;
         return 0;
     }
+    ++dos.hostWrites;
     struct stat st;
     if (f.append) {
         if (::fstat(f.fd, &st) != 0) {
@@ -237,11 +271,11 @@ size_t fwrite(const void* data, size_t size, size_t count, File* file) {
     }
     const bool wasStopped = dos.stopped(f->drive);
     if (dos.faults(f->drive, DosFault::Write)) {
-        const size_t stored = wasStopped ? 0 : writeBytes(*f, data, size * count / 2);
+        const size_t stored = wasStopped ? 0 : writeBytes(dos, *f, data, size * count / 2);
         f->error = true;
         return stored / size;
     }
-    return writeBytes(*f, data, size * count) / size;
+    return writeBytes(dos, *f, data, size * count) / size;
 }
 
 // ------------------------------------------------------------------ position and state
@@ -314,7 +348,7 @@ int fputc(int c, File* file) {
     Dos& dos = dosCall();
     File* f = usable(dos, file, true);
     uint8_t b = static_cast<uint8_t>(c);
-    return f != nullptr && writeBytes(*f, &b, 1) == 1 ? b : EOF;
+    return f != nullptr && writeBytes(dos, *f, &b, 1) == 1 ? b : EOF;
 }
 
 char* fgets(char* buffer, int size, File* file) {
@@ -338,7 +372,7 @@ int fputs(const char* text, File* file) {
     File* f = usable(dos, file, true);
     if (f == nullptr || text == nullptr) return EOF;
     size_t n = std::strlen(text);
-    return writeBytes(*f, text, n) == n ? 0 : EOF;
+    return writeBytes(dos, *f, text, n) == n ? 0 : EOF;
 }
 
 int vfprintf(File* file, const char* format, va_list args) {
@@ -352,7 +386,7 @@ int vfprintf(File* file, const char* format, va_list args) {
     if (n < 0) return -1;
     std::string text(static_cast<size_t>(n) + 1, '\0');
     std::vsnprintf(text.data(), text.size(), format, args);
-    return writeBytes(*f, text.data(), static_cast<size_t>(n)) == static_cast<size_t>(n) ? n : -1;
+    return writeBytes(dos, *f, text.data(), static_cast<size_t>(n)) == static_cast<size_t>(n) ? n : -1;
 }
 
 int fprintf(File* file, const char* format, ...) {

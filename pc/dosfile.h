@@ -35,10 +35,22 @@ struct File {
     std::vector<uint8_t> buffer;
     int64_t bufferStart = 0;
     size_t bufferLength = 0;
+    // Read-ahead of a stream that does not write: host bytes from
+    // `aheadStart`, taken while the machine's `Dos::hostWrites` was
+    // `aheadWrites`. The host file is
+    // asked for large blocks; the drive still sees (and charges for) each
+    // read the stream makes.
+    std::vector<uint8_t> ahead;
+    int64_t aheadStart = 0;
+    size_t aheadLength = 0;
+    bool aheadValid = false;
+    uint64_t aheadWrites = 0;
 };
 
 // Size of the read buffer, and the longest position a stream can reach.
 constexpr size_t kStreamBuffer = 4096;
+// Size of the host reads behind a stream's read-ahead.
+constexpr size_t kReadAhead = 256 * 1024;
 constexpr int64_t kMaxFilePosition = 0x7FFFFFFF;
 
 }  // namespace pc

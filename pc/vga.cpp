@@ -173,29 +173,58 @@ uint32_t Vga::granularity() const {
     return kb * 1024;
 }
 
+uint8_t* Vga::memory() {
+    if (!hostWrites_) {
+        for (int i = 0; i < mappedCount_; ++i) {
+            if (!mapped_[i].writable) continue;
+            flushWindow(i);
+            const uint8_t* window = machine_.linear(uint32_t(mapped_[i].segment) * 16, kWindowSize);
+            snapshot_[i].assign(window, window + kWindowSize);
+        }
+        hostWrites_ = true;
+    }
+    return memory_.data();
+}
+
 void Vga::syncWindows() {
     flushWindows();
     loadWindows();
 }
 
-void Vga::flushWindows() {
-    constexpr uint32_t kChunk = 64;
-    for (int i = 0; i < mappedCount_; ++i) {
-        const Mapped& w = mapped_[i];
-        if (!w.writable) continue;
-        const uint8_t* window = machine_.linear(uint32_t(w.segment) * 16, kWindowSize);
-        const uint8_t* before = snapshot_[i].data();
-        for (uint32_t chunk = 0; chunk < kWindowSize; chunk += kChunk) {
-            if (std::memcmp(window + chunk, before + chunk, kChunk) == 0) continue;
-            for (uint32_t k = chunk; k < chunk + kChunk; ++k) {
-                uint32_t at = w.position + k;
-                if (window[k] != before[k] && at < kMemorySize) memory_[at] = window[k];
-            }
-        }
+// The window's bytes to video memory at its position: all of them, or
+// while the host may have written video memory, those the program changed.
+void Vga::flushWindow(int i) {
+    const Mapped& w = mapped_[i];
+    const uint8_t* window = machine_.linear(uint32_t(w.segment) * 16, kWindowSize);
+    const uint32_t n = w.position < kMemorySize ? std::min(kWindowSize, kMemorySize - w.position) : 0;
+    uint8_t* __restrict to = memory_.data() + w.position;
+    if (!hostWrites_) {
+        if (n > 0) std::memcpy(to, window, n);
+        return;
     }
+    const uint8_t* __restrict from = window;
+    const uint8_t* __restrict before = snapshot_[i].data();
+    for (uint32_t k = 0; k < n; ++k) to[k] = from[k] != before[k] ? from[k] : to[k];
 }
 
-void Vga::loadWindows() {
+void Vga::flushWindows() {
+    for (int i = 0; i < mappedCount_; ++i)
+        if (mapped_[i].writable) flushWindow(i);
+}
+
+// The window's segment shows its bank's bytes, FFh past the end of video
+// memory. Windows that share a segment show the bytes of the readable one.
+void Vga::loadWindow(int i) {
+    const Mapped* source = &mapped_[i];
+    for (int j = 0; j < mappedCount_; ++j)
+        if (mapped_[j].segment == source->segment && mapped_[j].readable && !source->readable) source = &mapped_[j];
+    uint8_t* window = machine_.linear(uint32_t(source->segment) * 16, kWindowSize);
+    uint32_t n = source->position < kMemorySize ? std::min(kWindowSize, kMemorySize - source->position) : 0;
+    if (n > 0) std::memcpy(window, memory_.data() + source->position, n);
+    std::memset(window + n, 0xFF, kWindowSize - n);
+}
+
+void Vga::placeWindows() {
     mappedCount_ = 0;
     if (mode_ == 0x13) {
         mapped_[mappedCount_++] = {0xA000, 0, true, true};
@@ -205,20 +234,29 @@ void Vga::loadWindows() {
             if (a & 1) mapped_[mappedCount_++] = {windowSegment(w), position_[w], (a & 2) != 0, (a & 4) != 0};
         }
     }
-    // Windows that share a segment show the bytes of the readable one.
-    for (int i = 0; i < mappedCount_; ++i) {
-        const Mapped* source = &mapped_[i];
-        for (int j = 0; j < mappedCount_; ++j)
-            if (mapped_[j].segment == source->segment && mapped_[j].readable && !source->readable) source = &mapped_[j];
-        uint8_t* window = machine_.linear(uint32_t(source->segment) * 16, kWindowSize);
-        uint32_t n = source->position < kMemorySize ? std::min(kWindowSize, kMemorySize - source->position) : 0;
-        if (n > 0) std::memcpy(window, memory_.data() + source->position, n);
-        std::memset(window + n, 0xFF, kWindowSize - n);
+}
+
+// A bank change. With one writable window (the usual card), only its own
+// bytes move, and only when its position changes; otherwise every window
+// is brought in step as at a sync.
+void Vga::moveWindow(int window, uint32_t position) {
+    const uint32_t was = position_[window];
+    position_[window] = position;
+    if (mappedCount_ == 1 && mapped_[0].writable && !hostWrites_) {
+        if (position == was) return;
+        flushWindow(0);
+        mapped_[0].position = position;
+        loadWindow(0);
+        return;
     }
-    for (int i = 0; i < mappedCount_; ++i) {
-        const uint8_t* window = machine_.linear(uint32_t(mapped_[i].segment) * 16, kWindowSize);
-        snapshot_[i].assign(window, window + kWindowSize);
-    }
+    flushWindows();
+    loadWindows();
+}
+
+void Vga::loadWindows() {
+    placeWindows();
+    for (int i = 0; i < mappedCount_; ++i) loadWindow(i);
+    hostWrites_ = false;
 }
 
 // ------------------------------------------------------------------ modes
@@ -398,9 +436,7 @@ void Vga::vbeWindow(Regs& regs) {
             regs.setAx(kVbeFailed);
             return;
         }
-        flushWindows();
-        position_[window] = position;
-        loadWindows();
+        moveWindow(window, position);
     } else if (regs.bh() == 1) {
         regs.setDx(static_cast<uint16_t>(position_[window] / granularity()));
     } else {

@@ -4,12 +4,22 @@
 //
 // Video memory is its own array. The windows the program sees are ordinary
 // buffers in low memory at their segments (window A at 0xA000; window B at
-// 0xB000 when the card is switched to a read-only window A). The windows
-// and video memory are brought in step at every bank change, mode set,
-// capture and presentation: the bytes the program changed in a writable
-// window go to video memory at the window's bank position, then every
-// mapped window is loaded with its bank's bytes. Mode 13h maps video memory
-// offset 0 at 0xA0000; a text mode maps no window.
+// 0xB000 when the card is switched to a read-only window A). A writable
+// window holds the bytes of video memory at its bank position itself: what
+// the program writes there stays in the window until the window moves (a
+// bank change to another position, a mode set) or the host looks at video
+// memory (`syncWindows`, `memory()`), and then goes to video memory at the
+// window's position. A bank change copies the window out and the new bank
+// in, nothing more; a change to the position the window has already costs
+// nothing. A window that is not writable is loaded anew with its bank's
+// bytes at every bank change, mode set and sync (what the program wrote
+// there is lost). Mode 13h maps video memory offset 0 at 0xA0000; a text
+// mode maps no window.
+//
+// The host may write video memory through `memory()` between two calls of
+// `syncWindows`: the first sync brings video memory up to date, the second
+// loads the windows with what the host wrote, keeping the bytes the program
+// wrote to a window meanwhile.
 //
 // Modes: 03h (80x25 text, the cells of pc/textscreen.h shown as a 720x400
 // screen; a mode set clears them as it clears video memory) and 13h
@@ -83,7 +93,9 @@ public:
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     uint32_t pitch() const { return pitch_; }  // displayed bytes per scan line
-    uint8_t* memory() { return memory_.data(); }
+    // Writable access: from here to the next sync, the bytes a writable
+    // window differs in from what it holds now count as the program's.
+    uint8_t* memory();
     const uint8_t* memory() const { return memory_.data(); }
     // The cells of the text mode (kept, not shown, in a graphics mode).
     TextScreen& text() { return text_; }
@@ -121,8 +133,12 @@ private:
     uint32_t granularity() const;
     bool setPitch(uint32_t pitch);
     uint8_t* buffer(Regs& regs, uint32_t length);
+    void placeWindows();
+    void flushWindow(int i);
     void flushWindows();
+    void loadWindow(int i);
     void loadWindows();
+    void moveWindow(int window, uint32_t position);
     uint8_t status();
     void writeRom();
 
@@ -136,7 +152,11 @@ private:
     uint32_t position_[2] = {0, 0};
     Mapped mapped_[2] = {};
     int mappedCount_ = 0;
-    std::vector<uint8_t> snapshot_[2];  // window bytes as last loaded, per mapped window
+    // Set by the writable memory(): the writable windows' bytes at that
+    // moment, so that a flush gives video memory only what the program
+    // changed since.
+    bool hostWrites_ = false;
+    std::vector<uint8_t> snapshot_[2];
 
     uint8_t dac_[768] = {};
     uint8_t dacWriteIndex_ = 0;

@@ -58,6 +58,7 @@ void XMemResetState() {
     XMemHandleCount = 0;
     XMemLockCount = 0;
     xmemHeader = XMemHeader{};
+    XMemHdlChainsChanged();
     xmemHeapHeld = 0;
     xmemHeapLimit = -1;
 }

@@ -4,6 +4,7 @@
 
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
+#include "lib/platform/xmemhdl.h"
 
 namespace {
 
@@ -108,7 +109,10 @@ void XMemComCompactBlock(int16_t block, int16_t notify) {
         link = header->links[link].link;
     }
     XLIB_CHECK("XMEMCOM", XERR_NOT_IN_LIST, link == XMEM_NO_LINK, 1);
-    if (link == XMEM_NO_LINK) SlideRuns(*header, block, chain, count);
+    if (link == XMEM_NO_LINK) {
+        SlideRuns(*header, block, chain, count);
+        XMemHdlChainsChanged();
+    }
 
     if (notify != 0) XMemComNotify(record.type, 1);
 }

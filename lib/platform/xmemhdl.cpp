@@ -81,11 +81,45 @@ int16_t ChooseBlock(const XMemHeader& header, int32_t size, uint16_t type) {
     return chosen;
 }
 
+// Where each block's first free piece in address order lies, as the
+// allocations and frees leave it: every piece before it is in use, so the
+// first fit and the free's search for the piece before its own start there.
+// Known only for the header it was found in and until chains change in
+// other ways (XMemHdlChainsChanged).
+struct FirstFreeHints {
+    const XMemHeader* header = nullptr;
+    bool known[XMEM_MAX_BLOCKS] = {};
+    uint16_t link[XMEM_MAX_BLOCKS] = {};  // XMEM_NO_LINK: no free piece
+};
+FirstFreeHints hints;
+
+bool IsFree(const XMemHeader& header, uint16_t link) { return (header.links[link].flags & XMEM_LINK_IN_USE) == 0; }
+
+bool HintKnown(const XMemHeader& header, int16_t block) { return hints.header == &header && hints.known[block]; }
+
+void SetHint(const XMemHeader& header, int16_t block, uint16_t link) {
+    if (hints.header != &header) {
+        hints = FirstFreeHints{};
+        hints.header = &header;
+    }
+    hints.known[block] = true;
+    hints.link[block] = link;
+}
+
+// The first free piece at or after `from` in the chain; XMEM_NO_LINK for none.
+uint16_t NextFree(const XMemHeader& header, uint16_t from) {
+    uint16_t link = from;
+    while (link != XMEM_NO_LINK && !IsFree(header, link)) link = header.links[link].link;
+    return link;
+}
+
 // The first free piece of the block, in address order, of at least `size`
-// bytes; XMEM_NO_LINK for none.
+// bytes; XMEM_NO_LINK for none. Learns the block's first free piece.
 uint16_t FirstFit(const XMemHeader& header, int16_t block, int32_t size) {
-    for (uint16_t link = header.blocks[block].link; link != XMEM_NO_LINK; link = header.links[link].link) {
-        if ((header.links[link].flags & XMEM_LINK_IN_USE) == 0 && PieceSize(header, block, link) >= size) return link;
+    const uint16_t first = HintKnown(header, block) ? hints.link[block] : NextFree(header, header.blocks[block].link);
+    SetHint(header, block, first);
+    for (uint16_t link = first; link != XMEM_NO_LINK; link = header.links[link].link) {
+        if (IsFree(header, link) && PieceSize(header, block, link) >= size) return link;
     }
     return XMEM_NO_LINK;
 }
@@ -121,6 +155,7 @@ void XMemHdlInitLinks(XMemLink* table, int32_t bytes) {
         table[i].flags = 0;
         table[i].link = i + 1 < count ? static_cast<uint16_t>(i + 1) : XMEM_NO_LINK;
     }
+    XMemHdlChainsChanged();
     header->links = table;
     header->freeHead = count > 0 ? 0 : XMEM_NO_LINK;
     header->linksInUse = 0;
@@ -138,6 +173,7 @@ int16_t XMemHdlAddBlock(void* base, int32_t size, uint16_t type) {
     if (header->blockCount >= XMEM_MAX_BLOCKS) return 0;
     const uint16_t link = TakeRecord(*header);
     if (link == XMEM_NO_LINK) return 0;
+    XMemHdlChainsChanged();
     XMemBlock& block = header->blocks[header->blockCount];
     block.base = static_cast<uint8_t*>(base);
     block.mem_used = 0;
@@ -146,6 +182,8 @@ int16_t XMemHdlAddBlock(void* base, int32_t size, uint16_t type) {
     block.type = type;
     return static_cast<int16_t>(++header->blockCount);
 }
+
+void XMemHdlChainsChanged() { hints = FirstFreeHints{}; }
 
 void XMemHdlReturnLink(uint16_t index) {
     XMemHeader& header = *XMemActiveHeader;
@@ -163,6 +201,7 @@ void XMemHdlRemoveBlock(int16_t n) {
     if (header == nullptr) return;
     XLIB_CHECK("XMEMHDL", XERR_BOUNDS, n >= 1 && n <= header->blockCount, 1);
     if (n < 1 || n > header->blockCount) return;
+    XMemHdlChainsChanged();
     for (int i = n; i < header->blockCount; ++i) header->blocks[i - 1] = header->blocks[i];
     --header->blockCount;
     header->blocks[header->blockCount] = XMemBlock{};
@@ -199,6 +238,7 @@ XHandle XMemHdlAllocRaw(int32_t size, uint16_t type) {
         piece.link = rest;
     }
     piece.flags = type == XMEM_TYPE_SCRATCH ? (XMEM_LINK_IN_USE | XMEM_LINK_SCRATCH) : XMEM_LINK_IN_USE;
+    if (HintKnown(*header, b) && hints.link[b] == link) SetHint(*header, b, NextFree(*header, piece.link));
 
     XMemBlock& block = header->blocks[b];
     block.mem_used += size;
@@ -264,9 +304,16 @@ void XMemHdlFree(XHandle handle) {
     --XMemHandleCount;
     piece->flags = static_cast<uint16_t>(piece->flags & ~XMEM_LINK_IN_USE);
 
-    // Merge with a free neighbour on either side.
+    // Merge with a free neighbour on either side. Every piece before the
+    // block's first free one is in use: when that lies after this piece,
+    // the piece before is in use too; else the search starts there.
+    const bool known = HintKnown(*header, b);
+    const uint16_t first = known ? hints.link[b] : XMEM_NO_LINK;
+    const bool becomesFirst = known && (first == XMEM_NO_LINK || header->links[first].offset > piece->offset);
     uint16_t previous = XMEM_NO_LINK;
-    for (uint16_t l = block.link; l != link && l != XMEM_NO_LINK; l = header->links[l].link) previous = l;
+    if (!becomesFirst)
+        for (uint16_t l = known ? first : block.link; l != link && l != XMEM_NO_LINK; l = header->links[l].link)
+            previous = l;
     if (previous != XMEM_NO_LINK && (header->links[previous].flags & XMEM_LINK_IN_USE) == 0) {
         header->links[previous].link = piece->link;
         XMemHdlReturnLink(link);
@@ -278,6 +325,7 @@ void XMemHdlFree(XHandle handle) {
         piece->link = header->links[next].link;
         XMemHdlReturnLink(next);
     }
+    if (becomesFirst) SetHint(*header, b, link);
 }
 
 // ------------------------------------------------------------------ access

@@ -26,6 +26,10 @@ int16_t XMemHdlAddBlock(void* base, int32_t size, uint16_t type);
 void XMemHdlRemoveBlock(int16_t n);
 // Puts a link record that no chain uses any more back on the spare list.
 void XMemHdlReturnLink(uint16_t index);
+// Tells the allocator that block chains changed other than by its own
+// allocations and frees (compaction): it forgets where each block's first
+// free piece lies and finds it again by walking the chain.
+void XMemHdlChainsChanged();
 
 // Handles.
 XHandle XMemHdlAlloc(int32_t size, uint16_t type);

@@ -644,6 +644,45 @@ TEST_F(DosTest, ShortReadAtEndOfFileMidBlock) {
     pc::fclose(f);
 }
 
+// A stream that only reads takes the host file in growing blocks while it
+// reads on: long runs of reads give the file's bytes, a seek back gives the
+// same bytes again, and what another stream writes or a truncating open
+// empties is seen by the next read. The drive counts what the stream read.
+TEST_F(DosTest, SequentialReadsSeeTheFileAsItIsNow) {
+    std::string data(700000, '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 13 + (i >> 11));
+    write("c/BIG.DAT", data);
+    pc::File* f = pc::fopen("BIG.DAT", "rb");
+    ASSERT_NE(f, nullptr);
+    const uint64_t before = dos().bytesRead('C');
+    std::string got;
+    std::vector<char> chunk(8192);
+    size_t n = 0;
+    while ((n = pc::fread(chunk.data(), 1, chunk.size(), f)) > 0) got.append(chunk.data(), n);
+    EXPECT_TRUE(got == data) << "read in 8 KB pieces";
+    EXPECT_EQ(dos().bytesRead('C') - before, data.size());
+    pc::fseek(f, 300000, SEEK_SET);
+    ASSERT_EQ(pc::fread(chunk.data(), 1, 100, f), 100u);
+    EXPECT_EQ(std::string(chunk.data(), 100), data.substr(300000, 100));
+
+    pc::File* w = pc::fopen("BIG.DAT", "r+b");
+    ASSERT_NE(w, nullptr);
+    pc::fseek(w, 300200, SEEK_SET);
+    ASSERT_EQ(pc::fwrite("CHANGED", 1, 7, w), 7u);
+    pc::fclose(w);
+    pc::fseek(f, 300200, SEEK_SET);
+    ASSERT_EQ(pc::fread(chunk.data(), 1, 7, f), 7u);
+    EXPECT_EQ(std::string(chunk.data(), 7), "CHANGED");
+
+    w = pc::fopen("BIG.DAT", "wb");
+    ASSERT_NE(w, nullptr);
+    pc::fclose(w);
+    pc::fseek(f, 300300, SEEK_SET);
+    EXPECT_EQ(pc::fread(chunk.data(), 1, 7, f), 0u) << "the file is empty now";
+    EXPECT_EQ(pc::feof(f), 1);
+    pc::fclose(f);
+}
+
 TEST_F(DosTest, FormattedReadOfTheCalibrationFile) {
     write("c/CDROM.CFG", "3 2048\n");
     pc::File* f = pc::fopen("cdrom.cfg", "r");

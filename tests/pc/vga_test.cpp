@@ -3,6 +3,7 @@
 // windows over video memory, the DAC, the retrace, the CRTC pitch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -302,6 +303,141 @@ TEST(Vbe, WindowBWritesWhenWindowAIsReadOnly) {
         EXPECT_EQ(m.vga().memory()[65536 + 10], 0x5A);
         EXPECT_EQ(window()[10], 0x5A) << "read through window A";
         EXPECT_EQ(m.vga().memory()[10], 0);
+        return 0;
+    });
+}
+
+// Spans written byte by byte through the writable window, which moves to
+// the granularity step at or below the byte whenever the byte lies outside
+// it (so the window moves in the middle of a span), checked against the same
+// bytes in a flat frame buffer: all of video memory, and every window
+// position over the span read back through the readable window.
+TEST(Vbe, BankedWindowAgainstAFlatFrameBuffer) {
+    constexpr uint32_t kMemory = pc::Vga::kMemorySize;
+    struct Row {
+        const char* name;
+        uint16_t granularityKb;
+        bool aReadOnly;  // written through window B at 0xB000, read through window A
+        uint32_t start;
+        uint32_t length;
+    };
+    const Row rows[] = {
+        {"inside one bank", 64, false, 100, 1000},
+        {"across a bank boundary", 64, false, 65536 - 300, 600},
+        {"across four boundaries", 64, false, 1000, 4 * 65536},
+        {"4 KB steps overlapping", 4, false, 3 * 4096 + 17, 3 * 65536 + 5},
+        {"to the last byte", 64, false, kMemory - 70000, 70000},
+        {"to the last byte in 4 KB steps", 4, false, kMemory - 70000, 70000},
+        {"window B across a boundary", 64, true, 65536 - 300, 600},
+        {"window B in 4 KB steps", 4, true, 2 * 65536 - 5000, 80000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        pc::Machine m(quiet());
+        m.vga().options.granularityKb = row.granularityKb;
+        m.vga().options.windowAReadOnly = row.aReadOnly;
+        m.run([&] {
+            EXPECT_EQ(video(0x4F02, 0x101).ax(), 0x004F);
+            const uint32_t step = row.granularityKb * 1024u;
+            const uint8_t writeWindow = row.aReadOnly ? 1 : 0;
+            uint8_t* written = window(row.aReadOnly ? 0xB000 : 0xA000);
+            std::vector<uint8_t> flat(kMemory, 0);
+            uint32_t position = 0;
+            uint64_t moves = 0;
+            EXPECT_EQ(video(0x4F05, writeWindow, 0, 0).ax(), 0x004F);
+            for (uint32_t o = row.start; o < row.start + row.length; ++o) {
+                if (o < position || o >= position + 0x10000) {
+                    position = o / step * step;
+                    EXPECT_EQ(video(0x4F05, writeWindow, 0, static_cast<uint16_t>(position / step)).ax(), 0x004F);
+                    ++moves;
+                }
+                const auto value = static_cast<uint8_t>(o * 13 + (o >> 12) + 1);
+                written[o - position] = value;
+                flat[o] = value;
+            }
+            EXPECT_GE(moves, row.length / 0x10000);
+            m.vga().syncWindows();
+            EXPECT_EQ(std::memcmp(m.vga().memory(), flat.data(), kMemory), 0) << "video memory";
+            const uint8_t* shown = window();
+            for (uint32_t at = row.start / step * step; at < row.start + row.length; at += step) {
+                EXPECT_EQ(video(0x4F05, 0, 0, static_cast<uint16_t>(at / step)).ax(), 0x004F);
+                const uint32_t inside = std::min<uint32_t>(0x10000, kMemory - at);
+                EXPECT_EQ(std::memcmp(shown, flat.data() + at, inside), 0) << "window at " << at;
+                uint32_t notFF = 0;
+                for (uint32_t k = inside; k < 0x10000; ++k) notFF += shown[k] != 0xFF;
+                EXPECT_EQ(notFF, 0u) << "past the end, at " << at;
+            }
+            return 0;
+        });
+    }
+}
+
+// The window over the end of video memory: the part past the end reads FFh,
+// and what is written there is lost at the next bank change; the part inside
+// is video memory.
+TEST(Vbe, PartialWindowAtTheEndOfVideoMemory) {
+    pc::Machine m(quiet());
+    m.vga().options.granularityKb = 4;
+    m.run([&] {
+        video(0x4F02, 0x101);
+        const uint16_t last = (pc::Vga::kMemorySize - 0x8000) / 4096;  // half the window inside
+        EXPECT_EQ(video(0x4F05, 0, 0, last).ax(), 0x004F);
+        uint8_t* w = window();
+        EXPECT_EQ(w[0x8000], 0xFF);
+        EXPECT_EQ(w[0xFFFF], 0xFF);
+        std::memset(w, 0x42, 0x10000);
+        EXPECT_EQ(video(0x4F05, 0, 0, 0).ax(), 0x004F);
+        EXPECT_EQ(video(0x4F05, 0, 0, last).ax(), 0x004F);
+        EXPECT_EQ(w[0], 0x42);
+        EXPECT_EQ(w[0x7FFF], 0x42);
+        EXPECT_EQ(w[0x8000], 0xFF) << "written past the end: lost";
+        EXPECT_EQ(w[0xFFFF], 0xFF);
+        EXPECT_EQ(m.vga().memory()[pc::Vga::kMemorySize - 1], 0x42);
+        EXPECT_EQ(m.vga().memory()[pc::Vga::kMemorySize - 0x8001], 0);
+        return 0;
+    });
+}
+
+// A mode without a window leaves the window's region as plain memory that
+// still holds what it showed; its writes reach no video memory.
+TEST(Vbe, TextModeLeavesTheWindowRegionAsPlainMemory) {
+    pc::Machine m(quiet());
+    m.run([&] {
+        video(0x0013);
+        window()[5] = 0x77;
+        video(0x0083);  // text mode keeping video memory
+        EXPECT_EQ(window()[5], 0x77);
+        window()[6] = 0x66;
+        video(0x0093);  // 13h keeping video memory
+        EXPECT_EQ(window()[5], 0x77);
+        EXPECT_EQ(window()[6], 0);
+        return 0;
+    });
+}
+
+// The host writes video memory beside the program's writes to the window:
+// after the sync both are in video memory and in the window, and a bank
+// change away and back keeps them.
+TEST(Vbe, HostWritesBesideTheProgramsWrites) {
+    pc::Machine m(quiet());
+    m.run([&] {
+        video(0x4F02, 0x101);
+        video(0x4F05, 0, 0, 1);
+        window()[10] = 0x11;
+        uint8_t* memory = m.vga().memory();
+        EXPECT_EQ(memory[65536 + 10], 0x11) << "the program's bytes are in video memory";
+        window()[20] = 0x22;  // after the host looked
+        memory[65536 + 30] = 0x33;
+        memory[65536 + 20] = 0x44;  // the program's later write wins over the host's
+        m.vga().syncWindows();
+        EXPECT_EQ(window()[30], 0x33);
+        video(0x4F05, 0, 0, 2);
+        video(0x4F05, 0, 0, 1);
+        EXPECT_EQ(window()[10], 0x11);
+        EXPECT_EQ(window()[20], 0x22);
+        EXPECT_EQ(window()[30], 0x33);
+        m.vga().syncWindows();
+        EXPECT_EQ(m.vga().memory()[65536 + 20], 0x22);
         return 0;
     });
 }

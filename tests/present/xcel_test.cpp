@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -413,6 +414,79 @@ TEST_F(XCelTest, EncodedPicturesDrawBackExactly) {
             }
         }
     }
+}
+
+// Full-screen pictures of short runs and noise and of the installer's
+// background, packed and unpacked, drawn plain, clipped through the middle,
+// mirrored both ways (clipped and not) and in silhouette: the front canvas
+// after each draw, pinned by its hash.
+TEST_F(XCelTest, FullScreenPicturesDrawAsPinned) {
+    tools::CelPicture busy;
+    busy.width = 320;
+    busy.height = 200;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            busy.pixels.push_back(uint8_t(1 + ((x / 6 + y) % 4 == 0 ? (x * 7 + y) % 200 : (x / 6) % 50)));
+    tools::CelPicture background = tools::DemoBackground(320, 200);
+    // Holes of the key colour, so that spans start and end inside rows.
+    for (tools::CelPicture* picture : {&busy, &background})
+        for (size_t k = 0; k < picture->pixels.size(); k += 97) picture->pixels[k] = 0;
+    auto hashFront = [] {
+        XBitmap* front = XCanvasGetFront();
+        const uint8_t* p = XBmLock(front);
+        uint64_t h = 1469598103934665603ull;
+        for (int32_t k = 0; k < int32_t(front->width) * front->height; ++k) h = (h ^ p[k]) * 1099511628211ull;
+        XBmUnlock(front);
+        return h;
+    };
+    const XRect whole = Rect(0, 0, 320, 200), half = Rect(160, 0, 320, 200), inner = Rect(37, 21, 283, 179);
+    std::vector<uint64_t> hashes;
+    for (const tools::CelPicture* picture : {&busy, &background}) {
+        for (CelPacking packing : {CelPacking::Packed, CelPacking::Unpacked}) {
+            tools::CelOptions options;
+            options.packing = packing;
+            options.transparent = 0;
+            const XHandle cel = Hold(tools::CelBytes(*picture, options));
+            XActor* actor = Actor(cel, 0, 0);
+            for (int way = 0; way < 7; ++way) {
+                XCanvasResetClip();
+                Fill(whole, kBack);
+                const XRect clip = way == 1 || way == 4 ? half : way == 5 || way == 6 ? inner : whole;
+                XCanvasSetClip(&clip);
+                switch (way) {
+                case 0:
+                case 1: XActDeltDrawCel(cel, 0, 0, 0); break;
+                case 2:
+                case 4:
+                case 5:
+                    XActorSetFlip(actor, true, way != 2);
+                    XActDeltDrawCelFlipped(actor, cel, 0, 0, 0);
+                    break;
+                case 3: XActDeltDrawCelSilhouette(cel, 0, 0, 7, 0); break;
+                case 6: XActDeltDrawCelSilhouette(cel, 0, 0, 7, 0); break;
+                }
+                XCanvasResetClip();
+                hashes.push_back(hashFront());
+            }
+            XActorFree(actor);
+            XMemHdlFree(cel);
+        }
+    }
+    std::string text;
+    for (uint64_t h : hashes) {
+        char hex[20];
+        std::snprintf(hex, sizeof hex, "%016llx ", static_cast<unsigned long long>(h));
+        text += hex;
+    }
+    // Per picture and packing: plain, clipped, mirrored, silhouette, mirrored
+    // and clipped, mirrored in the inner clip, silhouette in the inner clip.
+    const std::string busyDrawn =
+        "64d5d6f11e8d3645 358277e178361105 b5d367a35f8eedb1 9cac9245aaf8017b 448a165b7002615f bae24a4fb7d34472 "
+        "709d358a6dc3eafb ";
+    const std::string backgroundDrawn =
+        "18115b05d4f02ce2 5c0f8a49377e9126 8fe82e4515fe0cec 9cac9245aaf8017b 25ee0d823ec7743b 3e5284c45451ee84 "
+        "709d358a6dc3eafb ";
+    EXPECT_EQ(text, busyDrawn + busyDrawn + backgroundDrawn + backgroundDrawn);
 }
 
 TEST_F(XCelTest, ExpansionMakesARawImageRelativeToTheCelsCorner) {
