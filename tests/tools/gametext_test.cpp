@@ -8,6 +8,7 @@
 
 #include "game/front/captions.h"
 #include "game/front/gametext.h"
+#include "tests/support/manifest.h"
 #include "tools/lib/gametext.h"
 #include "tools/lib/pqd.h"
 
@@ -16,17 +17,7 @@ namespace {
 // The repository's manifest with the line of `row` replaced (or dropped
 // when `line` is empty).
 std::string WithLine(uint16_t row, const std::string& line) {
-    std::stringstream in(tools::GameTextManifestText());
-    std::string out, l;
-    const std::string prefix = std::to_string(row) + " ";
-    while (std::getline(in, l)) {
-        if (l.rfind(prefix, 0) == 0) {
-            if (!line.empty()) out += line + "\n";
-            continue;
-        }
-        out += l + "\n";
-    }
-    return out;
+    return manifest_test::WithLine(tools::GameTextManifestText(), row, line);
 }
 
 TEST(GameTextManifest, RefusesRowsThatDoNotMatchTheirParameters) {

@@ -9,6 +9,7 @@
 
 #include "game/flight/strings.h"
 #include "game/sim/types.h"
+#include "tests/support/manifest.h"
 #include "tests/tools/toolstest.h"
 #include "tools/lib/strings.h"
 
@@ -26,17 +27,7 @@ std::vector<std::string> ManifestTexts() {
 // The repository's manifest with the line of `slot` replaced (or dropped
 // when `line` is empty).
 std::string WithLine(uint16_t slot, const std::string& line) {
-    std::stringstream in(tools::StringsManifestText());
-    std::string out, l;
-    const std::string prefix = std::to_string(slot) + " ";
-    while (std::getline(in, l)) {
-        if (l.rfind(prefix, 0) == 0) {
-            if (!line.empty()) out += line + "\n";
-            continue;
-        }
-        out += l + "\n";
-    }
-    return out;
+    return manifest_test::WithLine(tools::StringsManifestText(), slot, line);
 }
 
 TEST(StringsManifest, GivesTheFlightEverySlotItReads) {
