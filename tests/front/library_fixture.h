@@ -66,8 +66,8 @@ protected:
         XMemRelease(&pools);
     }
 
-    // The game's pools, smaller: one block of 2 MB.
-    void MakePools() { ASSERT_EQ(XMemStartup(&pools, 20480, 20480, 0x200000, 1), 1); }
+    // The game's pools, smaller: one block of 2 MB (poolBytes).
+    void MakePools() { ASSERT_EQ(XMemStartup(&pools, 20480, 20480, poolBytes, 1), 1); }
 
     // The run state, the pools and the library, from the install directory.
     void Start() {
@@ -126,6 +126,7 @@ protected:
     tools::DemoTree tree;
     std::unique_ptr<pc::Machine> machine;
     XMemPools pools{};
+    int32_t poolBytes = 0x200000;
     XResFile* shellFile = nullptr;
     bool started = false;
     bool ended = false;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "pc/dospath.h"
+#include "tools/lib/demo_cdvoice.h"
 #include "tools/lib/demo_cockpit.h"
 #include "tools/lib/demo_flight.h"
 #include "tools/lib/demo_flightsound.h"
@@ -117,6 +118,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteSound(tree);
     DemoWriteFlightSound(tree);
     DemoWriteFrontSound(tree);
+    DemoWriteCdVoice(tree);
 }
 
 void DemoPrintSummary(const DemoTree& tree, std::ostream& out) {
