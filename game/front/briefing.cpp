@@ -265,12 +265,16 @@ void BriefingCaptionTick(XActor* actor, int32_t) {
 
 int16_t BriefingCaptionDraw(XActor* actor, const XRect* screen, const XRect* clip, int16_t x, int16_t y,
                             int16_t redraw) {
+    return DrawCaptionPlate(actor, screen, clip, x, y, redraw, BriefingCaptionText(actor->userB));
+}
+
+int16_t DrawCaptionPlate(XActor* actor, const XRect* screen, const XRect* clip, int16_t x, int16_t y, int16_t redraw,
+                         const char* text) {
     const int16_t drawn = XActDeltDraw(actor, screen, clip, x, y, redraw);
     if (redraw == 0) return drawn;
     XRect box{};
     XActDeltBounds(actor, &box);
     XRectOffset(&box, x, y);
-    const char* text = BriefingCaptionText(actor->userB);
     XRect shadow = box;
     XRectOffset(&shadow, 1, 1);
     XFontDrawInRect(text, &shadow, kCaptionFont, kCaptionShadow);

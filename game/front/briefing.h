@@ -60,6 +60,10 @@ void BriefingDoorTick(XActor* actor, int32_t frame);
 void BriefingCaptionTick(XActor* actor, int32_t frame);
 int16_t BriefingCaptionDraw(XActor* actor, const XRect* screen, const XRect* clip, int16_t x, int16_t y,
                             int16_t redraw);
+// The caption actor's DELT cel with the text centred on it in font slot 0,
+// colour 16 one pixel down and right, then colour 15.
+int16_t DrawCaptionPlate(XActor* actor, const XRect* screen, const XRect* clip, int16_t x, int16_t y, int16_t redraw,
+                         const char* text);
 void BriefingFrameHook(int32_t frame);
 // The dialog of state 179: game text row 97 over an OK button (row 23).
 XInputNode* BuildPilotRestoredDialog();

@@ -44,6 +44,7 @@
 #include "game/front/video.h"
 // The briefing room and the launch screen.
 #include "game/front/briefing.h"
+#include "game/front/debrief.h"
 #include "game/front/briefmap.h"
 #include "game/front/launch.h"
 #include "game/sound/cdvoice.h"
@@ -213,6 +214,7 @@ inline void ResetGameState() {
     // The briefing room and the launch screen.
     ResetBriefingMapState();
     ResetBriefingState();
+    ResetDebriefState();
     ResetLaunchState();
     ResetCdVoiceState();
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/lib/demo_briefing.h"
+#include "tools/lib/demo_debrief.h"
 #include "tools/lib/demo_missions.h"
 #include "tools/lib/demo_scenes.h"
 #include "tools/lib/gametext.h"
@@ -150,6 +151,7 @@ void DemoWriteFront(DemoTree& tree) {
     }
     DemoWriteGameText(tree);
     DemoWriteBriefingRoom(tree);
+    DemoWriteDebriefRoom(tree);
 }
 
 }  // namespace tools
