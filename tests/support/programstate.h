@@ -45,6 +45,7 @@
 // The briefing room and the launch screen.
 #include "game/front/briefing.h"
 #include "game/front/debrief.h"
+#include "game/front/talk.h"
 #include "game/front/briefmap.h"
 #include "game/front/launch.h"
 #include "game/sound/cdvoice.h"
@@ -215,6 +216,7 @@ inline void ResetGameState() {
     ResetBriefingMapState();
     ResetBriefingState();
     ResetDebriefState();
+    ResetTalkState();
     ResetLaunchState();
     ResetCdVoiceState();
 }

@@ -12,6 +12,7 @@
 
 #include "tools/lib/cel.h"
 #include "tools/lib/demo_front.h"
+#include "tools/lib/demo_talk.h"
 #include "tools/lib/demoart.h"
 #include "tools/lib/demo_missions.h"
 #include "tools/lib/film.h"
@@ -535,10 +536,7 @@ void DemoAddConvoyBriefing(QenMission& m) {
     b.strings[4] = "Their carrier holds back behind the rocks and launches fighters.";
     b.strings[5] = "Keep the freighters alive until they jump out.$>Good hunting";
     b.strings[6] = "Orders$>Guard the convoy";
-    b.answers = {};
-    b.answers[0] = "Light raiders first.\nThe heavies follow once half of them are gone.";
-    b.answers[1] = "The carrier holds back and launches fighters\nonce the heavies are in.";
-    b.answers[5] = "The freighters carry medicine.\nOne of them carries weapons.";
+    DemoConvoyAnswers(b.answers);
 }
 
 void DemoWriteBriefingRoom(DemoTree& tree) {

@@ -5,6 +5,7 @@
 
 #include "tools/lib/demo_briefing.h"
 #include "tools/lib/demo_debrief.h"
+#include "tools/lib/demo_talk.h"
 #include "tools/lib/demo_missions.h"
 #include "tools/lib/demo_scenes.h"
 #include "tools/lib/gametext.h"
@@ -152,6 +153,7 @@ void DemoWriteFront(DemoTree& tree) {
     DemoWriteGameText(tree);
     DemoWriteBriefingRoom(tree);
     DemoWriteDebriefRoom(tree);
+    DemoWriteTalkRoom(tree);
 }
 
 }  // namespace tools
