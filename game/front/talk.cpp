@@ -197,6 +197,11 @@ void TalkQuestionText(int16_t row, char* buffer, size_t size) {
     if (entry == kTalkExitEntry || row == state.count) return CopyGameText(buffer, size, kExitRow);
     char text[kTalkAnswerBytes];
     AnswerText(entry, text, sizeof text);
+    TalkConditionFreeTitle(text, buffer, size);
+}
+
+void TalkConditionFreeTitle(const char* text, char* buffer, size_t size) {
+    if (size == 0) return;
     size_t out = 0;
     for (const char* p = text; *p != '\0' && *p != '\n' && out + 1 < size; ++p) {
         if (*p == kConditionA || *p == kConditionB) {
@@ -214,6 +219,10 @@ int16_t TalkAnswerLineCount() {
     if (entry < 0 || entry >= kTalkStatsEntry) return 0;
     char text[kTalkAnswerBytes];
     AnswerText(entry, text, sizeof text);
+    return AnswerTextLineCount(text);
+}
+
+int16_t AnswerTextLineCount(const char* text) {
     int16_t n = 0;
     const char* start = nullptr;
     size_t length = 0;
@@ -255,11 +264,24 @@ bool TalkAnswerLine(int16_t n, char* buffer, size_t size) {
     if (entry < 0) return false;
     char text[kTalkAnswerBytes];
     AnswerText(entry, text, sizeof text);
+    int16_t expression = 0;
+    AnswerTextLine(text, n, buffer, size, &expression);
+    SetTalkExpression(expression);
+    return false;
+}
+
+bool AnswerTextLine(const char* text, int16_t n, char* buffer, size_t size, int16_t* expression) {
+    if (size == 0) return false;
+    buffer[0] = '\0';
+    *expression = 0;
     bool alternate = false;
     const char* start = nullptr;
     size_t length = 0;
     for (int16_t i = 0; i <= n; ++i) {
-        if (!AnswerLineAt(text, i, &start, &length)) return false;
+        if (!AnswerLineAt(text, i, &start, &length)) {
+            buffer[0] = '\0';
+            return false;
+        }
         const bool last = i == n;
         if (last && alternate && size > 1) {
             buffer[0] = kAlternate;
@@ -269,7 +291,7 @@ bool TalkAnswerLine(int16_t n, char* buffer, size_t size) {
         for (size_t j = 0; j < length; ++j) {
             const char c = start[j];
             if (c == kExpressionCode) {
-                if (j + 1 < length) SetTalkExpression(static_cast<int16_t>(static_cast<uint8_t>(start[++j]) - 1));
+                if (j + 1 < length) *expression = static_cast<int16_t>(static_cast<uint8_t>(start[++j]) - 1);
                 continue;
             }
             if (c == kAlternate) alternate = true;
@@ -278,7 +300,7 @@ bool TalkAnswerLine(int16_t n, char* buffer, size_t size) {
         }
         if (last) buffer[out] = '\0';
     }
-    return false;
+    return true;
 }
 
 void SetTalkExpression(int16_t expression) {

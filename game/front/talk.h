@@ -70,6 +70,8 @@ const FlightStatistics& GetTalkStatistics();
 // A question's condition: 0 for an empty text, else 1, or n + 1 (byte 4
 // and n) or n + 3 (byte 5 and n).
 int16_t TalkCondition(const char* text);
+// The first line of a text without its condition code.
+void TalkConditionFreeTitle(const char* text, char* buffer, size_t size);
 // The condition holds for the flight's goal states.
 bool TalkConditionHolds(int16_t condition);
 
@@ -94,6 +96,11 @@ void TalkPaginate();
 bool TalkAnswerLine(int16_t n, char* buffer, size_t size);
 // The lines of the selected answer.
 int16_t TalkAnswerLineCount();
+// For any answer or page text: the lines after its first, and line n of
+// them as TalkAnswerLine gives it, with the last expression code up to it
+// (0 without one); false past the last line.
+int16_t AnswerTextLineCount(const char* text);
+bool AnswerTextLine(const char* text, int16_t n, char* buffer, size_t size, int16_t* expression);
 void SetTalkExpression(int16_t expression);
 // The voice line's parameters of the kind (the line is chosen later).
 void SetTalkVoice();

@@ -46,6 +46,7 @@
 #include "game/front/briefing.h"
 #include "game/front/debrief.h"
 #include "game/front/talk.h"
+#include "game/front/missionmap.h"
 #include "game/front/briefmap.h"
 #include "game/front/launch.h"
 #include "game/sound/cdvoice.h"
@@ -217,6 +218,7 @@ inline void ResetGameState() {
     ResetBriefingState();
     ResetDebriefState();
     ResetTalkState();
+    ResetMissionMapState();
     ResetLaunchState();
     ResetCdVoiceState();
 }

@@ -5,6 +5,7 @@
 
 #include "tools/lib/demo_briefing.h"
 #include "tools/lib/demo_debrief.h"
+#include "tools/lib/demo_missionmap.h"
 #include "tools/lib/demo_talk.h"
 #include "tools/lib/demo_missions.h"
 #include "tools/lib/demo_scenes.h"
@@ -154,6 +155,7 @@ void DemoWriteFront(DemoTree& tree) {
     DemoWriteBriefingRoom(tree);
     DemoWriteDebriefRoom(tree);
     DemoWriteTalkRoom(tree);
+    DemoWriteMissionMap(tree);
 }
 
 }  // namespace tools

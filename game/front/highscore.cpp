@@ -1,0 +1,5 @@
+#include "game/front/highscore.h"
+
+#include "lib/platform/notyet.h"
+
+void UpdateHighScores() { NOT_YET_BUILT(); }
