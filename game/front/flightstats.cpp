@@ -52,8 +52,9 @@ struct PageFiller {
     void Add(const char* text, bool centred) {
         if (page == nullptr || text[0] == '\0' || page->count >= kStatsLinesPerPage) return;
         StatsLine& line = page->lines[page->count++];
-        std::strncpy(line.text, text, kStatsLineBytes - 1);
-        line.text[kStatsLineBytes - 1] = '\0';
+        const size_t n = strnlen(text, kStatsLineBytes - 1);
+        std::memcpy(line.text, text, n);
+        line.text[n] = '\0';
         line.centred = centred ? 1 : 0;
     }
 };

@@ -156,7 +156,9 @@ protected:
         XLibResetResult();
         XLibClearQuitHook();
         XUpcalls = XUpcallTable{};
-        XMemPointerCount = XMemHandleCount = XMemLockCount = 0;
+        // A program that ended mid-run (a game test) leaves the memory
+        // module started.
+        XMemResetState();
         XTimerRemove();
         XIoShutdown();
         XResShutdown();
