@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/frontground.h"
 #include "game/front/briefmap.h"
 #include "game/front/career.h"
 #include "game/front/gametext.h"
@@ -56,61 +57,25 @@ using Clock = std::chrono::steady_clock;
 constexpr double kFrameShareMicros = 0.05 * 1e6 / 70.0;
 constexpr double kVoiceShareMicros = 0.02 * 20 * 1e6 / 250.0;
 
-struct Ground {
-    fs::path root = fs::temp_directory_path() / ("bench_conversation_" + std::to_string(::getpid()));
-    tools::DemoTree tree;
-    pc::Machine machine{[] {
-        pc::MachineConfig config;
-        config.echoStdout = false;
-        return config;
-    }()};
-    XMemPools pools{};
-    XResFile* shell = nullptr;
-
-    Ground() {
-        tree = tools::DemoTreeCreate(root);
-        tools::DemoWritePresent(tree);
-        tools::DemoWriteMissions(tree);
-        tools::DemoWriteFront(tree);
-        tools::DemoWriteCdVoice(tree);
-        machine.dos().mount('C', tree.c.string(), pc::DriveKind::HardDisk);
-        machine.dos().mount('D', tree.d.string(), pc::DriveKind::Cd);
-        XMemStartup(&pools, 20480, 20480, 0x400000, 1);
-        InstallDrive = 'C';
-        std::strcpy(InstallDirectory, "QENDEMO");
-        InstallKind = 1;
-        machine.run([&] {
-            XLibStart();
-            unsigned drives = 0;
-            pc::dosSetDrive(3, &drives);
-            pc::chdir("C:\\QENDEMO");
-            StartLibrary(&pools);
-            XTimerPacingOff();
-            shell = OpenResourceFile("dravon.pqd");
-            XPalShow(XPalLoad("standard"));
-            XRemapBuild();
-            XFontLoad("font8", 0);
-            XFontLoad("font6", 1);
-            LoadCraftTexts();
-            LoadGameText();
-            SetMissionName("CONVOY");
-            return 0;
-        });
-    }
-    ~Ground() {
-        machine.run([&] {
-            FreeGameText();
-            FreeCraftTexts();
-            XPalFreeChain(XPalGetList());
-            if (shell != nullptr) XResCloseFile(shell);
-            StopLibrary();
-            return 0;
-        });
-        XMemRelease(&pools);
-        fs::remove_all(root);
-    }
-    Ground(const Ground&) = delete;
-    Ground& operator=(const Ground&) = delete;
+struct Ground : FrontGround {
+    Ground()
+        : FrontGround(
+              "bench_conversation",
+              [](tools::DemoTree& tree) {
+                  tools::DemoWriteMissions(tree);
+                  tools::DemoWriteFront(tree);
+                  tools::DemoWriteCdVoice(tree);
+              },
+              0x400000,
+              [] {
+                  LoadCraftTexts();
+                  LoadGameText();
+                  SetMissionName("CONVOY");
+              },
+              [] {
+                  FreeGameText();
+                  FreeCraftTexts();
+              }) {}
 };
 
 template <typename Frame>

@@ -40,22 +40,11 @@ struct DebriefScreenState {
 };
 DebriefScreenState state;
 
-XRect Rect(int16_t left, int16_t top, int16_t right, int16_t bottom) {
-    XRect r{};
-    XRectSet(&r, left, top, right, bottom);
-    return r;
-}
-
-// Rectangles are stored top, left, bottom, right.
-constexpr BriefingHotSpot Spot(int16_t id, int16_t left, int16_t top, int16_t right, int16_t bottom) {
-    return BriefingHotSpot{id, XRect{top, left, bottom, right}};
-}
-
 constexpr BriefingHotSpot kHotSpots[kDebriefHotSpots] = {
-    Spot(0, 133, 56, 193, 107),  // continue
-    Spot(1, 85, 35, 133, 150),   // the officer's debriefing: not on side 2
-    Spot(2, 248, 51, 290, 128),  // the agent's debriefing: not on side 1
-    Spot(3, 0, 0, 70, 200),      // fly again
+    MakeHotSpot(0, 133, 56, 193, 107),  // continue
+    MakeHotSpot(1, 85, 35, 133, 150),   // the officer's debriefing: not on side 2
+    MakeHotSpot(2, 248, 51, 290, 128),  // the agent's debriefing: not on side 1
+    MakeHotSpot(3, 0, 0, 70, 200),      // fly again
 };
 
 // The reactive kind of B and whether the side drops the actor; -1 for an
@@ -90,13 +79,7 @@ void UndoWonMission(bool save) {
 }  // namespace
 
 int16_t DebriefHotSpotsOfSide(int16_t side, BriefingHotSpot (&out)[kDebriefHotSpots]) {
-    int16_t count = 0;
-    for (const BriefingHotSpot& spot : kHotSpots) {
-        if (spot.id == 1 && side == 2) continue;
-        if (spot.id == 2 && side == 1) continue;
-        out[count++] = spot;
-    }
-    return count;
+    return RoomHotSpotsOfSide(kHotSpots, kDebriefHotSpots, 1, 2, side, out);
 }
 
 void DebriefPointerStart(bool won, ScreenId previous, int16_t side, int16_t* x, int16_t* y) {
@@ -153,7 +136,7 @@ ScreenId RunDebrief(ShellRecord* shell) {
 
     state = DebriefScreenState{};
     XResFile* debrief = OpenScreenResourceFile("debrief.pqd");
-    const XRect whole = Rect(0, 0, 320, 200);
+    const XRect whole = ScreenRect(0, 0, 320, 200);
     XFilm* film = XFilmLoadEx("debrief", &whole, 0, 0, 0, DebriefBlockHook);
     if (film == nullptr) ScreenResourceMissing("debrief.pqd", "FILM", "debrief");
     XFilmSetPalette(film, shell != nullptr ? shell->palette : nullptr);
@@ -161,13 +144,7 @@ ScreenId RunDebrief(ShellRecord* shell) {
     XInputNode* root = XInputCreateNode(nullptr, &whole, 0, 0);
     BriefingHotSpot spots[kDebriefHotSpots];
     const int16_t count = DebriefHotSpotsOfSide(side, spots);
-    for (int16_t n = 0; n < count; ++n) {
-        XInputNode* node = XInputCreateNode(root, &spots[n].rect, 0, 0);
-        node->id = spots[n].id;
-        node->mode = XIN_MODE_HOVER;
-        XInpAttrSetInputFunc(node, DebriefHotSpotInput);
-        XInpAttrSetTickFunc(node, DebriefHotSpotTick);
-    }
+    AddRoomHotSpots(root, spots, count, DebriefHotSpotInput, DebriefHotSpotTick);
 
     XViewSetFrameHook(BriefingFrameHook);
     XViewAddErase();
@@ -222,8 +199,7 @@ int16_t DebriefHotSpotInput(XInputNode* node, const XRect* rect, const XRect*, u
         state.caption->userA = 1;
         state.caption->userB = node->id;
     }
-    const bool over = x >= 0 && y >= 0 && x < rect->right - rect->left && y < rect->bottom - rect->top;
-    if (over && (first == XIN_EVENT_RELEASE || second == XIN_EVENT_RELEASE)) {
+    if (ReleasedInside(rect, first, second, x, y)) {
         node->actionCode = DebriefHotSpotTarget(node->id);
         node->actionFlag = 1;
     }

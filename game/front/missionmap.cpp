@@ -79,11 +79,7 @@ constexpr size_t kTextBytes = 1024;
 ScreenId CurrentId() { return GetCurrentScreen(); }
 const MissionMapForm* CurrentForm() { return GetMissionMapForm(CurrentId()); }
 
-XRect Rect(int16_t left, int16_t top, int16_t right, int16_t bottom) {
-    XRect r{};
-    XRectSet(&r, left, top, right, bottom);
-    return r;
-}
+XRect Rect(int16_t left, int16_t top, int16_t right, int16_t bottom) { return ScreenRect(left, top, right, bottom); }
 
 void Redraw(int16_t button) {
     if (button >= 0 && button < kMapButtons && S.buttons[button] != nullptr) XInpAttrSetRedraw(S.buttons[button]);

@@ -68,11 +68,7 @@ constexpr char kConditionB = '\5';
 TalkState state;
 FlightStatistics statistics;
 
-XRect Rect(int16_t left, int16_t top, int16_t right, int16_t bottom) {
-    XRect r{};
-    XRectSet(&r, left, top, right, bottom);
-    return r;
-}
+XRect Rect(int16_t left, int16_t top, int16_t right, int16_t bottom) { return ScreenRect(left, top, right, bottom); }
 
 bool IsDebrief() { return GetTalkKind(state.kind).voiceKind == 'd'; }
 
