@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/frontground.h"
 #include "game/front/briefmap.h"
 #include "game/front/libstart.h"
 #include "game/front/shell.h"
@@ -41,55 +42,9 @@ using Clock = std::chrono::steady_clock;
 // 5% of one frame at 70 Hz, in microseconds.
 constexpr double kFrameShareMicros = 0.05 * 1e6 / 70.0;
 
-// The demo's shell and briefing pictures on C:, the library started in
-// C:\QENDEMO with the shell's palette and fonts.
-struct BriefingGround {
-    fs::path root = fs::temp_directory_path() / ("bench_briefing_" + std::to_string(::getpid()));
-    tools::DemoTree tree;
-    pc::Machine machine{[] {
-        pc::MachineConfig config;
-        config.echoStdout = false;
-        return config;
-    }()};
-    XMemPools pools{};
-    XResFile* shell = nullptr;
-
-    BriefingGround() {
-        tree = tools::DemoTreeCreate(root);
-        tools::DemoWritePresent(tree);
-        tools::DemoWriteBriefingRoom(tree);
-        machine.dos().mount('C', tree.c.string(), pc::DriveKind::HardDisk);
-        XMemStartup(&pools, 20480, 20480, 0x200000, 1);
-        InstallDrive = 'C';
-        std::strcpy(InstallDirectory, "QENDEMO");
-        InstallKind = 1;
-        machine.run([&] {
-            XLibStart();
-            unsigned drives = 0;
-            pc::dosSetDrive(3, &drives);
-            pc::chdir("C:\\QENDEMO");
-            StartLibrary(&pools);
-            XTimerPacingOff();
-            shell = OpenResourceFile("dravon.pqd");
-            XPalShow(XPalLoad("standard"));
-            XRemapBuild();
-            XFontLoad("font8", 0);
-            XFontLoad("font6", 1);
-            return 0;
-        });
-    }
-    ~BriefingGround() {
-        machine.run([&] {
-            XPalFreeChain(XPalGetList());
-            if (shell != nullptr) XResCloseFile(shell);
-            StopLibrary();
-            return 0;
-        });
-        XMemRelease(&pools);
-        fs::remove_all(root);
-    }
-    BriefingGround(const BriefingGround&) = delete;
-    BriefingGround& operator=(const BriefingGround&) = delete;
+// The demo's shell and briefing pictures on C:.
+struct BriefingGround : FrontGround {
+    BriefingGround() : FrontGround("bench_briefing", tools::DemoWriteBriefingRoom, 0x200000) {}
 };
 
 // 48 groups in a grid about the centre, of every IFF kind and a few craft

@@ -23,6 +23,7 @@ std::array<uint8_t, 256> PersistentLossCounters{};
 uint8_t FlightKind = FlightKindTraining;
 CampaignPlaceRecord CampaignPlace;
 uint8_t NewRank = 0;
+int32_t FlightScore = 0;
 uint8_t NewOrderLevel = 0;
 
 namespace {
@@ -234,6 +235,7 @@ void ScoreMission(int16_t outcome, int16_t atLoss) {
     } else {
         const FlightTally tally = TallyFlight();
         const int32_t score = MissionScore(tally, Difficulty, atLoss != 0);
+        FlightScore = score;
         ApplyScore(record, tally, score, outcome, atLoss != 0, MissionState);
     }
     WriteRecord(record, PilotFileBuffer, kPilotRecordSize);
@@ -250,6 +252,7 @@ void ResetPilotScoreState() {
     FlightKind = FlightKindTraining;
     CampaignPlace = CampaignPlaceRecord{};
     NewRank = 0;
+    FlightScore = 0;
     NewOrderLevel = 0;
     ResetPilotFileState();
 }

@@ -38,6 +38,8 @@ extern CampaignPlaceRecord CampaignPlace;
 // Set when the flight raised the rank or the order level (the front end
 // shows the award screens after the flight); cleared as a flight starts.
 extern uint8_t NewRank;
+// The score of the last mission flight scored (the debriefing shows it).
+extern int32_t FlightScore;
 extern uint8_t NewOrderLevel;
 
 // Rank thresholds of the campaign score total (ranks 0..4), and the order

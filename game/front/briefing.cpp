@@ -53,15 +53,10 @@ struct BriefingScreenState {
 };
 BriefingScreenState state;
 
-XRect Rect(int16_t left, int16_t top, int16_t right, int16_t bottom) {
-    XRect r{};
-    XRectSet(&r, left, top, right, bottom);
-    return r;
-}
+XRect Rect(int16_t left, int16_t top, int16_t right, int16_t bottom) { return ScreenRect(left, top, right, bottom); }
 
-// Rectangles are stored top, left, bottom, right.
 constexpr BriefingHotSpot Spot(int16_t id, int16_t left, int16_t top, int16_t right, int16_t bottom) {
-    return BriefingHotSpot{id, XRect{top, left, bottom, right}};
+    return MakeHotSpot(id, left, top, right, bottom);
 }
 
 constexpr BriefingHotSpot kHotSpots[kBriefingHotSpots] = {
@@ -83,14 +78,43 @@ int16_t PilotRestoredButtonTick(XInputNode* node, int32_t) {
 
 }  // namespace
 
-int16_t BriefingHotSpotsOfSide(int16_t side, BriefingHotSpot (&out)[kBriefingHotSpots]) {
-    int16_t count = 0;
-    for (const BriefingHotSpot& spot : kHotSpots) {
-        if (spot.id == 3 && side == 2) continue;
-        if (spot.id == 4 && side == 1) continue;
-        out[count++] = spot;
+XRect ScreenRect(int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    XRect r{};
+    XRectSet(&r, left, top, right, bottom);
+    return r;
+}
+
+int16_t RoomHotSpotsOfSide(const BriefingHotSpot* all, int16_t count, int16_t notOnSide2, int16_t notOnSide1,
+                           int16_t side, BriefingHotSpot* out) {
+    int16_t kept = 0;
+    for (int16_t i = 0; i < count; ++i) {
+        if (all[i].id == notOnSide2 && side == 2) continue;
+        if (all[i].id == notOnSide1 && side == 1) continue;
+        out[kept++] = all[i];
     }
-    return count;
+    return kept;
+}
+
+void AddRoomHotSpots(XInputNode* root, const BriefingHotSpot* spots, int16_t count,
+                     int16_t (*input)(XInputNode*, const XRect*, const XRect*, uint16_t, int16_t, int16_t, int16_t,
+                                      int16_t),
+                     int16_t (*tick)(XInputNode*, int32_t)) {
+    for (int16_t n = 0; n < count; ++n) {
+        XInputNode* node = XInputCreateNode(root, &spots[n].rect, 0, 0);
+        node->id = spots[n].id;
+        node->mode = XIN_MODE_HOVER;
+        XInpAttrSetInputFunc(node, input);
+        XInpAttrSetTickFunc(node, tick);
+    }
+}
+
+bool ReleasedInside(const XRect* rect, int16_t first, int16_t second, int16_t x, int16_t y) {
+    const bool over = x >= 0 && y >= 0 && x < rect->right - rect->left && y < rect->bottom - rect->top;
+    return over && (first == XIN_EVENT_RELEASE || second == XIN_EVENT_RELEASE);
+}
+
+int16_t BriefingHotSpotsOfSide(int16_t side, BriefingHotSpot (&out)[kBriefingHotSpots]) {
+    return RoomHotSpotsOfSide(kHotSpots, kBriefingHotSpots, 3, 4, side, out);
 }
 
 void BriefingPointerStart(ScreenId previous, int16_t side, int16_t* x, int16_t* y) {
@@ -142,17 +166,12 @@ ScreenId RunBriefingScreen(ShellRecord* shell) {
     XFilmSetPalette(film, shell != nullptr ? shell->palette : nullptr);
 
     XInputNode* root = XInputCreateNode(nullptr, &whole, 0, 0);
-    XInputNode* map = nullptr;
     BriefingHotSpot spots[kBriefingHotSpots];
     const int16_t count = BriefingHotSpotsOfSide(side, spots);
-    for (int16_t n = 0; n < count; ++n) {
-        XInputNode* node = XInputCreateNode(root, &spots[n].rect, 0, 0);
-        node->id = spots[n].id;
-        node->mode = XIN_MODE_HOVER;
-        XInpAttrSetInputFunc(node, BriefingHotSpotInput);
-        XInpAttrSetTickFunc(node, BriefingHotSpotTick);
-        if (spots[n].id == kBriefingMapNode) map = node;
-    }
+    AddRoomHotSpots(root, spots, count, BriefingHotSpotInput, BriefingHotSpotTick);
+    XInputNode* map = nullptr;
+    for (XInputNode* node = root->child; node != nullptr; node = node->next)
+        if (node->id == kBriefingMapNode) map = node;
     XResCloseFile(player);
     XResCloseFile(brief);
 
@@ -208,8 +227,7 @@ int16_t BriefingHotSpotInput(XInputNode* node, const XRect* rect, const XRect*, 
         state.caption->userA = 1;
         state.caption->userB = node->id;
     }
-    const bool over = x >= 0 && y >= 0 && x < rect->right - rect->left && y < rect->bottom - rect->top;
-    if (over && (first == XIN_EVENT_RELEASE || second == XIN_EVENT_RELEASE)) {
+    if (ReleasedInside(rect, first, second, x, y)) {
         node->actionCode = BriefingHotSpotTarget(node->id);
         node->actionFlag = 1;
     }
@@ -265,12 +283,16 @@ void BriefingCaptionTick(XActor* actor, int32_t) {
 
 int16_t BriefingCaptionDraw(XActor* actor, const XRect* screen, const XRect* clip, int16_t x, int16_t y,
                             int16_t redraw) {
+    return DrawCaptionPlate(actor, screen, clip, x, y, redraw, BriefingCaptionText(actor->userB));
+}
+
+int16_t DrawCaptionPlate(XActor* actor, const XRect* screen, const XRect* clip, int16_t x, int16_t y, int16_t redraw,
+                         const char* text) {
     const int16_t drawn = XActDeltDraw(actor, screen, clip, x, y, redraw);
     if (redraw == 0) return drawn;
     XRect box{};
     XActDeltBounds(actor, &box);
     XRectOffset(&box, x, y);
-    const char* text = BriefingCaptionText(actor->userB);
     XRect shadow = box;
     XRectOffset(&shadow, 1, 1);
     XFontDrawInRect(text, &shadow, kCaptionFont, kCaptionShadow);

@@ -43,6 +43,24 @@ struct BriefingHotSpot {
     int16_t id;
     XRect rect;
 };
+// A rectangle from left, top, right, bottom.
+XRect ScreenRect(int16_t left, int16_t top, int16_t right, int16_t bottom);
+// A hot-spot from left, top, right, bottom (rectangles keep top, left,
+// bottom, right).
+constexpr BriefingHotSpot MakeHotSpot(int16_t id, int16_t left, int16_t top, int16_t right, int16_t bottom) {
+    return BriefingHotSpot{id, XRect{top, left, bottom, right}};
+}
+// The hot-spots of a room on a side: all but `notOnSide2` on side 2 and
+// `notOnSide1` on side 1, in order; their count.
+int16_t RoomHotSpotsOfSide(const BriefingHotSpot* all, int16_t count, int16_t notOnSide2, int16_t notOnSide1,
+                           int16_t side, BriefingHotSpot* out);
+// The room's hot-spot nodes under the root, input mode 4.
+void AddRoomHotSpots(XInputNode* root, const BriefingHotSpot* spots, int16_t count,
+                     int16_t (*input)(XInputNode*, const XRect*, const XRect*, uint16_t, int16_t, int16_t, int16_t,
+                                      int16_t),
+                     int16_t (*tick)(XInputNode*, int32_t));
+// A button of the step was released with the pointer inside the rectangle.
+bool ReleasedInside(const XRect* rect, int16_t first, int16_t second, int16_t x, int16_t y);
 // The hot-spots of a mission side (0, 1 or 2), in id order; their count.
 int16_t BriefingHotSpotsOfSide(int16_t side, BriefingHotSpot (&out)[kBriefingHotSpots]);
 // Where the pointer starts, by the previous state and the side.
@@ -60,6 +78,10 @@ void BriefingDoorTick(XActor* actor, int32_t frame);
 void BriefingCaptionTick(XActor* actor, int32_t frame);
 int16_t BriefingCaptionDraw(XActor* actor, const XRect* screen, const XRect* clip, int16_t x, int16_t y,
                             int16_t redraw);
+// The caption actor's DELT cel with the text centred on it in font slot 0,
+// colour 16 one pixel down and right, then colour 15.
+int16_t DrawCaptionPlate(XActor* actor, const XRect* screen, const XRect* clip, int16_t x, int16_t y, int16_t redraw,
+                         const char* text);
 void BriefingFrameHook(int32_t frame);
 // The dialog of state 179: game text row 97 over an OK button (row 23).
 XInputNode* BuildPilotRestoredDialog();

@@ -46,6 +46,9 @@
 #include "game/front/video.h"
 // The briefing room and the launch screen.
 #include "game/front/briefing.h"
+#include "game/front/debrief.h"
+#include "game/front/talk.h"
+#include "game/front/missionmap.h"
 #include "game/front/briefmap.h"
 #include "game/front/launch.h"
 #include "game/sound/cdvoice.h"
@@ -226,6 +229,9 @@ inline void ResetGameState() {
     // The briefing room and the launch screen.
     ResetBriefingMapState();
     ResetBriefingState();
+    ResetDebriefState();
+    ResetTalkState();
+    ResetMissionMapState();
     ResetLaunchState();
     ResetCdVoiceState();
 }

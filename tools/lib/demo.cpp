@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "pc/dospath.h"
-#include "tools/lib/demo_preview.h"
+#include "tools/lib/demo_cdvoice.h"
 #include "tools/lib/demo_cockpit.h"
 #include "tools/lib/demo_computer.h"
 #include "tools/lib/demo_flight.h"
@@ -14,6 +14,7 @@
 #include "tools/lib/demo_opening.h"
 #include "tools/lib/demo_frontsound.h"
 #include "tools/lib/demo_present.h"
+#include "tools/lib/demo_preview.h"
 #include "tools/lib/demo_scenes.h"
 #include "tools/lib/demo_sound.h"
 #include "tools/lib/hostfile.h"
@@ -123,6 +124,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteFlightSound(tree);
     DemoWriteFrontSound(tree);
     DemoWriteComputer(tree);
+    DemoWriteCdVoice(tree);
 }
 
 void DemoPrintSummary(const DemoTree& tree, std::ostream& out) {

@@ -12,6 +12,8 @@
 
 #include "tools/lib/cel.h"
 #include "tools/lib/demo_front.h"
+#include "tools/lib/demo_talk.h"
+#include "tools/lib/demoart.h"
 #include "tools/lib/demo_missions.h"
 #include "tools/lib/film.h"
 #include "pc/glyphart.h"
@@ -21,102 +23,11 @@ namespace tools {
 
 namespace {
 
-// Colours of the standard palette: the text-mode colours, the grey ramp
-// 16..31 and the hue ramps 69 + 11 h + s (hues 0..13 stay clear of the
-// map's ramps at 224..255).
-constexpr int kBlack = 0, kDarkBlue = 1, kGreen = 2, kDarkRed = 4, kDarkPurple = 5;
-constexpr int kLightBlue = 9, kLightGreen = 10, kLightRed = 12, kLightPurple = 13, kYellow = 14, kWhite = 15;
-int Grey(int k) { return 16 + std::clamp(k, 0, 15); }
-int Hue(int hue, int shade) { return 69 + hue * 11 + std::clamp(shade, 0, 10); }
+using namespace demoart;
 
 constexpr int kSmallIconFrames = 88;
 constexpr int kMapWaypoint = 14;
 constexpr int kMapSpread = 12;  // waypoint 0 times this: the map position
-
-// An indexed picture drawn in code; coordinates are the picture's own.
-class Art {
-public:
-    Art(int width, int height, int fill = 0) {
-        p_.width = width;
-        p_.height = height;
-        p_.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), static_cast<uint8_t>(fill));
-    }
-    // The picture's (0, 0) at (left, top) of the cel's origin.
-    Art& Origin(int left, int top) {
-        p_.left = left;
-        p_.top = top;
-        return *this;
-    }
-    void Dot(int x, int y, int colour) {
-        if (x < 0 || y < 0 || x >= p_.width || y >= p_.height) return;
-        p_.pixels[static_cast<size_t>(y) * static_cast<size_t>(p_.width) + static_cast<size_t>(x)] =
-            static_cast<uint8_t>(colour);
-    }
-    int Pixel(int x, int y) const {
-        return p_.pixels[static_cast<size_t>(y) * static_cast<size_t>(p_.width) + static_cast<size_t>(x)];
-    }
-    // Right and bottom exclusive.
-    void Fill(int left, int top, int right, int bottom, int colour) {
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) Dot(x, y, colour);
-    }
-    void Frame(int left, int top, int right, int bottom, int colour) {
-        for (int x = left; x < right; ++x) Dot(x, top, colour), Dot(x, bottom - 1, colour);
-        for (int y = top; y < bottom; ++y) Dot(left, y, colour), Dot(right - 1, y, colour);
-    }
-    // A raised plate: light top and left, dark bottom and right.
-    void Plate(int left, int top, int right, int bottom, int face) {
-        Fill(left, top, right, bottom, face);
-        for (int x = left; x < right; ++x) Dot(x, top, Grey(13)), Dot(x, bottom - 1, Grey(3));
-        for (int y = top; y < bottom; ++y) Dot(left, y, Grey(13)), Dot(right - 1, y, Grey(3));
-    }
-    void Disc(int cx, int cy, int r, int colour) {
-        for (int y = cy - r; y <= cy + r; ++y)
-            for (int x = cx - r; x <= cx + r; ++x)
-                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) Dot(x, y, colour);
-    }
-    // Words of our 5x7 font (upper case) with their top-left at (x, y).
-    void Text(const std::string& words, int x, int y, int colour) {
-        for (char c : words) {
-            const pc::GlyphBitmap g = pc::GlyphParse(pc::GlyphArt5x7(static_cast<unsigned char>(c), true), 3);
-            for (size_t row = 0; row < g.rows.size(); ++row)
-                for (size_t col = 0; col < g.rows[row].size(); ++col)
-                    if (g.rows[row][col] == '#') Dot(x + static_cast<int>(col), y + static_cast<int>(row), colour);
-            x += g.advance;
-        }
-    }
-    static int TextWidth(const std::string& words) {
-        int width = 0;
-        for (char c : words) width += pc::GlyphParse(pc::GlyphArt5x7(static_cast<unsigned char>(c), true), 3).advance;
-        return width;
-    }
-    // The words centred in the rectangle.
-    void TextIn(const std::string& words, int left, int top, int right, int bottom, int colour) {
-        Text(words, left + (right - left - TextWidth(words)) / 2, top + (bottom - top - 7) / 2, colour);
-    }
-    const CelPicture& Picture() const { return p_; }
-
-private:
-    CelPicture p_;
-};
-
-std::vector<uint8_t> Opaque(const Art& art) { return DeltBytes(art.Picture(), CelOptions{-1, CelPacking::Smaller}); }
-std::vector<uint8_t> Keyed(const Art& art) { return DeltBytes(art.Picture()); }
-std::vector<uint8_t> OpaqueCel(const Art& art) { return CelBytes(art.Picture(), CelOptions{-1, CelPacking::Smaller}); }
-std::vector<uint8_t> KeyedCel(const Art& art) { return CelBytes(art.Picture()); }
-
-FilmBlock Actor(const char* type, const std::string& name, const FilmStream& stream) {
-    return FilmBlock{type, name, kFilmKindActor, stream.Bytes()};
-}
-
-// An actor at (x, y) on `layer` with user words A and B, shown or not.
-FilmStream Placed(int16_t x, int16_t y, int16_t layer, int16_t a = 0, int16_t b = 0, int16_t show = 1) {
-    FilmStream s;
-    s.Frame(0).Position(x, y).Layer(layer);
-    if (a != 0) s.UserA(a);
-    if (b != 0) s.UserB(b);
-    return s.Show(show).End();
-}
 
 // ---------------------------------------------------------------- the room
 
@@ -625,10 +536,7 @@ void DemoAddConvoyBriefing(QenMission& m) {
     b.strings[4] = "Their carrier holds back behind the rocks and launches fighters.";
     b.strings[5] = "Keep the freighters alive until they jump out.$>Good hunting";
     b.strings[6] = "Orders$>Guard the convoy";
-    b.answers = {};
-    b.answers[0] = "Light raiders first.\nThe heavies follow once half of them are gone.";
-    b.answers[1] = "The carrier holds back and launches fighters\nonce the heavies are in.";
-    b.answers[5] = "The freighters carry medicine.\nOne of them carries weapons.";
+    DemoConvoyAnswers(b.answers);
 }
 
 void DemoWriteBriefingRoom(DemoTree& tree) {

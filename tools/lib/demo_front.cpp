@@ -4,6 +4,9 @@
 #include <string>
 
 #include "tools/lib/demo_briefing.h"
+#include "tools/lib/demo_debrief.h"
+#include "tools/lib/demo_missionmap.h"
+#include "tools/lib/demo_talk.h"
 #include "tools/lib/demo_missions.h"
 #include "tools/lib/demo_preview.h"
 #include "tools/lib/demo_scenes.h"
@@ -152,6 +155,9 @@ void DemoWriteFront(DemoTree& tree) {
     }
     DemoWriteGameText(tree);
     DemoWriteBriefingRoom(tree);
+    DemoWriteDebriefRoom(tree);
+    DemoWriteTalkRoom(tree);
+    DemoWriteMissionMap(tree);
 }
 
 }  // namespace tools

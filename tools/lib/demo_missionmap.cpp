@@ -1,0 +1,94 @@
+#include "tools/lib/demo_missionmap.h"
+
+#include <string>
+#include <vector>
+
+#include "tools/lib/demoart.h"
+#include "tools/lib/pltt.h"
+
+namespace tools {
+
+namespace {
+
+using namespace demoart;
+
+constexpr int kSteel = 224;  // "range": 224..239
+constexpr int kLamp = 240;   // "brfpnl": 240..255
+
+// The frame around the map window (13, 18, 307, 167), its inside keyed.
+Art Frame() {
+    Art frame(320, 200, Grey(3));
+    frame.Fill(13, 18, 307, 167, 0);
+    frame.Frame(11, 16, 309, 169, Grey(10));
+    frame.Frame(12, 17, 308, 168, Grey(6));
+    frame.TextIn("MISSION MAP", 0, 4, 320, 14, kSteel + 12);
+    return frame;
+}
+
+Art StatusStrip() {
+    Art strip(200, 14, Grey(1));
+    strip.Frame(0, 0, 200, 14, kSteel + 6);
+    strip.Origin(60, 157);
+    return strip;
+}
+
+// The panel: 170 x 30, resting at the screen's 90..260, 171..201.
+Art Panel() {
+    Art panel(170, 30, kSteel + 5);
+    panel.Frame(0, 0, 170, 30, kSteel + 12);
+    for (int x = 6; x < 164; x += 40) panel.Fill(x, 2, x + 4, 4, kLamp + 8);
+    panel.Origin(90, 160);
+    return panel;
+}
+
+Art Holder(int k) {
+    Art holder(24, 10 + 2 * k, kSteel + 3);
+    holder.Frame(0, 0, 24, 10 + 2 * k, kSteel + 9);
+    holder.Origin(148, 80);
+    return holder;
+}
+
+const char* const kLabels[4] = {"II", ">", ">>", "X"};
+
+// A button, 33 x 21, plain or lit.
+Art Button(int i, bool lit) {
+    Art button(33, 21, lit ? kLamp + 10 : kSteel + 7);
+    button.Frame(0, 0, 33, 21, lit ? kLamp + 15 : kSteel + 13);
+    button.TextIn(kLabels[i], 0, 0, 33, 21, lit ? kWhite : kBlack);
+    return button;
+}
+
+Pltt Ramp(int first, int r0, int g0, int b0, int r1, int g1, int b1) {
+    Pltt p;
+    p.first = static_cast<uint8_t>(first);
+    for (int i = 0; i < 16; ++i)
+        p.colours.push_back({static_cast<uint8_t>(r0 + (r1 - r0) * i / 15), static_cast<uint8_t>(g0 + (g1 - g0) * i / 15),
+                             static_cast<uint8_t>(b0 + (b1 - b0) * i / 15)});
+    return p;
+}
+
+}  // namespace
+
+PqdContainer DemoMapPqd() {
+    PqdContainer pqd;
+    PqdAdd(pqd, "DELT", "brfmap1", Keyed(Frame()));
+    PqdAdd(pqd, "DELT", "brfmap2", Opaque(StatusStrip()));
+    PqdAdd(pqd, "DELT", "brfpnl", Opaque(Panel()));
+    std::vector<std::vector<uint8_t>> holder, buttons;
+    for (int k = 0; k < 3; ++k) holder.push_back(OpaqueCel(Holder(k)));
+    for (bool lit : {false, true})
+        for (int i = 0; i < 4; ++i) buttons.push_back(OpaqueCel(Button(i, lit)));
+    PqdAdd(pqd, "ANIM", "pnlhldr", AnimBytes(holder));
+    PqdAdd(pqd, "ANIM", "brfbutns", AnimBytes(buttons));
+    PqdAdd(pqd, "PLTT", "range", PlttBytes(Ramp(kSteel, 6, 8, 10, 50, 54, 60)));
+    PqdAdd(pqd, "PLTT", "brfpnl", PlttBytes(Ramp(kLamp, 20, 8, 0, 63, 56, 20)));
+    return pqd;
+}
+
+void DemoWriteMissionMap(DemoTree& tree) {
+    for (const auto& root : {tree.install, tree.cd})
+        DemoWritePqd(tree, root / "RESOURCE" / "MAP.PQD", DemoMapPqd(), PqdForm::Directory,
+                     "the mission map's frame, panel, buttons and palettes");
+}
+
+}  // namespace tools
