@@ -215,11 +215,9 @@ void DrawScorePage(const XRect& r, int16_t p) {
 
 // Page 2: the timed captions over the preview flight.
 void DrawPreviewCaptions(const XRect& r, int16_t p) {
-    const int32_t t = p - kTrainingPreviewPage;
     for (const TrainingCaption& c : TrainingCaptions) {
-        if (t < c.start || t >= c.end) continue;
-        const auto colour = static_cast<int16_t>(std::min<int32_t>(t - c.start + kFadeFirst, kFadeLast));
-        Shadowed(GetGameText(c.row), r.left + c.x, r.top + c.y, colour);
+        const int16_t colour = TrainingCaptionColour(c, p);
+        if (colour != 0) Shadowed(GetGameText(c.row), r.left + c.x, r.top + c.y, colour);
     }
 }
 
@@ -246,6 +244,12 @@ int16_t NextTrainingPageStart(int16_t p) {
     if (p < kTrainingHighScorePage) return kTrainingHighScorePage;
     if (p < kTrainingPreviewPage) return kTrainingPreviewPage;
     return kTrainingPageEnd;
+}
+
+int16_t TrainingCaptionColour(const TrainingCaption& caption, int16_t p) {
+    const int32_t t = p - kTrainingPreviewPage;
+    if (t < caption.start || t >= caption.end) return 0;
+    return static_cast<int16_t>(std::min<int32_t>(t - caption.start + kFadeFirst, kFadeLast));
 }
 
 int16_t TrainingPageOf(int16_t p) {
@@ -504,6 +508,8 @@ TrainingScreenView GetTrainingScreenView() {
                         : int16_t{0};
     return v;
 }
+
+const TrainingScoreTable& GetTrainingScreenScores() { return state.scores; }
 
 void SetTrainingLevelBefore(int16_t level) { levelBefore = level; }
 int16_t GetTrainingLevelBefore() { return levelBefore; }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "game/front/highscore.h"
 #include "game/front/shell.h"
 #include "lib/platform/xrect.h"
 
@@ -50,6 +51,9 @@ XRect TrainingButtonRect(int16_t id);
 XRect TrainingDisplayRect();
 // Where a click on the display moves the counter from p.
 int16_t NextTrainingPageStart(int16_t p);
+// The colour of a caption at counter p: min(p - 384 - start + 16, 31)
+// within its window, else 0 (not drawn).
+int16_t TrainingCaptionColour(const TrainingCaption& caption, int16_t p);
 // The page (0, 1, 2) of counter p.
 int16_t TrainingPageOf(int16_t p);
 
@@ -79,6 +83,8 @@ struct TrainingScreenView {
     int16_t reverseLeft = 0;  // frames of the backward launch still to play (122)
 };
 TrainingScreenView GetTrainingScreenView();
+// The screen's copy of the training high scores.
+const TrainingScoreTable& GetTrainingScreenScores();
 
 // The craft's best training level before the training flight launched
 // from this screen; the training results read it.

@@ -33,7 +33,7 @@ constexpr Box kBack = {49, 181, 79, 200};
 constexpr Box kCaption = {84, 182, 202, 198};
 constexpr Box kRadar = {264, 128, 312, 168};
 constexpr Box kSign = {4, 24, 56, 104};
-constexpr int kShutterCels = 8;
+constexpr int kShutterCels = 16;
 constexpr int kSignSlide = 15;  // frames of the sign's slide on "trainbrf"
 
 // A picture covering `box` on the screen (its origin the screen's).
