@@ -267,6 +267,12 @@ void LoadModelsOfMode(int16_t mode) {
     }
 }
 
+bool InActorList(const XActor* actor) {
+    for (const XActor* a = XActorFirst(); a != nullptr; a = a->next)
+        if (a == actor) return true;
+    return false;
+}
+
 PreviewViewRecord* ViewOf(const XActor* actor) {
     for (PreviewViewRecord& v : preview.views)
         if (v.exists != 0 && v.actor == actor) return &v;
@@ -637,7 +643,9 @@ void OpenCraftPreview(int16_t mode) {
 void CloseCraftPreview() {
     if (CraftPreviewOpen == 0) return;
     for (PreviewViewRecord& v : preview.views) {
-        if (v.actor != nullptr) XActorFree(v.actor);
+        // A screen's view frees its actors as its loop ends: only views
+        // still in the actor list are freed here.
+        if (v.actor != nullptr && InActorList(v.actor)) XActorFree(v.actor);
         v = PreviewViewRecord{};
     }
     FreePath();

@@ -44,7 +44,7 @@ TEST_F(DevelopmentEntryTest, TheDevelopmentScreenFollowsTheDemoPilotOnce) {
     };
     const Row rows[] = {
         {100, 0, {100, 110, 180}},
-        {100, 121, {100, 121, 110, 180}},
+        {100, 121, {100, 121}},  // the training screen waits for the player
         {101, 131, {101, 131, 110, 180}},
     };
     for (const Row& row : rows) {

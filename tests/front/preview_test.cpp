@@ -274,6 +274,24 @@ TEST_F(PreviewTest, AModelViewDrawsItsCraftInsideItsRectangleOnly) {
     }));
 }
 
+TEST_F(PreviewTest, ClosingAfterTheScreensViewFreedItsActors) {
+    // A screen closes the preview after its loop, whose view has freed
+    // every actor, the preview's views among them.
+    ASSERT_TRUE(Runs([&] {
+        OpenCraftPreview(kPreviewTraining);
+        ASSERT_NE(GetPreviewView(kPreviewPathView).actor, nullptr);
+        XActorFreeChain(XActorFirst());
+        CloseCraftPreview();
+        EXPECT_EQ(XActorFirst(), nullptr);
+        EXPECT_EQ(CraftPreviewOpen, 0);
+        // Still open as a screen's loop runs: closing frees the views.
+        OpenCraftPreview(kPreviewTraining);
+        CloseCraftPreview();
+        EXPECT_EQ(XActorFirst(), nullptr);
+    }));
+    EXPECT_EQ(machine->stdoutText(), "");
+}
+
 TEST_F(PreviewTest, WithoutAModelTheViewsShowColourZero) {
     struct Case {
         const char* file;

@@ -1,11 +1,14 @@
 // The development program screenrun run as a whole, headless, on the demo
-// data: its refusal of a state the game does not run, its result line, and
-// a screen entered without the launcher's token.
+// data: its refusal of a state the game does not run, its result line, a
+// screen entered without the launcher's token, and the training screen as
+// it shows.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
+#include "pc/capture.h"
 #include "tests/scenarios/flyrun_program.h"
 #include "tests/support/democache.h"
 #include "tests/support/programstate.h"
@@ -56,6 +59,32 @@ TEST_F(ScreenrunScenario, ArgumentsResultAndAScreenEntered) {
         }
     }
     EXPECT_TRUE(fs::exists(shot));
+}
+
+TEST_F(ScreenrunScenario, TheTrainingScreenEntered) {
+    const std::string shot = (scratch.path / "train.png").string();
+    // Four seconds in: the course description on the display.
+    const scenario::ProgramRun run = scenario::RunTool(
+        "screenrun", "--backend=headless --cwd=C:\\\\QENDEMO --drive=C:" + tree.c.string() + " --drive=D:" +
+                         tree.d.string() + ":cd --stop-ticks=1000 --capture-at-exit=" + shot + " 121");
+    EXPECT_EQ(run.code, 0) << run.output;
+    pc::Image image;
+    ASSERT_TRUE(pc::readPng(shot, image)) << run.output;
+    ASSERT_EQ(image.width, 320);
+    ASSERT_EQ(image.height, 200);
+    auto pixel = [&image](int x, int y) {
+        const size_t at = (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 3;
+        return (image.rgb[at] << 16) | (image.rgb[at + 1] << 8) | image.rgb[at + 2];
+    };
+    auto colours = [&](int left, int top, int right, int bottom) {
+        std::set<int> seen;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) seen.insert(pixel(x, y));
+        return seen.size();
+    };
+    EXPECT_GT(colours(0, 0, 320, 200), 24u) << "not blank";
+    EXPECT_GT(colours(62, 6, 254, 116), 4u) << "the display's text and rules over the stars";
+    EXPECT_GT(colours(85, 131, 182, 178), 4u) << "the craft model, shaded";
 }
 
 }  // namespace

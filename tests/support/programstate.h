@@ -57,6 +57,8 @@
 #include "game/front/logoscreen.h"
 #include "game/front/credits.h"
 #include "game/front/mainmenu.h"
+// The training screen.
+#include "game/front/trainscreen.h"
 #include "game/render/backdrop.h"
 #include "game/render/camera.h"
 #include "game/render/frame.h"
@@ -234,6 +236,7 @@ inline void ResetGameState() {
     ResetMissionMapState();
     ResetLaunchState();
     ResetCdVoiceState();
+    ResetTrainingScreenState();
 }
 
 // The presentation library.

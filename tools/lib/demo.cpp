@@ -17,6 +17,7 @@
 #include "tools/lib/demo_preview.h"
 #include "tools/lib/demo_scenes.h"
 #include "tools/lib/demo_sound.h"
+#include "tools/lib/demo_training.h"
 #include "tools/lib/hostfile.h"
 #include "tools/lib/modelbank.h"
 #include "tools/lib/strings.h"
@@ -115,6 +116,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteMissions(tree);
     DemoWriteFront(tree);
     DemoWritePreview(tree);
+    DemoWriteTraining(tree);
     DemoWriteModelBanks(tree);
     DemoWriteCockpits(tree);
     DemoWriteMapIcons(tree);
