@@ -90,7 +90,9 @@ Art AgentMonitor(int k) {
 Art Sign(int b) {
     Art sign(30, 10, b % 2 == 0 ? kDarkBlue : kDarkRed);
     sign.Frame(0, 0, 30, 10, kWhite);
-    sign.TextIn("S" + std::to_string(b), 0, 1, 30, 9, kWhite);
+    std::string label = std::to_string(b);
+    label.insert(label.begin(), 'S');
+    sign.TextIn(label, 0, 1, 30, 9, kWhite);
     return sign;
 }
 
