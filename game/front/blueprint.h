@@ -1,5 +1,5 @@
 // The blueprint screen (state 150): craft and other species with their
-// models and specifications.
+// models and their technical data.
 #pragma once
 
 #include "game/front/shell.h"
