@@ -223,15 +223,20 @@ int16_t BriefingHotSpotInput(XInputNode* node, const XRect* rect, const XRect*, 
     if (key != 0) return 0;
     if (node->id >= 0 && node->id < kHoverActors && state.hover[node->id] != nullptr)
         state.hover[node->id]->userA = 1;
-    if (state.caption != nullptr) {
-        state.caption->userA = 1;
-        state.caption->userB = node->id;
+    RoomHotSpotPointed(node, state.caption, rect, first, second, x, y, BriefingHotSpotTarget);
+    return 1;
+}
+
+void RoomHotSpotPointed(XInputNode* node, XActor* caption, const XRect* rect, int16_t first, int16_t second,
+                        int16_t x, int16_t y, ScreenId (*target)(int16_t)) {
+    if (caption != nullptr) {
+        caption->userA = 1;
+        caption->userB = node->id;
     }
     if (ReleasedInside(rect, first, second, x, y)) {
-        node->actionCode = BriefingHotSpotTarget(node->id);
+        node->actionCode = target(node->id);
         node->actionFlag = 1;
     }
-    return 1;
 }
 
 int16_t BriefingHotSpotTick(XInputNode* node, int32_t) {

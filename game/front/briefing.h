@@ -61,6 +61,10 @@ void AddRoomHotSpots(XInputNode* root, const BriefingHotSpot* spots, int16_t cou
                      int16_t (*tick)(XInputNode*, int32_t));
 // A button of the step was released with the pointer inside the rectangle.
 bool ReleasedInside(const XRect* rect, int16_t first, int16_t second, int16_t x, int16_t y);
+// The rooms' hot-spot under the pointer: the caption (if any) shown for
+// the spot's id, and a release inside the spot arms its action `(*target)(id)`.
+void RoomHotSpotPointed(XInputNode* node, XActor* caption, const XRect* rect, int16_t first, int16_t second,
+                        int16_t x, int16_t y, ScreenId (*target)(int16_t));
 // The hot-spots of a mission side (0, 1 or 2), in id order; their count.
 int16_t BriefingHotSpotsOfSide(int16_t side, BriefingHotSpot (&out)[kBriefingHotSpots]);
 // Where the pointer starts, by the previous state and the side.

@@ -195,14 +195,7 @@ int16_t DebriefHotSpotInput(XInputNode* node, const XRect* rect, const XRect*, u
     if (key != 0) return 0;
     const int16_t hover = node->id == 0 ? 0 : node->id == 3 ? 1 : -1;
     if (hover >= 0 && state.hover[hover] != nullptr) state.hover[hover]->userA = 1;
-    if (state.caption != nullptr) {
-        state.caption->userA = 1;
-        state.caption->userB = node->id;
-    }
-    if (ReleasedInside(rect, first, second, x, y)) {
-        node->actionCode = DebriefHotSpotTarget(node->id);
-        node->actionFlag = 1;
-    }
+    RoomHotSpotPointed(node, state.caption, rect, first, second, x, y, DebriefHotSpotTarget);
     return 1;
 }
 
