@@ -170,7 +170,6 @@ int16_t WriteTempPilot() {
 }
 
 int16_t ReadTempPilot() {
-    CurrentPilotRecord.difficulty = static_cast<uint8_t>(DifficultyOption());
     uint8_t copy[kPilotRecordSize];
     const PilotFileState state = ReadFile(kTempPilotFileName, copy, 1);
     if (state == PilotFileState::Missing) return 0;

@@ -220,7 +220,7 @@ TEST_F(PilotFileFrontTest, TheTemporaryCopy) {
     EXPECT_EQ(Names(), (NameList{"DEMO.KPL"}));
     CurrentPilotRecord = Pattern(8);
     EXPECT_EQ(Call([] { return ReadTempPilot(); }), 0) << "no copy";
-    EXPECT_EQ(CurrentPilotRecord.difficulty, 0) << "the record takes the option's difficulty";
+    EXPECT_EQ(CurrentPilotRecord, Pattern(8)) << "nothing changes";
     ASSERT_TRUE(Runs([] { DeleteTempPilot(); }));
 }
 
