@@ -9,6 +9,7 @@
 #include "game/front/frontrand.h"
 #include "game/front/gametext.h"
 #include "game/front/highscore.h"
+#include "game/front/missionmap.h"
 #include "game/front/pilotfile.h"
 #include "game/front/preview.h"
 #include "game/sound/sndbank.h"
@@ -104,7 +105,6 @@ struct TrainingScreenState {
     int16_t reverseFrame = 0;
 };
 TrainingScreenState state;
-int16_t levelBefore = 0;
 
 XRect RectOf(const Box& b) {
     XRect r{};
@@ -511,10 +511,6 @@ TrainingScreenView GetTrainingScreenView() {
 
 const TrainingScoreTable& GetTrainingScreenScores() { return state.scores; }
 
-void SetTrainingLevelBefore(int16_t level) { levelBefore = level; }
-int16_t GetTrainingLevelBefore() { return levelBefore; }
-
 void ResetTrainingScreenState() {
     state = TrainingScreenState{};
-    levelBefore = 0;
 }

@@ -13,6 +13,7 @@
 
 #include "game/front/choices.h"
 #include "game/front/highscore.h"
+#include "game/front/missionmap.h"
 #include "game/front/preview.h"
 #include "game/front/trainscreen.h"
 #include "lib/present/xactor.h"
