@@ -14,13 +14,19 @@
 
 #include "game/front/career.h"
 #include "game/front/choices.h"
+#include "game/front/driver.h"
 #include "game/front/gametext.h"
 #include "game/front/startenv.h"
+#include "lib/platform/xstream.h"
 #include "tests/front/library_fixture.h"
 #include "tools/lib/demo_front.h"
 #include "tools/lib/demo_missions.h"
 
 namespace fronttest {
+
+// The stream ring the driver keeps between screens, smaller than the game's.
+constexpr int32_t kDriverRing = 16 * XSTREAM_BLOCK;
+constexpr int32_t kDriverReadAhead = 6 * XSTREAM_BLOCK;
 
 class CareerFixture : public LibraryFixture {
 protected:
@@ -35,6 +41,9 @@ protected:
     }
 
     void TearDown() override {
+        if (started && !ended && driverStreams) {
+            EXPECT_TRUE(Runs([] { XStreamShutdown(); }));
+        }
         if (started && !ended) {
             EXPECT_TRUE(Runs([] {
                 FreeCraftTexts();
@@ -44,6 +53,17 @@ protected:
         }
         LibraryFixture::TearDown();
     }
+
+    // The driver's shell and stream ring as the screen switch uses them
+    // (its voice screens run on the small ring and put this one back).
+    void StartDriverStreams() {
+        GameDriver.streams = {kDriverRing, kDriverReadAhead};
+        GameDriver.streamDrive = 'd';
+        GameDriver.currentDrive = 'c';
+        ASSERT_TRUE(Runs([] { XStreamInit(kDriverRing, kDriverReadAhead); }));
+        driverStreams = true;
+    }
+    bool driverStreams = false;
 
     // The craft and battle texts, as the front end loads them.
     void LoadTexts() { ASSERT_TRUE(Runs([] { LoadCraftTexts(); })); }

@@ -28,8 +28,7 @@
 
 namespace {
 
-constexpr int32_t kDriverRing = 16 * XSTREAM_BLOCK;
-constexpr int32_t kDriverReadAhead = 6 * XSTREAM_BLOCK;
+using fronttest::kDriverRing;
 
 // Colours of the demo's results pictures: the inside of the status strip
 // and of the combat title plate drawn over it while a status line shows.
@@ -56,16 +55,7 @@ protected:
         std::string error;
         ASSERT_TRUE(tools::QenEncode(m, tools::QenLayout::Newer, bytes, error)) << error;
         PutHostFile(tree.install / "MISSION" / "FIVES.QEN", std::string(bytes.begin(), bytes.end()));
-        GameDriver.streams = {kDriverRing, kDriverReadAhead};
-        GameDriver.streamDrive = 'd';
-        GameDriver.currentDrive = 'c';
-        ASSERT_TRUE(Runs([] { XStreamInit(kDriverRing, kDriverReadAhead); }));
-    }
-    void TearDown() override {
-        if (started && !ended) {
-            EXPECT_TRUE(Runs([] { XStreamShutdown(); }));
-        }
-        BriefingFixture::TearDown();
+        StartDriverStreams();
     }
 
     // The craft choice's completion marks: the first n missions won.

@@ -26,24 +26,15 @@
 
 namespace {
 
-constexpr int32_t kDriverRing = 16 * XSTREAM_BLOCK;
-constexpr int32_t kDriverReadAhead = 6 * XSTREAM_BLOCK;
+using fronttest::kDriverReadAhead;
+using fronttest::kDriverRing;
 
 class ScreenSwitchTest : public fronttest::CareerFixture {
 protected:
     void SetUp() override {
         CareerFixture::SetUp();
         Shell = &GameDriver.shell;
-        GameDriver.streams = {kDriverRing, kDriverReadAhead};
-        GameDriver.streamDrive = 'd';
-        GameDriver.currentDrive = 'c';
-        ASSERT_TRUE(Runs([] { XStreamInit(kDriverRing, kDriverReadAhead); }));
-    }
-    void TearDown() override {
-        if (started && !ended) {
-            EXPECT_TRUE(Runs([] { XStreamShutdown(); }));
-        }
-        CareerFixture::TearDown();
+        StartDriverStreams();
     }
 
     // The pilot DEMO with the record the launch left in the temporary copy
