@@ -1,5 +1,6 @@
 // The screen switch's own steps on the career data: the mission steps on a
-// flight outcome the test sets, the small stream ring around the screens
+// flight outcome the test sets (and the screen shadow the flight left
+// stale), the small stream ring around the screens
 // that play voice lines, the film viewer's end, the demo pilot and the
 // debrief's remap.
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "game/render/vesa.h"
 #include "game/sim/goals.h"
 #include "lib/platform/xstream.h"
+#include "lib/present/xcanvas.h"
 #include "lib/present/xpal.h"
 #include "tests/front/career_fixture.h"
 
@@ -62,6 +64,13 @@ protected:
         }));
     }
 
+    // The screen shadow known to show the screen, as after a show.
+    static void ShadowInSync() {
+        XCanvasShadowEnable();
+        XCanvasShadowValidate();
+        ASSERT_EQ(XCanvasShadowInSync(), 1);
+    }
+
     // The score of the pilot file's current copy.
     uint32_t SavedScore() {
         PilotRecord saved;
@@ -101,8 +110,10 @@ TEST_F(ScreenSwitchTest, MissionStepsFollowTheFlightsOutcome) {
             PersistentLossCounters.fill(0);
             PersistentLossCounters[3] = 9;
             XStreamShutdown();
+            ShadowInSync();
             next = FinishMissionFlight();
         }));
+        EXPECT_EQ(XCanvasShadowInSync(), 0) << "the flight drew the screen itself";
         EXPECT_EQ(next, row.next);
         EXPECT_EQ(CurrentPilotRecord.scoreTotal, row.score);
         EXPECT_EQ(SavedScore(), row.score) << "the pilot file holds the record shown";
@@ -177,8 +188,10 @@ TEST_F(ScreenSwitchTest, TheFilmViewerReturnsToTheFilmScreenOnlyAfterAReplay) {
             FlightDisplay.requestedMode = kFlightMode320;  // the viewer's
             MissionState = row.endCode;
             XStreamShutdown();
+            ShadowInSync();
             next = FinishFilmViewer();
         }));
+        EXPECT_EQ(XCanvasShadowInSync(), 0);
         EXPECT_EQ(next, row.next);
         EXPECT_EQ(FlightDisplay.requestedMode, kFlightMode640) << "the flights' display again";
         EXPECT_EQ(XStreamViewForTest().slots, kDriverRing / XSTREAM_BLOCK);
