@@ -30,9 +30,6 @@
 
 namespace {
 
-constexpr int32_t kDriverRing = 16 * XSTREAM_BLOCK;
-constexpr int32_t kDriverReadAhead = 6 * XSTREAM_BLOCK;
-
 class AfterMissionTest : public fronttest::BriefingFixture {
 protected:
     void SetUp() override {
@@ -41,34 +38,10 @@ protected:
             tools::DemoWriteScenes(t);
             tools::DemoWriteOpening(t);
         });
-        GameDriver.streams = {kDriverRing, kDriverReadAhead};
-        GameDriver.streamDrive = 'd';
-        GameDriver.currentDrive = 'c';
-        ASSERT_TRUE(Runs([] { XStreamInit(kDriverRing, kDriverReadAhead); }));
+        UseDriverStreams();
         machine->onScriptEvent = [this](const pc::ScriptEvent& event) {
             if (event.kind == pc::ScriptKind::Capture) dialogOpen[event.text] = XDialogIsOpen() != 0;
         };
-    }
-    void TearDown() override {
-        if (started && !ended) {
-            EXPECT_TRUE(Runs([] { XStreamShutdown(); }));
-        }
-        BriefingFixture::TearDown();
-    }
-
-    // The pilot ACE as the launch left it (score 111 in the backup and the
-    // temporary copy) and as the flight then saved it (score 222).
-    void PilotAfterTheFlight() {
-        ASSERT_TRUE(Runs([] {
-            SetPilotName("ACE");
-            ClearPilotRecord();
-            CurrentPilotRecord.scoreTotal = 111;
-            ASSERT_EQ(SavePilotWithBackup(), 1);
-            ASSERT_EQ(WriteTempPilot(), 1);
-            CurrentPilotRecord.scoreTotal = 222;
-            ASSERT_EQ(SavePilot("ACE"), 1);
-            ClearPilotRecord();
-        }));
     }
 
     // Both records of ACE.KPL.
@@ -162,7 +135,7 @@ TEST_F(AfterMissionTest, TheAfterMissionStatesFollowTheOutcome) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        PilotAfterTheFlight();
+        PilotAfterTheFlight("ACE");
         dialogOpen.clear();
         CurrentFrontOptions.backupBeforeMission = row.backups ? 1 : 0;
         CurrentFrontOptions.revertAfterDeath = row.backups ? 1 : 0;

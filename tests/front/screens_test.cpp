@@ -28,40 +28,12 @@
 
 namespace {
 
-constexpr int32_t kDriverRing = 16 * XSTREAM_BLOCK;
-constexpr int32_t kDriverReadAhead = 6 * XSTREAM_BLOCK;
-
 class ScreenSwitchTest : public fronttest::CareerFixture {
 protected:
     void SetUp() override {
         CareerFixture::SetUp();
         Shell = &GameDriver.shell;
-        GameDriver.streams = {kDriverRing, kDriverReadAhead};
-        GameDriver.streamDrive = 'd';
-        GameDriver.currentDrive = 'c';
-        ASSERT_TRUE(Runs([] { XStreamInit(kDriverRing, kDriverReadAhead); }));
-    }
-    void TearDown() override {
-        if (started && !ended) {
-            EXPECT_TRUE(Runs([] { XStreamShutdown(); }));
-        }
-        CareerFixture::TearDown();
-    }
-
-    // The pilot DEMO with the record the launch left in the temporary copy
-    // (score 111) and the one the flight then saved in the pilot file
-    // (score 222).
-    void PilotAfterTheFlight() {
-        ASSERT_TRUE(Runs([] {
-            SetPilotName("DEMO");
-            ClearPilotRecord();
-            CurrentPilotRecord.scoreTotal = 111;
-            ASSERT_EQ(SavePilotWithBackup(), 1);
-            ASSERT_EQ(WriteTempPilot(), 1);
-            CurrentPilotRecord.scoreTotal = 222;
-            ASSERT_EQ(SavePilot("DEMO"), 1);
-            ClearPilotRecord();
-        }));
+        UseDriverStreams();
     }
 
     // The screen shadow known to show the screen, as after a show.
@@ -98,7 +70,7 @@ TEST_F(ScreenSwitchTest, MissionStepsFollowTheFlightsOutcome) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        PilotAfterTheFlight();
+        PilotAfterTheFlight("DEMO");
         ScreenId next = 0;
         ASSERT_TRUE(Runs([&] {
             // No backup is put back after a loss, so that the record shows

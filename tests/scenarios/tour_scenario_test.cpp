@@ -7,7 +7,6 @@
 // debrief. The scenes and the debrief are recognised against the same
 // screens entered directly through tools/screenrun.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
@@ -23,6 +22,7 @@
 
 #include "game/flight/pilot.h"
 #include "pc/capture.h"
+#include "tests/scenarios/flyrun_program.h"
 #include "tests/support/democache.h"
 #include "tests/support/programstate.h"
 #include "tests/tools/toolstest.h"
@@ -93,15 +93,9 @@ protected:
     // A host command without a display, its two streams apart.
     Streams Run(const std::string& command) {
         const fs::path err = scratch.path / "stderr.txt";
-        Streams run;
-        FILE* pipe = popen(("env -u DISPLAY -u WAYLAND_DISPLAY " + command + " 2>" + err.string()).c_str(), "r");
-        if (pipe == nullptr) return run;
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) run.out += buffer;
-        const int status = pclose(pipe);
-        run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.err = ReadText(err);
-        return run;
+        const scenario::ProgramRun run =
+            scenario::RunShell("env -u DISPLAY -u WAYLAND_DISPLAY " + command + " 2>" + err.string());
+        return Streams{run.code, run.output, ReadText(err)};
     }
 
     // A program of the build headless on the tree's drives in C:\QENDEMO,
@@ -119,8 +113,8 @@ protected:
     // The screens entered directly: screenrun `id` with captures at the
     // script's times.
     void Reference(const std::string& id, const std::string& script, const std::string& ticks) {
-        const Streams run =
-            Program("tools/screenrun", Tree("screen" + id), script, scratch.path / "reference", "--stop-ticks=" + ticks + " " + id);
+        const Streams run = Program("tools/screenrun", Tree("screen" + id), script, scratch.path / "reference",
+                                    "--stop-ticks=" + ticks + " " + id);
         EXPECT_EQ(run.err.find("not yet built"), std::string::npos) << run.err;
     }
 
