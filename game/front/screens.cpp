@@ -28,6 +28,7 @@
 #include "game/sound/musicstate.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xstream.h"
+#include "lib/present/xcanvas.h"
 #include "lib/present/xpal.h"
 
 namespace {
@@ -120,11 +121,16 @@ void LeaveFrontForFlight(ScreenId id) {
 }
 
 // Back from a flight: the career's scratch values cleared, the streams
-// rebuilt, the screen black and the front end's sound mode.
+// rebuilt, the screen black and the front end's sound mode. The flight drew
+// the screen itself and its mode set cleared it, so the screen shadow no
+// longer shows what the screen holds: the next screen's first show writes
+// its picture whole (else the pixels that happen to equal the stale shadow
+// stay black).
 void BackFromFlight(bool displayFromChoice) {
     ResetCareerScratch();
     RebuildDriverStreams();
     if (displayFromChoice) ApplyDisplayChoice();
+    XCanvasShadowInvalidate();
     XPalSetColourRange(0, 255, 0, 0, 0);
     EnterFrontSoundMode();
 }

@@ -1,7 +1,8 @@
 // The front end's career data on a started library: the demo's craft,
 // battle and game text files and missions in the trees, C:\QENDEMO the
-// install directory (install kind 1), and host-side helpers for the files
-// of the install directory. TearDown frees the texts before the library
+// install directory (install kind 1), host-side helpers for the files
+// of the install directory, and on demand the driver's stream ring and a
+// pilot file as a mission flight leaves it. TearDown frees the texts before the library
 // stops, so that the leak report stays empty.
 #pragma once
 
@@ -12,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "game/flight/pilot.h"
 #include "game/front/career.h"
 #include "game/front/choices.h"
 #include "game/front/driver.h"
 #include "game/front/gametext.h"
+#include "game/front/pilotfile.h"
 #include "game/front/startenv.h"
 #include "lib/platform/xstream.h"
 #include "tests/front/library_fixture.h"
@@ -23,10 +26,6 @@
 #include "tools/lib/demo_missions.h"
 
 namespace fronttest {
-
-// The stream ring the driver keeps between screens, smaller than the game's.
-constexpr int32_t kDriverRing = 16 * XSTREAM_BLOCK;
-constexpr int32_t kDriverReadAhead = 6 * XSTREAM_BLOCK;
 
 class CareerFixture : public LibraryFixture {
 protected:
@@ -41,11 +40,9 @@ protected:
     }
 
     void TearDown() override {
-        if (started && !ended && driverStreams) {
-            EXPECT_TRUE(Runs([] { XStreamShutdown(); }));
-        }
         if (started && !ended) {
-            EXPECT_TRUE(Runs([] {
+            EXPECT_TRUE(Runs([&] {
+                if (driverStreams) XStreamShutdown();
                 FreeCraftTexts();
                 FreeGameText();
                 FreeShipsetTexts();
@@ -54,19 +51,37 @@ protected:
         LibraryFixture::TearDown();
     }
 
-    // The driver's shell and stream ring as the screen switch uses them
-    // (its voice screens run on the small ring and put this one back).
-    void StartDriverStreams() {
+    // The craft and battle texts, as the front end loads them.
+    void LoadTexts() { ASSERT_TRUE(Runs([] { LoadCraftTexts(); })); }
+
+    // The driver's stream ring (smaller than the game's) and drives, as the
+    // screen switch rebuilds them after flights and voice screens; shut
+    // down in TearDown.
+    static constexpr int32_t kDriverRing = 16 * XSTREAM_BLOCK;
+    static constexpr int32_t kDriverReadAhead = 6 * XSTREAM_BLOCK;
+    void UseDriverStreams() {
         GameDriver.streams = {kDriverRing, kDriverReadAhead};
         GameDriver.streamDrive = 'd';
         GameDriver.currentDrive = 'c';
         ASSERT_TRUE(Runs([] { XStreamInit(kDriverRing, kDriverReadAhead); }));
         driverStreams = true;
     }
-    bool driverStreams = false;
 
-    // The craft and battle texts, as the front end loads them.
-    void LoadTexts() { ASSERT_TRUE(Runs([] { LoadCraftTexts(); })); }
+    // The pilot `name` with the record the launch left in the temporary
+    // copy and the backup (score 111) and the one the flight then saved in
+    // the pilot file (score 222); no pilot record in memory.
+    void PilotAfterTheFlight(const char* name) {
+        ASSERT_TRUE(Runs([name] {
+            SetPilotName(name);
+            ClearPilotRecord();
+            CurrentPilotRecord.scoreTotal = 111;
+            ASSERT_EQ(SavePilotWithBackup(), 1);
+            ASSERT_EQ(WriteTempPilot(), 1);
+            CurrentPilotRecord.scoreTotal = 222;
+            ASSERT_EQ(SavePilot(name), 1);
+            ClearPilotRecord();
+        }));
+    }
 
     std::filesystem::path Host(const std::string& name) const { return tree.install / name; }
     void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
@@ -84,6 +99,8 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+
+    bool driverStreams = false;
 };
 
 }  // namespace fronttest

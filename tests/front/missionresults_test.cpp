@@ -28,8 +28,6 @@
 
 namespace {
 
-using fronttest::kDriverRing;
-
 // Colours of the demo's results pictures: the inside of the status strip
 // and of the combat title plate drawn over it while a status line shows.
 constexpr uint8_t kStripColour = 17;
@@ -55,7 +53,7 @@ protected:
         std::string error;
         ASSERT_TRUE(tools::QenEncode(m, tools::QenLayout::Newer, bytes, error)) << error;
         PutHostFile(tree.install / "MISSION" / "FIVES.QEN", std::string(bytes.begin(), bytes.end()));
-        StartDriverStreams();
+        UseDriverStreams();
     }
 
     // The craft choice's completion marks: the first n missions won.

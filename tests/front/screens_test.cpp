@@ -1,5 +1,6 @@
 // The screen switch's own steps on the career data: the mission steps on a
-// flight outcome the test sets, the small stream ring around the screens
+// flight outcome the test sets (and the screen shadow the flight left
+// stale), the small stream ring around the screens
 // that play voice lines, the film viewer's end, the demo pilot and the
 // debrief's remap.
 #include <gtest/gtest.h>
@@ -21,36 +22,25 @@
 #include "game/render/vesa.h"
 #include "game/sim/goals.h"
 #include "lib/platform/xstream.h"
+#include "lib/present/xcanvas.h"
 #include "lib/present/xpal.h"
 #include "tests/front/career_fixture.h"
 
 namespace {
-
-using fronttest::kDriverReadAhead;
-using fronttest::kDriverRing;
 
 class ScreenSwitchTest : public fronttest::CareerFixture {
 protected:
     void SetUp() override {
         CareerFixture::SetUp();
         Shell = &GameDriver.shell;
-        StartDriverStreams();
+        UseDriverStreams();
     }
 
-    // The pilot DEMO with the record the launch left in the temporary copy
-    // (score 111) and the one the flight then saved in the pilot file
-    // (score 222).
-    void PilotAfterTheFlight() {
-        ASSERT_TRUE(Runs([] {
-            SetPilotName("DEMO");
-            ClearPilotRecord();
-            CurrentPilotRecord.scoreTotal = 111;
-            ASSERT_EQ(SavePilotWithBackup(), 1);
-            ASSERT_EQ(WriteTempPilot(), 1);
-            CurrentPilotRecord.scoreTotal = 222;
-            ASSERT_EQ(SavePilot("DEMO"), 1);
-            ClearPilotRecord();
-        }));
+    // The screen shadow known to show the screen, as after a show.
+    static void ShadowInSync() {
+        XCanvasShadowEnable();
+        XCanvasShadowValidate();
+        ASSERT_EQ(XCanvasShadowInSync(), 1);
     }
 
     // The score of the pilot file's current copy.
@@ -80,7 +70,7 @@ TEST_F(ScreenSwitchTest, MissionStepsFollowTheFlightsOutcome) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        PilotAfterTheFlight();
+        PilotAfterTheFlight("DEMO");
         ScreenId next = 0;
         ASSERT_TRUE(Runs([&] {
             // No backup is put back after a loss, so that the record shows
@@ -92,8 +82,10 @@ TEST_F(ScreenSwitchTest, MissionStepsFollowTheFlightsOutcome) {
             PersistentLossCounters.fill(0);
             PersistentLossCounters[3] = 9;
             XStreamShutdown();
+            ShadowInSync();
             next = FinishMissionFlight();
         }));
+        EXPECT_EQ(XCanvasShadowInSync(), 0) << "the flight drew the screen itself";
         EXPECT_EQ(next, row.next);
         EXPECT_EQ(CurrentPilotRecord.scoreTotal, row.score);
         EXPECT_EQ(SavedScore(), row.score) << "the pilot file holds the record shown";
@@ -160,8 +152,10 @@ TEST_F(ScreenSwitchTest, TheFilmViewerReturnsToTheFilmScreenOnlyAfterAReplay) {
             FlightDisplay.requestedMode = kFlightMode320;  // the viewer's
             MissionState = row.endCode;
             XStreamShutdown();
+            ShadowInSync();
             next = FinishFilmViewer();
         }));
+        EXPECT_EQ(XCanvasShadowInSync(), 0);
         EXPECT_EQ(next, row.next);
         EXPECT_EQ(FlightDisplay.requestedMode, kFlightMode640) << "the flights' display again";
         EXPECT_EQ(XStreamViewForTest().slots, kDriverRing / XSTREAM_BLOCK);

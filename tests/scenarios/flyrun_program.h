@@ -15,9 +15,9 @@ struct ProgramRun {
     std::string output;
 };
 
-// A host command run through the shell, its standard error with its output.
-inline ProgramRun RunCommand(const std::string& shellCommand) {
-    const std::string command = shellCommand + " 2>&1";
+// A host command run through the shell as it stands: its exit code and its
+// standard output.
+inline ProgramRun RunShell(const std::string& command) {
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -27,6 +27,9 @@ inline ProgramRun RunCommand(const std::string& shellCommand) {
     run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
+
+// A host command run through the shell, its standard error with its output.
+inline ProgramRun RunCommand(const std::string& shellCommand) { return RunShell(shellCommand + " 2>&1"); }
 
 // A development program of tools/ with its DOS and host arguments.
 inline ProgramRun RunTool(const std::string& tool, const std::string& arguments) {
