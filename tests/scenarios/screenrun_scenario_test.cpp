@@ -1,12 +1,15 @@
 // The development program screenrun run as a whole, headless, on the demo
 // data: its refusal of a state the game does not run, its result line, a
-// screen entered without the launcher's token, and the training screen as
-// it shows.
+// screen entered without the launcher's token, the training screen as it
+// shows, and the main menu's doors through the training screens and
+// flights and back to Quit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "pc/capture.h"
 #include "tests/scenarios/flyrun_program.h"
@@ -85,6 +88,76 @@ TEST_F(ScreenrunScenario, TheTrainingScreenEntered) {
     EXPECT_GT(colours(0, 0, 320, 200), 24u) << "not blank";
     EXPECT_GT(colours(62, 6, 254, 116), 4u) << "the display's text and rules over the stars";
     EXPECT_GT(colours(85, 131, 182, 178), 4u) << "the craft model, shaded";
+}
+
+// The main menu waiting with its doors: the training door, its scene, the
+// training screen (a craft and a level step, the high scores and the
+// preview flight by clicks on the display), the launch, the training
+// course flown until q and Space leave it, the training results, back to
+// the training screen and back to the main menu; then Esc, Quit and Yes
+// end the game with result 1. Each screen captured: none blank, each unlike
+// the one before.
+TEST_F(ScreenrunScenario, TheTrainingDoorThroughTheCourseAndBack) {
+    std::string script;
+    std::vector<std::string> shots;
+    auto at = [&](int ms, const std::string& command) { script += std::to_string(ms) + "ms " + command + "\n"; };
+    auto shot = [&](int ms, const std::string& name) {
+        at(ms, "capture " + name);
+        shots.push_back(name);
+    };
+    auto click = [&](int ms, int x, int y) {
+        at(ms, "mouse at " + std::to_string(x) + " " + std::to_string(y));
+        at(ms + 100, "mouse down 1");
+        at(ms + 200, "mouse up 1");
+    };
+    shot(1500, "menu");
+    click(1600, 63, 111);  // the training door
+    shot(2500, "scene");
+    shot(6000, "training");
+    click(6100, 227, 146);  // next craft
+    click(6500, 201, 162);  // level down
+    click(6800, 158, 60);   // the display: the high scores
+    shot(7500, "scores");
+    click(7600, 158, 60);  // the preview flight
+    shot(8500, "preview");
+    click(8600, 221, 192);  // launch
+    shot(12000, "course");
+    at(23000, "type q");
+    at(23300, "key press Space");
+    shot(25000, "results");
+    click(25100, 276, 183);  // back to the simulator
+    shot(28000, "trainingagain");
+    click(28100, 64, 190);  // out
+    shot(31000, "menuagain");
+    at(31100, "key press Esc");
+    shot(32000, "computer");
+    click(32100, 124, 181);  // Quit
+    shot(33000, "quit");
+    click(33100, 178, 100);  // Yes
+
+    const fs::path folder = scratch.path / "doors";
+    fs::create_directories(folder);
+    std::ofstream(folder / "script.txt") << script;
+    const scenario::ProgramRun run = scenario::RunTool(
+        "screenrun", "--backend=headless --cwd=C:\\\\QENDEMO --drive=C:" + tree.c.string() + " --drive=D:" +
+                         tree.d.string() + ":cd --stop-ticks=12000 --script=" + (folder / "script.txt").string() +
+                         " --capture-dir=" + folder.string() + " 110");
+    EXPECT_EQ(run.code, 1) << run.output;
+    EXPECT_NE(run.output.find("result 1\n"), std::string::npos) << run.output;
+
+    pc::Image before;
+    for (const std::string& name : shots) {
+        SCOPED_TRACE(name);
+        pc::Image image;
+        std::string error;
+        ASSERT_TRUE(pc::readPng((folder / (name + ".png")).string(), image, &error)) << error << run.output;
+        std::set<uint32_t> colours;
+        for (size_t i = 0; i + 2 < image.rgb.size(); i += 3)
+            colours.insert(uint32_t{image.rgb[i]} << 16 | uint32_t{image.rgb[i + 1]} << 8 | image.rgb[i + 2]);
+        EXPECT_GT(colours.size(), 8u) << "not blank";
+        EXPECT_FALSE(image.width == before.width && image.rgb == before.rgb) << "unlike the screen before";
+        before = image;
+    }
 }
 
 }  // namespace
