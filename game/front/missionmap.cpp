@@ -25,6 +25,7 @@
 #include "lib/present/xactdelt.h"
 #include "lib/present/xactor.h"
 #include "lib/present/xcursor.h"
+#include "lib/present/xdirty.h"
 #include "lib/present/xfade.h"
 #include "lib/present/xfont.h"
 #include "lib/present/xinpattr.h"
@@ -642,9 +643,11 @@ int16_t MissionMapButtonDraw(XInputNode* node, const XRect* rect, const XRect*, 
     return 1;
 }
 
-int16_t MissionMapTextDraw(XInputNode*, const XRect* rect, const XRect*, int16_t redraw) {
+int16_t MissionMapTextDraw(XInputNode* node, const XRect* rect, const XRect* clip, int16_t redraw) {
     if (redraw == 0 || S.pageSet == 0) return 1;
+    // Drawn afresh every frame: the window is shown whole.
     XPaintFillRect(rect, kWindowColour);
+    if (XInpAttrGetMarkDirty(node) != 0) XDirtyAdd(clip);
     const int16_t shadow = XFontGetShadow(kFont);
     XFontShadowOn(kFont);
     if (CurrentId() == kTrainingResults) {

@@ -236,6 +236,32 @@ TEST_F(MissionResultsTest, TheButtonsThatLeave) {
     EXPECT_EQ(RunScripted(RunMissionMap, Then(Button(1500, 4), Button(2500, 5)), 123, 2), 122);
 }
 
+// Before the flight the page-set button steps from the map to the
+// briefing set and on to the intelligence set, each shown in the window.
+TEST_F(MissionResultsTest, ThePageSetsShowInTheWindow) {
+    struct Look {
+        int16_t pageSet, textSet;
+        std::vector<uint8_t> window;
+    };
+    std::vector<Look> looks;
+    OnProbe([&] {
+        const std::vector<uint8_t> screen = Screen();
+        std::vector<uint8_t> window;
+        for (int y = 6; y < 155; ++y) window.insert(window.end(), &screen[y * 320 + 13], &screen[y * 320 + 307]);
+        looks.push_back({MissionMap.pageSet, MissionMap.textSet, window});
+    });
+    const Script script = Then(Then(Probe(800), Then(Button(1000, 3), Probe(1800))), Then(Button(2000, 3), Probe(2800)));
+    EXPECT_EQ(RunScripted(RunMissionMap, Then(script, Button(3000, 5)), 133, 131), 132);
+    ASSERT_EQ(looks.size(), 3u);
+    EXPECT_EQ(looks[0].pageSet, 0);
+    EXPECT_EQ(looks[1].pageSet, 1);
+    EXPECT_EQ(looks[1].textSet, 0);
+    EXPECT_EQ(looks[2].pageSet, 2);
+    EXPECT_EQ(looks[2].textSet, 1);
+    EXPECT_NE(looks[1].window, looks[0].window) << "the briefing texts over the map";
+    EXPECT_NE(looks[2].window, looks[1].window) << "the intelligence texts over the briefing texts";
+}
+
 TEST_F(MissionResultsTest, ThePageSetButtonOfTheResultsIsMadeOnlyOnSideZero) {
     std::vector<bool> made;
     OnProbe([&] { made.push_back(MissionMap.buttons[3] != nullptr); });
