@@ -535,9 +535,25 @@ int32_t TransformMeshVertices(const uint8_t* xyz, int32_t count, bool backRefere
     if (xyz == nullptr) return 0;
     count = std::clamp(count, 0, kMeshMaxVertices);
     const int shift = LargeScale() ? 14 : 16;
+    int32_t inFront = 0;
+    if (!backReferences) {
+        int32_t m[3][3];
+        for (int c = 0; c < 3; ++c)
+            for (int a = 0; a < 3; ++a) m[c][a] = ObjectToCamera[c][a];
+        const int32_t origin[3] = {ObjectViewPos[0], ObjectViewPos[1], ObjectViewPos[2]};
+        for (int32_t i = 0; i < count; ++i) {
+            const int64_t x = LeI16(xyz + i * 6), y = LeI16(xyz + i * 6 + 2), z = LeI16(xyz + i * 6 + 4);
+            int32_t* out = MeshWork.vertex[i];
+            for (int a = 0; a < 3; ++a) {
+                const int32_t sum = Wrap32(int64_t{Wrap32(x * m[0][a])} + Wrap32(y * m[1][a]) + Wrap32(z * m[2][a]));
+                out[a] = Wrap32(int64_t{sum >> shift} + origin[a]);
+            }
+            if (out[2] >= 0) ++inFront;
+        }
+        return inFront;
+    }
     // The three products of each coordinate of the last 16 vertices.
     int64_t ring[16][3][3] = {};
-    int32_t inFront = 0;
     for (int32_t i = 0; i < count; ++i) {
         int64_t (&products)[3][3] = ring[i % 16];
         for (int c = 0; c < 3; ++c) {

@@ -541,27 +541,36 @@ void InsertActive(int32_t at, int32_t count, int32_t edge, int32_t x) {
     activeColumns[at] = x;
 }
 
+// The active list of the previous row, as UpdateActiveEdges linked it.
+int32_t activeCount = 0;
+
 void UpdateActiveEdges(int32_t row) {
+    EdgeRecord* const edges = Edges();
+    const EdgeSample* const samples = SpanStores.samples;
     int32_t n = 0;
-    for (int32_t e = rowState.active; e != kNoEdge; e = Edges()[e].next) {
-        EdgeRecord& record = Edges()[e];
+    // The previous row's list is activeEdges[0, activeCount) in its linked
+    // order; the kept edges are sorted again in place.
+    const int32_t previous = rowState.active == kNoEdge ? 0 : activeCount;
+    for (int32_t i = 0; i < previous; ++i) {
+        const int32_t e = activeEdges[i];
+        EdgeRecord& record = edges[e];
         if (--record.rows <= 0) continue;
-        ++record.sample;
-        const int32_t x = Current(e).x;
+        const int32_t x = samples[++record.sample].x;
         int32_t at = n;
         while (at > 0 && activeColumns[at - 1] > x) --at;
         InsertActive(at, n++, e, x);
     }
     for (int32_t incoming = EdgeRowHeads[row]; incoming != kNoEdge && n < kMaxActiveEdges;) {
         const int32_t edge = incoming;
-        incoming = Edges()[edge].next;
-        const int32_t x = Current(edge).x;
-        int32_t at = 0;
-        while (at < n && activeColumns[at] < x) ++at;
+        incoming = edges[edge].next;
+        const int32_t x = samples[edges[edge].sample].x;
+        const int32_t at = int32_t(std::lower_bound(activeColumns, activeColumns + n, x) - activeColumns);
         InsertActive(at, n++, edge, x);
     }
+    activeCount = n;
     rowState.active = n > 0 ? activeEdges[0] : kNoEdge;
-    for (int32_t i = 0; i < n; ++i) Edges()[activeEdges[i]].next = i + 1 < n ? activeEdges[i + 1] : kNoEdge;
+    for (int32_t i = 0; i + 1 < n; ++i) edges[activeEdges[i]].next = activeEdges[i + 1];
+    if (n > 0) edges[activeEdges[n - 1]].next = kNoEdge;
 }
 
 // ------------------------------------------------------------------ rows
@@ -705,6 +714,7 @@ void RenderSpans() {
     r.width = SpanStores.viewWidth;
     r.active = kNoEdge;
     r.edge = kNoEdge;
+    activeCount = 0;
     const int32_t rows = SpanStores.viewHeight;
     std::fill(std::begin(position), std::end(position), uint16_t{0});
     std::fill(std::begin(insideCount), std::end(insideCount), 0);
