@@ -531,6 +531,9 @@ void CrossEdge(int32_t edgeIndex) {
 constexpr int32_t kMaxActiveEdges = kEdgeStoreBytes / int32_t(sizeof(EdgeRecord));
 int32_t activeEdges[kMaxActiveEdges];
 int32_t activeColumns[kMaxActiveEdges];
+// The row's new edges in the order they join.
+int32_t incomingEdges[kMaxActiveEdges];
+int32_t incomingColumns[kMaxActiveEdges];
 
 void InsertActive(int32_t at, int32_t count, int32_t edge, int32_t x) {
     for (int32_t i = count; i > at; --i) {
@@ -560,12 +563,39 @@ void UpdateActiveEdges(int32_t row) {
         while (at > 0 && activeColumns[at - 1] > x) --at;
         InsertActive(at, n++, e, x);
     }
-    for (int32_t incoming = EdgeRowHeads[row]; incoming != kNoEdge && n < kMaxActiveEdges;) {
+    // The edges that start on the row, each placed before the first active
+    // edge at or right of its column: sorted by column, a later one of the
+    // row list before an earlier one of the same column, and merged in
+    // before the kept edges of their column.
+    int32_t k = 0;
+    for (int32_t incoming = EdgeRowHeads[row]; incoming != kNoEdge && n + k < kMaxActiveEdges;) {
         const int32_t edge = incoming;
         incoming = edges[edge].next;
         const int32_t x = samples[edges[edge].sample].x;
-        const int32_t at = int32_t(std::lower_bound(activeColumns, activeColumns + n, x) - activeColumns);
-        InsertActive(at, n++, edge, x);
+        int32_t at = k;
+        while (at > 0 && incomingColumns[at - 1] >= x) {
+            incomingEdges[at] = incomingEdges[at - 1];
+            incomingColumns[at] = incomingColumns[at - 1];
+            --at;
+        }
+        incomingEdges[at] = edge;
+        incomingColumns[at] = x;
+        ++k;
+    }
+    if (k > 0) {
+        int32_t i = n - 1, j = k - 1;
+        for (int32_t to = n + k - 1; j >= 0; --to) {
+            if (i >= 0 && activeColumns[i] >= incomingColumns[j]) {
+                activeEdges[to] = activeEdges[i];
+                activeColumns[to] = activeColumns[i];
+                --i;
+            } else {
+                activeEdges[to] = incomingEdges[j];
+                activeColumns[to] = incomingColumns[j];
+                --j;
+            }
+        }
+        n += k;
     }
     activeCount = n;
     rowState.active = n > 0 ? activeEdges[0] : kNoEdge;
@@ -626,15 +656,16 @@ void RenderRow(int32_t row, int32_t* leftExtent, int32_t* rightExtent) {
     int32_t left = leftExtent != nullptr ? leftExtent[row] : 0;
     const int32_t right = rightExtent != nullptr ? rightExtent[row] : r.width;
     if (r.active != kNoEdge) {
-        const int32_t x0 = ColumnOf(r.active);
+        const int32_t x0 = activeColumns[0] >> 8;
         if (x0 > left && left >= 0 && left < r.width) BackgroundThroughMask(left, std::min(x0, r.width));
         left = std::clamp(x0, 0, r.width);
         if (leftExtent != nullptr) leftExtent[row] = left;
     }
     r.spanStart = std::clamp(left, 0, r.width);
     r.front = kNoSurface;
-    for (int32_t e = r.active; e != kNoEdge; e = Edges()[e].next) {
-        const int32_t x = std::clamp(ColumnOf(e), 0, r.width);
+    for (int32_t i = 0; i < activeCount; ++i) {
+        const int32_t e = activeEdges[i];
+        const int32_t x = std::clamp(activeColumns[i] >> 8, 0, r.width);
         PassRunsTo(x);
         r.column = x;
         r.edge = e;
