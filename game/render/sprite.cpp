@@ -131,50 +131,56 @@ struct RowDecoder {
     bool Next() {
         count = 0;
         if (at >= size || data[at] == kRunImageEnd) return false;
-        const SpriteScaleTablesRecord& t = SpriteScaleTables;
+        const uint16_t* const fracTable = SpriteScaleTables.fracTable;
+        const uint16_t* const intTable = SpriteScaleTables.intTable;
+        const uint8_t* const bytes = data;
+        const int64_t end = size;
+        const uint32_t lengthMask = mask;
+        const uint32_t colourShift = shift;
+        int64_t i = at;
+        int32_t n = 0;
         int64_t position = 0;  // integer part
         uint32_t fraction = 0;
         uint8_t base = 0;
         auto advance = [&](uint32_t k) {
-            fraction += t.fracTable[k];
-            position += t.intTable[k] + (fraction >> 16);
+            fraction += fracTable[k];
+            position += intTable[k] + (fraction >> 16);
             fraction &= 0xFFFF;
         };
         auto run = [&](uint32_t length, uint8_t colour) {
             const int64_t start = position;
             advance(length);
-            if (count < kRunListSize)
-                runs[count++] = {static_cast<int32_t>(std::clamp<int64_t>(start, INT32_MIN / 2, INT32_MAX / 2)), colour,
-                                 static_cast<int32_t>(std::clamp<int64_t>(position - start + 1, 0, INT32_MAX / 2))};
+            if (n < kRunListSize)
+                runs[n++] = {static_cast<int32_t>(std::clamp<int64_t>(start, INT32_MIN / 2, INT32_MAX / 2)), colour,
+                             static_cast<int32_t>(std::clamp<int64_t>(position - start + 1, 0, INT32_MAX / 2))};
         };
-        while (at < size) {
-            const uint8_t code = data[at];
-            switch (code) {
-                case kRunRowEnd:
-                    ++at;
-                    return true;
-                case kRunBase:
-                    if (at + 3 > size) return false;
-                    base = data[at + 1];
-                    at += 3;
-                    break;
-                case kRunGap:
-                    if (at + 2 > size) return false;
-                    advance(data[at + 1]);
-                    at += 2;
-                    break;
-                case kRunLong:
-                    if (at + 3 > size) return false;
-                    run(data[at + 1], data[at + 2]);
-                    at += 3;
-                    break;
-                default:
-                    run(code & mask, Wrap8(base + (code >> shift)));
-                    ++at;
-                    break;
+        bool rowEnded = false;
+        while (i < end) {
+            const uint8_t code = bytes[i];
+            if (code < kRunBase || code == kRunImageEnd) {
+                run(code & lengthMask, Wrap8(base + (code >> colourShift)));
+                ++i;
+                continue;
             }
+            if (code == kRunRowEnd) {
+                ++i;
+                rowEnded = true;
+                break;
+            }
+            const int64_t need = code == kRunGap ? 2 : 3;
+            if (i + need > end) break;
+            if (code == kRunBase) {
+                base = bytes[i + 1];
+            } else if (code == kRunGap) {
+                advance(bytes[i + 1]);
+            } else {
+                run(bytes[i + 1], bytes[i + 2]);
+            }
+            i += need;
         }
-        return false;  // the data ended inside a row
+        at = i;
+        count = n;
+        return rowEnded;  // else the image's data ended (inside a row)
     }
 };
 
@@ -318,19 +324,22 @@ void AdvanceRowIndex() {
 // Writes the decoded runs on the current line.
 void WriteRuns(uint8_t* buffer, int64_t bufferBytes) {
     const LineState& l = Line;
-    if (Decoder.count == 0 || l.last < 0) return;
-    const int32_t* offsets = RotationPattern.stepOffset;
-    for (int32_t r = 0; r < Decoder.count; ++r) {
-        const SpriteRun& run = Decoder.runs[r];
-        const int64_t from = std::max<int64_t>(l.rowIndex + run.start, l.first);
-        const int64_t to = std::min<int64_t>(l.rowIndex + run.start + run.count, l.last);
+    const int32_t count = Decoder.count;
+    if (count == 0 || l.last < 0) return;
+    const int32_t* const offsets = RotationPattern.stepOffset;
+    const SpriteRun* const runs = Decoder.runs;
+    const int64_t rowIndex = l.rowIndex, first = l.first, last = l.last, base = l.base;
+    for (int32_t r = 0; r < count; ++r) {
+        const SpriteRun& run = runs[r];
+        const int64_t from = std::max<int64_t>(rowIndex + run.start, first);
+        const int64_t to = std::min<int64_t>(rowIndex + run.start + run.count, last);
         if (from >= to) continue;
         // The visible steps lie inside the view, so both ends bound the rest.
-        const int64_t a = l.base + offsets[from];
-        const int64_t b = l.base + offsets[to - 1];
+        const int64_t a = base + offsets[from];
+        const int64_t b = base + offsets[to - 1];
         if (a < 0 || a >= bufferBytes || b < 0 || b >= bufferBytes) continue;
         const uint8_t colour = static_cast<uint8_t>(run.colour);
-        for (int64_t j = from; j < to; ++j) buffer[l.base + offsets[j]] = colour;
+        for (int64_t j = from; j < to; ++j) buffer[base + offsets[j]] = colour;
     }
 }
 
