@@ -270,9 +270,12 @@ void WriteShaded(int32_t from, int32_t to, int32_t object, uint8_t colour) {
         return;
     }
     int32_t carry = (r.row & 1) != 0 ? 1024 : 0;
+    uint8_t* const target = r.target;
+    uint8_t levels[16];
+    std::memcpy(levels, ramp, sizeof levels);
     for (int32_t x = from; x < to; ++x) {
         const int32_t v = m + carry;
-        r.target[x] = ramp[std::clamp(v >> 11, 0, 15)];
+        target[x] = levels[std::clamp(v >> 11, 0, 15)];
         carry = v & 0x7FF;
         m += step;
     }
