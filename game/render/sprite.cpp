@@ -538,23 +538,35 @@ void BuildRotationPattern(Angle16 angle) {
     p.steps = std::clamp(view, 1, kRotationPatternSteps);
     uint32_t accumulator = 0x8000;
     uint16_t minor = 0;
-    p.runCount = 0;
+    const bool xMajor = p.rowKind == 0;
+    const uint32_t slope = p.slope;
+    // The buffer offset of each step, with the mirror and flip applied.
+    const int32_t signX = p.mirror != 0 ? -1 : 1;
+    const int32_t signY = p.flip != 0 ? -1 : 1;
+    const int32_t stride = p.rowStride;
+    int32_t runCount = 0;
     for (int32_t i = 0; i < p.steps; ++i) {
+        bool newRun = i == 0;
         if (i > 0) {
-            accumulator += p.slope;
+            accumulator += slope;
             if (accumulator > 0xFFFF) {
                 accumulator &= 0xFFFF;
                 ++minor;
+                newRun = true;
             }
         }
-        p.stepX[i] = p.rowKind == 0 ? static_cast<uint16_t>(i) : minor;
-        p.stepY[i] = p.rowKind == 0 ? minor : static_cast<uint16_t>(i);
-        if (i == 0 || minor != (p.rowKind == 0 ? p.stepY[i - 1] : p.stepX[i - 1])) {
-            p.runStart[p.runCount] = i;
-            p.runLength[p.runCount++] = 0;
+        const uint16_t x = xMajor ? static_cast<uint16_t>(i) : minor;
+        const uint16_t y = xMajor ? minor : static_cast<uint16_t>(i);
+        p.stepX[i] = x;
+        p.stepY[i] = y;
+        p.stepOffset[i] = signX * x - signY * y * stride;
+        if (newRun) {
+            p.runStart[runCount] = i;
+            p.runLength[runCount++] = 0;
         }
-        ++p.runLength[p.runCount - 1];
+        ++p.runLength[runCount - 1];
     }
+    p.runCount = runCount;
     p.runStart[p.runCount] = p.steps;
 
     // The perpendicular, along which the row starts walk.
@@ -586,11 +598,6 @@ void BuildRotationPattern(Angle16 angle) {
     p.combination = static_cast<uint8_t>(p.flip + p.mirror / 2);
     p.extentX = std::abs(p.stepX[p.steps - 1] - p.stepX[0]);
     p.extentY = std::abs(p.stepY[p.steps - 1] - p.stepY[0]);
-    for (int32_t i = 0; i < p.steps; ++i) {
-        const int32_t dx = p.mirror != 0 ? -p.stepX[i] : p.stepX[i];
-        const int32_t dy = p.flip != 0 ? -p.stepY[i] : p.stepY[i];
-        p.stepOffset[i] = dx - dy * p.rowStride;
-    }
 }
 
 void SetSpriteAngle(Angle16 angle) {
