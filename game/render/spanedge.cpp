@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "game/render/blockfill.h"
 #include "game/render/camera.h"
 #include "game/render/fixmath.h"
 #include "game/render/frame.h"
@@ -750,11 +751,12 @@ void ResetMeshEdgeMemory() { freeEdgeIndex = -1; }
 
 void BeginMeshEdges(int32_t edgeCount) {
     MeshWorkState& m = MeshWork;
-    std::fill(std::begin(m.projected), std::end(m.projected), false);
-    std::fill(std::begin(m.light), std::end(m.light), -1);
-    std::fill(std::begin(m.edgeClass), std::end(m.edgeClass), EdgeClass::None);
-    std::fill(std::begin(m.built), std::end(m.built), false);
-    std::fill(std::begin(m.record), std::end(m.record), kNoEdge);
+    static_assert(kNoEdge == -1 && EdgeClass::None == EdgeClass{0});
+    FillFromBlock(m.projected, kZeroBlock);
+    FillFromBlock(m.light, kOnesBlock);
+    FillFromBlock(m.edgeClass, kZeroBlock);
+    FillFromBlock(m.built, kZeroBlock);
+    FillFromBlock(m.record, kOnesBlock);
     m.edgeCount = std::clamp(edgeCount, 0, kMeshMaxEdges);
 }
 
