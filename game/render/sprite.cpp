@@ -131,28 +131,26 @@ struct RowDecoder {
     bool Next() {
         count = 0;
         if (at >= size || data[at] == kRunImageEnd) return false;
-        const uint16_t* const fracTable = SpriteScaleTables.fracTable;
-        const uint16_t* const intTable = SpriteScaleTables.intTable;
+        // The run step the length tables hold: k steps are k x step << 8 in
+        // 16.16, wrapped to 32 bits (the tables' integer and fraction
+        // halves), here added to one 16.16 position whose carries go on up.
+        const uint32_t step = uint32_t{SpriteScaleTables.cachedStep} << 8;
         const uint8_t* const bytes = data;
         const int64_t end = size;
         const uint32_t lengthMask = mask;
         const uint32_t colourShift = shift;
         int64_t i = at;
         int32_t n = 0;
-        int64_t position = 0;  // integer part
-        uint32_t fraction = 0;
+        uint64_t position = 0;  // 16.16
         uint8_t base = 0;
-        auto advance = [&](uint32_t k) {
-            fraction += fracTable[k];
-            position += intTable[k] + (fraction >> 16);
-            fraction &= 0xFFFF;
-        };
+        auto advance = [&](uint32_t k) { position += uint32_t(k * step); };
         auto run = [&](uint32_t length, uint8_t colour) {
-            const int64_t start = position;
+            const int64_t start = int64_t(position >> 16);
             advance(length);
             if (n < kRunListSize)
                 runs[n++] = {static_cast<int32_t>(std::clamp<int64_t>(start, INT32_MIN / 2, INT32_MAX / 2)), colour,
-                             static_cast<int32_t>(std::clamp<int64_t>(position - start + 1, 0, INT32_MAX / 2))};
+                             static_cast<int32_t>(
+                                 std::clamp<int64_t>(int64_t(position >> 16) - start + 1, 0, INT32_MAX / 2))};
         };
         bool rowEnded = false;
         while (i < end) {
