@@ -140,14 +140,24 @@ int32_t WriteWalk(int64_t startRow, int64_t rows, bool upward, int32_t shade, in
     int32_t stored = w.count;
     const int32_t edge = NewEdge(w.top, stored);
     if (edge == kNoEdge) return kNoEdge;
-    EdgeSample* samples = SpanStores.samples + SpanStores.edges[edge].sample;
-    for (int32_t j = 0; j < w.count; ++j) {
-        const int64_t i = w.first + j;
-        const int64_t x = column(i);
-        const int32_t k = upward ? w.count - 1 - j : j;
+    EdgeSample* const samples = SpanStores.samples + SpanStores.edges[edge].sample;
+    // shade + i x step, wrapped to 32 bits, stepped along.
+    uint32_t shadeAt = uint32_t(Wrap32(int64_t{shade} + int64_t{shadeStep} * w.first));
+    const uint32_t shadeBy = uint32_t(shadeStep);
+    if (!upward) {
+        const int32_t count = std::min(w.count, stored);
+        for (int32_t j = 0; j < count; ++j, shadeAt += shadeBy) {
+            samples[j].x = ClampSampleX(column(w.first + j));
+            samples[j].shade = int32_t(shadeAt);
+        }
+        return edge;
+    }
+    for (int32_t j = 0; j < w.count; ++j, shadeAt += shadeBy) {
+        const int64_t x = column(w.first + j);
+        const int32_t k = w.count - 1 - j;
         if (k >= stored) continue;
         samples[k].x = ClampSampleX(x);
-        samples[k].shade = Wrap32(int64_t{shade} + int64_t{shadeStep} * i);
+        samples[k].shade = int32_t(shadeAt);
     }
     return edge;
 }
