@@ -403,6 +403,14 @@ int32_t ReplaceRun(uint8_t* row, int32_t x, int32_t right) {
 }
 
 int32_t SkipBackground(const uint8_t* row, int32_t x, int32_t right) {
+    // Eight bytes at a time while each has bit 6 or 7 set (is 64 or more).
+    constexpr uint64_t kTopBits = 0x8080808080808080u;
+    while (right - x >= 8) {
+        uint64_t eight;
+        std::memcpy(&eight, row + x, sizeof eight);
+        if (((eight | (eight << 1)) & kTopBits) != kTopBits) break;
+        x += 8;
+    }
     while (x < right && row[x] >= 64) ++x;
     return x;
 }
