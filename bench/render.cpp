@@ -11,12 +11,14 @@
 // the screen's checksum every 50th frame (49, 99, ...) must be the same both ways
 // ("checksums_match"). The floor is a plain memcpy of the view's bytes
 // timed in the same run ("us_memcpy"; "x_memcpy" = us_frame / us_memcpy);
-// "fps" is the whole frames per second. Work counters per frame: edges,
+// "fps" is the whole frames per second; "fps_cpu" the same on the thread's
+// processor time, which a busy shared machine disturbs less. Work counters per frame: edges,
 // samples, surface comparisons, objects numbered, sprites queued. Goals:
 // 320x200 at 10,000 fps or more, 640x480 within 20 times the floor.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -90,6 +92,13 @@ std::vector<Stage> FrameStages() {
     };
 }
 
+// The calling thread's processor time in seconds.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 uint64_t ScreenChecksum() {
     const std::string hex = pc::imageHash(pc::captureScreen(pc::Machine::current()));
     return std::stoull(hex, nullptr, 16);
@@ -100,7 +109,7 @@ void BM_RenderScene(benchmark::State& state) {
     BenchFlightMachine scene("bench_render");
     WriteSceneMission(scene.tree);
     std::vector<Stage> stages = FrameStages();
-    double whole = 0, copy = 0;
+    double whole = 0, copy = 0, wholeCpu = 0;
     double edges = 0, samples = 0, compares = 0, objects = 0, sprites = 0;
     std::vector<uint64_t> staged, drawn;
     const bool flown = scene.Fly(mode, "RENDER", [&] {
@@ -131,7 +140,9 @@ void BM_RenderScene(benchmark::State& state) {
                 tools::StepRenderScene(f);
                 tools::ViewRenderScene(f >= kFrames / 2);
                 Clock::time_point start = Clock::now();
+                const double cpuStart = ThreadSeconds();
                 DrawFlightFrame();
+                wholeCpu += ThreadSeconds() - cpuStart;
                 whole += std::chrono::duration<double>(Clock::now() - start).count();
                 start = Clock::now();
                 std::memcpy(to.data(), from.data(), size_t(viewBytes));
@@ -155,6 +166,7 @@ void BM_RenderScene(benchmark::State& state) {
     state.counters["us_memcpy"] = copy * 1e6 / frames;
     state.counters["x_memcpy"] = whole / copy;
     state.counters["fps"] = frames / whole;
+    state.counters["fps_cpu"] = frames / wholeCpu;
     state.counters["edges"] = edges / frames;
     state.counters["samples"] = samples / frames;
     state.counters["compares"] = compares / frames;

@@ -11,9 +11,10 @@ constexpr uint64_t Magnitude(int64_t v) { return static_cast<uint64_t>(v < 0 ? -
 
 // The largest component plus a quarter of each of the others (truncated).
 int32_t LargestPlusQuarters(int64_t a, int64_t b, int64_t c) {
-    int64_t v[3] = {a, b, c};
-    std::sort(v, v + 3);
-    return Wrap32(v[2] + (v[1] >> 2) + (v[0] >> 2));
+    const int64_t high = std::max(a, std::max(b, c));
+    const int64_t low = std::min(a, std::min(b, c));
+    const int64_t middle = a + b + c - high - low;
+    return Wrap32(high + (middle >> 2) + (low >> 2));
 }
 
 }  // namespace

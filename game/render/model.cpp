@@ -7,6 +7,7 @@
 
 #include "game/front/preview.h"
 #include "game/render/backdrop.h"
+#include "game/render/blockfill.h"
 #include "game/render/camera.h"
 #include "game/render/fixmath.h"
 #include "game/render/frame.h"
@@ -537,8 +538,8 @@ void DrawPolygonMesh(uint8_t* mesh) {
     // Row stamps for the row loop, -1, as far as they lie before the pairs.
     for (int32_t i = 0; i <= m.faceCount && kFaceOrderStampOffset + 4 * (i + 1) <= kFaceOrderPairOffset; ++i)
         std::fill(record + kFaceOrderStampOffset + 4 * i, record + kFaceOrderStampOffset + 4 * (i + 1), uint8_t{0xFF});
-    std::fill(std::begin(meshDraw.flags), std::end(meshDraw.flags), uint8_t{0});
-    std::fill(std::begin(meshDraw.marking), std::end(meshDraw.marking), uint8_t{0});
+    FillFromBlock(meshDraw.flags, kZeroBlock);
+    FillFromBlock(meshDraw.marking, kZeroBlock);
     BeginMeshEdges(m.edgeCount);
     ResolveMeshBackReferences(mesh);
     // b. The box in camera space: wholly behind or beside the view draws nothing.
@@ -609,7 +610,7 @@ void DrawPolygonMesh(uint8_t* mesh) {
         for (int32_t k = 0; k < m.faceCount; ++k) DrawFace(static_cast<uint8_t>(k));
     }
     // j. The next object number (two for meshes of 128 edges and more).
-    std::fill(std::begin(meshDraw.marking), std::end(meshDraw.marking), uint8_t{0});
+    FillFromBlock(meshDraw.marking, kZeroBlock);
     ++ObjectCounter;
     if (m.edgeCount >= 128) {
         FaceOrderOffsets[ObjectCounter] = FaceOrderOffsets[ObjectCounter - 1];

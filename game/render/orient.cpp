@@ -106,10 +106,6 @@ static_assert(StoredSizeOf<PlayerHistoryRecord>(kHistoryLayout) == PlayerHistory
 
 }  // namespace
 
-int32_t ClampedProduct(const int32_t a[3], const int32_t b[3]) {
-    return ClampUnit15(int64_t{a[0]} * b[0] + int64_t{a[1]} * b[1] + int64_t{a[2]} * b[2]);
-}
-
 // ------------------------------------------------------------------ object axes
 
 void MatrixFromHeadingPitch(Angle16 pitch, Angle16 heading, ObjectSlot* slot) {

@@ -47,7 +47,9 @@ constexpr int32_t ClampUnit15(int64_t sum) {
     if (sum <= -(int64_t{1} << 30)) return -32766;
     return static_cast<int32_t>(sum >> 15);
 }
-int32_t ClampedProduct(const int32_t a[3], const int32_t b[3]);
+inline int32_t ClampedProduct(const int32_t a[3], const int32_t b[3]) {
+    return ClampUnit15(int64_t{a[0]} * b[0] + int64_t{a[1]} * b[1] + int64_t{a[2]} * b[2]);
+}
 
 // ------------------------------------------------------------------ object axes
 

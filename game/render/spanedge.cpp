@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "game/render/blockfill.h"
 #include "game/render/camera.h"
 #include "game/render/fixmath.h"
 #include "game/render/frame.h"
@@ -139,14 +140,24 @@ int32_t WriteWalk(int64_t startRow, int64_t rows, bool upward, int32_t shade, in
     int32_t stored = w.count;
     const int32_t edge = NewEdge(w.top, stored);
     if (edge == kNoEdge) return kNoEdge;
-    EdgeSample* samples = SpanStores.samples + SpanStores.edges[edge].sample;
-    for (int32_t j = 0; j < w.count; ++j) {
-        const int64_t i = w.first + j;
-        const int64_t x = column(i);
-        const int32_t k = upward ? w.count - 1 - j : j;
+    EdgeSample* const samples = SpanStores.samples + SpanStores.edges[edge].sample;
+    // shade + i x step, wrapped to 32 bits, stepped along.
+    uint32_t shadeAt = uint32_t(Wrap32(int64_t{shade} + int64_t{shadeStep} * w.first));
+    const uint32_t shadeBy = uint32_t(shadeStep);
+    if (!upward) {
+        const int32_t count = std::min(w.count, stored);
+        for (int32_t j = 0; j < count; ++j, shadeAt += shadeBy) {
+            samples[j].x = ClampSampleX(column(w.first + j));
+            samples[j].shade = int32_t(shadeAt);
+        }
+        return edge;
+    }
+    for (int32_t j = 0; j < w.count; ++j, shadeAt += shadeBy) {
+        const int64_t x = column(w.first + j);
+        const int32_t k = w.count - 1 - j;
         if (k >= stored) continue;
         samples[k].x = ClampSampleX(x);
-        samples[k].shade = Wrap32(int64_t{shade} + int64_t{shadeStep} * i);
+        samples[k].shade = int32_t(shadeAt);
     }
     return edge;
 }
@@ -535,9 +546,25 @@ int32_t TransformMeshVertices(const uint8_t* xyz, int32_t count, bool backRefere
     if (xyz == nullptr) return 0;
     count = std::clamp(count, 0, kMeshMaxVertices);
     const int shift = LargeScale() ? 14 : 16;
+    int32_t inFront = 0;
+    if (!backReferences) {
+        int32_t m[3][3];
+        for (int c = 0; c < 3; ++c)
+            for (int a = 0; a < 3; ++a) m[c][a] = ObjectToCamera[c][a];
+        const int32_t origin[3] = {ObjectViewPos[0], ObjectViewPos[1], ObjectViewPos[2]};
+        for (int32_t i = 0; i < count; ++i) {
+            const int64_t x = LeI16(xyz + i * 6), y = LeI16(xyz + i * 6 + 2), z = LeI16(xyz + i * 6 + 4);
+            int32_t* out = MeshWork.vertex[i];
+            for (int a = 0; a < 3; ++a) {
+                const int32_t sum = Wrap32(int64_t{Wrap32(x * m[0][a])} + Wrap32(y * m[1][a]) + Wrap32(z * m[2][a]));
+                out[a] = Wrap32(int64_t{sum >> shift} + origin[a]);
+            }
+            if (out[2] >= 0) ++inFront;
+        }
+        return inFront;
+    }
     // The three products of each coordinate of the last 16 vertices.
     int64_t ring[16][3][3] = {};
-    int32_t inFront = 0;
     for (int32_t i = 0; i < count; ++i) {
         int64_t (&products)[3][3] = ring[i % 16];
         for (int c = 0; c < 3; ++c) {
@@ -734,11 +761,12 @@ void ResetMeshEdgeMemory() { freeEdgeIndex = -1; }
 
 void BeginMeshEdges(int32_t edgeCount) {
     MeshWorkState& m = MeshWork;
-    std::fill(std::begin(m.projected), std::end(m.projected), false);
-    std::fill(std::begin(m.light), std::end(m.light), -1);
-    std::fill(std::begin(m.edgeClass), std::end(m.edgeClass), EdgeClass::None);
-    std::fill(std::begin(m.built), std::end(m.built), false);
-    std::fill(std::begin(m.record), std::end(m.record), kNoEdge);
+    static_assert(kNoEdge == -1 && EdgeClass::None == EdgeClass{0});
+    FillFromBlock(m.projected, kZeroBlock);
+    FillFromBlock(m.light, kOnesBlock);
+    FillFromBlock(m.edgeClass, kZeroBlock);
+    FillFromBlock(m.built, kZeroBlock);
+    FillFromBlock(m.record, kOnesBlock);
     m.edgeCount = std::clamp(edgeCount, 0, kMeshMaxEdges);
 }
 

@@ -270,9 +270,12 @@ void WriteShaded(int32_t from, int32_t to, int32_t object, uint8_t colour) {
         return;
     }
     int32_t carry = (r.row & 1) != 0 ? 1024 : 0;
+    uint8_t* const target = r.target;
+    uint8_t levels[16];
+    std::memcpy(levels, ramp, sizeof levels);
     for (int32_t x = from; x < to; ++x) {
         const int32_t v = m + carry;
-        r.target[x] = ramp[std::clamp(v >> 11, 0, 15)];
+        target[x] = levels[std::clamp(v >> 11, 0, 15)];
         carry = v & 0x7FF;
         m += step;
     }
@@ -527,49 +530,90 @@ void CrossEdge(int32_t edgeIndex) {
 // order of their columns (stably: equal columns keep their order), and the
 // edges that start on the row join, each before the first active edge at or
 // right of its column, in the order the row lists them. The list is worked
-// on as an array of edges and their columns and linked again at the end.
+// on as an array of edges with their columns (and the rows and sample they
+// are at, kept in step with their records) and linked again at the end.
 constexpr int32_t kMaxActiveEdges = kEdgeStoreBytes / int32_t(sizeof(EdgeRecord));
-int32_t activeEdges[kMaxActiveEdges];
-int32_t activeColumns[kMaxActiveEdges];
+struct ActiveEdge {
+    int32_t edge;
+    int32_t column;  // the current sample's x (column x 256)
+    int32_t rows;    // as the record's
+    int32_t sample;  // as the record's
+};
+ActiveEdge activeEdges[kMaxActiveEdges];
+// The row's new edges in the order they join.
+ActiveEdge incomingEdges[kMaxActiveEdges];
 
-void InsertActive(int32_t at, int32_t count, int32_t edge, int32_t x) {
-    for (int32_t i = count; i > at; --i) {
-        activeEdges[i] = activeEdges[i - 1];
-        activeColumns[i] = activeColumns[i - 1];
-    }
-    activeEdges[at] = edge;
-    activeColumns[at] = x;
-}
+// The active list of the previous row, as UpdateActiveEdges linked it.
+int32_t activeCount = 0;
 
 void UpdateActiveEdges(int32_t row) {
+    EdgeRecord* const edges = Edges();
+    const EdgeSample* const samples = SpanStores.samples;
     int32_t n = 0;
-    for (int32_t e = rowState.active; e != kNoEdge; e = Edges()[e].next) {
-        EdgeRecord& record = Edges()[e];
-        if (--record.rows <= 0) continue;
-        ++record.sample;
-        const int32_t x = Current(e).x;
+    // The previous row's list is activeEdges[0, activeCount) in its linked
+    // order; the kept edges are sorted again in place.
+    const int32_t previous = rowState.active == kNoEdge ? 0 : activeCount;
+    for (int32_t i = 0; i < previous; ++i) {
+        ActiveEdge a = activeEdges[i];
+        EdgeRecord& record = edges[a.edge];
+        record.rows = --a.rows;
+        if (a.rows <= 0) continue;
+        record.sample = ++a.sample;
+        a.column = samples[a.sample].x;
         int32_t at = n;
-        while (at > 0 && activeColumns[at - 1] > x) --at;
-        InsertActive(at, n++, e, x);
+        while (at > 0 && activeEdges[at - 1].column > a.column) {
+            activeEdges[at] = activeEdges[at - 1];
+            --at;
+        }
+        activeEdges[at] = a;
+        ++n;
     }
-    for (int32_t incoming = EdgeRowHeads[row]; incoming != kNoEdge && n < kMaxActiveEdges;) {
-        const int32_t edge = incoming;
-        incoming = Edges()[edge].next;
-        const int32_t x = Current(edge).x;
-        int32_t at = 0;
-        while (at < n && activeColumns[at] < x) ++at;
-        InsertActive(at, n++, edge, x);
+    // The edges that start on the row, each placed before the first active
+    // edge at or right of its column: sorted by column, a later one of the
+    // row list before an earlier one of the same column, and merged in
+    // before the kept edges of their column.
+    int32_t k = 0;
+    for (int32_t incoming = EdgeRowHeads[row]; incoming != kNoEdge && n + k < kMaxActiveEdges;) {
+        const EdgeRecord& record = edges[incoming];
+        const ActiveEdge a{incoming, samples[record.sample].x, record.rows, record.sample};
+        incoming = record.next;
+        int32_t at = k;
+        while (at > 0 && incomingEdges[at - 1].column >= a.column) {
+            incomingEdges[at] = incomingEdges[at - 1];
+            --at;
+        }
+        incomingEdges[at] = a;
+        ++k;
     }
-    rowState.active = n > 0 ? activeEdges[0] : kNoEdge;
-    for (int32_t i = 0; i < n; ++i) Edges()[activeEdges[i]].next = i + 1 < n ? activeEdges[i + 1] : kNoEdge;
+    if (k > 0) {
+        int32_t i = n - 1, j = k - 1;
+        for (int32_t to = n + k - 1; j >= 0; --to) {
+            if (i >= 0 && activeEdges[i].column >= incomingEdges[j].column) {
+                activeEdges[to] = activeEdges[i--];
+            } else {
+                activeEdges[to] = incomingEdges[j--];
+            }
+        }
+        n += k;
+    }
+    activeCount = n;
+    rowState.active = n > 0 ? activeEdges[0].edge : kNoEdge;
+    for (int32_t i = 0; i + 1 < n; ++i) edges[activeEdges[i].edge].next = activeEdges[i + 1].edge;
+    if (n > 0) edges[activeEdges[n - 1].edge].next = kNoEdge;
 }
 
 // ------------------------------------------------------------------ rows
 
 // Passes the mask runs that end at or before column x.
+// Whether a mask run ends at or before column x.
+bool RunEndsBy(int32_t x) {
+    const RowState& r = rowState;
+    return r.run < r.runCount && r.runs[r.run].end <= x;
+}
+
 void PassRunsTo(int32_t x) {
     RowState& r = rowState;
-    while (r.run < r.runCount && r.runs[r.run].end <= x) {
+    while (RunEndsBy(x)) {
         const MaskRun& run = r.runs[r.run];
         if (run.visible) {
             r.column = run.end;
@@ -617,16 +661,17 @@ void RenderRow(int32_t row, int32_t* leftExtent, int32_t* rightExtent) {
     int32_t left = leftExtent != nullptr ? leftExtent[row] : 0;
     const int32_t right = rightExtent != nullptr ? rightExtent[row] : r.width;
     if (r.active != kNoEdge) {
-        const int32_t x0 = ColumnOf(r.active);
+        const int32_t x0 = activeEdges[0].column >> 8;
         if (x0 > left && left >= 0 && left < r.width) BackgroundThroughMask(left, std::min(x0, r.width));
         left = std::clamp(x0, 0, r.width);
         if (leftExtent != nullptr) leftExtent[row] = left;
     }
     r.spanStart = std::clamp(left, 0, r.width);
     r.front = kNoSurface;
-    for (int32_t e = r.active; e != kNoEdge; e = Edges()[e].next) {
-        const int32_t x = std::clamp(ColumnOf(e), 0, r.width);
-        PassRunsTo(x);
+    for (int32_t i = 0; i < activeCount; ++i) {
+        const int32_t e = activeEdges[i].edge;
+        const int32_t x = std::clamp(activeEdges[i].column >> 8, 0, r.width);
+        if (RunEndsBy(x)) PassRunsTo(x);
         r.column = x;
         r.edge = e;
         CrossEdge(e);
@@ -705,6 +750,7 @@ void RenderSpans() {
     r.width = SpanStores.viewWidth;
     r.active = kNoEdge;
     r.edge = kNoEdge;
+    activeCount = 0;
     const int32_t rows = SpanStores.viewHeight;
     std::fill(std::begin(position), std::end(position), uint16_t{0});
     std::fill(std::begin(insideCount), std::end(insideCount), 0);

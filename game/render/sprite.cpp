@@ -131,50 +131,54 @@ struct RowDecoder {
     bool Next() {
         count = 0;
         if (at >= size || data[at] == kRunImageEnd) return false;
-        const SpriteScaleTablesRecord& t = SpriteScaleTables;
-        int64_t position = 0;  // integer part
-        uint32_t fraction = 0;
+        // The run step the length tables hold: k steps are k x step << 8 in
+        // 16.16, wrapped to 32 bits (the tables' integer and fraction
+        // halves), here added to one 16.16 position whose carries go on up.
+        const uint32_t step = uint32_t{SpriteScaleTables.cachedStep} << 8;
+        const uint8_t* const bytes = data;
+        const int64_t end = size;
+        const uint32_t lengthMask = mask;
+        const uint32_t colourShift = shift;
+        int64_t i = at;
+        int32_t n = 0;
+        uint64_t position = 0;  // 16.16
         uint8_t base = 0;
-        auto advance = [&](uint32_t k) {
-            fraction += t.fracTable[k];
-            position += t.intTable[k] + (fraction >> 16);
-            fraction &= 0xFFFF;
-        };
+        auto advance = [&](uint32_t k) { position += uint32_t(k * step); };
         auto run = [&](uint32_t length, uint8_t colour) {
-            const int64_t start = position;
+            const int64_t start = int64_t(position >> 16);
             advance(length);
-            if (count < kRunListSize)
-                runs[count++] = {static_cast<int32_t>(std::clamp<int64_t>(start, INT32_MIN / 2, INT32_MAX / 2)), colour,
-                                 static_cast<int32_t>(std::clamp<int64_t>(position - start + 1, 0, INT32_MAX / 2))};
+            if (n < kRunListSize)
+                runs[n++] = {static_cast<int32_t>(std::clamp<int64_t>(start, INT32_MIN / 2, INT32_MAX / 2)), colour,
+                             static_cast<int32_t>(
+                                 std::clamp<int64_t>(int64_t(position >> 16) - start + 1, 0, INT32_MAX / 2))};
         };
-        while (at < size) {
-            const uint8_t code = data[at];
-            switch (code) {
-                case kRunRowEnd:
-                    ++at;
-                    return true;
-                case kRunBase:
-                    if (at + 3 > size) return false;
-                    base = data[at + 1];
-                    at += 3;
-                    break;
-                case kRunGap:
-                    if (at + 2 > size) return false;
-                    advance(data[at + 1]);
-                    at += 2;
-                    break;
-                case kRunLong:
-                    if (at + 3 > size) return false;
-                    run(data[at + 1], data[at + 2]);
-                    at += 3;
-                    break;
-                default:
-                    run(code & mask, Wrap8(base + (code >> shift)));
-                    ++at;
-                    break;
+        bool rowEnded = false;
+        while (i < end) {
+            const uint8_t code = bytes[i];
+            if (code < kRunBase || code == kRunImageEnd) {
+                run(code & lengthMask, Wrap8(base + (code >> colourShift)));
+                ++i;
+                continue;
             }
+            if (code == kRunRowEnd) {
+                ++i;
+                rowEnded = true;
+                break;
+            }
+            const int64_t need = code == kRunGap ? 2 : 3;
+            if (i + need > end) break;
+            if (code == kRunBase) {
+                base = bytes[i + 1];
+            } else if (code == kRunGap) {
+                advance(bytes[i + 1]);
+            } else {
+                run(bytes[i + 1], bytes[i + 2]);
+            }
+            i += need;
         }
-        return false;  // the data ended inside a row
+        at = i;
+        count = n;
+        return rowEnded;  // else the image's data ended (inside a row)
     }
 };
 
@@ -318,19 +322,22 @@ void AdvanceRowIndex() {
 // Writes the decoded runs on the current line.
 void WriteRuns(uint8_t* buffer, int64_t bufferBytes) {
     const LineState& l = Line;
-    if (Decoder.count == 0 || l.last < 0) return;
-    const int32_t* offsets = RotationPattern.stepOffset;
-    for (int32_t r = 0; r < Decoder.count; ++r) {
-        const SpriteRun& run = Decoder.runs[r];
-        const int64_t from = std::max<int64_t>(l.rowIndex + run.start, l.first);
-        const int64_t to = std::min<int64_t>(l.rowIndex + run.start + run.count, l.last);
+    const int32_t count = Decoder.count;
+    if (count == 0 || l.last < 0) return;
+    const int32_t* const offsets = RotationPattern.stepOffset;
+    const SpriteRun* const runs = Decoder.runs;
+    const int64_t rowIndex = l.rowIndex, first = l.first, last = l.last, base = l.base;
+    for (int32_t r = 0; r < count; ++r) {
+        const SpriteRun& run = runs[r];
+        const int64_t from = std::max<int64_t>(rowIndex + run.start, first);
+        const int64_t to = std::min<int64_t>(rowIndex + run.start + run.count, last);
         if (from >= to) continue;
         // The visible steps lie inside the view, so both ends bound the rest.
-        const int64_t a = l.base + offsets[from];
-        const int64_t b = l.base + offsets[to - 1];
+        const int64_t a = base + offsets[from];
+        const int64_t b = base + offsets[to - 1];
         if (a < 0 || a >= bufferBytes || b < 0 || b >= bufferBytes) continue;
         const uint8_t colour = static_cast<uint8_t>(run.colour);
-        for (int64_t j = from; j < to; ++j) buffer[l.base + offsets[j]] = colour;
+        for (int64_t j = from; j < to; ++j) buffer[base + offsets[j]] = colour;
     }
 }
 
@@ -396,6 +403,14 @@ int32_t ReplaceRun(uint8_t* row, int32_t x, int32_t right) {
 }
 
 int32_t SkipBackground(const uint8_t* row, int32_t x, int32_t right) {
+    // Eight bytes at a time while each has bit 6 or 7 set (is 64 or more).
+    constexpr uint64_t kTopBits = 0x8080808080808080u;
+    while (right - x >= 8) {
+        uint64_t eight;
+        std::memcpy(&eight, row + x, sizeof eight);
+        if (((eight | (eight << 1)) & kTopBits) != kTopBits) break;
+        x += 8;
+    }
     while (x < right && row[x] >= 64) ++x;
     return x;
 }
@@ -529,23 +544,35 @@ void BuildRotationPattern(Angle16 angle) {
     p.steps = std::clamp(view, 1, kRotationPatternSteps);
     uint32_t accumulator = 0x8000;
     uint16_t minor = 0;
-    p.runCount = 0;
+    const bool xMajor = p.rowKind == 0;
+    const uint32_t slope = p.slope;
+    // The buffer offset of each step, with the mirror and flip applied.
+    const int32_t signX = p.mirror != 0 ? -1 : 1;
+    const int32_t signY = p.flip != 0 ? -1 : 1;
+    const int32_t stride = p.rowStride;
+    int32_t runCount = 0;
     for (int32_t i = 0; i < p.steps; ++i) {
+        bool newRun = i == 0;
         if (i > 0) {
-            accumulator += p.slope;
+            accumulator += slope;
             if (accumulator > 0xFFFF) {
                 accumulator &= 0xFFFF;
                 ++minor;
+                newRun = true;
             }
         }
-        p.stepX[i] = p.rowKind == 0 ? static_cast<uint16_t>(i) : minor;
-        p.stepY[i] = p.rowKind == 0 ? minor : static_cast<uint16_t>(i);
-        if (i == 0 || minor != (p.rowKind == 0 ? p.stepY[i - 1] : p.stepX[i - 1])) {
-            p.runStart[p.runCount] = i;
-            p.runLength[p.runCount++] = 0;
+        const uint16_t x = xMajor ? static_cast<uint16_t>(i) : minor;
+        const uint16_t y = xMajor ? minor : static_cast<uint16_t>(i);
+        p.stepX[i] = x;
+        p.stepY[i] = y;
+        p.stepOffset[i] = signX * x - signY * y * stride;
+        if (newRun) {
+            p.runStart[runCount] = i;
+            p.runLength[runCount++] = 0;
         }
-        ++p.runLength[p.runCount - 1];
+        ++p.runLength[runCount - 1];
     }
+    p.runCount = runCount;
     p.runStart[p.runCount] = p.steps;
 
     // The perpendicular, along which the row starts walk.
@@ -577,11 +604,6 @@ void BuildRotationPattern(Angle16 angle) {
     p.combination = static_cast<uint8_t>(p.flip + p.mirror / 2);
     p.extentX = std::abs(p.stepX[p.steps - 1] - p.stepX[0]);
     p.extentY = std::abs(p.stepY[p.steps - 1] - p.stepY[0]);
-    for (int32_t i = 0; i < p.steps; ++i) {
-        const int32_t dx = p.mirror != 0 ? -p.stepX[i] : p.stepX[i];
-        const int32_t dy = p.flip != 0 ? -p.stepY[i] : p.stepY[i];
-        p.stepOffset[i] = dx - dy * p.rowStride;
-    }
 }
 
 void SetSpriteAngle(Angle16 angle) {

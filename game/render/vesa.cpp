@@ -112,33 +112,60 @@ StarTarget TargetOfStars() {
     return t;
 }
 
-// Visits the bytes of the offsets (as index, byte), bank by bank, in their
-// order within a bank: each bank is placed on both windows once.
+// One list of offsets to visit and what to do with each byte (as index,
+// byte).
 template <typename Visit>
-void VisitByBank(const int32_t* offsets, int32_t count, Visit visit) {
+struct StarVisit {
+    const int32_t* offsets;
+    int32_t count;
+    Visit visit;
+    bool Reaches(int32_t i, const StarTarget& t) const { return offsets[i] >= 0 && offsets[i] < t.limit; }
+};
+
+// Visits the bytes of the first list, then those of the second. On a banked
+// screen both go bank by bank, each bank placed on both windows once: in a
+// bank the first list's bytes, then the second's, each in their order. (The
+// bytes of different banks are different bytes, so only the order within a
+// bank counts.)
+template <typename First, typename Second>
+void VisitByBank(const StarVisit<First>& first, const StarVisit<Second>& second) {
     const StarTarget t = TargetOfStars();
-    if (t.base == nullptr || count <= 0) return;
+    if (t.base == nullptr) return;
     if (!t.banked) {
-        for (int32_t i = 0; i < count; ++i)
-            if (offsets[i] >= 0 && offsets[i] < t.limit) visit(i, t.base + offsets[i]);
+        for (int32_t i = 0; i < first.count; ++i)
+            if (first.Reaches(i, t)) first.visit(i, t.base + first.offsets[i]);
+        for (int32_t i = 0; i < second.count; ++i)
+            if (second.Reaches(i, t)) second.visit(i, t.base + second.offsets[i]);
         return;
     }
     int32_t low = INT32_MAX, high = -1;
-    for (int32_t i = 0; i < count; ++i) {
-        if (offsets[i] < 0 || offsets[i] >= t.limit) continue;
-        low = std::min(low, offsets[i] / t.step);
-        high = std::max(high, offsets[i] / t.step);
+    for (int32_t i = 0; i < first.count; ++i) {
+        if (!first.Reaches(i, t)) continue;
+        low = std::min(low, first.offsets[i] / t.step);
+        high = std::max(high, first.offsets[i] / t.step);
+    }
+    for (int32_t i = 0; i < second.count; ++i) {
+        if (!second.Reaches(i, t)) continue;
+        low = std::min(low, second.offsets[i] / t.step);
+        high = std::max(high, second.offsets[i] / t.step);
     }
     for (int32_t bank = low; bank <= high; ++bank) {
         bool placed = false;
-        for (int32_t i = 0; i < count; ++i) {
-            if (offsets[i] < 0 || offsets[i] >= t.limit || offsets[i] / t.step != bank) continue;
-            if (!placed) {
-                SetVesaBank(0, bank);
-                SetVesaBank(1, bank);
-                placed = true;
-            }
-            visit(i, t.base + offsets[i] % t.step);
+        const auto place = [&] {
+            if (placed) return;
+            SetVesaBank(0, bank);
+            SetVesaBank(1, bank);
+            placed = true;
+        };
+        for (int32_t i = 0; i < first.count; ++i) {
+            if (!first.Reaches(i, t) || first.offsets[i] / t.step != bank) continue;
+            place();
+            first.visit(i, t.base + first.offsets[i] % t.step);
+        }
+        for (int32_t i = 0; i < second.count; ++i) {
+            if (!second.Reaches(i, t) || second.offsets[i] / t.step != bank) continue;
+            place();
+            second.visit(i, t.base + second.offsets[i] % t.step);
         }
     }
 }
@@ -293,21 +320,23 @@ void DrawStarfield() {
     int32_t offsets[kStarListSize];
     for (int32_t i = 0; i < count; ++i) offsets[i] = points[i].offset;
 
-    // Drawn only over background and other star points.
+    // Drawn only over background and other star points; then the last
+    // frame's points that are not drawn again are cleared.
     int32_t drawn = 0;
-    VisitByBank(offsets, count, [&](int32_t i, uint8_t* pixel) {
+    const auto draw = [&](int32_t i, uint8_t* pixel) {
         if (*pixel < ViewBackgroundColor) return;
         *pixel = points[i].colour;
         AddToSet(points[i].offset);
         stars.points[now][drawn++] = points[i].offset;
-    });
+    };
+    const int32_t* previous = stars.points[last];
+    const auto clear = [&](int32_t i, uint8_t* pixel) {
+        if (*pixel > ViewBackgroundColor && !InSet(previous[i])) *pixel = ViewBackgroundColor;
+    };
+    VisitByBank(StarVisit<decltype(draw)>{offsets, count, draw},
+                StarVisit<decltype(clear)>{previous, stars.count[last], clear});
     stars.points[now][drawn] = -1;
     stars.count[now] = drawn;
-
-    const int32_t* previous = stars.points[last];
-    VisitByBank(previous, stars.count[last], [&](int32_t i, uint8_t* pixel) {
-        if (*pixel > ViewBackgroundColor && !InSet(previous[i])) *pixel = ViewBackgroundColor;
-    });
 }
 
 // ------------------------------------------------------------------ screenshot
