@@ -346,6 +346,8 @@ void LoadArt(ShellRecord* shell) {
     XActorSetTickFunc(reg.hatch, RegistrationHatchTick);
     reg.symbols = XActAnimLoad("symbols", &kWhole, 0, 0, 0);
     if (reg.symbols == nullptr) ScreenResourceMissing(kFileName, "ANIM", "symbols");
+    // Drawn only by the status panel: off from the first frame on.
+    XActorSetTimeline(reg.symbols, 0, 0);
     XActorSwitchOff(reg.symbols);
 }
 

@@ -34,7 +34,7 @@ constexpr int kDoorCels = 8;
 constexpr int kHatchCels = 6;
 constexpr int kRise = 12;  // frames of the console's rise on "reg2"
 
-constexpr int kSteel = 7, kBrass = 2, kSignal = 4;
+constexpr int kSteel = 9, kBrass = 6, kSignal = 0;
 
 void Sunken(Art& a, const Box& b, int dx, int dy) {
     a.Frame(b.left - 2 - dx, b.top - 2 - dy, b.right + 2 - dx, b.bottom + 2 - dy, Grey(4));
@@ -44,8 +44,8 @@ void Sunken(Art& a, const Box& b, int dx, int dy) {
 Art Room() {
     Art a(320, 200);
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) a.Dot(x, y, (x % 32 == 0 || y % 40 == 0) ? Hue(kSteel, 2) : Hue(kSteel, 1 + y / 50));
-    a.Plate(8, 6, 312, 26, Hue(kSteel, 5));
+        for (int x = 0; x < 320; ++x) a.Dot(x, y, (x % 32 == 0 || y % 40 == 0) ? Grey(2) : Grey(4 + y / 50));
+    a.Plate(8, 6, 312, 26, Hue(kSteel, 2));
     a.TextIn("PILOT REGISTRY", 8, 6, 312, 26, demoart::kYellow);
     for (int k = 0; k < 5; ++k) a.Disc(20 + 8 * k, 50, 2, k % 2 == 0 ? Hue(kSignal, 8) : Hue(kBrass, 8));
     return a;
