@@ -1,12 +1,15 @@
 // The development program screenrun run as a whole, headless, on the demo
 // data: its refusal of a state the game does not run, its result line, a
 // screen entered without the launcher's token, and the training screen as
-// it shows.
+// it shows; with /REGISTER, the pilot registration screen in the demo
+// pilot's place.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "pc/capture.h"
 #include "tests/scenarios/flyrun_program.h"
@@ -85,6 +88,50 @@ TEST_F(ScreenrunScenario, TheTrainingScreenEntered) {
     EXPECT_GT(colours(0, 0, 320, 200), 24u) << "not blank";
     EXPECT_GT(colours(62, 6, 254, 116), 4u) << "the display's text and rules over the stars";
     EXPECT_GT(colours(85, 131, 182, 178), 4u) << "the craft model, shaded";
+}
+
+TEST_F(ScreenrunScenario, ANewPilotRegisteredLeadsToTheMainMenu) {
+    const fs::path script = scratch.path / "register.txt";
+    // The screen takes a key a frame; typing moves the pointer onto the
+    // enter button.
+    std::ofstream(script) << "2s capture roster\n"
+                             "2.2s type newbie\n"
+                             "3.2s capture typed\n"
+                             "3.4s mouse down 1\n"
+                             "3.8s mouse up 1\n"
+                             "5.5s capture menu\n";
+    const fs::path captures = scratch.path / "captures";
+    fs::create_directories(captures);
+    const scenario::ProgramRun run = scenario::RunTool(
+        "screenrun", "--backend=headless --cwd=C:\\\\QENDEMO --drive=C:" + tree.c.string() + " --drive=D:" +
+                         tree.d.string() + ":cd --stop-ticks=1500 --script=" + script.string() +
+                         " --capture-dir=" + captures.string() + " /REGISTER");
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_TRUE(fs::exists(tree.install / "NEWBIE.KPL")) << run.output;
+   
+    std::vector<std::vector<uint8_t>> shots;
+    for (const char* name : {"roster", "typed", "menu"}) {
+        SCOPED_TRACE(name);
+        pc::Image image;
+        ASSERT_TRUE(pc::readPng((captures / (std::string(name) + ".png")).string(), image)) << run.output;
+        EXPECT_EQ(image.width, 320);
+        std::set<uint32_t> colours;
+        for (size_t at = 0; at + 2 < image.rgb.size(); at += 3)
+            colours.insert((uint32_t{image.rgb[at]} << 16) | (uint32_t{image.rgb[at + 1]} << 8) | image.rgb[at + 2]);
+        EXPECT_GT(colours.size(), 1u) << "not blank";
+        if (!shots.empty()) {
+            EXPECT_NE(image.rgb, shots.back()) << "a change from the capture before";
+        }
+        shots.push_back(image.rgb);
+    }
+    // The main menu as screenrun shows it without the registration.
+    const fs::path menu = scratch.path / "menu.png";
+    const scenario::ProgramRun plain = scenario::RunTool(
+        "screenrun", "--backend=headless --cwd=C:\\\\QENDEMO --drive=C:" + tree.c.string() + " --drive=D:" +
+                         tree.d.string() + ":cd --stop-ticks=500 --capture-at-exit=" + menu.string());
+    pc::Image image;
+    ASSERT_TRUE(pc::readPng(menu.string(), image)) << plain.output;
+    EXPECT_EQ(image.rgb, shots.back()) << "the main menu";
 }
 
 }  // namespace

@@ -59,6 +59,8 @@
 #include "game/front/mainmenu.h"
 // The training screen.
 #include "game/front/trainscreen.h"
+// The pilot registration screen.
+#include "game/front/pilotreg.h"
 #include "game/render/backdrop.h"
 #include "game/render/camera.h"
 #include "game/render/frame.h"
@@ -237,6 +239,7 @@ inline void ResetGameState() {
     ResetLaunchState();
     ResetCdVoiceState();
     ResetTrainingScreenState();
+    ResetPilotRegistrationState();
 }
 
 // The presentation library.
