@@ -59,6 +59,8 @@
 #include "game/front/mainmenu.h"
 // The training screen.
 #include "game/front/trainscreen.h"
+#include "game/front/choicescreen.h"
+#include "game/front/combatscreen.h"
 #include "game/render/backdrop.h"
 #include "game/render/camera.h"
 #include "game/render/frame.h"
@@ -237,6 +239,8 @@ inline void ResetGameState() {
     ResetLaunchState();
     ResetCdVoiceState();
     ResetTrainingScreenState();
+    ResetChoiceScreenState();
+    ResetCombatScreenState();
 }
 
 // The presentation library.
