@@ -7,6 +7,7 @@
 
 #include "pc/glyphart.h"
 #include "tools/lib/cel.h"
+#include "tools/lib/demo_preview.h"
 #include "tools/lib/film.h"
 
 namespace tools {
@@ -230,14 +231,7 @@ Film TrainingFilm(bool fromScene) {
 
 Pltt DemoTrainingPalette() {
     static const int tints[4][3] = {{40, 44, 50}, {20, 36, 63}, {63, 44, 12}, {18, 63, 24}};
-    Pltt p;
-    p.first = 64;
-    for (const auto& t : tints)
-        for (int i = 0; i < 16; ++i)
-            p.colours.push_back(PlttColour{static_cast<uint8_t>(t[0] * (i + 1) / 16),
-                                           static_cast<uint8_t>(t[1] * (i + 1) / 16),
-                                           static_cast<uint8_t>(t[2] * (i + 1) / 16)});
-    return p;
+    return DemoPreviewRamps(tints);
 }
 
 Pltt DemoTrainingSpace() {
