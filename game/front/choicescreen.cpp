@@ -13,6 +13,7 @@
 #include "lib/present/xactor.h"
 #include "lib/present/xbtnpush.h"
 #include "lib/present/xcursor.h"
+#include "lib/present/xdirty.h"
 #include "lib/present/xfilm.h"
 #include "lib/present/xfont.h"
 #include "lib/present/xinpattr.h"
@@ -121,6 +122,40 @@ ScreenId RunChoiceScreenLoop() {
 }
 
 void EndChoiceScreen() { S = ChoiceScreenState{}; }
+
+int16_t NextChoicePageStart(const ChoiceDisplayPages& pages, int16_t p) {
+    if (p < pages.scores) return pages.scores;
+    if (p < pages.preview) return pages.preview;
+    return pages.end;
+}
+
+int16_t ChoicePageOf(const ChoiceDisplayPages& pages, int16_t p) {
+    if (p < pages.scores) return 0;
+    return p < pages.preview ? 1 : 2;
+}
+
+int16_t StepChoiceDisplay(XInputNode* node, const ChoiceDisplayPages& pages, int16_t* counter, void (*wrapped)(),
+                          void (*previewStarts)()) {
+    if (XInpAttrTakeActivated(node) != 0) *counter = NextChoicePageStart(pages, *counter);
+    if (*counter >= pages.end) {
+        HidePreviewPath();
+        *counter = 0;
+        if (wrapped != nullptr) wrapped();
+    }
+    if (*counter == pages.preview) {
+        previewStarts();
+        EnablePreviewViews();
+    }
+    return (*counter)++;
+}
+
+int16_t DrawChoiceDisplay(XInputNode* node, const XRect* clip, int16_t redraw, const ChoiceDisplayPages& pages,
+                          const XRect& r, int16_t shown, const ChoicePageDraw (&pageDraws)[3]) {
+    if (redraw == 0) return 0;
+    pageDraws[ChoicePageOf(pages, shown)](r, shown);
+    if (XInpAttrGetMarkDirty(node) != 0) XDirtyAdd(clip);
+    return 1;
+}
 
 bool ChoiceScreenBusy() { return S.launching || S.reversing; }
 

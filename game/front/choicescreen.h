@@ -80,6 +80,27 @@ ScreenId RunChoiceScreenLoop();
 // The state cleared once the screen's files are closed.
 void EndChoiceScreen();
 
+// The display's pages on its counter: the high scores from `scores`, the
+// preview from `preview`; at `end` the counter starts again at 0.
+struct ChoiceDisplayPages {
+    int16_t scores = 0, preview = 0, end = 0;
+};
+// Where a click on the display moves the counter from p.
+int16_t NextChoicePageStart(const ChoiceDisplayPages& pages, int16_t p);
+// The page (0, 1, 2) of counter p.
+int16_t ChoicePageOf(const ChoiceDisplayPages& pages, int16_t p);
+// One frame of the display's counter: a click moves it to the next page
+// start; at the end the preview path is hidden, `wrapped` is called and the
+// counter starts again at 0; at the preview page's start `previewStarts`
+// loads the path and the views are enabled. The value to draw, the counter
+// advanced past it.
+int16_t StepChoiceDisplay(XInputNode* node, const ChoiceDisplayPages& pages, int16_t* counter, void (*wrapped)(),
+                          void (*previewStarts)());
+// The display's draw: the page of `shown` by its function over `r`.
+using ChoicePageDraw = void (*)(const XRect& r, int16_t p);
+int16_t DrawChoiceDisplay(XInputNode* node, const XRect* clip, int16_t redraw, const ChoiceDisplayPages& pages,
+                          const XRect& r, int16_t shown, const ChoicePageDraw (&pageDraws)[3]);
+
 // The launch or its backward run is playing: nothing acts.
 bool ChoiceScreenBusy();
 void StartChoiceLaunch();

@@ -52,6 +52,7 @@ constexpr Box kNodeBoxes[kCombatMissionText + 1] = {
     {254, 142, 280, 158}, {10, 176, 38, 200},  {55, 146, 124, 156},  {47, 164, 122, 176},
 };
 constexpr Box kDisplayBox = {59, 2, 262, 115};
+constexpr ChoiceDisplayPages kPages = {kCombatHighScorePage, kCombatPreviewPage, kCombatPageEnd};
 
 void Launched();
 
@@ -136,6 +137,15 @@ void AfterStep(int16_t id) {
     HidePreviewPath();
 }
 
+void NextPath() { state.pathNumber = static_cast<int16_t>((state.pathNumber + 1) % kCombatPaths); }
+
+void LoadPath() {
+    char name[16];
+    std::snprintf(name, sizeof name, "cmbtfly%d", state.pathNumber + 1);
+    SetPreviewPath(name);
+    state.pathLoaded = static_cast<int16_t>(state.pathNumber + 1);
+}
+
 void Launched() {
     SaveCurrentPilot();
     XLibSetResult(kCombatFlightMap);
@@ -156,16 +166,9 @@ XRect CombatNodeRect(int16_t id) {
 
 XRect CombatDisplayRect() { return RectOf(kDisplayBox); }
 
-int16_t NextCombatPageStart(int16_t p) {
-    if (p < kCombatHighScorePage) return kCombatHighScorePage;
-    if (p < kCombatPreviewPage) return kCombatPreviewPage;
-    return kCombatPageEnd;
-}
+int16_t NextCombatPageStart(int16_t p) { return NextChoicePageStart(kPages, p); }
 
-int16_t CombatPageOf(int16_t p) {
-    if (p < kCombatHighScorePage) return 0;
-    return p < kCombatPreviewPage ? 1 : 2;
-}
+int16_t CombatPageOf(int16_t p) { return ChoicePageOf(kPages, p); }
 
 int16_t CombatCounterAfterStep(int16_t id, int16_t p) {
     const int16_t limit = id == kCombatPrevChoice ? kCombatPreviewPage : kCombatHighScorePage;
@@ -266,34 +269,13 @@ int16_t CombatButtonTick(XInputNode* node, int32_t frame) {
 }
 
 int16_t CombatDisplayTick(XInputNode* node, int32_t) {
-    if (XInpAttrTakeActivated(node) != 0) state.counter = NextCombatPageStart(state.counter);
-    if (state.counter >= kCombatPageEnd) {
-        HidePreviewPath();
-        state.counter = 0;
-        state.pathNumber = static_cast<int16_t>((state.pathNumber + 1) % kCombatPaths);
-    }
-    if (state.counter == kCombatPreviewPage) {
-        EnablePreviewViews();
-        char name[16];
-        std::snprintf(name, sizeof name, "cmbtfly%d", state.pathNumber + 1);
-        SetPreviewPath(name);
-        state.pathLoaded = static_cast<int16_t>(state.pathNumber + 1);
-    }
-    state.shown = state.counter;
-    ++state.counter;
+    state.shown = StepChoiceDisplay(node, kPages, &state.counter, NextPath, LoadPath);
     return 1;
 }
 
 int16_t CombatDisplayDraw(XInputNode* node, const XRect*, const XRect* clip, int16_t redraw) {
-    if (redraw == 0) return 0;
-    const XRect r = CombatDisplayRect();
-    switch (CombatPageOf(state.shown)) {
-        case 0: DrawDescriptionPage(r, state.shown); break;
-        case 1: DrawScorePage(r, state.shown); break;
-        default: DrawPreviewCaptions(r, state.shown); break;
-    }
-    if (XInpAttrGetMarkDirty(node) != 0) XDirtyAdd(clip);
-    return 1;
+    static const ChoicePageDraw pages[3] = {DrawDescriptionPage, DrawScorePage, DrawPreviewCaptions};
+    return DrawChoiceDisplay(node, clip, redraw, kPages, CombatDisplayRect(), state.shown, pages);
 }
 
 int16_t CombatTextDraw(XInputNode* node, const XRect*, const XRect* clip, int16_t redraw) {

@@ -14,7 +14,6 @@
 #include "lib/platform/xio.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xres.h"
-#include "lib/present/xdirty.h"
 #include "lib/present/xinpattr.h"
 #include "lib/present/xinput.h"
 #include "lib/present/xviewadd.h"
@@ -44,6 +43,7 @@ constexpr Box kButtonBoxes[kTrainingButtons + 1] = {
     {214, 154, 240, 170}, {206, 184, 237, 200}, {49, 181, 79, 200},
 };
 constexpr Box kDisplayBox = {62, 6, 254, 116};
+constexpr ChoiceDisplayPages kPages = {kTrainingHighScorePage, kTrainingPreviewPage, kTrainingPageEnd};
 
 void Launched();
 
@@ -128,11 +128,7 @@ XRect TrainingButtonRect(int16_t id) {
 
 XRect TrainingDisplayRect() { return RectOf(kDisplayBox); }
 
-int16_t NextTrainingPageStart(int16_t p) {
-    if (p < kTrainingHighScorePage) return kTrainingHighScorePage;
-    if (p < kTrainingPreviewPage) return kTrainingPreviewPage;
-    return kTrainingPageEnd;
-}
+int16_t NextTrainingPageStart(int16_t p) { return NextChoicePageStart(kPages, p); }
 
 int16_t TrainingCaptionColour(const TrainingCaption& caption, int16_t p) {
     const int32_t t = p - kTrainingPreviewPage;
@@ -140,10 +136,7 @@ int16_t TrainingCaptionColour(const TrainingCaption& caption, int16_t p) {
     return static_cast<int16_t>(std::min<int32_t>(t - caption.start + kFadeFirst, kFadeLast));
 }
 
-int16_t TrainingPageOf(int16_t p) {
-    if (p < kTrainingHighScorePage) return 0;
-    return p < kTrainingPreviewPage ? 1 : 2;
-}
+int16_t TrainingPageOf(int16_t p) { return ChoicePageOf(kPages, p); }
 
 ScreenId RunTrainingScreen(ShellRecord* shell) {
     XIoSetPointer(220, 190);
@@ -191,30 +184,13 @@ int16_t TrainingButtonTick(XInputNode* node, int32_t) {
 }
 
 int16_t TrainingDisplayTick(XInputNode* node, int32_t) {
-    if (XInpAttrTakeActivated(node) != 0) state.counter = NextTrainingPageStart(state.counter);
-    if (state.counter >= kTrainingPageEnd) {
-        HidePreviewPath();
-        state.counter = 0;
-    }
-    if (state.counter == kTrainingPreviewPage) {
-        SetPreviewPath("trnfly1");
-        EnablePreviewViews();
-    }
-    state.shown = state.counter;
-    ++state.counter;
+    state.shown = StepChoiceDisplay(node, kPages, &state.counter, nullptr, [] { SetPreviewPath("trnfly1"); });
     return 1;
 }
 
 int16_t TrainingDisplayDraw(XInputNode* node, const XRect*, const XRect* clip, int16_t redraw) {
-    if (redraw == 0) return 0;
-    const XRect r = TrainingDisplayRect();
-    switch (TrainingPageOf(state.shown)) {
-        case 0: DrawDescriptionPage(r, state.shown); break;
-        case 1: DrawScorePage(r, state.shown); break;
-        default: DrawPreviewCaptions(r, state.shown); break;
-    }
-    if (XInpAttrGetMarkDirty(node) != 0) XDirtyAdd(clip);
-    return 1;
+    static const ChoicePageDraw pages[3] = {DrawDescriptionPage, DrawScorePage, DrawPreviewCaptions};
+    return DrawChoiceDisplay(node, clip, redraw, kPages, TrainingDisplayRect(), state.shown, pages);
 }
 
 TrainingScreenView GetTrainingScreenView() {

@@ -13,17 +13,12 @@ namespace tools {
 namespace {
 
 using demoart::Art;
+using demoart::Box;
 using demoart::Grey;
 
 // The screen's own ramps at 64..127.
 enum Ramp { kHull = 0, kRed = 1, kSilver = 2, kGold = 3 };
-int Shade(Ramp ramp, int k) { return 64 + 16 * ramp + std::clamp(k, 0, 15); }
-
-struct Box {
-    int left, top, right, bottom;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-};
+int Shade(Ramp ramp, int k) { return DemoPreviewShade(ramp, k); }
 constexpr Box kDisplay = {59, 2, 262, 115};
 constexpr Box kModel = {146, 130, 247, 179};
 constexpr Box kArrows[4] = {{32, 142, 54, 156}, {124, 142, 146, 156}, {22, 160, 44, 174}, {124, 160, 146, 174}};

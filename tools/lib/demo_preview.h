@@ -25,6 +25,8 @@ void DemoAddShipModels(PqdContainer& container, int ship);
 // ramp tinted by its (red, green, blue) at full brightness: the colours the
 // preview's band table draws craft in, on the training and combat screens.
 Pltt DemoPreviewRamps(const int (&tints)[4][3]);
+// Shade k (0 darkest .. 15) of ramp 0..3 of those palettes.
+inline int DemoPreviewShade(int ramp, int k) { return 64 + 16 * ramp + (k < 0 ? 0 : k > 15 ? 15 : k); }
 // MATRIX.PQD and SPECIES.PQD in both trees.
 void DemoWritePreview(DemoTree& tree);
 
