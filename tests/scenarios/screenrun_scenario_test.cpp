@@ -1,8 +1,8 @@
 // The development program screenrun run as a whole, headless, on the demo
 // data: its refusal of a state the game does not run, its result line, a
-// screen entered without the launcher's token, and the training screen as
-// it shows; with /REGISTER, the pilot registration screen in the demo
-// pilot's place.
+// screen entered without the launcher's token, the training and combat
+// screens as they show; with /REGISTER, the pilot registration screen in the
+// demo pilot's place.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -64,30 +64,45 @@ TEST_F(ScreenrunScenario, ArgumentsResultAndAScreenEntered) {
     EXPECT_TRUE(fs::exists(shot));
 }
 
-TEST_F(ScreenrunScenario, TheTrainingScreenEntered) {
-    const std::string shot = (scratch.path / "train.png").string();
-    // Four seconds in: the course description on the display.
-    const scenario::ProgramRun run = scenario::RunTool(
-        "screenrun", "--backend=headless --cwd=C:\\\\QENDEMO --drive=C:" + tree.c.string() + " --drive=D:" +
-                         tree.d.string() + ":cd --stop-ticks=1000 --capture-at-exit=" + shot + " 121");
-    EXPECT_EQ(run.code, 0) << run.output;
-    pc::Image image;
-    ASSERT_TRUE(pc::readPng(shot, image)) << run.output;
-    ASSERT_EQ(image.width, 320);
-    ASSERT_EQ(image.height, 200);
-    auto pixel = [&image](int x, int y) {
-        const size_t at = (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 3;
-        return (image.rgb[at] << 16) | (image.rgb[at + 1] << 8) | image.rgb[at + 2];
+TEST_F(ScreenrunScenario, TheTrainingAndCombatScreensEntered) {
+    struct Box {
+        int left, top, right, bottom;
     };
-    auto colours = [&](int left, int top, int right, int bottom) {
-        std::set<int> seen;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) seen.insert(pixel(x, y));
-        return seen.size();
+    struct Row {
+        const char* screen;
+        Box display;  // the description's text and rules over the stars
+        Box model;    // the craft model, shaded
     };
-    EXPECT_GT(colours(0, 0, 320, 200), 24u) << "not blank";
-    EXPECT_GT(colours(62, 6, 254, 116), 4u) << "the display's text and rules over the stars";
-    EXPECT_GT(colours(85, 131, 182, 178), 4u) << "the craft model, shaded";
+    // Four seconds in: the course's or the mission's description.
+    const Row rows[] = {
+        {"121", {62, 6, 254, 116}, {85, 131, 182, 178}},
+        {"131", {59, 2, 262, 115}, {146, 130, 247, 179}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.screen);
+        const std::string shot = (scratch.path / (std::string(row.screen) + ".png")).string();
+        const scenario::ProgramRun run = scenario::RunTool(
+            "screenrun", "--backend=headless --cwd=C:\\\\QENDEMO --drive=C:" + tree.c.string() + " --drive=D:" +
+                             tree.d.string() + ":cd --stop-ticks=1000 --capture-at-exit=" + shot + " " + row.screen);
+        EXPECT_EQ(run.code, 0) << run.output;
+        pc::Image image;
+        ASSERT_TRUE(pc::readPng(shot, image)) << run.output;
+        ASSERT_EQ(image.width, 320);
+        ASSERT_EQ(image.height, 200);
+        auto pixel = [&image](int x, int y) {
+            const size_t at = (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 3;
+            return (image.rgb[at] << 16) | (image.rgb[at + 1] << 8) | image.rgb[at + 2];
+        };
+        auto colours = [&](const Box& b) {
+            std::set<int> seen;
+            for (int y = b.top; y < b.bottom; ++y)
+                for (int x = b.left; x < b.right; ++x) seen.insert(pixel(x, y));
+            return seen.size();
+        };
+        EXPECT_GT(colours(Box{0, 0, 320, 200}), 24u) << "not blank";
+        EXPECT_GT(colours(row.display), 4u) << "the display's text and rules";
+        EXPECT_GT(colours(row.model), 4u) << "the craft model, shaded";
+    }
 }
 
 TEST_F(ScreenrunScenario, ANewPilotRegisteredLeadsToTheMainMenu) {
@@ -108,7 +123,7 @@ TEST_F(ScreenrunScenario, ANewPilotRegisteredLeadsToTheMainMenu) {
                          " --capture-dir=" + captures.string() + " /REGISTER");
     EXPECT_EQ(run.code, 0) << run.output;
     EXPECT_TRUE(fs::exists(tree.install / "NEWBIE.KPL")) << run.output;
-   
+
     std::vector<std::vector<uint8_t>> shots;
     for (const char* name : {"roster", "typed", "menu"}) {
         SCOPED_TRACE(name);

@@ -61,6 +61,8 @@
 #include "game/front/trainscreen.h"
 // The pilot registration screen.
 #include "game/front/pilotreg.h"
+#include "game/front/choicescreen.h"
+#include "game/front/combatscreen.h"
 #include "game/render/backdrop.h"
 #include "game/render/camera.h"
 #include "game/render/frame.h"
@@ -240,6 +242,8 @@ inline void ResetGameState() {
     ResetCdVoiceState();
     ResetTrainingScreenState();
     ResetPilotRegistrationState();
+    ResetChoiceScreenState();
+    ResetCombatScreenState();
 }
 
 // The presentation library.

@@ -5,6 +5,7 @@
 #include "pc/dospath.h"
 #include "tools/lib/demo_cdvoice.h"
 #include "tools/lib/demo_cockpit.h"
+#include "tools/lib/demo_combat.h"
 #include "tools/lib/demo_computer.h"
 #include "tools/lib/demo_flight.h"
 #include "tools/lib/demo_flightsound.h"
@@ -119,6 +120,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWritePreview(tree);
     DemoWriteTraining(tree);
     DemoWriteRegister(tree);
+    DemoWriteCombat(tree);
     DemoWriteModelBanks(tree);
     DemoWriteCockpits(tree);
     DemoWriteMapIcons(tree);
