@@ -1,4 +1,4 @@
-// screenrun [ID] [/320]
+// screenrun [ID] [/320] [/REGISTER]
 //
 // A development program, not part of the game: it enters a screen of the
 // game that no state of this edition reaches. It runs on the stand-in PC
@@ -14,6 +14,9 @@
 // the main menu. With 110 the main menu waits for the player, so that its
 // doors lead on. The game then goes on as it would from that state. At the
 // end it prints "result N" (the game's result) and ends with N.
+//
+// "/REGISTER": the pilot registration screen takes the demo pilot's place;
+// the pilot entered there goes on to the state ID.
 #include <cstdlib>
 #include <cstring>
 
@@ -53,6 +56,8 @@ int dosMain(int argc, char* argv[]) {
         }
     }
     ReadGameArguments(argc, argv);
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] != nullptr && std::strcmp(argv[i], "/REGISTER") == 0) DevelopmentRegistration = 1;
     DevelopmentScreen = screen;
     SetMainMenuTestSwitch(screen == kMainMenu);
     const int16_t result = RunGame(kDemoPilot, 1);

@@ -24,6 +24,7 @@
 
 GameDriverState GameDriver;
 ScreenId DevelopmentScreen = 0;
+int16_t DevelopmentRegistration = 0;
 
 namespace {
 
@@ -165,4 +166,5 @@ std::vector<ScreenId> EnteredStates() {
 void ResetDriverState() {
     GameDriver = GameDriverState{};
     DevelopmentScreen = 0;
+    DevelopmentRegistration = 0;
 }

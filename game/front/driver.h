@@ -53,6 +53,10 @@ StreamSizes StreamSizesFor(int32_t handleBytes);
 // nonzero, the state entered after the demo pilot's step (100 or 101)
 // instead of 110, once.
 extern ScreenId DevelopmentScreen;
+// The development entry's second value (screenrun /REGISTER; 0 in the
+// game): when nonzero, the states 100 and 101 run the pilot registration
+// screen instead of making the demo pilot.
+extern int16_t DevelopmentRegistration;
 
 // What the program does with its arguments before RunGame: the flight's
 // music, effects and speech on, and "/320" (the flight's 320 x 200

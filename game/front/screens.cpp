@@ -18,6 +18,7 @@
 #include "game/front/mainmenu.h"
 #include "game/front/missionmap.h"
 #include "game/front/pilotfile.h"
+#include "game/front/pilotreg.h"
 #include "game/front/startenv.h"
 #include "game/front/talk.h"
 #include "game/front/titlecrawl.h"
@@ -160,6 +161,10 @@ bool RunScreen(ScreenId id, ScreenId* next) {
         case SCREEN_STEPS_MISSION: result = RunMissionState(); break;
         case SCREEN_STEPS_FILM_VIEWER: result = RunFilmViewerState(); break;
         case SCREEN_STEPS_DEMO_PILOT:
+            if (DevelopmentRegistration != 0) {
+                result = RunPilotRegistration(Shell);
+                break;
+            }
             CreateDemoPilot();
             result = kMainMenu;
             XLibSetResult(result);

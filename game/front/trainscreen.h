@@ -5,11 +5,9 @@
 // training results: the launch animation first plays backwards.
 //
 // Film actors of RESOURCE\TRAIN.PQD ("trainbrf" on 121, "train" on 122)
-// take their parts from user word A: 1 the hover caption's plate, 5 a
-// picture kept at index user word B (6 the launch button, 7 the back
-// button), 10 drawn every frame until the film's last frame, 12 the launch
-// animation, 15 the held-arrow frames, 16 an idle animation, 20 not drawn
-// every frame.
+// take their parts from user word A as game/front/choicescreen.h has them,
+// idle animations (16) included; pictures 6 and 7 are the launch and back
+// buttons.
 #pragma once
 
 #include <cstdint>
@@ -18,9 +16,6 @@
 #include "game/front/shell.h"
 #include "lib/platform/xrect.h"
 
-struct XActor;
-struct XFilm;
-struct XFilmBlock;
 struct XInputNode;
 
 constexpr ScreenId kTrainingScreen = 121;
@@ -60,20 +55,9 @@ int16_t TrainingPageOf(int16_t p);
 ScreenId RunTrainingScreen(ShellRecord* shell);
 
 // Callbacks of the screen.
-int16_t TrainingBlockHook(XFilm* film, XFilmBlock* block);
-int16_t TrainingButtonInput(XInputNode* node, const XRect* rect, const XRect* clip, uint16_t key, int16_t first,
-                            int16_t second, int16_t x, int16_t y);
 int16_t TrainingButtonTick(XInputNode* node, int32_t frame);
-int16_t TrainingDisplayInput(XInputNode* node, const XRect* rect, const XRect* clip, uint16_t key, int16_t first,
-                             int16_t second, int16_t x, int16_t y);
 int16_t TrainingDisplayTick(XInputNode* node, int32_t frame);
 int16_t TrainingDisplayDraw(XInputNode* node, const XRect* rect, const XRect* clip, int16_t redraw);
-int16_t TrainingCaptionDraw(XActor* actor, const XRect* screen, const XRect* clip, int16_t x, int16_t y,
-                            int16_t redraw);
-void TrainingLaunchTick(XActor* actor, int32_t frame);
-void TrainingIdleTick(XActor* actor, int32_t frame);
-void TrainingSettleTick(XActor* actor, int32_t frame);
-void TrainingFrameHook(int32_t frame);
 
 // What a test looks at while the screen runs.
 struct TrainingScreenView {

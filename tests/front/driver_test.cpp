@@ -45,7 +45,7 @@ TEST_F(DevelopmentEntryTest, TheDevelopmentScreenFollowsTheDemoPilotOnce) {
     const Row rows[] = {
         {100, 0, {100, 110, 180}},
         {100, 121, {100, 121}},  // the training screen waits for the player
-        {101, 131, {101, 131, 110, 180}},
+        {101, 131, {101, 131}},  // and so does the combat screen
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.development);
@@ -55,7 +55,12 @@ TEST_F(DevelopmentEntryTest, TheDevelopmentScreenFollowsTheDemoPilotOnce) {
         gametest::RunOptions options;
         options.tickLimit = 400;
         const gametest::RunResult run = RunFrom(row.first, options);
-        EXPECT_EQ(gametest::Prefix(run.entered, row.entered.size()), row.entered);
+        if (row.development == 0) {
+            EXPECT_EQ(gametest::Prefix(run.entered, row.entered.size()), row.entered);
+        } else {
+            EXPECT_EQ(run.entered, row.entered);
+        }
+        EXPECT_EQ(run.output.find("cannot be"), std::string::npos) << run.output;
         EXPECT_EQ(DevelopmentScreen, 0);
     }
 }

@@ -1,8 +1,9 @@
 // The development program screenrun run as a whole, headless, on the demo
 // data: its refusal of a state the game does not run, its result line, a
-// screen entered without the launcher's token, the training screen as it
-// shows, and the main menu's doors through the training screens and
-// flights and back to Quit.
+// screen entered without the launcher's token, the training and combat
+// screens as they show; with /REGISTER, the pilot registration screen in the
+// demo pilot's place; and the main menu's doors through the training and
+// combat screens and flights and back to Quit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -64,30 +65,89 @@ TEST_F(ScreenrunScenario, ArgumentsResultAndAScreenEntered) {
     EXPECT_TRUE(fs::exists(shot));
 }
 
-TEST_F(ScreenrunScenario, TheTrainingScreenEntered) {
-    const std::string shot = (scratch.path / "train.png").string();
-    // Four seconds in: the course description on the display.
+TEST_F(ScreenrunScenario, TheTrainingAndCombatScreensEntered) {
+    struct Box {
+        int left, top, right, bottom;
+    };
+    struct Row {
+        const char* screen;
+        Box display;  // the description's text and rules over the stars
+        Box model;    // the craft model, shaded
+    };
+    // Four seconds in: the course's or the mission's description.
+    const Row rows[] = {
+        {"121", {62, 6, 254, 116}, {85, 131, 182, 178}},
+        {"131", {59, 2, 262, 115}, {146, 130, 247, 179}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.screen);
+        const std::string shot = (scratch.path / (std::string(row.screen) + ".png")).string();
+        const scenario::ProgramRun run = scenario::RunTool(
+            "screenrun", "--backend=headless --cwd=C:\\\\QENDEMO --drive=C:" + tree.c.string() + " --drive=D:" +
+                             tree.d.string() + ":cd --stop-ticks=1000 --capture-at-exit=" + shot + " " + row.screen);
+        EXPECT_EQ(run.code, 0) << run.output;
+        pc::Image image;
+        ASSERT_TRUE(pc::readPng(shot, image)) << run.output;
+        ASSERT_EQ(image.width, 320);
+        ASSERT_EQ(image.height, 200);
+        auto pixel = [&image](int x, int y) {
+            const size_t at = (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 3;
+            return (image.rgb[at] << 16) | (image.rgb[at + 1] << 8) | image.rgb[at + 2];
+        };
+        auto colours = [&](const Box& b) {
+            std::set<int> seen;
+            for (int y = b.top; y < b.bottom; ++y)
+                for (int x = b.left; x < b.right; ++x) seen.insert(pixel(x, y));
+            return seen.size();
+        };
+        EXPECT_GT(colours(Box{0, 0, 320, 200}), 24u) << "not blank";
+        EXPECT_GT(colours(row.display), 4u) << "the display's text and rules";
+        EXPECT_GT(colours(row.model), 4u) << "the craft model, shaded";
+    }
+}
+
+TEST_F(ScreenrunScenario, ANewPilotRegisteredLeadsToTheMainMenu) {
+    const fs::path script = scratch.path / "register.txt";
+    // The screen takes a key a frame; typing moves the pointer onto the
+    // enter button.
+    std::ofstream(script) << "2s capture roster\n"
+                             "2.2s type newbie\n"
+                             "3.2s capture typed\n"
+                             "3.4s mouse down 1\n"
+                             "3.8s mouse up 1\n"
+                             "5.5s capture menu\n";
+    const fs::path captures = scratch.path / "captures";
+    fs::create_directories(captures);
     const scenario::ProgramRun run = scenario::RunTool(
         "screenrun", "--backend=headless --cwd=C:\\\\QENDEMO --drive=C:" + tree.c.string() + " --drive=D:" +
-                         tree.d.string() + ":cd --stop-ticks=1000 --capture-at-exit=" + shot + " 121");
+                         tree.d.string() + ":cd --stop-ticks=1500 --script=" + script.string() +
+                         " --capture-dir=" + captures.string() + " /REGISTER");
     EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_TRUE(fs::exists(tree.install / "NEWBIE.KPL")) << run.output;
+
+    std::vector<std::vector<uint8_t>> shots;
+    for (const char* name : {"roster", "typed", "menu"}) {
+        SCOPED_TRACE(name);
+        pc::Image image;
+        ASSERT_TRUE(pc::readPng((captures / (std::string(name) + ".png")).string(), image)) << run.output;
+        EXPECT_EQ(image.width, 320);
+        std::set<uint32_t> colours;
+        for (size_t at = 0; at + 2 < image.rgb.size(); at += 3)
+            colours.insert((uint32_t{image.rgb[at]} << 16) | (uint32_t{image.rgb[at + 1]} << 8) | image.rgb[at + 2]);
+        EXPECT_GT(colours.size(), 1u) << "not blank";
+        if (!shots.empty()) {
+            EXPECT_NE(image.rgb, shots.back()) << "a change from the capture before";
+        }
+        shots.push_back(image.rgb);
+    }
+    // The main menu as screenrun shows it without the registration.
+    const fs::path menu = scratch.path / "menu.png";
+    const scenario::ProgramRun plain = scenario::RunTool(
+        "screenrun", "--backend=headless --cwd=C:\\\\QENDEMO --drive=C:" + tree.c.string() + " --drive=D:" +
+                         tree.d.string() + ":cd --stop-ticks=500 --capture-at-exit=" + menu.string());
     pc::Image image;
-    ASSERT_TRUE(pc::readPng(shot, image)) << run.output;
-    ASSERT_EQ(image.width, 320);
-    ASSERT_EQ(image.height, 200);
-    auto pixel = [&image](int x, int y) {
-        const size_t at = (static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 3;
-        return (image.rgb[at] << 16) | (image.rgb[at + 1] << 8) | image.rgb[at + 2];
-    };
-    auto colours = [&](int left, int top, int right, int bottom) {
-        std::set<int> seen;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) seen.insert(pixel(x, y));
-        return seen.size();
-    };
-    EXPECT_GT(colours(0, 0, 320, 200), 24u) << "not blank";
-    EXPECT_GT(colours(62, 6, 254, 116), 4u) << "the display's text and rules over the stars";
-    EXPECT_GT(colours(85, 131, 182, 178), 4u) << "the craft model, shaded";
+    ASSERT_TRUE(pc::readPng(menu.string(), image)) << plain.output;
+    EXPECT_EQ(image.rgb, shots.back()) << "the main menu";
 }
 
 // The main menu waiting with its doors: the training door, its scene, the

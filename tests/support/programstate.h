@@ -59,6 +59,10 @@
 #include "game/front/mainmenu.h"
 // The training screen.
 #include "game/front/trainscreen.h"
+// The pilot registration screen.
+#include "game/front/pilotreg.h"
+#include "game/front/choicescreen.h"
+#include "game/front/combatscreen.h"
 #include "game/render/backdrop.h"
 #include "game/render/camera.h"
 #include "game/render/frame.h"
@@ -237,6 +241,9 @@ inline void ResetGameState() {
     ResetLaunchState();
     ResetCdVoiceState();
     ResetTrainingScreenState();
+    ResetPilotRegistrationState();
+    ResetChoiceScreenState();
+    ResetCombatScreenState();
 }
 
 // The presentation library.

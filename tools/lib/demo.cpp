@@ -5,6 +5,7 @@
 #include "pc/dospath.h"
 #include "tools/lib/demo_cdvoice.h"
 #include "tools/lib/demo_cockpit.h"
+#include "tools/lib/demo_combat.h"
 #include "tools/lib/demo_computer.h"
 #include "tools/lib/demo_flight.h"
 #include "tools/lib/demo_flightsound.h"
@@ -17,6 +18,7 @@
 #include "tools/lib/demo_preview.h"
 #include "tools/lib/demo_scenes.h"
 #include "tools/lib/demo_sound.h"
+#include "tools/lib/demo_register.h"
 #include "tools/lib/demo_training.h"
 #include "tools/lib/hostfile.h"
 #include "tools/lib/modelbank.h"
@@ -117,6 +119,8 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteFront(tree);
     DemoWritePreview(tree);
     DemoWriteTraining(tree);
+    DemoWriteRegister(tree);
+    DemoWriteCombat(tree);
     DemoWriteModelBanks(tree);
     DemoWriteCockpits(tree);
     DemoWriteMapIcons(tree);

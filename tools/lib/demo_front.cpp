@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/lib/demo_briefing.h"
+#include "tools/lib/demo_combat.h"
 #include "tools/lib/demo_debrief.h"
 #include "tools/lib/demo_missionmap.h"
 #include "tools/lib/demo_talk.h"
@@ -40,8 +41,8 @@ std::vector<TextGroup> DemoShipText(int ship) {
                  "two lasers and a light launcher.", "It carries no hyperdrive."},
                 {"launch1", "lscreen1"},
                 {"DEMO", "HYPER"},
-                MissionLines("DEMO", "Guard the freighters on the trade lane."),
-                MissionLines("HYPER", "Arrive through hyperspace and strike."),
+                MissionLines("DEMO", "Guard the freighters."),
+                MissionLines("HYPER", "Strike from hyperspace."),
             };
         case 2:
             return {
@@ -107,6 +108,7 @@ PqdContainer DemoShipContainer(int ship) {
     if (ship == 1) DemoAddLaunchScene(c, DemoShipText(ship)[4][0]);
     if (ship == 1) DemoAddLaunchScreenFilm(c, DemoShipText(ship)[4][1]);
     DemoAddShipModels(c, ship);
+    DemoAddCombatPicture(c, ship);
     return c;
 }
 

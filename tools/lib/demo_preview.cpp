@@ -104,6 +104,17 @@ void DemoAddShipModels(PqdContainer& container, int ship) {
     PqdAdd(container, "SHIP", ShipModelName(ship), DemoShipModel(ShipObjectType(ship)));
 }
 
+Pltt DemoPreviewRamps(const int (&tints)[4][3]) {
+    Pltt p;
+    p.first = 64;
+    for (const auto& t : tints)
+        for (int i = 0; i < 16; ++i)
+            p.colours.push_back(PlttColour{static_cast<uint8_t>(t[0] * (i + 1) / 16),
+                                           static_cast<uint8_t>(t[1] * (i + 1) / 16),
+                                           static_cast<uint8_t>(t[2] * (i + 1) / 16)});
+    return p;
+}
+
 void DemoWritePreview(DemoTree& tree) {
     for (const auto& root : {tree.install, tree.cd}) {
         DemoWritePqd(tree, root / "RESOURCE" / "MATRIX.PQD", DemoMatrixContainer(), PqdForm::Directory,

@@ -275,6 +275,7 @@ const std::vector<DemoSceneFilm>& DemoSceneFilms() {
         {"SECRET4.PQD", "sec7_f", "sec7", 100, 11, "THE SEVENTH ORDER", nullptr, 0},
         {"SECARM.PQD", "secarm_f", "sarm", 100, 15, "THE SECRET ORDER", nullptr, kSceneSecretArms},
         {"TOTRAIN.PQD", "totrn_f", "totrn", 60, 8, "TO THE SIMULATOR", nullptr, 0},
+        {"TOCOMBAT.PQD", "tocmbt_f", "tocmb", 60, 3, "TO THE COMBAT ROOM", nullptr, 0},
     };
     return films;
 }

@@ -7,6 +7,8 @@
 
 #include "pc/glyphart.h"
 #include "tools/lib/cel.h"
+#include "tools/lib/demo_preview.h"
+#include "tools/lib/demoart.h"
 #include "tools/lib/film.h"
 
 namespace tools {
@@ -15,15 +17,11 @@ namespace {
 
 // Our colours: the standard palette's greys 16..31 and text colours, and
 // the screen's own ramps at 64..127.
-int Grey(int k) { return 16 + std::clamp(k, 0, 15); }
+using demoart::Box;
+using demoart::Grey;
 enum Ramp { kSteel = 0, kBlue = 1, kAmber = 2, kGreen = 3 };
-int Shade(Ramp ramp, int k) { return 64 + 16 * ramp + std::clamp(k, 0, 15); }
+int Shade(Ramp ramp, int k) { return DemoPreviewShade(ramp, k); }
 
-struct Box {
-    int left, top, right, bottom;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-};
 constexpr Box kDisplay = {62, 6, 254, 116};
 constexpr Box kModel = {85, 131, 182, 178};
 constexpr Box kArrows[4] = {{188, 138, 214, 154}, {214, 138, 240, 154}, {188, 154, 214, 170}, {214, 154, 240, 170}};
@@ -230,14 +228,7 @@ Film TrainingFilm(bool fromScene) {
 
 Pltt DemoTrainingPalette() {
     static const int tints[4][3] = {{40, 44, 50}, {20, 36, 63}, {63, 44, 12}, {18, 63, 24}};
-    Pltt p;
-    p.first = 64;
-    for (const auto& t : tints)
-        for (int i = 0; i < 16; ++i)
-            p.colours.push_back(PlttColour{static_cast<uint8_t>(t[0] * (i + 1) / 16),
-                                           static_cast<uint8_t>(t[1] * (i + 1) / 16),
-                                           static_cast<uint8_t>(t[2] * (i + 1) / 16)});
-    return p;
+    return DemoPreviewRamps(tints);
 }
 
 Pltt DemoTrainingSpace() {

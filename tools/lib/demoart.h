@@ -22,6 +22,12 @@ inline constexpr int kLightBlue = 9, kLightGreen = 10, kLightRed = 12, kLightPur
 inline int Grey(int k) { return 16 + std::clamp(k, 0, 15); }
 inline int Hue(int hue, int shade) { return 69 + hue * 11 + std::clamp(shade, 0, 10); }
 
+// A rectangle of the screen, right and bottom exclusive.
+struct Box {
+    int left, top, right, bottom;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
 
 // An indexed picture drawn in code; coordinates are the picture's own.
 class Art {

@@ -1,0 +1,425 @@
+// The pilot registration screen: the name field's keys, the roster read
+// from folders of pilot files (pages, outcomes, damaged files), the typed
+// name selecting its pilot and page, entering with a new or a listed pilot,
+// pilots that may not fly, deleting with its confirmation (a file that
+// stays keeps its entry), the panel's effects, and the roster's fix after
+// the pilot's computer restored a pilot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/front/pilotreg.h"
+#include "lib/present/xcanvas.h"
+#include "tests/front/briefing_fixture.h"
+#include "tools/lib/demo_register.h"
+#include "tools/lib/pilotrec.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------- tables
+TEST(PilotRegistrationTables, TheNameFieldTakesWhatAFileNameMayHold) {
+    struct Row {
+        const char* what;
+        bool fileName;
+        std::vector<uint16_t> keys;
+        const char* text;
+        int taken;  // keys the field took
+    };
+    const auto keys = [](const std::string& s) {
+        std::vector<uint16_t> k;
+        for (char c : s) k.push_back(static_cast<uint8_t>(c));
+        return k;
+    };
+    const auto with = [](std::vector<uint16_t> k, std::initializer_list<uint16_t> more) {
+        k.insert(k.end(), more);
+        return k;
+    };
+    const Row rows[] = {
+        {"letters upper case, '!' refused", true, keys("demo!"), "DEMO", 4},
+        {"digits, '_' and '-' in a file name", true, keys("a_1-b"), "A_1-B", 5},
+        {"blank and apostrophe refused in a file name", true, keys("o' k"), "OK", 2},
+        {"eight at most: the ninth taken but not stored", true, keys("abcdefghi"), "ABCDEFGH", 9},
+        {"Backspace", true, with(keys("abc"), {8}), "AB", 4},
+        {"Delete", true, with(keys("abc"), {0x5300}), "AB", 4},
+        {"Backspace on an empty field", true, {8, 8}, "", 2},
+        {"a name: blank and apostrophe, no digits", false, keys("o'hara 7"), "O'HARA ", 7},
+        {"twenty at most in a name", false, keys(std::string(25, 'x')), "XXXXXXXXXXXXXXXXXXXX", 25},
+        {"extended keys refused", true, {0x4B00, 0xE0, 0x2E00}, "", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RegistrationText field;
+        field.fileName = row.fileName;
+        int taken = 0;
+        for (uint16_t key : row.keys) taken += RegistrationTextKey(&field, key) ? 1 : 0;
+        EXPECT_STREQ(field.text, row.text);
+        EXPECT_EQ(taken, row.taken);
+        EXPECT_EQ(field.changed, row.taken > 0);
+    }
+}
+
+TEST(PilotRegistrationTables, RowsPagesAndTheEnterButtonsVerdict) {
+    // A release y pixels below the list's top: rows of 7 from y 1.
+    const std::pair<int16_t, int16_t> rows[] = {{-3, -1}, {0, -1}, {1, 0}, {7, 0}, {8, 1}, {63, 8},
+                                                {64, 9}, {70, 9}, {71, -1}, {200, -1}};
+    for (const auto& [y, row] : rows) EXPECT_EQ(RosterRowAt(y), row) << y;
+    const std::pair<size_t, int16_t> pages[] = {{0, 1}, {1, 1}, {10, 1}, {11, 2}, {12, 2}, {20, 2}, {21, 3}, {384, 39}};
+    for (const auto& [count, n] : pages) EXPECT_EQ(RosterPageCount(count), n) << count;
+
+    RosterEntry active, captured, killed;
+    captured.status = RosterCaptured;
+    killed.status = RosterKilled;
+    EXPECT_EQ(RegistrationPressState("", nullptr), PanelNoName);
+    EXPECT_EQ(RegistrationPressState("", &killed), PanelNoName);
+    EXPECT_EQ(RegistrationPressState("NEW", nullptr), PanelOpening);
+    EXPECT_EQ(RegistrationPressState("ACE", &active), PanelOpening);
+    EXPECT_EQ(RegistrationPressState("ACE", &killed), PanelKilled) << "byte 1 = 2";
+    EXPECT_EQ(RegistrationPressState("ACE", &captured), PanelCaptured) << "byte 1 = 1";
+}
+
+// ---------------------------------------------------------------- the screen
+class PilotRegistrationTest : public fronttest::BriefingFixture {
+protected:
+    void SetUp() override {
+        BriefingFixture::SetUp();
+        tools::DemoWriteRegisterArt(tree);
+        // An empty roster: the fixture's own pilot goes.
+        for (const auto& entry : fs::directory_iterator(tree.install))
+            if (entry.path().extension() == ".KPL") fs::remove(entry.path());
+    }
+
+    void PutPilot(const std::string& name, uint8_t outcome = 0, uint8_t rank = 1) {
+        const PilotRecord p = tools::DemoRosterPilot(outcome, rank);
+        Put(name + ".KPL", tools::PilotFileBytes(p, p));
+    }
+    bool Has(const std::string& file) const { return fs::exists(Host(file)); }
+
+    std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (const RosterEntry& e : GetPilotRoster().entries) names.emplace_back(e.name, strnlen(e.name, sizeof e.name));
+        return names;
+    }
+    void Scan() { ASSERT_TRUE(Runs([] { ScanPilotRoster(); })); }
+
+    ScreenId Register(const Script& script, ScreenId id = kRegistrationScreen) {
+        return RunScripted(RunPilotRegistration, script, id, 1);
+    }
+    // `look` called at each "capture probe" of the script.
+    void OnProbe(std::function<void()> look) {
+        machine->onScriptEvent = [look](const pc::ScriptEvent& e) {
+            if (e.text == "probe") look();
+        };
+    }
+    static Script Probe(int ms) { return {{ms, "capture probe"}}; }
+    static Script Type(int ms, const std::string& text) { return {{ms, "type " + text}}; }
+    static Script Key(int ms, const std::string& key) { return {{ms, "key press " + key}}; }
+    static Script Enter(int ms) { return Click(ms, 280, 115); }
+    static Script RowClick(int ms, int row) { return Click(ms, 90, 102 + 4 + 7 * row); }
+    static Script DeleteClick(int ms) { return Click(ms, 174, 193); }
+    static Script Yes(int ms) { return Click(ms, 124, 108); }
+    static Script No(int ms) { return Click(ms, 196, 108); }
+    static Script Leave(int ms) { return Key(ms, "Esc"); }
+
+    // Where the page indicator's place has colour 15.
+    static std::vector<bool> IndicatorInk() {
+        const uint8_t* px = XCanvasActivePixels();
+        const int32_t pitch = XCanvasActivePitch();
+        std::vector<bool> ink;
+        for (int y = 190; y < 199; ++y)
+            for (int x = 90; x < 114; ++x) ink.push_back(px[y * pitch + x] == 15);
+        return ink;
+    }
+    static int Inked(const std::vector<bool>& ink) { return static_cast<int>(std::count(ink.begin(), ink.end(), true)); }
+    static int Count(const std::vector<std::string>& names, int16_t effect) {
+        int n = 0;
+        for (const std::string& name : names) n += name == FrontEffectNames[effect];
+        return n;
+    }
+};
+
+TEST_F(PilotRegistrationTest, TheRosterIsReadFromThePilotFiles) {
+    struct Pilot {
+        std::string name;
+        uint8_t outcome, rank;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Pilot> pilots;
+        std::vector<std::string> names;  // the roster, in order
+        int16_t pages;
+    };
+    std::vector<Pilot> twelve;
+    std::vector<std::string> twelveNames;
+    for (int i = 0; i < 12; ++i) {
+        twelve.push_back({"P" + std::to_string(10 + i), 0, 1});
+        twelveNames.push_back("P" + std::to_string(10 + i));
+    }
+    const Row rows[] = {
+        {"no files", {}, {}, 1},
+        {"twelve files: two pages", twelve, twelveNames, 2},
+        {"outcomes and ranks", {{"KILLED", 2, 4}, {"CAPTIVE", 1, 2}, {"ACTIVE", 0, 5}}, {"ACTIVE", "CAPTIVE", "KILLED"}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const auto& entry : fs::directory_iterator(tree.install))
+            if (entry.path().extension() == ".KPL") fs::remove(entry.path());
+        for (const Pilot& p : row.pilots) PutPilot(p.name, p.outcome, p.rank);
+        Scan();
+        EXPECT_EQ(Names(), row.names);
+        const PilotRoster& r = GetPilotRoster();
+        EXPECT_EQ(r.pageCount, row.pages);
+        EXPECT_EQ(r.selected, -1);
+        EXPECT_EQ(r.first, 0);
+        for (const RosterEntry& e : r.entries) {
+            for (const Pilot& p : row.pilots) {
+                if (p.name != e.name) continue;
+                EXPECT_EQ(e.status, p.outcome) << p.name;
+                EXPECT_EQ(e.rank, p.rank) << p.name;
+                EXPECT_EQ(e.score, 1000u * p.rank + 250u) << p.name;
+                EXPECT_EQ(e.tour, 1) << p.name;
+            }
+        }
+    }
+}
+
+TEST_F(PilotRegistrationTest, AFileWhoseRecordCannotBeReadKeepsAnEmptyEntry) {
+    PutPilot("GOOD");
+    const PilotRecord p = tools::DemoRosterPilot(0, 3);
+    const std::vector<uint8_t> whole = tools::PilotRecordBytes(p);
+    const std::vector<uint8_t> shortFile(whole.begin(), whole.end() - 1);
+    Put("SHORT.KPL", shortFile);
+    // One whole record is all the roster reads.
+    Put("HALF.KPL", tools::PilotRecordBytes(p));
+    Scan();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"GOOD", "HALF", ""}));
+    EXPECT_EQ(GetPilotRoster().entries[1].rank, 3);
+    EXPECT_EQ(GetPilotRoster().entries[2].rank, 0);
+    EXPECT_EQ(Bytes("SHORT.KPL"), shortFile) << "read, never written";
+}
+
+TEST_F(PilotRegistrationTest, ANewNameMakesItsPilotFileAndEntersTheGame) {
+    Put("__temp__.kpl", std::vector<uint8_t>(kPilotRecordSize, 7));
+    int ink = -1;
+    PilotRegistrationView typed;
+    OnProbe([&] {
+        ink = Inked(IndicatorInk());
+        typed = GetPilotRegistrationView();
+    });
+    Script s = Type(400, "new");
+    s = Then(s, Probe(1000));
+    EXPECT_EQ(Register(Then(s, Enter(1100))), 110);
+    EXPECT_EQ(ink, 0) << "one page: no page indicator";
+    EXPECT_STREQ(typed.typed, "NEW");
+    EXPECT_EQ(GetPilotRoster().entries.size(), 0u);
+    EXPECT_TRUE(Has("NEW.KPL"));
+    EXPECT_FALSE(Has("__temp__.kpl")) << "the temporary pilot is deleted on entry";
+    char name[kPilotNameSize];
+    GetPilotName(name, sizeof name);
+    EXPECT_STREQ(name, "NEW");
+    EXPECT_EQ(CurrentPilotRecord.trainingLevel[0], kNewTrainingLevel) << "loaded from the new file";
+    EXPECT_EQ(GetPilotRegistrationView().panelState, PanelAccepted);
+}
+
+TEST_F(PilotRegistrationTest, TypingAListedNameSelectsItAndTurnsToItsPage) {
+    for (int i = 0; i < 11; ++i) PutPilot("A" + std::to_string(10 + i));
+    PutPilot("ZED", 0, 4);
+    const PilotRecord zed = tools::DemoRosterPilot(0, 4);
+    struct Seen {
+        int16_t selected, page, first;
+        bool deleteShown;
+        std::vector<bool> ink;
+    };
+    std::vector<Seen> seen;
+    OnProbe([&] {
+        const PilotRoster& r = GetPilotRoster();
+        seen.push_back({r.selected, r.page, r.first, GetPilotRegistrationView().deleteShown, IndicatorInk()});
+    });
+    Script s = Probe(400);
+    s = Then(s, Type(500, "zed"));
+    s = Then(s, Probe(1000));
+    s = Then(s, Key(1100, "Backspace"));
+    s = Then(s, Probe(1400));
+    s = Then(s, Type(1500, "d"));
+    s = Then(s, Probe(1800));
+    EXPECT_EQ(Register(Then(s, Enter(1900))), 110);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].selected, -1);
+    EXPECT_EQ(seen[0].page, 0);
+    EXPECT_FALSE(seen[0].deleteShown);
+    EXPECT_GT(Inked(seen[0].ink), 0) << "\"1:2\"";
+    EXPECT_EQ(seen[1].selected, 11);
+    EXPECT_EQ(seen[1].page, 1);
+    EXPECT_EQ(seen[1].first, 10);
+    EXPECT_TRUE(seen[1].deleteShown);
+    EXPECT_NE(seen[1].ink, seen[0].ink) << "\"2:2\"";
+    EXPECT_EQ(seen[2].selected, -1) << "\"ZE\" names nobody";
+    EXPECT_FALSE(seen[2].deleteShown);
+    EXPECT_EQ(seen[2].page, 1) << "the page stays";
+    EXPECT_EQ(seen[3].selected, 11);
+    // Entered as listed: loaded, not made afresh.
+    EXPECT_EQ(CurrentPilotRecord, zed);
+    EXPECT_EQ(Bytes("ZED.KPL"), tools::PilotFileBytes(zed, zed));
+}
+
+TEST_F(PilotRegistrationTest, AClickOnARowPicksThatPilotAndThePageButtonsTurn) {
+    for (int i = 0; i < 12; ++i) PutPilot("B" + std::to_string(10 + i));
+    struct Seen {
+        std::string typed;
+        int16_t selected, page;
+    };
+    std::vector<Seen> seen;
+    OnProbe([&] {
+        seen.push_back({GetPilotRegistrationView().typed, GetPilotRoster().selected, GetPilotRoster().page});
+    });
+    Script s = Click(400, 122, 193);  // next page
+    s = Then(s, Probe(800));
+    s = Then(s, RowClick(900, 1));
+    s = Then(s, Probe(1300));
+    s = Then(s, RowClick(1400, 5));  // no pilot there
+    s = Then(s, Probe(1800));
+    s = Then(s, Click(1900, 80, 193));  // back to the first page
+    s = Then(s, Probe(2300));
+    EXPECT_EQ(Register(Then(s, Leave(2400))), 0);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].page, 1);
+    EXPECT_EQ(seen[1].typed, "B21");
+    EXPECT_EQ(seen[1].selected, 11);
+    EXPECT_EQ(seen[2].typed, "B21") << "an empty row picks nobody";
+    EXPECT_EQ(seen[3].page, 0);
+}
+
+TEST_F(PilotRegistrationTest, KilledAndCapturedPilotsCannotBeEntered) {
+    PutPilot("DEAD", 2);
+    PutPilot("HELD", 1);
+    struct Row {
+        const char* name;
+        int16_t state;
+    };
+    for (const Row row : {Row{"dead", PanelKilled}, Row{"held", PanelCaptured}, Row{"", PanelNoName}}) {
+        SCOPED_TRACE(row.state);
+        std::vector<PilotRegistrationView> seen;
+        OnProbe([&] { seen.push_back(GetPilotRegistrationView()); });
+        Script s = row.name[0] != '\0' ? Type(400, row.name) : Script{};
+        s = Then(s, Enter(1000));
+        s = Then(s, Probe(1400));
+        s = Then(s, Probe(2900));
+        EXPECT_EQ(Register(Then(s, Leave(3000))), 0) << "still on the screen";
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].panelState, row.state);
+        EXPECT_EQ(seen[0].doorCel, 0) << "the door stays shut";
+        EXPECT_GT(seen[1].panelStep, seen[0].panelStep) << "one step a frame";
+    }
+    EXPECT_FALSE(Has("__temp__.kpl"));
+    char name[kPilotNameSize];
+    GetPilotName(name, sizeof name);
+    EXPECT_STREQ(name, "ACE") << "the fixture's pilot, untouched";
+}
+
+TEST_F(PilotRegistrationTest, HoldingTheEnterButtonOpensTheDoorAndTheHatchWithTheirSounds) {
+    std::vector<PilotRegistrationView> seen;
+    OnProbe([&] { seen.push_back(GetPilotRegistrationView()); });
+    frontsoundtest::Engine::lines.clear();
+    Script s = Type(400, "ace");
+    s.emplace_back(900, "mouse at 280 115");
+    s.emplace_back(1000, "mouse down 1");
+    s = Then(s, Probe(1800));
+    s.emplace_back(1900, "mouse at 10 10");  // off the button: the door closes again
+    s = Then(s, Probe(3100));
+    s.emplace_back(3200, "mouse up 1");
+    s = Then(s, Probe(3300));
+    EXPECT_EQ(Register(Then(s, Leave(3400))), 0) << "released off the button: nothing entered";
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].panelState, PanelOpening);
+    EXPECT_TRUE(seen[0].enterPressed);
+    EXPECT_EQ(seen[0].doorCel, 7) << "open";
+    EXPECT_EQ(seen[0].hatchCel, 5);
+    EXPECT_EQ(seen[1].doorCel, 0) << "closed again";
+    EXPECT_EQ(seen[1].hatchCel, 0);
+    const std::vector<std::string> played = Played();
+    int doors = 0;
+    for (int16_t effect = 1; effect <= 4; ++effect) doors += Count(played, effect);
+    EXPECT_EQ(doors, 1) << "the door's opening sound";
+    EXPECT_EQ(Count(played, 5), 1) << "shut";
+    EXPECT_EQ(Count(played, 8), 1) << "the hatch at cel 3";
+    EXPECT_EQ(Count(played, 9), 1) << "the panel at step 2";
+}
+
+TEST_F(PilotRegistrationTest, DeletingAPilotAsksFirstAndKeepsAFileThatStays) {
+    struct Row {
+        const char* what;
+        bool confirm;
+        bool readOnly;
+        bool gone;
+    };
+    const Row rows[] = {
+        {"confirmed", true, false, true},
+        {"declined", false, false, false},
+        {"read-only", true, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        PutPilot("VICTIM");
+        PutPilot("OTHER");
+        if (row.readOnly) {
+            ASSERT_EQ(machine->dos().setAttributes("C:\\QENDEMO\\VICTIM.KPL", pc::A_RDONLY), 0u);
+        }
+        CurrentPilotRecord.scoreTotal = 99;
+        std::vector<PilotRegistrationView> seen;
+        OnProbe([&] { seen.push_back(GetPilotRegistrationView()); });
+        Script s = Type(400, "victim");
+        s = Then(s, DeleteClick(1200));
+        s = Then(s, row.confirm ? Yes(1800) : No(1800));
+        s = Then(s, Probe(2400));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Register(Then(s, Leave(2500))), 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(Has("VICTIM.KPL"), !row.gone);
+        const std::vector<std::string> listed =
+            row.gone ? std::vector<std::string>{"OTHER"} : std::vector<std::string>{"OTHER", "VICTIM"};
+        EXPECT_EQ(Names(), listed);
+        EXPECT_EQ(GetPilotRoster().selected, row.gone ? -1 : 1);
+        EXPECT_EQ(seen[0].deleteShown, !row.gone);
+        EXPECT_STREQ(seen[0].typed, "VICTIM") << "the field keeps its text";
+        EXPECT_EQ(CurrentPilotRecord.scoreTotal, row.gone ? 0u : 99u) << "the pilot record cleared only after a delete";
+        EXPECT_EQ(said.find("VICTIM.KPL: cannot be deleted") != std::string::npos, row.readOnly) << said;
+        if (row.readOnly) {
+            ASSERT_EQ(machine->dos().setAttributes("C:\\QENDEMO\\VICTIM.KPL", 0), 0u);
+        }
+        fs::remove(Host("VICTIM.KPL"));
+    }
+}
+
+TEST_F(PilotRegistrationTest, ARestoredPilotLosesTheSelectedEntrysRank) {
+    PutPilot("DEMO", 0, 4);
+    PutPilot("ZED", 0, 3);
+    Scan();
+    ASSERT_TRUE(Runs([] { RosterPilotRestored(); }));
+    EXPECT_EQ(GetPilotRoster().entries[0].rank, 4) << "no selection: nothing";
+    EXPECT_EQ(GetPilotRoster().entries[1].rank, 3);
+    ASSERT_TRUE(Runs([] {
+        SelectRosterName("demo");
+        RosterPilotRestored();
+    }));
+    EXPECT_EQ(GetPilotRoster().selected, 0);
+    EXPECT_EQ(GetPilotRoster().entries[0].rank, 0) << "byte 11 of the entry";
+    EXPECT_EQ(GetPilotRoster().entries[1].rank, 3);
+}
+
+TEST_F(PilotRegistrationTest, TheSecondFilmRunsOnState101AndAMissingFilmEndsTheGame) {
+    PutPilot("ACE");
+    EXPECT_EQ(Register(Then(Type(1500, "ace"), Enter(2200)), kRegistrationScreen2), 110);
+    fs::remove(tree.install / "RESOURCE" / "REGISTER.PQD");
+    machine->clearStdout();
+    EXPECT_EQ(Register(Enter(500)), 0) << "ended";
+    EXPECT_NE(machine->stdoutText().find("REGISTER.PQD"), std::string::npos) << machine->stdoutText();
+}
+
+}  // namespace
