@@ -154,10 +154,11 @@ TEST_F(ScreenrunScenario, ANewPilotRegisteredLeadsToTheMainMenu) {
 // training screen (a craft and a level step, the high scores and the
 // preview flight by clicks on the display), the launch, the training
 // course flown until q and Space leave it, the training results, back to
-// the training screen and back to the main menu; then Esc, Quit and Yes
-// end the game with result 1. Each screen captured: none blank, each unlike
-// the one before.
-TEST_F(ScreenrunScenario, TheTrainingDoorThroughTheCourseAndBack) {
+// the training screen and back to the main menu; the combat door likewise
+// through the combat screen, the mission map and its page sets, the combat
+// flight and its results; then Esc, Quit and Yes end the game with result
+// 1. Each screen captured: none blank, each unlike the one before.
+TEST_F(ScreenrunScenario, TheTrainingAndCombatDoorsThroughTheFlightsAndBack) {
     std::string script;
     std::vector<std::string> shots;
     auto at = [&](int ms, const std::string& command) { script += std::to_string(ms) + "ms " + command + "\n"; };
@@ -189,18 +190,41 @@ TEST_F(ScreenrunScenario, TheTrainingDoorThroughTheCourseAndBack) {
     shot(28000, "trainingagain");
     click(28100, 64, 190);  // out
     shot(31000, "menuagain");
-    at(31100, "key press Esc");
-    shot(32000, "computer");
-    click(32100, 124, 181);  // Quit
-    shot(33000, "quit");
-    click(33100, 178, 100);  // Yes
+    // The combat door: the choices stepped there and back, the mission map
+    // before the flight and its page sets, the flight, its results.
+    const int c = 31000;
+    click(c + 100, 149, 96);
+    shot(c + 1000, "combatscene");
+    shot(c + 6000, "combat");
+    click(c + 6100, 135, 149);  // next choice
+    click(c + 6500, 43, 149);   // previous choice
+    shot(c + 7000, "combatagain");
+    click(c + 7100, 267, 150);  // launch
+    shot(c + 10000, "combatmap");
+    click(c + 10100, 160, 183);  // the page sets
+    shot(c + 11000, "pagesets");
+    click(c + 11100, 241, 183);  // fly
+    shot(c + 22000, "combatflight");
+    at(c + 24000, "type q");
+    at(c + 24300, "key press Space");
+    at(c + 26500, "key press Enter");  // leaves the closing goals page
+    shot(c + 29000, "combatresults");
+    click(c + 29100, 276, 183);  // back to the choices
+    shot(c + 32000, "combatback");
+    click(c + 32100, 24, 188);  // out
+    shot(c + 35000, "menulast");
+    at(c + 35100, "key press Esc");
+    shot(c + 36000, "computer");
+    click(c + 36100, 124, 181);  // Quit
+    shot(c + 37000, "quit");
+    click(c + 37100, 178, 100);  // Yes
 
     const fs::path folder = scratch.path / "doors";
     fs::create_directories(folder);
     std::ofstream(folder / "script.txt") << script;
     const scenario::ProgramRun run = scenario::RunTool(
         "screenrun", "--backend=headless --cwd=C:\\\\QENDEMO --drive=C:" + tree.c.string() + " --drive=D:" +
-                         tree.d.string() + ":cd --stop-ticks=12000 --script=" + (folder / "script.txt").string() +
+                         tree.d.string() + ":cd --stop-ticks=20000 --script=" + (folder / "script.txt").string() +
                          " --capture-dir=" + folder.string() + " 110");
     EXPECT_EQ(run.code, 1) << run.output;
     EXPECT_NE(run.output.find("result 1\n"), std::string::npos) << run.output;
