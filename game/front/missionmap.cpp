@@ -5,15 +5,18 @@
 #include "game/front/briefing.h"
 #include "game/front/briefmap.h"
 #include "game/front/career.h"
+#include "game/front/choices.h"
 #include "game/front/frontopts.h"
 #include "game/front/gametext.h"
 #include "game/front/highscore.h"
 #include "game/front/pilotfile.h"
 #include "game/front/talk.h"
+#include "game/flight/pilotscore.h"
 #include "game/sim/goals.h"
+#include "game/sim/mission.h"
+#include "game/sim/training.h"
 #include "game/sound/cdvoice.h"
 #include "game/sound/sndbank.h"
-#include "lib/platform/notyet.h"
 #include "lib/platform/xformat.h"
 #include "lib/platform/xio.h"
 #include "lib/platform/xlib.h"
@@ -22,6 +25,7 @@
 #include "lib/present/xactdelt.h"
 #include "lib/present/xactor.h"
 #include "lib/present/xcursor.h"
+#include "lib/present/xdirty.h"
 #include "lib/present/xfade.h"
 #include "lib/present/xfont.h"
 #include "lib/present/xinpattr.h"
@@ -38,11 +42,17 @@ namespace {
 MissionMapState& S = MissionMap;
 
 constexpr MissionMapForm kForms[] = {
-    {123, false, 122, 0, 276, 180},
-    {133, false, 132, 3, 240, 180},
-    {134, false, 132, 3, 112, 180},
-    {181, true, 180, 180, 240, 180},
+    {123, false, 122, 0, 276, 180, 'd', 0x20, "trnmap3", "trnmap1", "trntitle", "brfpnl"},
+    {133, false, 132, 3, 240, 180, 'b', 0x3F, "cmbtmap3", "cmbtmap1", "title", "combatvr"},
+    {134, false, 132, 3, 250, 180, 'h', 0x3F, "cmbtmap3", "cmbtmap1", "title", "brfpnl"},
+    {181, true, 180, 180, 240, 180, 0, 0x27, nullptr, nullptr, nullptr, "brfpnl"},
 };
+constexpr ScreenId kTrainingResults = 123;
+constexpr ScreenId kCombatMap = 133;
+constexpr ScreenId kCombatResults = 134;
+constexpr int16_t kWonPointerX = 112;
+constexpr int16_t kLevel4 = 4;
+constexpr int16_t kMarksPerCraft = 8;
 
 // Buttons by id: results layout, map layout (left, top, right, bottom;
 // all 0 for none).
@@ -74,9 +84,37 @@ constexpr int16_t kTitleColour = 15;
 constexpr int16_t kTextColour = 228;
 constexpr int16_t kAltColour = 231;
 constexpr int16_t kStatusColour = 28;
+constexpr int16_t kWindowColour = 0;
+// The training results.
+constexpr int16_t kTrainingLevelRow = 123;
+constexpr int16_t kTrainingScoreRow = 124;
+constexpr int16_t kGatesPassedRow = 125;
+constexpr int16_t kGatesLeftRow = 126;
+constexpr int16_t kTargetsHitRow = 127;
+constexpr int16_t kPromotedRow = 153;
+constexpr int16_t kBadgeRow = 157;
+// The combat results' statistics heading.
+constexpr int16_t kCraftMissionRow = 122;
+constexpr int16_t kBattleMissionRow = 148;
+constexpr int16_t kNewMarkRow = 155;
+constexpr int16_t kAnotherMarkRow = 156;
+// The results layout's button pictures: ids 0..5 plain, + 6 lit; on the
+// page sets previous entry, next page and the map, plain then lit.
+constexpr int16_t kResultsLit = 6;
+constexpr int16_t kPagePictures = 12;
+constexpr int16_t kPagePicturesLit = 15;
+
+FlightStatistics statistics;
 constexpr size_t kTextBytes = 1024;
 
 ScreenId CurrentId() { return GetCurrentScreen(); }
+int16_t CurrentChoice() {
+    const int16_t c = CurrentPilotRecord.combatGroup;
+    return c < kChoiceCount ? c : int16_t{0};
+}
+int16_t ChoiceMissionNumber(int16_t choice) {
+    return static_cast<int16_t>(CurrentPilotRecord.combatMission[static_cast<size_t>(choice)] + 1);
+}
 const MissionMapForm* CurrentForm() { return GetMissionMapForm(CurrentId()); }
 
 XRect Rect(int16_t left, int16_t top, int16_t right, int16_t bottom) { return ScreenRect(left, top, right, bottom); }
@@ -102,6 +140,27 @@ XActor* Need(XActor* actor, const char* type, const char* name) {
     return actor;
 }
 
+// An actor only the screen's callbacks draw: off, and kept off by the
+// timeline (which would switch it on at frame 0).
+void KeepOff(XActor* actor) {
+    XActorSwitchOff(actor);
+    XActorSetTimeline(actor, -1, -1);
+}
+
+// The results layout's actors: the status overlay, the frame, the button
+// pictures and the title under a status line.
+void LoadResultsActors(const MissionMapForm& form) {
+    const XRect whole = Rect(0, 0, 320, 200);
+    XActor* overlay = Need(XActDeltLoad(form.overlay, &whole, 0, 0, 0), "DELT", form.overlay);
+    XActorSetDrawFunc(overlay, MissionMapStatusDraw);
+    XActor* frame = Need(XActDeltLoad(form.frame, &whole, 0, 0, 0), "DELT", form.frame);
+    XActorClearAlwaysRedraw(frame);
+    S.pictureActor = Need(XActAnimLoad("cmbticns", &whole, 0, 0, 0), "ANIM", "cmbticns");
+    KeepOff(S.pictureActor);
+    S.titleActor = Need(XActDeltLoad(form.title, &whole, 0, 0, 0), "DELT", form.title);
+    KeepOff(S.titleActor);
+}
+
 // The map layout's actors.
 void LoadMapActors() {
     const XRect whole = Rect(0, 0, 320, 200);
@@ -117,7 +176,7 @@ void LoadMapActors() {
     S.holder->user = 1;
     XActorSetTickFunc(S.holder, MissionMapPanelTick);
     S.pictureActor = Need(XActAnimLoad("brfbutns", &whole, 0, 12, 0), "ANIM", "brfbutns");
-    XActorHide(S.pictureActor);
+    KeepOff(S.pictureActor);
 }
 
 XPalette* NeedPalette(const char* name) {
@@ -129,6 +188,63 @@ XPalette* NeedPalette(const char* name) {
 void DrawRule(const XRect* rect, int16_t y) {
     XPaintHLine(static_cast<int16_t>(rect->left + 8), y, static_cast<int16_t>(rect->right - rect->left - 16),
                 kRuleColour);
+}
+
+void CentredLine(const char* text, const XRect* rect, int16_t y, int16_t colour) {
+    const XRect band = Rect(rect->left, y, rect->right, static_cast<int16_t>(y + 10));
+    XFontDrawInRect(text, &band, kFont, colour);
+}
+
+// The training results: the craft and level, a rule, then the score, the
+// promotion, the badge, the gates and the targets.
+void DrawTrainingResults(const XRect* rect) {
+    char line[kTextBytes];
+    char part[128];
+    GetCraftText(line, sizeof line, GetTrainingCraft(), kCraftNameGroup, 0);
+    FormatGameText(part, sizeof part, kTrainingLevelRow, {XFmtInt(TrainingLevel)});
+    std::strncat(line, part, sizeof line - std::strlen(line) - 1);
+    int16_t y = static_cast<int16_t>(rect->top + 40);
+    CentredLine(line, rect, y, kTitleColour);
+    y = static_cast<int16_t>(y + 10);
+    XPaintHLine(static_cast<int16_t>(rect->left + 48), static_cast<int16_t>(y - 3),
+                static_cast<int16_t>(rect->right - rect->left - 96), kAltColour);
+    const auto next = [&] {
+        CentredLine(line, rect, y, kTextColour);
+        y = static_cast<int16_t>(y + 10);
+    };
+    FormatGameText(line, sizeof line, kTrainingScoreRow, {XFmtInt(TrainingScore)});
+    next();
+    if (NewRank != 0) {
+        char rank[64];
+        CopyGameText(rank, sizeof rank, static_cast<int16_t>(NewRank + 1));
+        const XFmtArg args[] = {XFmtText(rank)};
+        FormatStatsRow(line, sizeof line, kPromotedRow, args, 1);
+        next();
+    }
+    if (S.reachedLevel4 != 0) {
+        FormatStatsRow(line, sizeof line, kBadgeRow, nullptr, 0);
+        next();
+    }
+    FormatGameText(line, sizeof line, kGatesPassedRow, {XFmtInt(GatesPassed)});
+    next();
+    FormatGameText(line, sizeof line, kGatesLeftRow, {XFmtInt(GatesLeft)});
+    next();
+    FormatGameText(line, sizeof line, kTargetsHitRow, {XFmtInt(TrainingHits)});
+    next();
+}
+
+// The combat results' statistics, their result page naming the mission
+// and any new completion mark.
+void BuildResultStatistics() {
+    char title[kStatsLineBytes];
+    GetPlayerCraftName(title, sizeof title);
+    const int16_t choice = CurrentChoice();
+    const int16_t mission = ChoiceMissionNumber(choice);
+    const bool battle = choice >= kCraftTextCount;
+    const int16_t marksRow = S.newMarks == 0 ? int16_t{0} : S.newMarks == 1 ? kNewMarkRow : kAnotherMarkRow;
+    const StatsHeading heading{title, battle ? kBattleMissionRow : kCraftMissionRow,
+                               battle ? choice - (kCraftTextCount - 1) : mission, mission, marksRow};
+    BuildFlightStatistics(statistics, heading);
 }
 
 }  // namespace
@@ -153,7 +269,7 @@ void CountEntryPages() {
     if (S.entryCount <= 0 || S.currentEntry < 0 || S.currentEntry >= S.entryCount) return;
     const int16_t entry = S.entries[S.currentEntry];
     if (entry == kMapStatsEntry) {
-        S.pageCount = GetTalkStatistics().pageCount;
+        S.pageCount = statistics.pageCount;
         return;
     }
     char text[kTextBytes];
@@ -171,6 +287,13 @@ void BuildPageList(int16_t set) {
     for (int16_t i = 0; i < 5; ++i) {
         PageText(i, text, sizeof text);
         if (TalkConditionHolds(TalkCondition(text))) S.entries[S.entryCount++] = i;
+    }
+    // The combat results list the statistics first: in the fifth text's
+    // place when five are listed.
+    if (CurrentId() == kCombatResults) {
+        if (S.entryCount == 5) S.entries[4] = kMapStatsEntry;
+        else S.entries[S.entryCount++] = kMapStatsEntry;
+        S.currentEntry = static_cast<int16_t>(S.entryCount - 1);
     }
     CountEntryPages();
     if (CdVoice.speakerLetter != 'i') PlayCdVoiceLine();
@@ -300,45 +423,139 @@ void SetMissionVoice(ScreenId id) {
         const int16_t tour = GetCurrentTour();
         CdVoice.battleCode = static_cast<int16_t>(tour + 1);
         CdVoice.missionNumber = static_cast<int16_t>(CurrentPilotRecord.tourMissions[tour] + 1);
+        return;
     }
+    const int16_t choice = CurrentChoice();
+    CdVoice.battleCode =
+        choice >= kCraftTextCount ? static_cast<int16_t>(choice - (kCraftTextCount - 1)) : static_cast<int16_t>(-(choice + 1));
+    CdVoice.missionNumber = ChoiceMissionNumber(choice);
 }
 
-// The results forms (123, 133, 134) are not built yet: they leave at once.
-ScreenId RunMissionResults(ShellRecord* shell) {
-    NOT_YET_BUILT();
-    (void)shell;
-    const ScreenId id = GetCurrentScreen();
-    const ScreenId next = id == 123 ? ScreenId{122} : ScreenId{132};
-    XLibSetResult(next);
-    return next;
+void SetTrainingLevelBefore(int16_t level) { S.reachedLevel4 = level; }
+int16_t GetTrainingLevelBefore() { return S.reachedLevel4; }
+
+int16_t ReachedLevel4(int16_t before, int16_t after) { return before < kLevel4 && after >= kLevel4 ? 1 : 0; }
+
+int16_t NewMarksAfter(int16_t before, int16_t after) {
+    return after > before && after >= 2 && after <= 4 ? static_cast<int16_t>(after - 1) : int16_t{0};
+}
+
+int16_t CountCompletionMarks(int16_t choice) {
+    if (choice < 0 || choice >= kCraftTextCount) return 0;
+    int16_t n = 0;
+    for (int16_t m = 0; m < kMarksPerCraft; ++m)
+        if (CurrentPilotRecord.combatWon[static_cast<size_t>(choice)][static_cast<size_t>(m)] != 0) ++n;
+    return n;
+}
+
+void EnterMissionMapForm(ScreenId id) {
+    // The kept values stay.
+    const int16_t kept = S.reachedLevel4, marks = S.marksBefore;
+    S = MissionMapState{};
+    S.reachedLevel4 = kept;
+    S.marksBefore = marks;
+    statistics.pageCount = 0;
+    const MissionMapForm* form = GetMissionMapForm(id);
+    if (form == nullptr) return;
+    int16_t pointerX = form->pointerX;
+    CdVoice.voiceKindLetter = form->voiceKind;
+    const int16_t choice = CurrentChoice();
+    switch (id) {
+        case kTrainingResults:
+            S.reachedLevel4 = ReachedLevel4(kept, CurrentPilotRecord.trainingLevel[GetTrainingCraft()]);
+            S.isResultScreen = 1;
+            break;
+        case kCombatMap:
+            if (choice < kCraftTextCount) S.marksBefore = CountCompletionMarks(choice);
+            break;
+        case kCombatResults: {
+            if (choice < kCraftTextCount) {
+                const int16_t n = CountCompletionMarks(choice);
+                S.newMarks = NewMarksAfter(marks, n);
+                S.marksBefore = n;
+            }
+            S.isResultScreen = 1;
+            if (IsMissionWon()) {
+                CdVoice.voiceKindLetter = 'd';
+                pointerX = kWonPointerX;
+            }
+            BuildResultStatistics();
+            break;
+        }
+        default:
+            S.voiceLineShown = 0;
+            CdVoice.lineNumber = 0;
+            CdVoice.speakerLetter = 'i';
+            S.missionVoice = 1;
+            break;
+    }
+    XIoSetPointer(pointerX, form->pointerY);
+}
+
+void StartMissionMapPages(ScreenId id, int16_t side) {
+    if (id == kTrainingResults || id == kCombatResults) {
+        if (S.mapNode != nullptr) XInpAttrHide(S.mapNode);
+        S.pageSet = side == 2 ? int16_t{2} : int16_t{1};
+        S.nextPageSet = side == 0 ? int16_t{2} : S.pageSet;
+        CdVoice.speakerLetter = side == 2 ? 'p' : 'o';
+        CdVoice.lineNumber = 1;
+        return;
+    }
+    if (S.textNode != nullptr) XInpAttrHide(S.textNode);
+    S.pageSet = 0;
+    S.voiceLineShown = 0;
+    CdVoice.speakerLetter = 'i';
+    S.nextPageSet = side == 2 ? int16_t{2} : int16_t{1};
+}
+
+const FlightStatistics& GetMissionMapStatistics() { return statistics; }
+
+int16_t MissionMapEntryNumber() {
+    if (CurrentId() != kCombatResults) return static_cast<int16_t>(S.currentEntry + 1);
+    return S.currentEntry == S.entryCount - 1 ? int16_t{1} : static_cast<int16_t>(S.currentEntry + 2);
+}
+
+int16_t MissionMapButtonCel(int16_t id, bool pressed) {
+    const MissionMapForm* form = CurrentForm();
+    const bool mapLayout = form == nullptr || form->mapLayout;
+    bool lit = pressed;
+    if (S.pageSet == 0 && id == 0 && IsBriefingRunning() == 0) lit = true;
+    if (S.pageSet == 0 && id == 1 && IsBriefingRunning() != 0) lit = true;
+    if (mapLayout) {
+        int16_t cel = 0;
+        for (int16_t i = 0; i < 4; ++i)
+            if (kMapButtonIds[i] == id) cel = i;
+        return lit ? static_cast<int16_t>(cel + 4) : cel;
+    }
+    if (S.pageSet != 0) {
+        int16_t picture = -1;
+        if (id == 0) picture = 0;
+        if (id == 2) picture = 1;
+        if (id == 3 && S.nextPageSet == 0) picture = 2;
+        if (picture >= 0) return static_cast<int16_t>((lit ? kPagePicturesLit : kPagePictures) + picture);
+    }
+    return lit ? static_cast<int16_t>(id + kResultsLit) : id;
 }
 
 ScreenId RunMissionMap(ShellRecord* shell) {
     const ScreenId id = GetCurrentScreen();
     const MissionMapForm* form = GetMissionMapForm(id);
-    if (form == nullptr || !form->mapLayout) return RunMissionResults(shell);
-
-    // Entry: the kept values stay.
-    const int16_t reached = S.reachedLevel4, marks = S.marksBefore;
-    S = MissionMapState{};
-    S.reachedLevel4 = reached;
-    S.marksBefore = marks;
-    XIoSetPointer(form->pointerX, form->pointerY);
-    CdVoice.lineNumber = 0;
-    CdVoice.voiceKindLetter = 0;
-    CdVoice.speakerLetter = 'i';
-    S.missionVoice = 1;
+    if (form == nullptr) return XLibGetResult();
+    EnterMissionMapForm(id);
     UpdateHighScores();
 
     XResFile* map = OpenScreenResourceFile("map.pqd");
     XResFile* player = OpenScreenResourceFile("player.pqd");
-    LoadMapActors();
+    if (form->mapLayout) LoadMapActors();
+    else LoadResultsActors(*form);
 
+    const int16_t side = GetMissionSide();
     const XRect whole = Rect(0, 0, 320, 200);
     XInputNode* root = XInputCreateNode(nullptr, &whole, 0, 0);
-    for (int16_t b : kMapButtonIds) {
+    for (int16_t b = 0; b < kMapButtons; ++b) {
         XRect r{};
-        MissionMapButtonRect(true, b, &r);
+        if ((form->buttonMask & (1u << b)) == 0 || !MissionMapButtonRect(form->mapLayout, b, &r)) continue;
+        if (b == 3 && id == kCombatResults && side != 0) continue;
         XInputNode* node = XInputCreateNode(root, &r, 0, 0);
         node->id = b;
         node->mode = XIN_MODE_HOVER;
@@ -348,23 +565,26 @@ ScreenId RunMissionMap(ShellRecord* shell) {
         XInpAttrSetDrawFunc(node, MissionMapButtonDraw);
         S.buttons[b] = node;
     }
-    const XRect window = Rect(13, 18, 307, 167);
+    const XRect window = form->mapLayout ? Rect(13, 18, 307, 167) : Rect(13, 6, 307, 155);
     S.mapNode = XInputCreateNode(root, &window, 0, 0);
     S.textNode = XInputCreateNode(root, &window, 0, 0);
     XInpAttrSetDrawFunc(S.textNode, MissionMapTextDraw);
+    XInpAttrSetAlwaysRedraw(S.textNode);
 
+    // The combat map fades in from a dark grey.
+    const bool fromGrey = id == kCombatMap;
+    if (fromGrey) {
+        XPalFillTarget(1, 255, 6, 6, 6);
+        XPalTargetToCurrent(1, 1, 255);
+    }
     XPalSetTarget(shell != nullptr ? shell->palette : nullptr);
     XPalSetTarget(NeedPalette("range"));
-    XPalSetTarget(NeedPalette("brfpnl"));
-    XFadeStartScreen(2, 2, 1, 0, 1);
+    XPalSetTarget(NeedPalette(form->palette));
+    XFadeStartScreen(2, fromGrey ? 5 : 2, 1, 0, fromGrey ? 0 : 1);
     XResCloseFile(player);
     XResCloseFile(map);
 
-    const int16_t side = GetMissionSide();
-    XInpAttrHide(S.textNode);
-    S.pageSet = 0;
-    S.voiceLineShown = 0;
-    S.nextPageSet = side == 2 ? int16_t{2} : int16_t{1};
+    StartMissionMapPages(id, side);
 
     RunBriefingMap(S.mapNode, nullptr);
     BuildPageList(S.pageSet == 2 ? 1 : 0);
@@ -418,26 +638,29 @@ int16_t MissionMapButtonTick(XInputNode* node, int32_t frame) {
 
 int16_t MissionMapButtonDraw(XInputNode* node, const XRect* rect, const XRect*, int16_t redraw) {
     if (redraw == 0 || S.pictureActor == nullptr) return 1;
-    int16_t cel = 0;
-    for (int16_t i = 0; i < 4; ++i)
-        if (kMapButtonIds[i] == node->id) cel = i;
-    bool lit = node->actionFlag != 0;
-    if (S.pageSet == 0 && node->id == 0 && IsBriefingRunning() == 0) lit = true;
-    if (S.pageSet == 0 && node->id == 1 && IsBriefingRunning() != 0) lit = true;
-    if (lit) cel = static_cast<int16_t>(cel + 4);
-    XActorSetFrame(S.pictureActor, cel, 0);
+    XActorSetFrame(S.pictureActor, MissionMapButtonCel(node->id, node->actionFlag != 0), 0);
     XActAnimDraw(S.pictureActor, rect, rect, rect->left, rect->top, 1);
     return 1;
 }
 
-int16_t MissionMapTextDraw(XInputNode*, const XRect* rect, const XRect*, int16_t redraw) {
+int16_t MissionMapTextDraw(XInputNode* node, const XRect* rect, const XRect* clip, int16_t redraw) {
     if (redraw == 0 || S.pageSet == 0) return 1;
+    // Drawn afresh every frame: the window is shown whole.
+    XPaintFillRect(rect, kWindowColour);
+    if (XInpAttrGetMarkDirty(node) != 0) XDirtyAdd(clip);
     const int16_t shadow = XFontGetShadow(kFont);
     XFontShadowOn(kFont);
+    if (CurrentId() == kTrainingResults) {
+        const int16_t alt = XFontSetAltColour(kFont, kAltColour);
+        DrawTrainingResults(rect);
+        XFontSetAltColour(kFont, alt);
+        if (shadow == 0) XFontShadowOff(kFont);
+        return 1;
+    }
     char line[kTextBytes];
     char part[128];
     CopyGameText(line, sizeof line, static_cast<int16_t>(kSetRow + S.textSet));
-    FormatGameText(part, sizeof part, kOfRow, {XFmtInt(S.currentEntry + 1), XFmtInt(S.entryCount)});
+    FormatGameText(part, sizeof part, kOfRow, {XFmtInt(MissionMapEntryNumber()), XFmtInt(S.entryCount)});
     std::strncat(line, part, sizeof line - std::strlen(line) - 1);
     int16_t y = static_cast<int16_t>(rect->top + 2);
     XRect band = Rect(rect->left, y, rect->right, static_cast<int16_t>(y + 12));
@@ -464,7 +687,7 @@ int16_t MissionMapTextDraw(XInputNode*, const XRect* rect, const XRect*, int16_t
             const int16_t n = static_cast<int16_t>(S.page * S.linesPerPage + j);
             S.centreLine = 0;
             if (entry == kMapStatsEntry) {
-                const FlightStatistics& stats = GetTalkStatistics();
+                const FlightStatistics& stats = statistics;
                 if (S.page >= stats.pageCount || j >= stats.pages[S.page].count) break;
                 std::strncpy(line, stats.pages[S.page].lines[j].text, sizeof line - 1);
                 line[sizeof line - 1] = '\0';
@@ -523,6 +746,7 @@ int16_t MissionMapStatusDraw(XActor* actor, const XRect* screen, const XRect* cl
                              int16_t redraw) {
     const int16_t drawn = XActDeltDraw(actor, screen, clip, x, y, redraw);
     if (S.statusRow == -1) return drawn;
+    if (S.titleActor != nullptr && S.titleActor != actor) XActDeltDraw(S.titleActor, screen, clip, x, y, 1);
     const XRect band = Rect(60, 158, 260, 170);
     const int16_t shadow = XFontGetShadow(kFont);
     XFontShadowOn(kFont);
@@ -541,4 +765,7 @@ void MissionMapFrameHook(int32_t frame) {
     if (frame == 0 && XCursorIsVisible() == 0) XCursorShow();
 }
 
-void ResetMissionMapState() { S = MissionMapState{}; }
+void ResetMissionMapState() {
+    S = MissionMapState{};
+    statistics.pageCount = 0;
+}

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "game/front/flightstats.h"
 #include "game/front/shell.h"
 #include "lib/platform/xrect.h"
 
@@ -65,7 +66,15 @@ struct MissionMapForm {
     bool mapLayout;   // the map layout (181), else the results layout
     ScreenId back;    // what button 5 gives
     ScreenId fly;     // what button 4 gives (0: no button 4)
-    int16_t pointerX, pointerY;
+    int16_t pointerX, pointerY;  // 134: where a lost mission puts it
+    uint8_t voiceKind;           // the voice kind letter at entry (0: none)
+    uint8_t buttonMask;          // bit n: button n is made (3 on 134 by side)
+    // The results layout's pictures: the status overlay, the frame, the
+    // title drawn under a status line, and the palette over "range".
+    const char* overlay;
+    const char* frame;
+    const char* title;
+    const char* palette;
 };
 // The form of the id, or none.
 const MissionMapForm* GetMissionMapForm(ScreenId id);
@@ -92,6 +101,31 @@ void AdvanceMissionMapPage(int32_t frame);
 void MissionMapPanelAt(int32_t frame, int16_t* panelY, int16_t* holderY, int16_t* holderCel);
 // The mission's voice selectors of the form.
 void SetMissionVoice(ScreenId id);
+
+// The training screen keeps the craft's best level here before a training
+// flight; the training results (123) turn it into `reachedLevel4`.
+void SetTrainingLevelBefore(int16_t level);
+int16_t GetTrainingLevelBefore();
+// 1 when a best level of `before` and now `after` crossed from below 4 to
+// 4 or more.
+int16_t ReachedLevel4(int16_t before, int16_t after);
+// The combat results' new-mark value: marks after - 1 when they rose and
+// lie within 2..4, else 0.
+int16_t NewMarksAfter(int16_t before, int16_t after);
+// The nonzero completion marks of a craft choice (0..11); 0 for another.
+int16_t CountCompletionMarks(int16_t choice);
+// Entry steps 1 and 2 of the form: the state by id (the kept values taken
+// on), the voice letters, the pointer; on 134 the statistics entry's pages.
+void EnterMissionMapForm(ScreenId id);
+// The page-set start: the set shown and offered, the speaker and line, the
+// map or text node hidden.
+void StartMissionMapPages(ScreenId id, int16_t side);
+// The statistics of the combat results, as built at entry.
+const FlightStatistics& GetMissionMapStatistics();
+// The nodes' text numbering: the entry's number in the heading.
+int16_t MissionMapEntryNumber();
+// The picture cel of button `id` (pressed: its pressed state).
+int16_t MissionMapButtonCel(int16_t id, bool pressed);
 
 ScreenId RunMissionMap(ShellRecord* shell);
 int16_t MissionMapButtonInput(XInputNode* node, const XRect* rect, const XRect* clip, uint16_t key, int16_t first,

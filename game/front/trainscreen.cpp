@@ -9,6 +9,7 @@
 #include "game/front/choices.h"
 #include "game/front/gametext.h"
 #include "game/front/highscore.h"
+#include "game/front/missionmap.h"
 #include "game/front/pilotfile.h"
 #include "game/front/preview.h"
 #include "lib/platform/xio.h"
@@ -57,7 +58,6 @@ struct TrainingScreenState {
     int16_t shown = 0;    // the counter value being drawn
 };
 TrainingScreenState state;
-int16_t levelBefore = 0;
 
 XRect RectOf(const Box& b) { return ChoiceRect(b.left, b.top, b.right, b.bottom); }
 
@@ -204,10 +204,6 @@ TrainingScreenView GetTrainingScreenView() {
 
 const TrainingScoreTable& GetTrainingScreenScores() { return state.scores; }
 
-void SetTrainingLevelBefore(int16_t level) { levelBefore = level; }
-int16_t GetTrainingLevelBefore() { return levelBefore; }
-
 void ResetTrainingScreenState() {
     state = TrainingScreenState{};
-    levelBefore = 0;
 }

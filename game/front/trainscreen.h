@@ -70,10 +70,5 @@ TrainingScreenView GetTrainingScreenView();
 // The screen's copy of the training high scores.
 const TrainingScoreTable& GetTrainingScreenScores();
 
-// The craft's best training level before the training flight launched
-// from this screen; the training results read it.
-void SetTrainingLevelBefore(int16_t level);
-int16_t GetTrainingLevelBefore();
-
 // No screen running, nothing kept (tests call it first).
 void ResetTrainingScreenState();

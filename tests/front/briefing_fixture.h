@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,6 +129,13 @@ protected:
         a.insert(a.end(), b.begin(), b.end());
         return a;
     }
+    // `look` called at each "capture probe" of the script.
+    void OnProbe(std::function<void()> look) {
+        machine->onScriptEvent = [look](const pc::ScriptEvent& e) {
+            if (e.text == "probe") look();
+        };
+    }
+    static Script Probe(int ms) { return {{ms, "capture probe"}}; }
 
     ShellRecord record;
     XPalette* palette = nullptr;

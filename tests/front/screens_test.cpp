@@ -135,14 +135,6 @@ TEST_F(ScreenSwitchTest, VoiceScreensRunOnTheSmallRing) {
         EXPECT_EQ(XStreamGetDirect(), row.directAfter);
         EXPECT_EQ(std::toupper(after.driveLetter), row.driveAfter);
     }
-    // The switch's own row: the training results, stood in.
-    ScreenId next = 0;
-    ASSERT_TRUE(Runs([&] {
-        Shell->current = 123;
-        EXPECT_TRUE(RunScreen(123, &next));
-    }));
-    EXPECT_EQ(next, 122);
-    EXPECT_EQ(XStreamViewForTest().slots, kDriverRing / XSTREAM_BLOCK);
 }
 
 TEST_F(ScreenSwitchTest, TheFilmViewerReturnsToTheFilmScreenOnlyAfterAReplay) {

@@ -13,6 +13,7 @@
 
 #include "game/front/choices.h"
 #include "game/front/highscore.h"
+#include "game/front/missionmap.h"
 #include "game/front/preview.h"
 #include "game/front/trainscreen.h"
 #include "lib/present/xactor.h"
@@ -41,13 +42,6 @@ protected:
     }
     static Script ClickOn(int ms, int16_t id) { return Click(ms, At(id).first, At(id).second); }
     static Script Back(int ms) { return ClickOn(ms, kTrainingBack); }
-    // `look` called at each "capture probe" of the script.
-    void OnProbe(std::function<void()> look) {
-        machine->onScriptEvent = [look](const pc::ScriptEvent& e) {
-            if (e.text == "probe") look();
-        };
-    }
-    static Script Probe(int ms) { return {{ms, "capture probe"}}; }
     static int Count(const std::vector<std::string>& names, int16_t effect) {
         int n = 0;
         for (const std::string& name : names) n += name == FrontEffectNames[effect];

@@ -2,7 +2,8 @@
 // data: its refusal of a state the game does not run, its result line, a
 // screen entered without the launcher's token, the training and combat
 // screens as they show; with /REGISTER, the pilot registration screen in the
-// demo pilot's place.
+// demo pilot's place; and the main menu's doors through the training and
+// combat screens and flights and back to Quit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -147,6 +148,100 @@ TEST_F(ScreenrunScenario, ANewPilotRegisteredLeadsToTheMainMenu) {
     pc::Image image;
     ASSERT_TRUE(pc::readPng(menu.string(), image)) << plain.output;
     EXPECT_EQ(image.rgb, shots.back()) << "the main menu";
+}
+
+// The main menu waiting with its doors: the training door, its scene, the
+// training screen (a craft and a level step, the high scores and the
+// preview flight by clicks on the display), the launch, the training
+// course flown until q and Space leave it, the training results, back to
+// the training screen and back to the main menu; the combat door likewise
+// through the combat screen, the mission map and its page sets, the combat
+// flight and its results; then Esc, Quit and Yes end the game with result
+// 1. Each screen captured: none blank, each unlike the one before.
+TEST_F(ScreenrunScenario, TheTrainingAndCombatDoorsThroughTheFlightsAndBack) {
+    std::string script;
+    std::vector<std::string> shots;
+    auto at = [&](int ms, const std::string& command) { script += std::to_string(ms) + "ms " + command + "\n"; };
+    auto shot = [&](int ms, const std::string& name) {
+        at(ms, "capture " + name);
+        shots.push_back(name);
+    };
+    auto click = [&](int ms, int x, int y) {
+        at(ms, "mouse at " + std::to_string(x) + " " + std::to_string(y));
+        at(ms + 100, "mouse down 1");
+        at(ms + 200, "mouse up 1");
+    };
+    shot(1500, "menu");
+    click(1600, 63, 111);  // the training door
+    shot(2500, "scene");
+    shot(6000, "training");
+    click(6100, 227, 146);  // next craft
+    click(6500, 201, 162);  // level down
+    click(6800, 158, 60);   // the display: the high scores
+    shot(7500, "scores");
+    click(7600, 158, 60);  // the preview flight
+    shot(8500, "preview");
+    click(8600, 221, 192);  // launch
+    shot(12000, "course");
+    at(23000, "type q");
+    at(23300, "key press Space");
+    shot(25000, "results");
+    click(25100, 276, 183);  // back to the simulator
+    shot(28000, "trainingagain");
+    click(28100, 64, 190);  // out
+    shot(31000, "menuagain");
+    // The combat door: the choices stepped there and back, the mission map
+    // before the flight and its page sets, the flight, its results.
+    const int c = 31000;
+    click(c + 100, 149, 96);
+    shot(c + 1000, "combatscene");
+    shot(c + 6000, "combat");
+    click(c + 6100, 135, 149);  // next choice
+    click(c + 6500, 43, 149);   // previous choice
+    shot(c + 7000, "combatagain");
+    click(c + 7100, 267, 150);  // launch
+    shot(c + 10000, "combatmap");
+    click(c + 10100, 160, 183);  // the page sets
+    shot(c + 11000, "pagesets");
+    click(c + 11100, 241, 183);  // fly
+    shot(c + 22000, "combatflight");
+    at(c + 24000, "type q");
+    at(c + 24300, "key press Space");
+    at(c + 26500, "key press Enter");  // leaves the closing goals page
+    shot(c + 29000, "combatresults");
+    click(c + 29100, 276, 183);  // back to the choices
+    shot(c + 32000, "combatback");
+    click(c + 32100, 24, 188);  // out
+    shot(c + 35000, "menulast");
+    at(c + 35100, "key press Esc");
+    shot(c + 36000, "computer");
+    click(c + 36100, 124, 181);  // Quit
+    shot(c + 37000, "quit");
+    click(c + 37100, 178, 100);  // Yes
+
+    const fs::path folder = scratch.path / "doors";
+    fs::create_directories(folder);
+    std::ofstream(folder / "script.txt") << script;
+    const scenario::ProgramRun run = scenario::RunTool(
+        "screenrun", "--backend=headless --cwd=C:\\\\QENDEMO --drive=C:" + tree.c.string() + " --drive=D:" +
+                         tree.d.string() + ":cd --stop-ticks=20000 --script=" + (folder / "script.txt").string() +
+                         " --capture-dir=" + folder.string() + " 110");
+    EXPECT_EQ(run.code, 1) << run.output;
+    EXPECT_NE(run.output.find("result 1\n"), std::string::npos) << run.output;
+
+    pc::Image before;
+    for (const std::string& name : shots) {
+        SCOPED_TRACE(name);
+        pc::Image image;
+        std::string error;
+        ASSERT_TRUE(pc::readPng((folder / (name + ".png")).string(), image, &error)) << error << run.output;
+        std::set<uint32_t> colours;
+        for (size_t i = 0; i + 2 < image.rgb.size(); i += 3)
+            colours.insert(uint32_t{image.rgb[i]} << 16 | uint32_t{image.rgb[i + 1]} << 8 | image.rgb[i + 2]);
+        EXPECT_GT(colours.size(), 8u) << "not blank";
+        EXPECT_FALSE(image.width == before.width && image.rgb == before.rgb) << "unlike the screen before";
+        before = image;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "tools/lib/demo_flightsound.h"
+#include "tools/lib/demo_missions.h"
 #include "tools/lib/voc.h"
 
 namespace tools {
@@ -77,15 +79,47 @@ const std::vector<DemoCdVoiceLine>& DemoCdVoiceLines() {
     return lines;
 }
 
-void DemoWriteCdVoice(DemoTree& tree) {
-    const std::filesystem::path folder = tree.cd / "VOICE" / "2M5";
+const std::vector<DemoCdVoiceLine>& DemoCombatVoiceLines() {
+    static const std::vector<DemoCdVoiceLine> lines = [] {
+        std::vector<DemoCdVoiceLine> out;
+        for (const char* name : {"FM1I1", "FM1I2", "FM1OB1", "FM1OB2", "FM1PB1", "FM1OD1", "FM1OD2", "FM1OH1", "FM1OH2"}) {
+            const uint32_t bytes = 24'000 + static_cast<uint32_t>((out.size() * 6007) % 20'000) * 2 + 1;
+            out.push_back({std::string(name) + ".VOC", bytes});
+        }
+        return out;
+    }();
+    return lines;
+}
+
+namespace {
+
+std::filesystem::path VoiceFolder(const DemoTree& tree, const char* name) {
+    const std::filesystem::path folder = tree.cd / "VOICE" / name;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) throw std::runtime_error(folder.string() + ": cannot create: " + ec.message());
+    return folder;
+}
+
+}  // namespace
+
+void DemoWriteCdVoice(DemoTree& tree) {
+    const std::filesystem::path folder = VoiceFolder(tree, "2M5");
     uint32_t seed = 1;
     for (const DemoCdVoiceLine& line : DemoCdVoiceLines())
         DemoWrite(tree, folder / line.name, CdVoiceLineVoc(seed++, line.bytes),
                   "a voice line of the talking heads or the mission map");
+
+    // The combat screen's first craft, first mission (DEMO.QEN).
+    const std::filesystem::path combat = VoiceFolder(tree, "FM1");
+    for (const DemoMissionFile& file : DemoMissionFiles()) {
+        if (std::string(file.fileName) != "DEMO.QEN") continue;
+        DemoWritePqd(tree, combat / "FM1.PQD", DemoVoiceBank(file.mission), PqdForm::Directory,
+                     "voice clips of DEMO.QEN's messages and goal texts, flown from the combat screen");
+    }
+    for (const DemoCdVoiceLine& line : DemoCombatVoiceLines())
+        DemoWrite(tree, combat / line.name, CdVoiceLineVoc(seed++, line.bytes),
+                  "a voice line of the combat mission map and its results");
 }
 
 }  // namespace tools

@@ -26,6 +26,11 @@ struct DemoCdVoiceLine {
     uint32_t bytes;
 };
 const std::vector<DemoCdVoiceLine>& DemoCdVoiceLines();
+// The combat screen's first craft and mission in D:\QENDEMO\VOICE\FM1\:
+// the flight's voice bank FM1.PQD (DEMO.QEN's messages) and the lines of
+// the mission map's captions (FM1I1..2), its page sets before the flight
+// (FM1OB1..2, FM1PB1) and the results won and lost (FM1OD1..2, FM1OH1..2).
+const std::vector<DemoCdVoiceLine>& DemoCombatVoiceLines();
 
 void DemoWriteCdVoice(DemoTree& tree);
 

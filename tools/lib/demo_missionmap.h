@@ -6,8 +6,13 @@
 //       "brfbutns" (8 cels: pause, play, step and back, plain then lit);
 //       PLTT "range" (entries 224..239, the panel's steel ramp) and
 //       "brfpnl" (240..255, its lamps).
-// The results forms' pictures ("cmbtmap2" among them) come with those
-// forms.
+// The results forms' pictures in the same file: DELT "trnmap1" and
+// "cmbtmap1" (the frames of the training and combat results, the text
+// window keyed), "trnmap3" and "cmbtmap3" (the status strips naming the
+// form), "trntitle" and "title" (the plates under a status line),
+// "cmbtmap2" (the combat map's background, 320 x 150); ANIM "cmbticns" (18
+// cels: the six buttons plain then lit, then previous entry, next page and
+// map plain then lit); PLTT "combatvr" (240..255, the combat map's lamps).
 #pragma once
 
 #include "tools/lib/demo.h"
