@@ -51,7 +51,9 @@ int openHost(Dos& dos, const DosName& name, const OpenMode& mode) {
         return ::open(entry.hostPath.c_str(), flags);
     }
     if (found != 2 || mode.kind == 'r') return -1;
-    return ::open(dos.newHostPath(name).c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const std::string path = dos.newHostPath(name);
+    dos.forgetNames(path);
+    return ::open(path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
 // The stream when it is open and its drive's medium is in (after the
