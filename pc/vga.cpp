@@ -238,6 +238,15 @@ void Vga::rowsIn(const VgaRows& rows, uint32_t position) {
     });
 }
 
+// Whether hinted rows cost less than moving the whole window: they are
+// copied three times (four when they must be read), the window twice (out
+// and in) at a bank change.
+bool Vga::rowsPay(const VgaRows& rows) const {
+    uint64_t bytes = 0;
+    forRows(rows, [&bytes](uint32_t, uint32_t length) { bytes += length; });
+    return bytes * (rows.whole ? 3 : 4) <= uint64_t{2} * kWindowSize;
+}
+
 // Ends hinted rows: they go to video memory at their bank, and the
 // window's own bytes come back under them.
 void Vga::endRows() {
@@ -315,7 +324,7 @@ void Vga::moveWindow(int window, uint32_t position) {
         // Only a bank that shares no byte with the window's own bytes can
         // lie in it beside them.
         const uint32_t apart = position > home ? position - home : home - position;
-        if (hinted && apart >= kWindowSize) {
+        if (hinted && apart >= kWindowSize && rowsPay(hint_[window])) {
             // The window's own bytes under the rows go to video memory; the
             // rest of it stays as it is until the window really moves.
             rows_ = hint_[window];

@@ -166,6 +166,7 @@ private:
     void loadWindows();
     void moveWindow(int window, uint32_t position);
     bool moveHinted(uint32_t was, uint32_t position);
+    bool rowsPay(const VgaRows& rows) const;
     void endRows();
     void settle();
     template <typename Piece>
