@@ -5,10 +5,12 @@
 // through the middle of every row); 100 sprites of 32 x 32 a frame,
 // mirrored and in silhouette; a 160 x 100 cel at scale 512 and 128, 10,000
 // draws. Reports only (counters: microseconds, the memcpy ratio, MB/s of
-// pixels written); the figures go to the issue note.
+// pixels written, and for the full screen the time of a walk over the
+// packets alone against the draw's); the figures go to the issue note.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "lib/platform/xvideo.h"
 #include "lib/present/xactdelt.h"
 #include "lib/present/xactor.h"
+#include "lib/present/xcel.h"
 #include "lib/present/xcanvas.h"
 #include "lib/present/xdirty.h"
 #include "pc/machine.h"
@@ -98,10 +101,13 @@ void BM_FullScreen1000(benchmark::State& state) {
     Ground ground;
     const int kind = static_cast<int>(state.range(0));
     const bool busy = state.range(1) != 0;
-    int64_t drawNanos = 0, memcpyNanos = 0;
+    int64_t drawNanos = 0, memcpyNanos = 0, walkNanos = 0;
     ground.machine.run([&] {
         const tools::CelPicture picture = busy ? Picture(320, 200) : tools::DemoBackground(320, 200);
         const XHandle cel = Hold(picture, kind == 0 ? tools::CelPacking::Unpacked : tools::CelPacking::Packed);
+        const auto* bytes = static_cast<const uint8_t*>(XMemHdlLock(cel));
+        const std::vector<uint8_t> held(bytes, bytes + XMemHdlSize(cel));
+        XMemHdlUnlock(cel);
         std::vector<uint8_t> source(64000, 5), target(64000);
         const XRect half{0, 160, 200, 320};
         if (kind == 2) XCanvasSetClip(&half);
@@ -116,6 +122,12 @@ void BM_FullScreen1000(benchmark::State& state) {
                     benchmark::ClobberMemory();
                 }
             });
+            walkNanos += Timed([&] {
+                for (int k = 0; k < 1000; ++k) {
+                    const uint8_t* end = XCelSkipRows(held.data() + XCEL_HEADER_BYTES, 0, INT32_MAX);
+                    benchmark::DoNotOptimize(end);
+                }
+            });
         }
         XCanvasResetClip();
         XMemHdlFree(cel);
@@ -124,6 +136,10 @@ void BM_FullScreen1000(benchmark::State& state) {
     Report(state, drawNanos, 1000.0 * (kind == 2 ? 32000 : 64000));
     state.counters["memcpy_over_draw"] =
         drawNanos > 0 ? static_cast<double>(memcpyNanos) / static_cast<double>(drawNanos) : 0.0;
+    // The packets only walked, nothing written: the floor the format sets
+    // (each packet's length decides where the next one starts).
+    state.counters["walk_over_draw"] =
+        drawNanos > 0 ? static_cast<double>(walkNanos) / static_cast<double>(drawNanos) : 0.0;
 }
 BENCHMARK(BM_FullScreen1000)
     ->ArgNames({"kind", "busy"})

@@ -170,7 +170,7 @@ unsigned Dos::hostFolder(const DosName& name, size_t count, std::string& folder)
     folder = dr->root;
     for (size_t i = 0; i < count && i < name.parts.size(); ++i) {
         HostEntry e;
-        if (!findHostEntry(folder, name.parts[i], e) || !e.isDir) return 3;
+        if (!findEntry(folder, name.parts[i], e) || !e.isDir) return 3;
         folder = e.hostPath;
     }
     return 0;
@@ -191,7 +191,43 @@ unsigned Dos::lookup(const DosName& name, HostEntry& entry) const {
     }
     unsigned error = hostFolder(name, name.parts.size() - 1, folder);
     if (error != 0) return error;
-    return findHostEntry(folder, name.parts.back(), entry) ? 0 : 2;
+    return findEntry(folder, name.parts.back(), entry) ? 0 : 2;
+}
+
+bool Dos::findEntry(const std::string& hostFolder, const std::string& dosName, HostEntry& entry) const {
+    auto kept = names_.find(hostFolder);
+    if (kept != names_.end()) {
+        auto name = kept->second.find(dosName);
+        if (name != kept->second.end() && statHostEntry(hostFolder + "/" + name->second, entry)) {
+            entry.hostName = name->second;
+            entry.dosName = dosName;
+            return true;
+        }
+    }
+    std::vector<HostEntry> listing = listHostDir(hostFolder);
+    std::map<std::string, std::string>& names = names_[hostFolder];
+    names.clear();
+    bool found = false;
+    for (HostEntry& e : listing) {
+        names.emplace(e.dosName, e.hostName);
+        if (e.dosName == dosName) {
+            entry = std::move(e);
+            found = true;
+        }
+    }
+    return found;
+}
+
+void Dos::forgetNames(const std::string& hostPath) {
+    const size_t cut = hostPath.find_last_of('/');
+    if (cut != std::string::npos) names_.erase(hostPath.substr(0, cut));
+    // The keys that start with the path lie together, those of folders
+    // below it among them.
+    for (auto it = names_.lower_bound(hostPath);
+         it != names_.end() && it->first.compare(0, hostPath.size(), hostPath) == 0;) {
+        const bool below = it->first.size() == hostPath.size() || it->first[hostPath.size()] == '/';
+        it = below ? names_.erase(it) : std::next(it);
+    }
 }
 
 uint8_t Dos::attributes(const DosName& name, const HostEntry& entry) const {

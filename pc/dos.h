@@ -165,6 +165,15 @@ public:
     // The host entry of a name (the root folder for the root): 0, 2 (no such
     // entry) or 3 (its folder is missing).
     unsigned lookup(const DosName& name, HostEntry& entry) const;
+    // The visible entry of a DOS name in a host folder. The folder's names
+    // are kept from its last listing; a name found there is checked on the
+    // host (the entry's data always come fresh), and a name not found, or
+    // found but gone, lists the folder anew: what the host changed beside
+    // the program is seen at the next miss.
+    bool findEntry(const std::string& hostFolder, const std::string& dosName, HostEntry& entry) const;
+    // A create, delete or rename of the host entry at that path: the names
+    // kept of its folder, and of every folder at or below it, are dropped.
+    void forgetNames(const std::string& hostPath);
     // DOS attributes of an entry: directory, read-only from the host's
     // permission (and for every file on a CD), archive for other files,
     // unless the attribute overlay gives the bits.
@@ -210,6 +219,8 @@ private:
     int lastDrive_ = 0;
     uint64_t criticalErrors_ = 0;
     std::map<std::string, uint8_t> overlay_;  // absolute DOS path -> attributes
+    // Host folder -> (DOS name -> host name) of its last listing.
+    mutable std::map<std::string, std::map<std::string, std::string>> names_;
     std::map<const File*, std::unique_ptr<File>> files_;
     std::map<uint32_t, DosSearch> searches_;
     uint32_t nextSearch_ = 1;

@@ -168,7 +168,9 @@ unsigned dirMake(Dos& dos, const char* path) {
     if (unsigned error = reach(dos, path, true, r)) return error;
     if (r.found == 0) return 5;
     if (r.found == 3 || r.name.relativeText().size() > kMaxDosDir) return 3;
-    return ::mkdir(dos.newHostPath(r.name).c_str(), 0777) == 0 ? 0 : 5;
+    const std::string made = dos.newHostPath(r.name);
+    dos.forgetNames(made);
+    return ::mkdir(made.c_str(), 0777) == 0 ? 0 : 5;
 }
 
 unsigned dirRemove(Dos& dos, const char* path) {
@@ -177,6 +179,7 @@ unsigned dirRemove(Dos& dos, const char* path) {
     if (r.found != 0 || !r.entry.isDir) return 3;
     if (r.name.parts.empty()) return 5;
     if (startsWith(dos.drive(r.name.drive)->cwd, r.name.parts)) return 16;
+    dos.forgetNames(r.entry.hostPath);
     if (::rmdir(r.entry.hostPath.c_str()) != 0) return 5;
     dos.moveOverlay(r.name, nullptr);
     return 0;
@@ -188,6 +191,7 @@ unsigned dirDeleteFile(Dos& dos, const char* path) {
     if (r.found != 0) return r.found;
     if (r.entry.isDir || (dos.attributes(r.name, r.entry) & A_RDONLY) != 0) return 5;
     if (dos.stopped(r.name.drive)) return 5;
+    dos.forgetNames(r.entry.hostPath);
     if (::unlink(r.entry.hostPath.c_str()) != 0) return 5;
     dos.moveOverlay(r.name, nullptr);
     return 0;
@@ -212,7 +216,10 @@ unsigned dirRename(Dos& dos, const char* from, const char* to) {
         if (!samePlace || target.relativeText().size() > kMaxDosDir) return 5;
     }
     if (dos.faults(source.drive, DosFault::Rename)) return 5;
-    if (!renameNoReplace(r.entry.hostPath, dos.newHostPath(target))) return 5;
+    const std::string moved = dos.newHostPath(target);
+    dos.forgetNames(r.entry.hostPath);
+    dos.forgetNames(moved);
+    if (!renameNoReplace(r.entry.hostPath, moved)) return 5;
     dos.moveOverlay(source, &target);
     std::vector<std::string>& cwd = dos.drive(source.drive)->cwd;
     if (r.entry.isDir && startsWith(cwd, source.parts)) cwd[source.parts.size() - 1] = target.parts.back();

@@ -51,7 +51,9 @@ int openHost(Dos& dos, const DosName& name, const OpenMode& mode) {
         return ::open(entry.hostPath.c_str(), flags);
     }
     if (found != 2 || mode.kind == 'r') return -1;
-    return ::open(dos.newHostPath(name).c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const std::string path = dos.newHostPath(name);
+    dos.forgetNames(path);
+    return ::open(path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
 // The stream when it is open and its drive's medium is in (after the
@@ -91,17 +93,19 @@ long preadAll(const File& f, int64_t offset, uint8_t* data, size_t n) {
 
 // The bytes at an offset out of the stream's read-ahead, which is filled
 // anew from the offset when it does not hold them: what pread would give.
-// A read that goes on where the read-ahead ended doubles its size (up to
-// kReadAhead); any other starts it at the read's own size.
+// A read that goes on from the read-ahead (it starts inside the block, at
+// its end or a skip of at most the block's length past it) doubles its size
+// (up to kReadAhead); any other starts it at the read's own size.
 long readAhead(const Dos& dos, File& f, int64_t offset, uint8_t* data, size_t n) {
-    const int64_t end = f.aheadStart + static_cast<int64_t>(f.aheadLength);
+    const int64_t length = static_cast<int64_t>(f.aheadLength);
+    const int64_t end = f.aheadStart + length;
     const bool valid = f.aheadValid && f.aheadWrites == dos.hostWrites;
     // A read that reaches past the block asks the host again, also at the
     // end of the file: the file may have grown since.
     const bool holds = valid && offset >= f.aheadStart && offset + static_cast<int64_t>(n) <= end;
     if (!holds) {
-        const size_t size =
-            valid && offset == end ? std::min(kReadAhead, std::max(n, f.aheadLength * 2)) : n;
+        const bool goesOn = valid && offset >= f.aheadStart && offset <= end + length;
+        const size_t size = goesOn ? std::min(kReadAhead, std::max(n, f.aheadLength * 2)) : n;
         f.ahead.resize(std::max(f.ahead.size(), size));
         const long r = preadAll(f, offset, f.ahead.data(), size);
         f.aheadValid = r >= 0;

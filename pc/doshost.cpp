@@ -62,6 +62,8 @@ bool findHostEntry(const std::string& hostDir, const std::string& dosName, HostE
     return false;
 }
 
+bool statHostEntry(const std::string& hostPath, HostEntry& entry) { return statEntry(hostPath, entry, false); }
+
 bool statHostDir(const std::string& hostDir, HostEntry& entry) {
     return statEntry(hostDir, entry, true) && entry.isDir;
 }

@@ -26,6 +26,9 @@ struct HostEntry {
 std::vector<HostEntry> listHostDir(const std::string& hostDir);
 // The visible entry of that DOS name (upper case) in a host folder.
 bool findHostEntry(const std::string& hostDir, const std::string& dosName, HostEntry& entry);
+// The host entry at a path known from a listing, as the listing gives it
+// (never followed): false when it is gone or no longer a file or folder.
+bool statHostEntry(const std::string& hostPath, HostEntry& entry);
 // The host folder's own data (for "." and "..", and the root, which may be
 // a link the host was given).
 bool statHostDir(const std::string& hostDir, HostEntry& entry);

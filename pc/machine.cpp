@@ -304,6 +304,7 @@ void Machine::deliver(int irq) {
         ++counters.keyboardInterrupts;
         keyboard_->beforeInterrupt();
     }
+    vga_->interrupted();
     Handler h = vectors_[8 + irq];
     // The flag is set again when the handler returns, also when the program
     // ends inside it.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "pc/machine.h"
+#include "pc/vga.h"
 
 namespace pc {
 
@@ -73,6 +74,11 @@ void idle() { Machine::current().idle(); }
 int64_t nowNanos() { return Machine::current().now(); }
 
 uint8_t* linear(uint32_t address, uint32_t length) { return Machine::current().linear(address, length); }
+
+void windowRows(int window, int32_t offset, uint32_t width, uint32_t pitch, uint32_t rows, uint32_t limit,
+                bool whole) {
+    Machine::current().vga().hintRows(window, VgaRows{offset, width, pitch, rows, limit, whole});
+}
 
 void exit(int code) { Machine::current().exitProgram(code); }
 

@@ -111,6 +111,17 @@ int64_t nowNanos();
 // [address, address + length) leaves it.
 uint8_t* linear(uint32_t address, uint32_t length = 1);
 
+// A hint to the stand-in card (a real card needs none): from the next bank
+// call of `window` (int 10h 4F05h, set) to the one after, the program
+// touches that window only in `rows` rows of `width` bytes, `pitch` bytes
+// apart, the first at `offset` (negative for a row that began in the bank
+// before), each row cut to the window's first `limit` bytes; with `whole`
+// it writes every one of those bytes and reads none. The card then moves
+// only those bytes at the two bank calls instead of its whole window. Not a
+// safe point; an interrupt taken before the bank call drops the hint.
+void windowRows(int window, int32_t offset, uint32_t width, uint32_t pitch, uint32_t rows, uint32_t limit,
+                bool whole);
+
 // ------------------------------------------------------------------ numbers
 // The run-time library's pseudo-random numbers: 0..32767 from a linear
 // congruential generator (x := x * 1103515245 + 12345, bits 16..30 answered),

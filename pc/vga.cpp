@@ -174,6 +174,7 @@ uint32_t Vga::granularity() const {
 }
 
 uint8_t* Vga::memory() {
+    settle();
     if (!hostWrites_) {
         for (int i = 0; i < mappedCount_; ++i) {
             if (!mapped_[i].writable) continue;
@@ -187,8 +188,81 @@ uint8_t* Vga::memory() {
 }
 
 void Vga::syncWindows() {
+    settle();
     flushWindows();
     loadWindows();
+}
+
+void Vga::hintRows(int window, const VgaRows& rows) {
+    if (window < 0 || window > 1) return;
+    hinted_[window] = true;
+    hint_[window] = rows;
+}
+
+void Vga::interrupted() {
+    hinted_[0] = hinted_[1] = false;
+    settle();
+}
+
+// Calls piece(start, length) for each hinted row's part inside the window.
+template <typename Piece>
+void Vga::forRows(const VgaRows& rows, Piece piece) const {
+    const int64_t end = std::min<int64_t>(rows.limit, kWindowSize);
+    for (uint32_t r = 0; r < rows.count; ++r) {
+        const int64_t start = int64_t{rows.offset} + int64_t{r} * rows.pitch;
+        if (start >= end) break;
+        const int64_t a = std::max<int64_t>(start, 0), b = std::min<int64_t>(start + rows.width, end);
+        if (a < b) piece(static_cast<uint32_t>(a), static_cast<uint32_t>(b - a));
+    }
+}
+
+// The rows' bytes of the writable window to video memory at `position`
+// (those past its end are lost).
+void Vga::rowsOut(const VgaRows& rows, uint32_t position) {
+    const uint8_t* window = machine_.linear(uint32_t(mapped_[0].segment) * 16, kWindowSize);
+    const uint32_t n = position < kMemorySize ? std::min(kWindowSize, kMemorySize - position) : 0;
+    forRows(rows, [&](uint32_t a, uint32_t length) {
+        if (a < n) std::memcpy(memory_.data() + position + a, window + a, std::min(length, n - a));
+    });
+}
+
+// The rows of the writable window loaded from video memory at `position`
+// (FFh past its end).
+void Vga::rowsIn(const VgaRows& rows, uint32_t position) {
+    uint8_t* window = machine_.linear(uint32_t(mapped_[0].segment) * 16, kWindowSize);
+    const uint32_t n = position < kMemorySize ? std::min(kWindowSize, kMemorySize - position) : 0;
+    forRows(rows, [&](uint32_t a, uint32_t length) {
+        const uint32_t inside = a < n ? std::min(length, n - a) : 0;
+        if (inside > 0) std::memcpy(window + a, memory_.data() + position + a, inside);
+        std::memset(window + a + inside, 0xFF, length - inside);
+    });
+}
+
+// Whether hinted rows cost less than moving the whole window: they are
+// copied three times (four when they must be read), the window twice (out
+// and in) at a bank change.
+bool Vga::rowsPay(const VgaRows& rows) const {
+    uint64_t bytes = 0;
+    forRows(rows, [&bytes](uint32_t, uint32_t length) { bytes += length; });
+    return bytes * (rows.whole ? 3 : 4) <= uint64_t{2} * kWindowSize;
+}
+
+// Ends hinted rows: they go to video memory at their bank, and the
+// window's own bytes come back under them.
+void Vga::endRows() {
+    if (!rowsMapped_) return;
+    rowsMapped_ = false;
+    rowsOut(rows_, rowsBank_);
+    rowsIn(rows_, mapped_[0].position);
+}
+
+// Ends hinted rows, and the window shows their bank whole.
+void Vga::settle() {
+    if (!rowsMapped_) return;
+    endRows();
+    flushWindow(0);
+    mapped_[0].position = rowsBank_;
+    loadWindow(0);
 }
 
 // The window's bytes to video memory at its position: all of them, or
@@ -240,15 +314,32 @@ void Vga::placeWindows() {
 // bytes move, and only when its position changes; otherwise every window
 // is brought in step as at a sync.
 void Vga::moveWindow(int window, uint32_t position) {
-    const uint32_t was = position_[window];
     position_[window] = position;
+    const bool hinted = hinted_[window];
+    hinted_[window] = false;
     if (mappedCount_ == 1 && mapped_[0].writable && !hostWrites_) {
-        if (position == was) return;
+        endRows();
+        const uint32_t home = mapped_[0].position;
+        if (position == home) return;
+        // Only a bank that shares no byte with the window's own bytes can
+        // lie in it beside them.
+        const uint32_t apart = position > home ? position - home : home - position;
+        if (hinted && apart >= kWindowSize && rowsPay(hint_[window])) {
+            // The window's own bytes under the rows go to video memory; the
+            // rest of it stays as it is until the window really moves.
+            rows_ = hint_[window];
+            rowsOut(rows_, home);
+            if (!rows_.whole) rowsIn(rows_, position);
+            rowsBank_ = position;
+            rowsMapped_ = true;
+            return;
+        }
         flushWindow(0);
         mapped_[0].position = position;
         loadWindow(0);
         return;
     }
+    settle();
     flushWindows();
     loadWindows();
 }
@@ -262,6 +353,8 @@ void Vga::loadWindows() {
 // ------------------------------------------------------------------ modes
 
 void Vga::setMode(uint16_t mode, bool clear) {
+    settle();
+    hinted_[0] = hinted_[1] = false;
     flushWindows();
     mode_ = mode;
     if (mode == 0x03) {
@@ -433,6 +526,7 @@ void Vga::vbeWindow(Regs& regs) {
     if (regs.bh() == 0) {
         uint32_t position = uint32_t(regs.dx()) * granularity();
         if (position >= kMemorySize) {
+            hinted_[window] = false;
             regs.setAx(kVbeFailed);
             return;
         }

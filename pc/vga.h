@@ -16,6 +16,15 @@
 // there is lost). Mode 13h maps video memory offset 0 at 0xA0000; a text
 // mode maps no window.
 //
+// A program may say which rows of a window it touches until its next bank
+// call (pc::windowRows). The bank call that takes such a hint leaves the
+// window where it is and copies only those rows: the window's own bytes
+// there out to video memory, the new bank's in (unless every byte will be
+// written); the next bank call copies the rows out to their bank and the
+// window's own bytes back in. Anything else that looks at the window
+// meanwhile (a sync, a mode set, an interrupt) first gives it its bank's
+// bytes whole.
+//
 // The host may write video memory through `memory()` between two calls of
 // `syncWindows`: the first sync brings video memory up to date, the second
 // loads the windows with what the host wrote, keeping the bytes the program
@@ -65,6 +74,17 @@ struct VgaCounters {
     uint64_t retraces = 0;      // retrace starts the clock has passed (machine updates seen)
 };
 
+// The part of a window a program says it touches between two bank calls
+// (pc::windowRows).
+struct VgaRows {
+    int32_t offset = 0;  // of the first row in the window; negative when it began in the bank before
+    uint32_t width = 0;
+    uint32_t pitch = 0;
+    uint32_t count = 0;
+    uint32_t limit = 0;  // rows are cut to the window's first `limit` bytes
+    bool whole = false;  // every byte written, none read
+};
+
 class Vga {
 public:
     static constexpr uint32_t kMemorySize = 1u << 20;
@@ -106,6 +126,12 @@ public:
     uint32_t windowPosition(int window) const { return position_[window & 1]; }
     // Brings video memory and the windows in step (see above).
     void syncWindows();
+    // The rows the program will touch through a window from its next bank
+    // call to the one after (pc::windowRows).
+    void hintRows(int window, const VgaRows& rows);
+    // An interrupt handler is about to run: a hint not yet used is dropped,
+    // and the window shows its bank whole again.
+    void interrupted();
 
     // Retrace timing on the machine's clock.
     static int64_t frameStart(int64_t frame);
@@ -139,6 +165,14 @@ private:
     void loadWindow(int i);
     void loadWindows();
     void moveWindow(int window, uint32_t position);
+    bool moveHinted(uint32_t was, uint32_t position);
+    bool rowsPay(const VgaRows& rows) const;
+    void endRows();
+    void settle();
+    template <typename Piece>
+    void forRows(const VgaRows& rows, Piece piece) const;
+    void rowsOut(const VgaRows& rows, uint32_t position);
+    void rowsIn(const VgaRows& rows, uint32_t position);
     uint8_t status();
     void writeRom();
 
@@ -157,6 +191,15 @@ private:
     // changed since.
     bool hostWrites_ = false;
     std::vector<uint8_t> snapshot_[2];
+    // A hint for each window's next bank call; while `rowsMapped_`, the one
+    // writable window holds the bytes at its mapped position but for the
+    // hinted rows `rows_`, which hold those of the bank at `rowsBank_` (the
+    // window's position as the program set it).
+    bool hinted_[2] = {false, false};
+    VgaRows hint_[2];
+    bool rowsMapped_ = false;
+    uint32_t rowsBank_ = 0;
+    VgaRows rows_;
 
     uint8_t dac_[768] = {};
     uint8_t dacWriteIndex_ = 0;

@@ -42,8 +42,9 @@ XLibFailure XLibLastFailure();
 void XLibClearFailure();
 
 // A check from the calling module: `module` is its name ("XMEMHDL").
+// The condition is tested where the check stands; only a failed one calls.
 #define XLIB_CHECK(module, code, condition, level) \
-    XLibCheck(module, __LINE__, code, static_cast<int16_t>((condition) ? 1 : 0), level)
+    ((condition) ? void(0) : XLibCheck(module, __LINE__, code, 0, level))
 // A level-1 check that answers whether the caller may go on: the condition
 // (a check level of 0 lets a failed check return to its caller).
 #define XLIB_OK(module, code, condition) \

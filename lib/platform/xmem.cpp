@@ -38,18 +38,6 @@ void XMemHeapPut(void*& memory, int32_t& bytes) {
 
 }  // namespace
 
-XMemHeader* XMemNeedHeader(const char* module, uint16_t line) {
-    XLibCheck(module, line, XERR_NOT_CREATED, XMemActiveHeader != nullptr ? 1 : 0, 1);
-    return XMemActiveHeader;
-}
-
-int16_t XMemTypeValid(uint16_t type) {
-    return (type == XMEM_TYPE_ANY || type == XMEM_TYPE_POOL1 || type == XMEM_TYPE_POOL2 ||
-            type == XMEM_TYPE_SCRATCH)
-               ? 1
-               : 0;
-}
-
 void XMemSetHeapLimit(int64_t bytes) { xmemHeapLimit = bytes; }
 
 void XMemResetState() {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "lib/platform/xlib.h"
 #include "lib/platform/xmemcom.h"
 #include "lib/platform/xmemhdl.h"
 #include "lib/platform/xmemptr.h"
@@ -47,9 +48,17 @@ extern int16_t XMemLockCount;
 
 // The active header, or null after failing check 14 (reported for the
 // calling module and line).
-XMemHeader* XMemNeedHeader(const char* module, uint16_t line);
+inline XMemHeader* XMemNeedHeader(const char* module, uint16_t line) {
+    if (XMemActiveHeader == nullptr) XLibCheck(module, line, XERR_NOT_CREATED, 0, 1);
+    return XMemActiveHeader;
+}
 // 1 for the four memory types.
-int16_t XMemTypeValid(uint16_t type);
+inline int16_t XMemTypeValid(uint16_t type) {
+    return (type == XMEM_TYPE_ANY || type == XMEM_TYPE_POOL1 || type == XMEM_TYPE_POOL2 ||
+            type == XMEM_TYPE_SCRATCH)
+               ? 1
+               : 0;
+}
 
 // Test switch: the run-time heap gives XMemStartup at most this many bytes
 // in all (negative: no limit).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "lib/platform/lebytes.h"
 #include "lib/platform/xlib.h"
@@ -84,26 +85,62 @@ int16_t ChooseBlock(const XMemHeader& header, int32_t size, uint16_t type) {
 // Where each block's first free piece in address order lies, as the
 // allocations and frees leave it: every piece before it is in use, so the
 // first fit and the free's search for the piece before its own start there.
-// Known only for the header it was found in and until chains change in
-// other ways (XMemHdlChainsChanged).
-struct FirstFreeHints {
+// And the record before each record of a block's chain, so that a free
+// finds its neighbour without a walk. Both are known only for the header
+// they were found in and until chains change in other ways
+// (XMemHdlChainsChanged).
+struct ChainHints {
     const XMemHeader* header = nullptr;
     bool known[XMEM_MAX_BLOCKS] = {};
     uint16_t link[XMEM_MAX_BLOCKS] = {};  // XMEM_NO_LINK: no free piece
+    bool backKnown[XMEM_MAX_BLOCKS] = {};
+    uint16_t before[kMaxLinkRecords] = {};  // XMEM_NO_LINK: the block's first record
 };
-FirstFreeHints hints;
+ChainHints hints;
+
+void ForgetHints() {
+    hints.header = nullptr;
+    std::fill(std::begin(hints.known), std::end(hints.known), false);
+    std::fill(std::begin(hints.backKnown), std::end(hints.backKnown), false);
+}
+
+void HintsFor(const XMemHeader& header) {
+    if (hints.header == &header) return;
+    ForgetHints();
+    hints.header = &header;
+}
 
 bool IsFree(const XMemHeader& header, uint16_t link) { return (header.links[link].flags & XMEM_LINK_IN_USE) == 0; }
 
 bool HintKnown(const XMemHeader& header, int16_t block) { return hints.header == &header && hints.known[block]; }
 
 void SetHint(const XMemHeader& header, int16_t block, uint16_t link) {
-    if (hints.header != &header) {
-        hints = FirstFreeHints{};
-        hints.header = &header;
-    }
+    HintsFor(header);
     hints.known[block] = true;
     hints.link[block] = link;
+}
+
+// Learns the record before each record of the block's chain unless known:
+// false for a chain that runs in a circle (or through records the table
+// does not have), which is left to the walks.
+bool BackLinks(const XMemHeader& header, int16_t block) {
+    if (hints.header == &header && hints.backKnown[block]) return true;
+    HintsFor(header);
+    const int32_t records = header.linksInUse + header.spareLinks;
+    uint16_t previous = XMEM_NO_LINK;
+    int32_t steps = 0;
+    for (uint16_t l = header.blocks[block].link; l != XMEM_NO_LINK; l = header.links[l].link) {
+        if (l >= records || l >= kMaxLinkRecords || ++steps > records) return false;
+        hints.before[l] = previous;
+        previous = l;
+    }
+    hints.backKnown[block] = true;
+    return true;
+}
+
+// Record `link` of a known chain now follows `previous`.
+void SetBefore(const XMemHeader& header, int16_t block, uint16_t link, uint16_t previous) {
+    if (link != XMEM_NO_LINK && hints.header == &header && hints.backKnown[block]) hints.before[link] = previous;
 }
 
 // The first free piece at or after `from` in the chain; XMEM_NO_LINK for none.
@@ -183,7 +220,7 @@ int16_t XMemHdlAddBlock(void* base, int32_t size, uint16_t type) {
     return static_cast<int16_t>(++header->blockCount);
 }
 
-void XMemHdlChainsChanged() { hints = FirstFreeHints{}; }
+void XMemHdlChainsChanged() { ForgetHints(); }
 
 void XMemHdlReturnLink(uint16_t index) {
     XMemHeader& header = *XMemActiveHeader;
@@ -236,6 +273,8 @@ XHandle XMemHdlAllocRaw(int32_t size, uint16_t type) {
         header->links[rest].offset = piece.offset + size;
         header->links[rest].link = piece.link;
         piece.link = rest;
+        SetBefore(*header, b, rest, link);
+        SetBefore(*header, b, header->links[rest].link, rest);
     }
     piece.flags = type == XMEM_TYPE_SCRATCH ? (XMEM_LINK_IN_USE | XMEM_LINK_SCRATCH) : XMEM_LINK_IN_USE;
     if (HintKnown(*header, b) && hints.link[b] == link) SetHint(*header, b, NextFree(*header, piece.link));
@@ -311,11 +350,15 @@ void XMemHdlFree(XHandle handle) {
     const uint16_t first = known ? hints.link[b] : XMEM_NO_LINK;
     const bool becomesFirst = known && (first == XMEM_NO_LINK || header->links[first].offset > piece->offset);
     uint16_t previous = XMEM_NO_LINK;
-    if (!becomesFirst)
+    if (BackLinks(*header, b)) {
+        previous = hints.before[link];
+    } else if (!becomesFirst) {
         for (uint16_t l = known ? first : block.link; l != link && l != XMEM_NO_LINK; l = header->links[l].link)
             previous = l;
+    }
     if (previous != XMEM_NO_LINK && (header->links[previous].flags & XMEM_LINK_IN_USE) == 0) {
         header->links[previous].link = piece->link;
+        SetBefore(*header, b, piece->link, previous);
         XMemHdlReturnLink(link);
         link = previous;
         piece = &header->links[link];
@@ -323,6 +366,7 @@ void XMemHdlFree(XHandle handle) {
     const uint16_t next = piece->link;
     if (next != XMEM_NO_LINK && (header->links[next].flags & XMEM_LINK_IN_USE) == 0) {
         piece->link = header->links[next].link;
+        SetBefore(*header, b, piece->link, link);
         XMemHdlReturnLink(next);
     }
     if (becomesFirst) SetHint(*header, b, link);

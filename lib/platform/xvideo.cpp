@@ -1,6 +1,7 @@
 #include "lib/platform/xvideo.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -193,11 +194,28 @@ bool ChooseWindow(int16_t direction, Window& window) {
     return window.base != nullptr;
 }
 
+// Selects a bank for the runs of a banked row loop, telling the card first
+// which bytes of its window they touch: the rectangle's rows from `row` on,
+// cut to the bank (every byte of them written when `writesAll`).
+void SelectRowsBank(const Window& window, uint16_t bank, int32_t screenX, int32_t screenY, int32_t width,
+                    int32_t row, int32_t rows, bool writesAll) {
+    if (xvideo.vbeModeActive != 0) {
+        const int64_t pitch = xvideo.bytesPerLine;
+        const int64_t offset = (int64_t{screenY} + row) * pitch + screenX - int64_t{bank} * window.bankSize;
+        pc::windowRows(window.number, static_cast<int32_t>(std::clamp<int64_t>(offset, INT32_MIN, INT32_MAX)),
+                       static_cast<uint32_t>(width), static_cast<uint32_t>(pitch), static_cast<uint32_t>(rows - row),
+                       static_cast<uint32_t>(window.bankSize), writesAll);
+    }
+    XVideoSetBank(window.number, bank);
+}
+
 // The banked row loop: `rows` rows of `width` bytes at (screenX, screenY),
 // handed to `run` in runs that each lie inside one bank, as (screen address,
 // column and row of the run within the rectangle, run width, run rows).
+// `writesAll`: the runs write every byte of their rows and read none.
 template <typename Run>
-bool BankedRows(int32_t screenX, int32_t screenY, int32_t width, int32_t rows, int16_t direction, Run run) {
+bool BankedRows(int32_t screenX, int32_t screenY, int32_t width, int32_t rows, int16_t direction, bool writesAll,
+                Run run) {
     Window window{};
     if (!ChooseWindow(direction, window)) return false;
     const int64_t pitch = xvideo.bytesPerLine;
@@ -207,7 +225,7 @@ bool BankedRows(int32_t screenX, int32_t screenY, int32_t width, int32_t rows, i
     const int64_t start = screenY * pitch;
     uint16_t bank = static_cast<uint16_t>(start / bankSize);
     int64_t within = start % bankSize;  // the next row's start inside the bank
-    XVideoSetBank(window.number, bank);
+    SelectRowsBank(window, bank, screenX, screenY, width, 0, rows, writesAll);
     int32_t row = 0;
     while (row < rows) {
         const int64_t whole = (bankSize - within) / pitch;
@@ -225,7 +243,7 @@ bool BankedRows(int32_t screenX, int32_t screenY, int32_t width, int32_t rows, i
         const int64_t boundary = bankSize - within;
         ++bank;
         if (boundary == 0) {
-            XVideoSetBank(window.number, bank);
+            SelectRowsBank(window, bank, screenX, screenY, width, row, rows, writesAll);
             within = 0;
             continue;
         }
@@ -233,7 +251,7 @@ bool BankedRows(int32_t screenX, int32_t screenY, int32_t width, int32_t rows, i
             const int64_t before = std::min<int64_t>(width, boundary - screenX);
             run(window.base + within + screenX, 0, row, static_cast<int32_t>(before), 1);
         }
-        XVideoSetBank(window.number, bank);
+        SelectRowsBank(window, bank, screenX, screenY, width, row, rows, writesAll);
         if (screenX + width > boundary) {
             const int64_t from = std::max<int64_t>(screenX, boundary);
             run(window.base + (from - boundary), static_cast<int32_t>(from - screenX), row,
@@ -420,8 +438,9 @@ int16_t XVideoTransferRows(XBitmap* bm, const XRect* bitmapRect, int16_t screenX
     if (pixels == nullptr) return 0;
     uint8_t* first = pixels + PixelOffset(*bm, r.left, r.top);
     const int32_t pitch = xvideo.bytesPerLine;
+    const bool writesAll = direction != XVIDEO_READ && bm->transparent == 0;
     const bool copied = BankedRows(
-        screenX, screenY, r.right - r.left, r.bottom - r.top, direction,
+        screenX, screenY, r.right - r.left, r.bottom - r.top, direction, writesAll,
         [&](uint8_t* screen, int32_t column, int32_t row, int32_t width, int32_t rows) {
             XVideoCopyRows(bm, screen, first + PixelOffset(*bm, column, row), pitch, bm->width, width, rows,
                            direction);
@@ -477,7 +496,7 @@ int16_t XVideoShowChangedRows(XBitmap* image, XBitmap* shadow, const XRect* imag
     const std::ptrdiff_t first = PixelOffset(*image, r.left, r.top);
     const int32_t pitch = xvideo.bytesPerLine;
     const bool copied = BankedRows(
-        screenX, screenY, r.right - r.left, r.bottom - r.top, XVIDEO_WRITE,
+        screenX, screenY, r.right - r.left, r.bottom - r.top, XVIDEO_WRITE, false,
         [&](uint8_t* screen, int32_t column, int32_t row, int32_t width, int32_t rows) {
             const std::ptrdiff_t at = first + PixelOffset(*image, column, row);
             XBlitSetChangedScreen(screen, pitch);

@@ -50,9 +50,15 @@ inline void CopyBytes(uint8_t* d, const uint8_t* s, int32_t k) {
         std::memcpy(d + k - 8, s + k - 8, 8);
         return;
     }
-    if ((k & 4) != 0) std::memcpy(d + (k & 3), s + (k & 3), 4);
-    if ((k & 2) != 0) std::memcpy(d + (k & 1), s + (k & 1), 2);
-    if ((k & 1) != 0) d[0] = s[0];
+    if (k >= 4) {
+        std::memcpy(d, s, 4);
+        std::memcpy(d + k - 4, s + k - 4, 4);
+    } else if (k >= 2) {
+        std::memcpy(d, s, 2);
+        std::memcpy(d + k - 2, s + k - 2, 2);
+    } else if (k == 1) {
+        d[0] = s[0];
+    }
 }
 
 inline void FillBytes(uint8_t* d, uint8_t v, int32_t k) {
@@ -100,7 +106,10 @@ inline const uint8_t* WalkSpan(const uint8_t* p, const Span& s, Pieces pieces) {
         [&](int32_t i, int32_t k, const uint8_t* bytes) { pieces(i, k, uint8_t{0}, bytes); });
 }
 
-// Writes a span's pixels from d on; the address after its data.
+// Writes a span's pixels from d on; the address after its data. The
+// packets of a span cover its pixels exactly, so a short run may write a
+// whole eight bytes while the span goes on that far: the packets after it
+// write the rest again.
 inline const uint8_t* DrawSpan(uint8_t* d, const uint8_t* p, const Span& s) {
     if (!s.packed) {
         CopyBytes(d, p, s.n);
@@ -110,7 +119,13 @@ inline const uint8_t* DrawSpan(uint8_t* d, const uint8_t* p, const Span& s) {
         const uint8_t b = *p++;
         const int32_t k = b >> 1;
         if ((b & 1) != 0) {
-            FillBytes(d + i, *p++, k);
+            if (k <= 8 && i + 8 <= s.n) {
+                const uint64_t w = 0x0101010101010101ull * *p;
+                std::memcpy(d + i, &w, 8);
+            } else {
+                FillBytes(d + i, *p, k);
+            }
+            ++p;
         } else {
             CopyBytes(d + i, p, k);
             p += k;
@@ -118,6 +133,47 @@ inline const uint8_t* DrawSpan(uint8_t* d, const uint8_t* p, const Span& s) {
         i += k;
     }
     return p;
+}
+
+// The address after the packets of a packed span from pixel i on.
+inline const uint8_t* SkipPackets(const uint8_t* p, int32_t i, int32_t n) {
+    while (i < n) {
+        const uint8_t b = *p;
+        i += b >> 1;
+        p += (b & 1) != 0 ? 2 : 1 + (b >> 1);
+    }
+    return p;
+}
+
+// Writes span pixels lo..hi - 1 (0 <= lo < hi <= n) from d on: the packets
+// before lo are only stepped over, the ones after hi not looked into; the
+// address after the span's data.
+inline const uint8_t* DrawSpanPart(uint8_t* d, const uint8_t* p, const Span& s, int32_t lo, int32_t hi) {
+    if (!s.packed) {
+        CopyBytes(d + lo, p + lo, hi - lo);
+        return p + s.n;
+    }
+    int32_t i = 0;
+    for (;;) {
+        const uint8_t b = *p;
+        const int32_t k = b >> 1;
+        if (i + k > lo) break;
+        i += k;
+        p += (b & 1) != 0 ? 2 : 1 + k;
+    }
+    while (i < hi) {
+        const uint8_t b = *p++;
+        const int32_t k = b >> 1;
+        const int32_t a = std::max(i, lo), e = std::min(i + k, hi);
+        if ((b & 1) != 0) {
+            FillBytes(d + a, *p++, e - a);
+        } else {
+            CopyBytes(d + a, p + (a - i), e - a);
+            p += k;
+        }
+        i += k;
+    }
+    return SkipPackets(p, i, s.n);
 }
 
 inline const uint8_t* SkipSpan(const uint8_t* p, const Span& s) {
@@ -275,14 +331,7 @@ void XCelDrawClipped(const uint8_t* p, int32_t x, int32_t y) {
             continue;
         }
         uint8_t* d = t.Row(row) + start;
-        p = WalkSpan(p, s, [&](int32_t i, int32_t k, uint8_t v, const uint8_t* bytes) {
-            int32_t a = 0, b = 0;
-            if (!Cut(i, k, lo, hi, &a, &b)) return;
-            if (bytes != nullptr)
-                CopyBytes(d + a, bytes + (a - i), b - a);
-            else
-                FillBytes(d + a, v, b - a);
-        });
+        p = lo == 0 && hi == s.n ? DrawSpan(d, p, s) : DrawSpanPart(d, p, s, lo, hi);
     }
 }
 

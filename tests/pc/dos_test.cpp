@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -681,6 +682,80 @@ TEST_F(DosTest, SequentialReadsSeeTheFileAsItIsNow) {
     EXPECT_EQ(pc::fread(chunk.data(), 1, 7, f), 0u) << "the file is empty now";
     EXPECT_EQ(pc::feof(f), 1);
     pc::fclose(f);
+}
+
+// Reads that skip forward, overlap the last block or jump back, as the
+// loaders of banks do, each compared with the file.
+TEST_F(DosTest, ReadsWithSkipsSeeTheFile) {
+    std::string data(400000, '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + (i >> 9));
+    write("c/BANK.DAT", data);
+    pc::File* f = pc::fopen("BANK.DAT", "rb");
+    ASSERT_NE(f, nullptr);
+    struct Step {
+        long skip;  // from the position the last read left
+        size_t bytes;
+    };
+    const Step steps[] = {{0, 16},   {0, 2},     {0, 1819},  {16, 2},    {0, 5000},  {16, 70000}, {3, 9},
+                          {-60, 100}, {16, 4096}, {0, 4095},  {200000, 300}, {-250000, 20}, {16, 130000},
+                          {1000, 50000}};
+    long at = 0;
+    std::vector<char> chunk(200000);
+    for (const Step& step : steps) {
+        at += step.skip;
+        ASSERT_EQ(pc::fseek(f, at, SEEK_SET), 0);
+        const size_t want = std::min(step.bytes, data.size() - static_cast<size_t>(at));
+        ASSERT_EQ(pc::fread(chunk.data(), 1, step.bytes, f), want) << "at " << at;
+        EXPECT_TRUE(std::string(chunk.data(), want) == data.substr(static_cast<size_t>(at), want)) << "at " << at;
+        at += static_cast<long>(want);
+    }
+    pc::fclose(f);
+}
+
+// The names of a folder are kept from its last listing: whatever the host
+// or the program changes is seen at the next lookup.
+TEST_F(DosTest, LookupsFollowChangesOfTheFolder) {
+    write("c/DATA/ONE.TXT", "one");
+    write("c/DATA/TWIN.TXT", "upper");
+    write("c/DATA/Twin.txt", "mixed");
+    EXPECT_EQ(dosRead("DATA\\ONE.TXT"), "one");
+    EXPECT_EQ(dosRead("DATA\\TWIN.TXT"), "upper");
+
+    // Beside the program, on the host.
+    fs::remove(host("c/DATA/ONE.TXT"));
+    EXPECT_EQ(dosRead("DATA\\ONE.TXT"), "<none>");
+    write("c/DATA/one.txt", "again");
+    EXPECT_EQ(dosRead("DATA\\ONE.TXT"), "again");
+    write("c/DATA/TWO.TXT", "two");
+    EXPECT_EQ(dosRead("data\\two.txt"), "two");
+    fs::remove(host("c/DATA/one.txt"));
+    fs::create_symlink(host("c/DATA/TWO.TXT"), host("c/DATA/one.txt"));
+    EXPECT_EQ(dosRead("DATA\\ONE.TXT"), "<none>") << "a link is never followed";
+    fs::rename(host("c/DATA"), host("c/Moved"));
+    EXPECT_EQ(dosRead("DATA\\TWO.TXT"), "<none>");
+    EXPECT_EQ(dosRead("MOVED\\TWO.TXT"), "two");
+
+    // Through the program.
+    EXPECT_EQ(pc::remove("MOVED\\TWIN.TXT"), 0);
+    EXPECT_EQ(dosRead("MOVED\\TWIN.TXT"), "mixed") << "the other spelling shows now";
+    EXPECT_EQ(pc::rename("MOVED\\TWO.TXT", "MOVED\\THREE.TXT"), 0);
+    EXPECT_EQ(dosRead("MOVED\\TWO.TXT"), "<none>");
+    EXPECT_EQ(dosRead("MOVED\\THREE.TXT"), "two");
+    EXPECT_EQ(pc::rename("MOVED", "DATA"), 0);
+    EXPECT_EQ(dosRead("DATA\\THREE.TXT"), "two");
+    EXPECT_EQ(dosRead("MOVED\\THREE.TXT"), "<none>");
+    EXPECT_EQ(pc::mkdir("DATA\\SUB"), 0);
+    pc::File* f = pc::fopen("DATA\\SUB\\NEW.TXT", "w");
+    ASSERT_NE(f, nullptr);
+    pc::fputs("new", f);
+    pc::fclose(f);
+    EXPECT_EQ(dosRead("DATA\\SUB\\NEW.TXT"), "new");
+    EXPECT_EQ(pc::remove("DATA\\SUB\\NEW.TXT"), 0);
+    EXPECT_EQ(pc::rmdir("DATA\\SUB"), 0);
+    EXPECT_EQ(dosRead("DATA\\SUB\\NEW.TXT"), "<none>");
+    write("c/DATA/SUB", "a file now");
+    EXPECT_EQ(dosRead("DATA\\SUB"), "a file now");
+    EXPECT_EQ(names("DATA\\*.*", 0), (Names{"SUB", "THREE.TXT", "TWIN.TXT"}));
 }
 
 TEST_F(DosTest, FormattedReadOfTheCalibrationFile) {

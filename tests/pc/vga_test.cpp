@@ -442,6 +442,100 @@ TEST(Vbe, HostWritesBesideTheProgramsWrites) {
     });
 }
 
+// A program that says which rows it touches between two bank calls
+// (pc::windowRows), mixed with plain writes and reads through the window,
+// bank changes without a hint, host writes and syncs in the middle of a
+// hinted bank, checked against a flat frame buffer: the window always reads
+// as its bank, and video memory ends up as the flat one.
+TEST(Vbe, HintedRowsAgainstAFlatFrameBuffer) {
+    constexpr uint32_t kMemory = pc::Vga::kMemorySize;
+    for (uint16_t gran : {uint16_t(64), uint16_t(4)}) {
+        SCOPED_TRACE(gran);
+        pc::Machine m(quiet());
+        m.vga().options.granularityKb = gran;
+        const uint32_t step = gran * 1024u;
+        const uint32_t banks = kMemory / step;
+        std::vector<uint8_t> flat(kMemory, 0);
+        uint32_t position = 0;
+        uint32_t seed = 99;
+        const auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return seed >> 8;
+        };
+        const auto shows = [&](uint32_t o) { return position + o < kMemory ? flat[position + o] : uint8_t{0xFF}; };
+        const auto bank = [&](uint32_t b) {
+            ASSERT_EQ(video(0x4F05, 0, 0, static_cast<uint16_t>(b)).ax(), 0x004F);
+            position = b * step;
+        };
+        // Rows of a hinted bank: every byte written when whole, else each
+        // read first (it must show the bank) and a third written.
+        const auto hinted = [&](uint8_t* w) {
+            const uint32_t pitch = 64 + next() % 1500;
+            const uint32_t width = 1 + next() % pitch;
+            const auto offset = static_cast<int32_t>(next() % 3000) - 1500;
+            const uint32_t count = 1 + next() % 80;
+            const bool whole = next() % 2 == 0;
+            const uint32_t limit = next() % 3 == 0 ? step : 0x10000;
+            pc::windowRows(0, offset, width, pitch, count, limit, whole);
+            bank(next() % banks);
+            const int64_t end = std::min<int64_t>(limit, 0x10000);
+            for (uint32_t r = 0; r < count; ++r) {
+                const int64_t start = int64_t{offset} + int64_t{r} * pitch;
+                for (int64_t o = std::max<int64_t>(start, 0); o < std::min<int64_t>(start + width, end); ++o) {
+                    const auto at = static_cast<uint32_t>(o);
+                    if (!whole) {
+                        ASSERT_EQ(w[at], shows(at)) << "reads " << at;
+                        if (next() % 3 != 0) continue;
+                    }
+                    const auto v = static_cast<uint8_t>(next());
+                    w[at] = v;
+                    if (position + at < kMemory) flat[position + at] = v;
+                }
+            }
+        };
+        const auto body = [&] {
+            ASSERT_EQ(video(0x4F02, 0x101).ax(), 0x004F);
+            uint8_t* w = window();
+            for (int round = 0; round < 400; ++round) {
+                SCOPED_TRACE(round);
+                const uint32_t what = next() % 6;
+                if (what == 0) {  // plain bytes through the window where it is
+                    for (int k = 0; k < 50; ++k) {
+                        const uint32_t o = next() % 0x10000;
+                        const auto v = static_cast<uint8_t>(next());
+                        w[o] = v;
+                        if (position + o < kMemory) flat[position + o] = v;
+                    }
+                } else if (what == 1) {  // a bank change without a hint
+                    bank(next() % banks);
+                } else if (what == 2) {  // the host writes, then syncs
+                    m.vga().syncWindows();
+                    uint8_t* memory = m.vga().memory();
+                    for (int k = 0; k < 20; ++k) {
+                        const uint32_t at = next() % kMemory;
+                        memory[at] = flat[at] = static_cast<uint8_t>(next());
+                    }
+                    m.vga().syncWindows();
+                } else {
+                    // Hinted banks one after the other; until the next bank
+                    // call the program touches nothing else, but a retrace
+                    // may come in between.
+                    for (uint32_t period = 0, periods = 1 + next() % 3; period < periods; ++period) hinted(w);
+                    if (what == 3) m.vga().syncWindows();
+                    bank(what == 4 ? 0 : next() % banks);
+                }
+                for (uint32_t o = 0; o < 0x10000; o += 97) ASSERT_EQ(w[o], shows(o));
+            }
+            m.vga().syncWindows();
+            EXPECT_EQ(std::memcmp(m.vga().memory(), flat.data(), kMemory), 0) << "video memory";
+        };
+        m.run([&] {
+            body();
+            return 0;
+        });
+    }
+}
+
 TEST(Vbe, WindowCallFailures) {
     pc::Machine m(quiet());
     m.run([&] {

@@ -149,6 +149,60 @@ TEST_F(XMemHdlTest, FreeingInAnyOrderLeavesOneFreePieceAndReturnsTheRecords) {
     } while (std::next_permutation(order.begin(), order.end()));
 }
 
+// A long churn of allocations and frees in mixed orders, with compactions
+// between: after every step each chain runs from offset 0 without two free
+// pieces side by side, its free bytes match the block's count, and every
+// live handle still holds its own byte.
+TEST_F(XMemHdlTest, ChurnKeepsEveryChainWhole) {
+    UseBlocks({4096, 2048}, XMEM_TYPE_POOL1, 256);
+    struct Live {
+        XHandle handle;
+        uint8_t value;
+    };
+    std::vector<Live> live;
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const uint32_t r = next();
+        if (live.empty() || r % 5 < 3) {
+            const XHandle h = XMemHdlAlloc(static_cast<int32_t>(1 + next() % 300), XMEM_TYPE_ANY);
+            if (h != 0) {
+                const uint8_t value = static_cast<uint8_t>(1 + live.size() % 250);
+                XMemHdlFill(h, value);
+                live.push_back({h, value});
+            }
+        } else {
+            const size_t k = next() % live.size();
+            XMemHdlFree(live[k].handle);
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+        if (step % 500 == 499) XMemComCompactAll();
+        for (int b = 0; b < 2; ++b) {
+            const auto chain = Chain(b);
+            ASSERT_FALSE(chain.empty());
+            ASSERT_EQ(chain.front().first, 0) << "step " << step;
+            int32_t freeBytes = 0;
+            for (size_t i = 0; i < chain.size(); ++i) {
+                const int32_t end = i + 1 < chain.size() ? chain[i + 1].first : (b == 0 ? 4096 : 2048);
+                ASSERT_LT(chain[i].first, end) << "step " << step;
+                const bool isFree = (chain[i].second & XMEM_LINK_IN_USE) == 0;
+                if (isFree) freeBytes += end - chain[i].first;
+                if (isFree && i + 1 < chain.size()) {
+                    ASSERT_NE(chain[i + 1].second & XMEM_LINK_IN_USE, 0) << "step " << step;
+                }
+            }
+            ASSERT_EQ(freeBytes, Header().blocks[b].mem_free) << "step " << step;
+        }
+        if (step % 100 == 0) {
+            for (const Live& l : live) ASSERT_TRUE(Holds(l.handle, l.value)) << "step " << step;
+        }
+    }
+    for (const Live& l : live) EXPECT_TRUE(Holds(l.handle, l.value));
+}
+
 TEST_F(XMemHdlTest, ResizeMovesOnlyWhenItMustAndKeepsTheData) {
     const int16_t handles = XMemHandleCount;
     struct Row {
