@@ -680,6 +680,20 @@ void HidePreviewPath() {
 
 void SetPreviewSelectedPart(int16_t kind) { preview.selectedPart = kind; }
 
+void TiltPreviewModel(int16_t delta) {
+    for (PreviewViewRecord& v : preview.views)
+        if (v.exists != 0 && v.style == 2) v.modelAngles[1] = static_cast<uint16_t>(v.modelAngles[1] + delta);
+}
+
+bool ReadPreviewModelHead(int16_t slot, uint8_t* out, int32_t count) {
+    if (slot < 0 || slot > 1 || out == nullptr || count < 0 || preview.slots[slot] == 0) return false;
+    if (preview.modelSize[slot] < count) return false;
+    const auto* data = static_cast<const uint8_t*>(XMemHdlLock(preview.slots[slot]));
+    if (data != nullptr) std::memcpy(out, data, static_cast<size_t>(count));
+    XMemHdlUnlock(preview.slots[slot]);
+    return data != nullptr;
+}
+
 // ------------------------------------------------------------------ callbacks
 
 void TickPreviewView(XActor* actor, int32_t frame) {

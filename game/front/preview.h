@@ -109,6 +109,12 @@ void LoadPreviewModel(const char* file, const char* model, int16_t slot);
 // The blueprint screen's selected part kind (-1 none); the highlighted one
 // blinks with it.
 void SetPreviewSelectedPart(int16_t kind);
+// Adds `delta` to the nodding (second) orientation value of the model
+// views of style 2 (the blueprint screen's tilt).
+void TiltPreviewModel(int16_t delta);
+// The first `count` bytes of the model in `slot` into `out`: false (out
+// untouched) when the model is shorter or none is loaded.
+bool ReadPreviewModelHead(int16_t slot, uint8_t* out, int32_t count);
 
 // The actors' callbacks.
 void TickPreviewView(XActor* actor, int32_t frame);
