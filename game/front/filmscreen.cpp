@@ -1,6 +1,7 @@
 #include "game/front/filmscreen.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -173,7 +174,7 @@ void ScanFilms() {
     if (XFileListCreate(&files, kPattern, 0) == 0 || files.entries != 0) {
         char path[kInstallDirectorySize + 2] = "\\";
         std::strncat(path, InstallDirectory, sizeof path - 2);
-        const auto installDrive = static_cast<uint16_t>(InstallDrive - 'a' + 1);
+        const auto installDrive = static_cast<uint16_t>(std::tolower(static_cast<unsigned char>(InstallDrive)) - 'a' + 1);
         const bool there = files.entries != 0 && XFileDirSetDrive(&files, installDrive) == 0 &&
                            XFileDirSetDir(&files, path) == 0;
         if (there) {
