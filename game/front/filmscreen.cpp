@@ -252,7 +252,6 @@ int32_t FilmEntryAt(int16_t x, int16_t y, int16_t page, int32_t entries) {
 }
 
 XRect FilmDialogRect(int16_t id) {
-    if (!state.open) return XRect{};
     const XRect root = RectOf(kRoot);
     switch (id) {
         case kFilmOk: return Placed(kOkButton, root);

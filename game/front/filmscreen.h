@@ -37,8 +37,8 @@ int16_t FilmPageCount(int32_t entries);
 // The entry of the list (index into the whole list) at (x, y) relative to
 // the list's rectangle on `page`; -1 for none.
 int32_t FilmEntryAt(int16_t x, int16_t y, int16_t page, int32_t entries);
-// Where the dialog's parts lie on the screen while it is open (empty when
-// it is not, or for an id without a part).
+// Where the load dialog's parts lie on the screen (empty for an id without
+// a part).
 XRect FilmDialogRect(int16_t id);
 
 ScreenId RunFilmScreen(ShellRecord* shell);
