@@ -31,6 +31,10 @@ constexpr int kArrowX[4] = {-32, -32, 19, 19};
 constexpr Box kStrips[2] = {{98, 153, 257, 161}, {98, 167, 257, 175}};
 constexpr Box kIndicator = {98, 182, 257, 192};
 constexpr Box kModelView = {131, 30, 278, 200};
+// The desk under the arrows, the strips and the indicator: drawn every
+// frame, so that what is drawn over it (the strips' texts, the arrows'
+// pressed picture) leaves nothing behind.
+constexpr Box kDesk = {56, 146, 300, 196};
 constexpr int kIndicatorCels = 11;
 constexpr int kHatchCels = 6;
 constexpr int kBlue = 5;  // the hue of the drawing office
@@ -54,6 +58,14 @@ Art Office() {
     }
     for (const Box& s : kStrips) a.Fill(s.left, s.top - 1, s.right, s.bottom + 1, Hue(kBlue, 0));
     a.Frame(kIndicator.left, kIndicator.top, kIndicator.right, kIndicator.bottom, Hue(kBlue, 7));
+    return a;
+}
+
+Art Desk() {
+    const Art office = Office();
+    Art a = On(kDesk);
+    for (int y = kDesk.top; y < kDesk.bottom; ++y)
+        for (int x = kDesk.left; x < kDesk.right; ++x) a.Dot(x - kDesk.left, y - kDesk.top, office.Pixel(x, y));
     return a;
 }
 
@@ -124,9 +136,10 @@ Film BlueprintFilm() {
     Film f;
     f.length = 1;
     f.blocks.push_back(demoart::Actor("DELT", "bpback", Placed(0, 0, 200, 20)));
+    f.blocks.push_back(demoart::Actor("DELT", "bpdesk", Placed(0, 0, 30)));
     f.blocks.push_back(demoart::Actor("DELT", "bppanel", Placed(0, 0, 60, 10)));
     f.blocks.push_back(demoart::Actor("ANIM", "bphatch", Placed(0, 0, 50, 15)));
-    f.blocks.push_back(demoart::Actor("ANIM", "bpindic", Placed(0, 0, 40, 5)));
+    f.blocks.push_back(demoart::Actor("ANIM", "bpindic", Placed(0, 0, 25, 5)));
     f.blocks.push_back(demoart::Actor("ANIM", "bparrow", Placed(0, 0, 5, 3, 0, 0)));
     f.blocks.push_back(demoart::Actor("DELT", "bpcapt", Placed(0, 0, 8, 25, 0, 0)));
     return f;
@@ -191,6 +204,7 @@ PqdContainer DemoBlueprintPqd() {
     PqdContainer pqd;
     PqdAdd(pqd, "FILM", "blueprnt", FilmBytes(BlueprintFilm()));
     PqdAdd(pqd, "DELT", "bpback", demoart::Opaque(Office()));
+    PqdAdd(pqd, "DELT", "bpdesk", demoart::Opaque(Desk()));
     PqdAdd(pqd, "DELT", "bppanel", demoart::Opaque(HatchFrame()));
     PqdAdd(pqd, "ANIM", "bphatch", AnimBytes(HatchCels()));
     PqdAdd(pqd, "ANIM", "bpindic", AnimBytes(IndicatorCels()));

@@ -1,10 +1,12 @@
 // The blueprint and film screens' demo data, our own art:
 //   RESOURCE\BLUEPRNT.PQD  FILM "blueprnt": the drawing office (DELT
-//       "bpback", A 20), the arrows' pressed picture (ANIM "bparrow", A 3,
-//       4 cels placed for x -32 and 19), the catalogue indicator (ANIM
-//       "bpindic", A 5, B 0, one row of 11 cels), the hatch's frame (DELT
-//       "bppanel", A 10), the hatch opening (ANIM "bphatch", A 15, 6 cels)
-//       and the exit caption's plate (DELT "bpcapt", A 25, hidden).
+//       "bpback", A 20), the desk drawn every frame under the arrows, the
+//       strips and the indicator (DELT "bpdesk"), the arrows' pressed
+//       picture (ANIM "bparrow", A 3, 4 cels placed for x -32 and 19), the
+//       catalogue indicator (ANIM "bpindic", A 5, B 0, one row of 11
+//       cels), the hatch's frame (DELT "bppanel", A 10), the hatch opening
+//       (ANIM "bphatch", A 15, 6 cels) and the exit caption's plate (DELT
+//       "bpcapt", A 25, hidden).
 //   RESOURCE\SHIPSET1.PQD, SHIPSET2.PQD  TEXT "shipset1", "shipset2": one
 //       group a species (name, SHIP model, specification lines), their
 //       models in RESOURCE\SPECIES.PQD and SPECIES2.PQD. No SHIPSET3 or 4.
