@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/flight/filmplay.h"
@@ -160,12 +161,11 @@ void ShowButton(XInputNode* node, bool shown) {
     }
 }
 
-// The ".CLP" files of the install directory, read with the directory
-// module; the current drive and directory are put back afterwards, also
-// when the install directory cannot be reached (the list is empty then).
-void ScanFilms() {
+}  // namespace
+
+int32_t ScanFilmList() {
     state.list.clear();
-    if (InstallDrive == 0) return;
+    if (InstallDrive == 0) return 0;
     const uint16_t drive = XFileDirGetDrive();
     char directory[XFILEDIR_DIR_BYTES];
     std::memcpy(directory, XFileDirGetDir(), sizeof directory);
@@ -189,7 +189,12 @@ void ScanFilms() {
         XFileListFree(&files);
     }
     if (XFileDirGetDrive() != drive) XFileDirTryDrive(drive);
+    state.page = 0;
+    state.pageCount = FilmPageCount(Entries());
+    return Entries();
 }
+
+namespace {
 
 // Deletes the chosen film after the question; the list changes only when
 // the file is gone.
@@ -308,9 +313,7 @@ void FilmScreenFrameHook(int32_t) {
 int16_t RunFilmLoadDialog() {
     const int16_t enterWas = XIoEnterAsButton();
     XIoEnterAsButtonOn();
-    ScanFilms();
-    state.page = 0;
-    state.pageCount = FilmPageCount(Entries());
+    ScanFilmList();
     state.selected = -1;
     state.repeats = 0;
     std::memset(state.chosen, 0, sizeof state.chosen);
@@ -369,11 +372,12 @@ int16_t RunFilmLoadDialog() {
 }
 
 int16_t AskFilmDelete() {
+    std::string question(Label(kLabelDelete), strnlen(Label(kLabelDelete), kFilmLabelBytes));
+    question += ' ';
+    question.append(state.chosen, strnlen(state.chosen, sizeof state.chosen));
+    question += '?';
     std::memset(state.question, 0, sizeof state.question);
-    std::memcpy(state.question, Label(kLabelDelete), strnlen(Label(kLabelDelete), kFilmLabelBytes - 1));
-    std::strcat(state.question, " ");
-    std::strncat(state.question, state.chosen, kFilmNameSize - 1);
-    std::strcat(state.question, "?");
+    question.copy(state.question, sizeof state.question - 1);
     const XRect r = RectOf(kQuestion);
     XInputNode* box = XInputCreateChild(nullptr, &r, 0, 0);
     if (box == nullptr) return 0;

@@ -42,6 +42,11 @@ int32_t FilmEntryAt(int16_t x, int16_t y, int16_t page, int32_t entries);
 XRect FilmDialogRect(int16_t id);
 
 ScreenId RunFilmScreen(ShellRecord* shell);
+// The list: the ".CLP" files of the install directory, read with the
+// directory module, on page 0; the current drive and directory are put
+// back afterwards, also when the install directory cannot be reached (the
+// list is empty then). The number of entries.
+int32_t ScanFilmList();
 // The load dialog: 1 when it ended with a film chosen (or Replay), else 0.
 int16_t RunFilmLoadDialog();
 // The delete question about the chosen film: 1 delete, 2 keep, 0 when the
