@@ -14,7 +14,6 @@
 #include "lib/platform/xres.h"
 #include "lib/present/xactcust.h"
 #include "lib/present/xactor.h"
-#include "lib/present/xbtnpush.h"
 #include "lib/present/xcursor.h"
 #include "lib/present/xdirty.h"
 #include "lib/present/xfilm.h"
@@ -242,11 +241,9 @@ int16_t BlueprintHotSpotInput(XInputNode* node, const XRect* rect, const XRect*,
                               int16_t second, int16_t x, int16_t y) {
     if (key != 0) return 0;
     const int16_t id = node->id;
-    int16_t pressed = XInpAttrGetUserFlagA(node) != 0 ? 1 : 0;
-    const int16_t before = pressed;
-    const int16_t click = XBtnPushFollow(&pressed, rect, first, second, x, y);
+    const int16_t before = XInpAttrGetUserFlagA(node) != 0 ? 1 : 0;
+    const int16_t pressed = FollowScreenButton(node, rect, first, second, x, y, nullptr);
     if (pressed != 0 && before == 0) {
-        XInpAttrSetUserFlagA(node);
         state.pressed = id;
         if (XActor* picture = state.hoverPicture; picture != nullptr) {
             int16_t px = 0, py = 0, fx = 0, fy = 0;
@@ -257,11 +254,9 @@ int16_t BlueprintHotSpotInput(XInputNode* node, const XRect* rect, const XRect*,
         }
         PlayFrontSound(kPressSound, kVolume);
     } else if (pressed == 0 && before != 0) {
-        XInpAttrClearUserFlagA(node);
         if (state.pressed == id) state.pressed = 0;
         if (state.hoverPicture != nullptr) XActorHide(state.hoverPicture);
     }
-    if (click != 0) XInpAttrSetActivated(node);
     return 1;
 }
 
@@ -275,14 +270,7 @@ int16_t BlueprintExitInput(XInputNode* node, const XRect* rect, const XRect*, ui
     if (key != 0) return 0;
     if (XRectContains(rect, static_cast<int16_t>(rect->left + x), static_cast<int16_t>(rect->top + y)) != 0)
         state.exitSeen = true;
-    int16_t pressed = XInpAttrGetUserFlagA(node) != 0 ? 1 : 0;
-    const int16_t click = XBtnPushFollow(&pressed, rect, first, second, x, y);
-    if (pressed != 0) {
-        XInpAttrSetUserFlagA(node);
-    } else {
-        XInpAttrClearUserFlagA(node);
-    }
-    if (click != 0) XInpAttrSetActivated(node);
+    FollowScreenButton(node, rect, first, second, x, y, nullptr);
     return 1;
 }
 

@@ -17,7 +17,6 @@
 #include "lib/platform/xres.h"
 #include "lib/present/xactdelt.h"
 #include "lib/present/xactor.h"
-#include "lib/present/xbtnpush.h"
 #include "lib/present/xcursor.h"
 #include "lib/present/xdirty.h"
 #include "lib/present/xfilm.h"
@@ -341,16 +340,10 @@ int16_t TrainingButtonInput(XInputNode* node, const XRect* rect, const XRect*, u
     if (state.launching || state.reversing) return 1;
     const int16_t id = node->id;
     state.hovered = id;
-    int16_t pressed = XInpAttrGetUserFlagA(node) != 0 ? 1 : 0;
-    const int16_t event = second != XIN_EVENT_NONE ? second : first;
-    const int16_t click = XBtnPushFollow(&pressed, rect, first, second, x, y);
+    bool press = false;
+    const int16_t pressed = FollowScreenButton(node, rect, first, second, x, y, &press);
     const bool arrow = id >= kTrainingPrevCraft && id <= kTrainingLevelUp;
-    if (event == XIN_EVENT_PRESS) PlayFrontSound(kPressSound, arrow ? kArrowVolume : kButtonVolume);
-    if (pressed != 0) {
-        XInpAttrSetUserFlagA(node);
-    } else {
-        XInpAttrClearUserFlagA(node);
-    }
+    if (press) PlayFrontSound(kPressSound, arrow ? kArrowVolume : kButtonVolume);
     if (arrow) {
         if (pressed != 0) {
             ShowCel(state.hoverFrame, static_cast<int16_t>(id * 2 - 2));
@@ -362,7 +355,6 @@ int16_t TrainingButtonInput(XInputNode* node, const XRect* rect, const XRect*, u
     } else if (id == kTrainingBack) {
         SetCel(Picture(kBackPicture), pressed != 0 ? 1 : 0);
     }
-    if (click != 0) XInpAttrSetActivated(node);
     return 1;
 }
 

@@ -87,17 +87,7 @@ protected:
     }
     static Script ClickOn(int ms, int16_t id) { return Click(ms, At(id).first, At(id).second); }
     static Script Exit(int ms) { return ClickOn(ms, kBlueprintExit); }
-    void OnProbe(std::function<void()> look) {
-        machine->onScriptEvent = [look](const pc::ScriptEvent& e) {
-            if (e.text == "probe") look();
-        };
-    }
-    static Script Probe(int ms) { return {{ms, "capture probe"}}; }
-    static int Count(const std::vector<std::string>& names, int16_t effect) {
-        int n = 0;
-        for (const std::string& name : names) n += name == FrontEffectNames[effect];
-        return n;
-    }
+    static int Count(const std::vector<std::string>& names, int16_t effect) { return CountEffect(names, effect); }
 };
 
 TEST_F(BlueprintScreenTest, StepsGoOverTheCraftAndTheSpeciesSetsBothWays) {
@@ -293,32 +283,7 @@ TEST_F(BlueprintScreenTest, AHeldArrowShowsItsPressedPicture) {
 }
 
 TEST_F(BlueprintScreenTest, AMissingFileOrFilmEndsTheGameNamingIt) {
-    struct Row {
-        bool file;
-        const char* message;
-    };
-    const Row rows[] = {
-        {false, "RESOURCE\\BLUEPRNT.PQD: the file cannot be opened\n"},
-        {true, "RESOURCE\\BLUEPRNT.PQD: FILM \"blueprnt\" cannot be loaded\n"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.message);
-        TearDown();
-        machine.reset();
-        SetUp();
-        const std::vector<uint8_t> pilot = Bytes("ACE.KPL");
-        const auto path = tree.install / "RESOURCE" / "BLUEPRNT.PQD";
-        std::filesystem::remove(path);
-        if (row.file) {
-            tools::PqdContainer other;
-            tools::PqdAdd(other, "FILM", "other", tools::FilmBytes(tools::Film{}));
-            tools::DemoWritePqd(tree, path, other, tools::PqdForm::Directory, "without the film");
-        }
-        machine->clearStdout();
-        EXPECT_EQ(Blueprint(Exit(1000)), 0);
-        EXPECT_NE(machine->stdoutText().find(row.message), std::string::npos) << machine->stdoutText();
-        EXPECT_EQ(Bytes("ACE.KPL"), pilot);
-    }
+    ExpectScreenFileNeeded("BLUEPRNT.PQD", "blueprnt", [this] { return Blueprint(Exit(1000)); });
 }
 
 }  // namespace

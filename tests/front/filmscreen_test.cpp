@@ -69,14 +69,8 @@ protected:
         const XRect r = FilmDialogRect(kFilmList);
         return Click(ms, r.left + 10 + column * 86, r.top + 3 + row * 8);
     }
-    void OnProbe(std::function<void()> look) {
-        machine->onScriptEvent = [look](const pc::ScriptEvent& e) {
-            if (e.text == "probe") look();
-        };
-    }
     // The dialog opens on the film's last frame but one, about a second in.
     static constexpr int kOpen = 1500;
-    static Script Probe(int ms) { return {{ms, "capture probe"}}; }
     std::vector<FilmDialogView> views;
     void ProbeViews() {
         OnProbe([this] { views.push_back(GetFilmDialogView()); });
@@ -256,30 +250,7 @@ TEST_F(FilmScreenTest, TheCurrentDriveAndDirectoryStayAsTheyWere) {
 }
 
 TEST_F(FilmScreenTest, AMissingFileOrFilmEndsTheGameNamingIt) {
-    struct Row {
-        bool file;
-        const char* message;
-    };
-    const Row rows[] = {
-        {false, "RESOURCE\\FILMVIEW.PQD: the file cannot be opened\n"},
-        {true, "RESOURCE\\FILMVIEW.PQD: FILM \"filmview\" cannot be loaded\n"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.message);
-        TearDown();
-        machine.reset();
-        SetUp();
-        const auto path = tree.install / "RESOURCE" / "FILMVIEW.PQD";
-        std::filesystem::remove(path);
-        if (row.file) {
-            tools::PqdContainer other;
-            tools::PqdAdd(other, "FILM", "other", tools::FilmBytes(tools::Film{}));
-            tools::DemoWritePqd(tree, path, other, tools::PqdForm::Directory, "without the film");
-        }
-        machine->clearStdout();
-        EXPECT_EQ(Screen(ClickOn(kOpen, kFilmCancel)), 0);
-        EXPECT_NE(machine->stdoutText().find(row.message), std::string::npos) << machine->stdoutText();
-    }
+    ExpectScreenFileNeeded("FILMVIEW.PQD", "filmview", [this] { return Screen(ClickOn(kOpen, kFilmCancel)); });
 }
 
 }  // namespace
