@@ -14,12 +14,10 @@
 #include "lib/platform/xres.h"
 #include "lib/present/xactcust.h"
 #include "lib/present/xactor.h"
-#include "lib/present/xcursor.h"
 #include "lib/present/xdirty.h"
 #include "lib/present/xfilm.h"
 #include "lib/present/xfont.h"
 #include "lib/present/xinpattr.h"
-#include "lib/present/xinpcall.h"
 #include "lib/present/xinput.h"
 #include "lib/present/xview.h"
 #include "lib/present/xviewadd.h"
@@ -197,15 +195,8 @@ ScreenId RunBlueprintScreen(ShellRecord* shell) {
     LoadShipsetTexts();
     if (!IsCatalogueEntry(Career.catalogueIndex)) Career.catalogueIndex = 0;
     OpenCraftPreview(kPreviewBlueprint);
-    XViewSetFrameHook(BlueprintFrameHook);
-    RunScreenLoop();
-    XInpCallResetCapture();
-    XViewClearFrameHook();
-    CloseCraftPreview();
+    RunPreviewScreenLoop(ShowCursorFirstFrame, file);
     FreeShipsetTexts();
-    XViewEraseAllOn();
-    if (XCursorIsVisible() != 0) XCursorHide();
-    XResCloseFile(file);
     state = BlueprintState{};
     return XLibGetResult();
 }
@@ -374,10 +365,6 @@ int16_t BlueprintSpecificationDraw(XActor* actor, const XRect*, const XRect* cli
         XFontDrawAt(text, box.left, top, kTextFont, colour);
     }
     return 1;
-}
-
-void BlueprintFrameHook(int32_t frame) {
-    if (frame == 0 && XCursorIsVisible() == 0) XCursorShow();
 }
 
 BlueprintScreenView GetBlueprintScreenView() {

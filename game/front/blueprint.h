@@ -69,7 +69,6 @@ int16_t BlueprintStripDraw(XActor* actor, const XRect* screen, const XRect* clip
 void BlueprintSpecificationTick(XActor* actor, int32_t frame);
 int16_t BlueprintSpecificationDraw(XActor* actor, const XRect* screen, const XRect* clip, int16_t x, int16_t y,
                                    int16_t redraw);
-void BlueprintFrameHook(int32_t frame);
 
 // What a test looks at while the screen runs.
 struct BlueprintScreenView {

@@ -30,8 +30,11 @@
 #include "lib/present/xactcust.h"
 #include "lib/present/xactor.h"
 #include "lib/present/xcanvas.h"
+#include "lib/present/xcursor.h"
 #include "lib/present/xdirty.h"
+#include "lib/present/xinpcall.h"
 #include "lib/present/xpal.h"
+#include "lib/present/xview.h"
 
 int32_t CraftPreviewOpen = 0;
 
@@ -676,6 +679,22 @@ void EnablePreviewViews() {
 void HidePreviewPath() {
     if (preview.mode != kPreviewBlueprint) preview.views[kPreviewPathView].enabled = 0;
     preview.pathFrame = 0;
+}
+
+int16_t RunPreviewScreenLoop(void (*hook)(int32_t frame), XResFile* file) {
+    XViewSetFrameHook(hook != nullptr ? hook : ShowCursorFirstFrame);
+    const int16_t result = RunScreenLoop();
+    XInpCallResetCapture();
+    XViewClearFrameHook();
+    CloseCraftPreview();
+    XViewEraseAllOn();
+    if (XCursorIsVisible() != 0) XCursorHide();
+    XResCloseFile(file);
+    return result;
+}
+
+void ShowCursorFirstFrame(int32_t frame) {
+    if (frame == 0 && XCursorIsVisible() == 0) XCursorShow();
 }
 
 void SetPreviewSelectedPart(int16_t kind) { preview.selectedPart = kind; }

@@ -26,6 +26,7 @@
 #include <cstdint>
 
 struct XActor;
+struct XResFile;
 
 constexpr int16_t kPreviewTraining = 1;
 constexpr int16_t kPreviewCombat = 2;
@@ -105,6 +106,14 @@ void HidePreviewPath();
 // into model slot `slot`; a missing file or resource, a SHIP longer than the
 // slot or shape data the renderer's checks refuse loads nothing (size 0).
 void LoadPreviewModel(const char* file, const char* model, int16_t slot);
+
+// The view loop of a screen with the preview open, with its frame hook
+// (ShowCursorFirstFrame when none); afterwards the input capture released,
+// the hook cleared, the preview closed, erasing on again, the cursor
+// hidden and the screen's resource file closed. The loop's result.
+int16_t RunPreviewScreenLoop(void (*hook)(int32_t frame), XResFile* file);
+// A frame hook: the cursor shown on frame 0.
+void ShowCursorFirstFrame(int32_t frame);
 
 // The blueprint screen's selected part kind (-1 none); the highlighted one
 // blinks with it.

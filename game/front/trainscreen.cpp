@@ -17,12 +17,10 @@
 #include "lib/platform/xres.h"
 #include "lib/present/xactdelt.h"
 #include "lib/present/xactor.h"
-#include "lib/present/xcursor.h"
 #include "lib/present/xdirty.h"
 #include "lib/present/xfilm.h"
 #include "lib/present/xfont.h"
 #include "lib/present/xinpattr.h"
-#include "lib/present/xinpcall.h"
 #include "lib/present/xinput.h"
 #include "lib/present/xpaint.h"
 #include "lib/present/xview.h"
@@ -299,15 +297,8 @@ ScreenId RunTrainingScreen(ShellRecord* shell) {
     HidePreviewPath();
     state.scores = BuiltInTrainingScores();
     ReadTrainingScores(&state.scores);
-    XViewSetFrameHook(TrainingFrameHook);
-    RunScreenLoop();
-    XInpCallResetCapture();
-    XViewClearFrameHook();
-    CloseCraftPreview();
+    RunPreviewScreenLoop(TrainingFrameHook, file);
     ForgetChoicePictures();
-    XViewEraseAllOn();
-    if (XCursorIsVisible() != 0) XCursorHide();
-    XResCloseFile(file);
     state = TrainingScreenState{};
     return XLibGetResult();
 }
@@ -486,9 +477,7 @@ void TrainingSettleTick(XActor* actor, int32_t) {
     if (state.film != nullptr && state.film->frame >= state.film->length) XActorClearAlwaysRedraw(actor);
 }
 
-void TrainingFrameHook(int32_t frame) {
-    if (frame == 0 && XCursorIsVisible() == 0) XCursorShow();
-}
+void TrainingFrameHook(int32_t frame) { ShowCursorFirstFrame(frame); }
 
 TrainingScreenView GetTrainingScreenView() {
     TrainingScreenView v;
