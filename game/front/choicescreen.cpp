@@ -11,17 +11,12 @@
 #include "lib/platform/xlib.h"
 #include "lib/present/xactdelt.h"
 #include "lib/present/xactor.h"
-#include "lib/present/xbtnpush.h"
-#include "lib/present/xcursor.h"
 #include "lib/present/xdirty.h"
 #include "lib/present/xfilm.h"
 #include "lib/present/xfont.h"
 #include "lib/present/xinpattr.h"
-#include "lib/present/xinpcall.h"
 #include "lib/present/xinput.h"
 #include "lib/present/xpaint.h"
-#include "lib/present/xview.h"
-#include "lib/present/xviewadd.h"
 
 ChoiceScreenState ChoiceScreen;
 
@@ -110,14 +105,8 @@ void AddChoiceScreenInput(XInputNode* root, const XRect& display, const XRect (&
 }
 
 ScreenId RunChoiceScreenLoop() {
-    XViewSetFrameHook(ChoiceFrameHook);
-    RunScreenLoop();
-    XInpCallResetCapture();
-    XViewClearFrameHook();
-    CloseCraftPreview();
+    RunPreviewScreenLoop(nullptr, nullptr);
     ForgetChoicePictures();
-    XViewEraseAllOn();
-    if (XCursorIsVisible() != 0) XCursorHide();
     return XLibGetResult();
 }
 
@@ -276,16 +265,10 @@ int16_t ChoiceButtonInput(XInputNode* node, const XRect* rect, const XRect*, uin
     const ChoiceScreenSetup& setup = *S.setup;
     const int16_t id = node->id;
     S.hovered = id;
-    int16_t pressed = XInpAttrGetUserFlagA(node) != 0 ? 1 : 0;
-    const int16_t event = second != XIN_EVENT_NONE ? second : first;
-    const int16_t click = XBtnPushFollow(&pressed, rect, first, second, x, y);
+    bool press = false;
+    const int16_t pressed = FollowScreenButton(node, rect, first, second, x, y, &press);
     const bool arrow = id >= 1 && id <= kChoiceLastArrow;
-    if (event == XIN_EVENT_PRESS) PlayFrontSound(kPressSound, arrow ? setup.arrowVolume : kButtonVolume);
-    if (pressed != 0) {
-        XInpAttrSetUserFlagA(node);
-    } else {
-        XInpAttrClearUserFlagA(node);
-    }
+    if (press) PlayFrontSound(kPressSound, arrow ? setup.arrowVolume : kButtonVolume);
     if (arrow) {
         if (pressed != 0) {
             ShowCel(S.hoverFrame, static_cast<int16_t>(id * 2 + setup.arrowCel));
@@ -297,7 +280,6 @@ int16_t ChoiceButtonInput(XInputNode* node, const XRect* rect, const XRect*, uin
     } else if (id == kChoiceBack) {
         SetCel(Picture(setup.backPicture), pressed != 0 ? 1 : 0);
     }
-    if (click != 0) XInpAttrSetActivated(node);
     return 1;
 }
 
@@ -381,10 +363,6 @@ void ChoiceIdleTick(XActor* actor, int32_t frame) {
 
 void ChoiceSettleTick(XActor* actor, int32_t) {
     if (S.film != nullptr && S.film->frame >= S.film->length) XActorClearAlwaysRedraw(actor);
-}
-
-void ChoiceFrameHook(int32_t frame) {
-    if (frame == 0 && XCursorIsVisible() == 0) XCursorShow();
 }
 
 void ResetChoiceScreenState() { S = ChoiceScreenState{}; }

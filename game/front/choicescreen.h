@@ -140,7 +140,6 @@ int16_t ChoiceCaptionDraw(XActor* actor, const XRect* screen, const XRect* clip,
 void ChoiceLaunchTick(XActor* actor, int32_t frame);
 void ChoiceIdleTick(XActor* actor, int32_t frame);
 void ChoiceSettleTick(XActor* actor, int32_t frame);
-void ChoiceFrameHook(int32_t frame);
 
 // No screen running (tests call it first).
 void ResetChoiceScreenState();

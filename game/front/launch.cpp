@@ -15,7 +15,6 @@
 #include "lib/platform/xres.h"
 #include "lib/present/xactcust.h"
 #include "lib/present/xactor.h"
-#include "lib/present/xbtnpush.h"
 #include "lib/present/xcursor.h"
 #include "lib/present/xdirty.h"
 #include "lib/present/xfilm.h"
@@ -209,16 +208,9 @@ int16_t LaunchBlockHook(XFilm* film, XFilmBlock* block) {
 int16_t LaunchButtonInput(XInputNode* node, const XRect* rect, const XRect*, uint16_t key, int16_t first,
                           int16_t second, int16_t x, int16_t y) {
     if (key != 0) return 0;
-    int16_t pressed = XInpAttrGetUserFlagA(node) != 0 ? 1 : 0;
-    const int16_t event = second != XIN_EVENT_NONE ? second : first;
-    const int16_t click = XBtnPushFollow(&pressed, rect, first, second, x, y);
-    if (event == XIN_EVENT_PRESS) PlayFrontSound(kPressSound, kPressVolume);
-    if (pressed != 0) {
-        XInpAttrSetUserFlagA(node);
-    } else {
-        XInpAttrClearUserFlagA(node);
-    }
-    if (click != 0) XInpAttrSetActivated(node);
+    bool press = false;
+    FollowScreenButton(node, rect, first, second, x, y, &press);
+    if (press) PlayFrontSound(kPressSound, kPressVolume);
     return 1;
 }
 

@@ -30,8 +30,11 @@
 #include "lib/present/xactcust.h"
 #include "lib/present/xactor.h"
 #include "lib/present/xcanvas.h"
+#include "lib/present/xcursor.h"
 #include "lib/present/xdirty.h"
+#include "lib/present/xinpcall.h"
 #include "lib/present/xpal.h"
+#include "lib/present/xview.h"
 
 int32_t CraftPreviewOpen = 0;
 
@@ -678,7 +681,37 @@ void HidePreviewPath() {
     preview.pathFrame = 0;
 }
 
+int16_t RunPreviewScreenLoop(void (*hook)(int32_t frame), XResFile* file) {
+    XViewSetFrameHook(hook != nullptr ? hook : ShowCursorFirstFrame);
+    const int16_t result = RunScreenLoop();
+    XInpCallResetCapture();
+    XViewClearFrameHook();
+    CloseCraftPreview();
+    XViewEraseAllOn();
+    if (XCursorIsVisible() != 0) XCursorHide();
+    if (file != nullptr) XResCloseFile(file);
+    return result;
+}
+
+void ShowCursorFirstFrame(int32_t frame) {
+    if (frame == 0 && XCursorIsVisible() == 0) XCursorShow();
+}
+
 void SetPreviewSelectedPart(int16_t kind) { preview.selectedPart = kind; }
+
+void TiltPreviewModel(int16_t delta) {
+    for (PreviewViewRecord& v : preview.views)
+        if (v.exists != 0 && v.style == 2) v.modelAngles[1] = static_cast<uint16_t>(v.modelAngles[1] + delta);
+}
+
+bool ReadPreviewModelHead(int16_t slot, uint8_t* out, int32_t count) {
+    if (slot < 0 || slot > 1 || out == nullptr || count < 0 || preview.slots[slot] == 0) return false;
+    if (preview.modelSize[slot] < count) return false;
+    const auto* data = static_cast<const uint8_t*>(XMemHdlLock(preview.slots[slot]));
+    if (data != nullptr) std::memcpy(out, data, static_cast<size_t>(count));
+    XMemHdlUnlock(preview.slots[slot]);
+    return data != nullptr;
+}
 
 // ------------------------------------------------------------------ callbacks
 

@@ -26,6 +26,7 @@
 #include <cstdint>
 
 struct XActor;
+struct XResFile;
 
 constexpr int16_t kPreviewTraining = 1;
 constexpr int16_t kPreviewCombat = 2;
@@ -106,9 +107,23 @@ void HidePreviewPath();
 // slot or shape data the renderer's checks refuse loads nothing (size 0).
 void LoadPreviewModel(const char* file, const char* model, int16_t slot);
 
+// The view loop of a screen with the preview open, with its frame hook
+// (ShowCursorFirstFrame when none); afterwards the input capture released,
+// the hook cleared, the preview closed, erasing on again, the cursor
+// hidden and the screen's resource file (when given) closed. The loop's result.
+int16_t RunPreviewScreenLoop(void (*hook)(int32_t frame), XResFile* file);
+// A frame hook: the cursor shown on frame 0.
+void ShowCursorFirstFrame(int32_t frame);
+
 // The blueprint screen's selected part kind (-1 none); the highlighted one
 // blinks with it.
 void SetPreviewSelectedPart(int16_t kind);
+// Adds `delta` to the nodding (second) orientation value of the model
+// views of style 2 (the blueprint screen's tilt).
+void TiltPreviewModel(int16_t delta);
+// The first `count` bytes of the model in `slot` into `out`: false (out
+// untouched) when the model is shorter or none is loaded.
+bool ReadPreviewModelHead(int16_t slot, uint8_t* out, int32_t count);
 
 // The actors' callbacks.
 void TickPreviewView(XActor* actor, int32_t frame);

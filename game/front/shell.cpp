@@ -8,6 +8,9 @@
 #include "lib/platform/xfile.h"
 #include "lib/platform/xio.h"
 #include "lib/platform/xlib.h"
+#include "lib/present/xbtnpush.h"
+#include "lib/present/xinpattr.h"
+#include "lib/present/xinput.h"
 #include "lib/present/xviewadd.h"
 
 namespace {
@@ -98,6 +101,21 @@ void DeleteInstallFile(const char* name) {
 }
 
 int16_t RunScreenLoop() { return XViewAddRun(); }
+
+int16_t FollowScreenButton(XInputNode* node, const XRect* rect, int16_t first, int16_t second, int16_t x, int16_t y,
+                           bool* pressEvent) {
+    int16_t pressed = XInpAttrGetUserFlagA(node) != 0 ? 1 : 0;
+    const int16_t event = second != XIN_EVENT_NONE ? second : first;
+    if (pressEvent != nullptr) *pressEvent = event == XIN_EVENT_PRESS;
+    const int16_t click = XBtnPushFollow(&pressed, rect, first, second, x, y);
+    if (pressed != 0) {
+        XInpAttrSetUserFlagA(node);
+    } else {
+        XInpAttrClearUserFlagA(node);
+    }
+    if (click != 0) XInpAttrSetActivated(node);
+    return pressed;
+}
 
 int16_t CheckSkipInput(ScreenId* out, ScreenId goOn, ScreenId skip, int16_t atEnd) {
     const uint16_t key = XIoTakeKey();

@@ -13,6 +13,8 @@
 
 struct XPalette;
 struct XActor;
+struct XInputNode;
+struct XRect;
 
 // A front-end state. 910 as a next id means: take the next id from the
 // screen queue.
@@ -73,6 +75,13 @@ void DeleteInstallFile(const char* name);
 
 // Runs the current view's loop and returns the result code.
 int16_t RunScreenLoop();
+
+// A screen button's pressed state followed through one input call's events
+// (XBtnPushFollow) and kept in the node's user flag A; a click activates
+// the node. The pressed state after the call; `pressEvent` (may be null) is
+// set to whether the call brought a press.
+int16_t FollowScreenButton(XInputNode* node, const XRect* rect, int16_t first, int16_t second, int16_t x, int16_t y,
+                           bool* pressEvent);
 
 // The skip keys of cut-scenes, read once a frame. Enter or the second
 // button: the skip flag set, out := skip. Space or the first button: the

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -28,6 +29,8 @@
 #include "tests/sound/frontengine.h"
 #include "tools/lib/demo_briefing.h"
 #include "tools/lib/demo_frontsound.h"
+#include "tools/lib/film.h"
+#include "tools/lib/pqd.h"
 
 namespace fronttest {
 
@@ -129,13 +132,43 @@ protected:
         a.insert(a.end(), b.begin(), b.end());
         return a;
     }
-    // `look` called at each "capture probe" of the script.
+    // `look` called at each "capture probe" of a script (Probe(ms)).
     void OnProbe(std::function<void()> look) {
         machine->onScriptEvent = [look](const pc::ScriptEvent& e) {
             if (e.text == "probe") look();
         };
     }
     static Script Probe(int ms) { return {{ms, "capture probe"}}; }
+    // How many of `names` (Played()) are effect `effect`.
+    static int CountEffect(const std::vector<std::string>& names, int16_t effect) {
+        int n = 0;
+        for (const std::string& name : names) n += name == FrontEffectNames[effect];
+        return n;
+    }
+    // The screen's resource file `file` missing, or holding no FILM `film`:
+    // `run` ends the game naming it, with the pilot file untouched.
+    void ExpectScreenFileNeeded(const std::string& file, const std::string& film, const std::function<ScreenId()>& run) {
+        for (const bool present : {false, true}) {
+            SCOPED_TRACE(present ? "without the film" : "without the file");
+            TearDown();
+            machine.reset();
+            SetUp();
+            const std::vector<uint8_t> pilot = Bytes("ACE.KPL");
+            const auto path = tree.install / "RESOURCE" / file;
+            std::filesystem::remove(path);
+            if (present) {
+                tools::PqdContainer other;
+                tools::PqdAdd(other, "FILM", "other", tools::FilmBytes(tools::Film{}));
+                tools::DemoWritePqd(tree, path, other, tools::PqdForm::Directory, "without the screen's film");
+            }
+            machine->clearStdout();
+            EXPECT_EQ(run(), 0);
+            const std::string message = present ? "RESOURCE\\" + file + ": FILM \"" + film + "\" cannot be loaded\n"
+                                                : "RESOURCE\\" + file + ": the file cannot be opened\n";
+            EXPECT_NE(machine->stdoutText().find(message), std::string::npos) << machine->stdoutText();
+            EXPECT_EQ(Bytes("ACE.KPL"), pilot);
+        }
+    }
 
     ShellRecord record;
     XPalette* palette = nullptr;

@@ -28,6 +28,7 @@
 #include "game/front/choices.h"
 #include "game/front/computer.h"
 #include "game/front/driver.h"
+#include "game/front/filmscreen.h"
 #include "game/front/frontend.h"
 #include "game/front/frontrand.h"
 #include "game/front/frontopts.h"
@@ -45,6 +46,7 @@
 #include "game/front/cutscene.h"
 #include "game/front/video.h"
 // The briefing room and the launch screen.
+#include "game/front/blueprint.h"
 #include "game/front/briefing.h"
 #include "game/front/debrief.h"
 #include "game/front/talk.h"
@@ -244,6 +246,8 @@ inline void ResetGameState() {
     ResetPilotRegistrationState();
     ResetChoiceScreenState();
     ResetCombatScreenState();
+    ResetBlueprintScreenState();
+    ResetFilmScreenState();
 }
 
 // The presentation library.

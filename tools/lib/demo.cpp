@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "pc/dospath.h"
+#include "tools/lib/demo_blueprint.h"
 #include "tools/lib/demo_cdvoice.h"
 #include "tools/lib/demo_cockpit.h"
 #include "tools/lib/demo_combat.h"
@@ -118,6 +119,8 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteMissions(tree);
     DemoWriteFront(tree);
     DemoWritePreview(tree);
+    DemoWriteBlueprint(tree);
+    DemoWriteFilmView(tree);
     DemoWriteTraining(tree);
     DemoWriteRegister(tree);
     DemoWriteCombat(tree);

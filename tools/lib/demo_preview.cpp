@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tools/lib/demo_blueprint.h"
 #include "tools/lib/demo_models.h"
 #include "tools/lib/mtrx.h"
 
@@ -97,6 +98,7 @@ PqdContainer DemoMatrixContainer() {
 PqdContainer DemoSpeciesContainer() {
     PqdContainer c;
     PqdAdd(c, "SHIP", "OBSTRT", DemoShipModel(kGateType));
+    DemoAddSpeciesModels(c, 1);
     return c;
 }
 
@@ -120,7 +122,7 @@ void DemoWritePreview(DemoTree& tree) {
         DemoWritePqd(tree, root / "RESOURCE" / "MATRIX.PQD", DemoMatrixContainer(), PqdForm::Directory,
                      "the craft preview's paths");
         DemoWritePqd(tree, root / "RESOURCE" / "SPECIES.PQD", DemoSpeciesContainer(), PqdForm::Directory,
-                     "the course gate's preview model");
+                     "the preview models of the course gate and catalogue set 1");
     }
 }
 

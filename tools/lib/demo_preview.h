@@ -15,7 +15,7 @@ namespace tools {
 // "trnfly1": the course's gates coming at a craft flying through them;
 // "cmbtfly1".."cmbtfly4": two to four craft circling in a fight.
 PqdContainer DemoMatrixContainer();
-// SHIP "OBSTRT", the course gate.
+// SHIP "OBSTRT", the course gate, and the models of catalogue set 1.
 PqdContainer DemoSpeciesContainer();
 // The SHIP resource of a demo model of an object type.
 std::vector<uint8_t> DemoShipModel(uint16_t objectType);
