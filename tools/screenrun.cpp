@@ -1,4 +1,4 @@
-// screenrun [ID] [/320]
+// screenrun [ID] [/320] [/RESOURCES]
 //
 // A development program, not part of the game: it enters a screen of the
 // game that no state of this edition reaches. It runs on the stand-in PC
@@ -13,12 +13,15 @@
 // and the state ID (110, the main menu, by default) is entered instead of
 // the main menu. With 110 the main menu waits for the player, so that its
 // doors lead on. The game then goes on as it would from that state. At the
-// end it prints "result N" (the game's result) and ends with N.
+// end it prints "result N" (the game's result) and ends with N. With
+// /RESOURCES, Esc opens the resource memory dialog before the pilot's
+// computer.
 #include <cstdlib>
 #include <cstring>
 
 #include "game/front/driver.h"
 #include "game/front/mainmenu.h"
+#include "game/front/resdlg.h"
 #include "game/front/screens.h"
 #include "pc/pc.h"
 
@@ -45,7 +48,9 @@ ScreenId ParseScreenId(const char* text) {
 int dosMain(int argc, char* argv[]) {
     ScreenId screen = kMainMenu;
     for (int i = 1; i < argc; ++i) {
-        if (argv[i] == nullptr || argv[i][0] == '/') continue;
+        if (argv[i] == nullptr) continue;
+        if (std::strcmp(argv[i], "/RESOURCES") == 0) SetResourceDialogOnEscape(true);
+        if (argv[i][0] == '/') continue;
         screen = ParseScreenId(argv[i]);
         if (screen == 0) {
             pc::printf("screenrun: %s is not a state the game runs\n", argv[i]);

@@ -58,6 +58,8 @@
 #include "game/front/credits.h"
 #include "game/front/mainmenu.h"
 // The training screen.
+#include "game/front/resdlg.h"
+#include "game/front/tourdesk.h"
 #include "game/front/trainscreen.h"
 #include "game/render/backdrop.h"
 #include "game/render/camera.h"
@@ -237,6 +239,8 @@ inline void ResetGameState() {
     ResetLaunchState();
     ResetCdVoiceState();
     ResetTrainingScreenState();
+    ResetTourDeskState();
+    ResetResourceDialogState();
 }
 
 // The presentation library.
