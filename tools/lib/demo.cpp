@@ -17,6 +17,7 @@
 #include "tools/lib/demo_preview.h"
 #include "tools/lib/demo_scenes.h"
 #include "tools/lib/demo_sound.h"
+#include "tools/lib/demo_tourdesk.h"
 #include "tools/lib/demo_training.h"
 #include "tools/lib/hostfile.h"
 #include "tools/lib/modelbank.h"
@@ -117,6 +118,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteFront(tree);
     DemoWritePreview(tree);
     DemoWriteTraining(tree);
+    DemoWriteTourDesk(tree);
     DemoWriteModelBanks(tree);
     DemoWriteCockpits(tree);
     DemoWriteMapIcons(tree);
