@@ -144,10 +144,7 @@ int16_t DrawResourceList(XInputNode* node, const XRect* rect, const XRect* clip,
     (void)clip;
     if (redraw == 0) return 0;
     XRect field = *rect;
-    field.left = static_cast<int16_t>(field.left + 2);
-    field.top = static_cast<int16_t>(field.top + 2);
-    field.right = static_cast<int16_t>(field.right - 2);
-    field.bottom = static_cast<int16_t>(field.bottom - 2);
+    XRectInset(&field, 2, 2);
     XStyleDrawField(&field);
     XRect saved{};
     XCanvasGetClip(&saved);
