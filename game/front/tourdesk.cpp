@@ -8,6 +8,7 @@
 #include "game/front/career.h"
 #include "game/front/choices.h"
 #include "game/front/gametext.h"
+#include "game/front/mainmenu.h"
 #include "game/front/pilotfile.h"
 #include "game/front/shade.h"
 #include "game/sound/sndbank.h"
@@ -316,16 +317,7 @@ void TourDeskDoorTick(XActor* actor, int32_t frame) {
     (void)frame;
     const int16_t k = actor->user;
     if (k < 0 || k > 1) return;
-    int16_t index = 0, fraction = 0;
-    XActorGetFrame(actor, &index, &fraction);
-    if (desk.doorHover[k] != 0) {
-        if (index == 0) PlayFrontSound(kDoorOpenSound, kDoorVolume);
-        if (index < actor->celCount - 1) XActorSetFrame(actor, static_cast<int16_t>(index + 1), 0);
-        desk.doorHover[k] = 0;
-    } else if (index > 0) {
-        XActorSetFrame(actor, static_cast<int16_t>(index - 1), 0);
-        if (index - 1 == 0) PlayFrontSound(kDoorCloseSound, kDoorVolume);
-    }
+    StepHoveredDoor(actor, &desk.doorHover[k], kDoorOpenSound, kDoorCloseSound, kDoorVolume);
 }
 
 void TourDeskCaptionTick(XActor* actor, int32_t frame) {

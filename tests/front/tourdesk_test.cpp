@@ -66,24 +66,6 @@ protected:
     }
     static Script Probe(int ms) { return {{ms, "capture probe"}}; }
 
-    // Calls `probe` with the view frame in every frame of the next screen,
-    // after the screen's own ticks.
-    void ProbeEachFrame(std::function<void(int32_t)> probe) {
-        Probed() = std::move(probe);
-        ASSERT_TRUE(Runs([] {
-            XRect whole{};
-            XCanvasGetRect(&whole);
-            XActor* actor = XActCustCreate(0, &whole, 0, 0, -32000);
-            ASSERT_NE(actor, nullptr);
-            actor->draw = nullptr;
-            XActorSetTickFunc(actor, [](XActor*, int32_t frame) { Probed()(frame); });
-        }));
-    }
-    static std::function<void(int32_t)>& Probed() {
-        static std::function<void(int32_t)> probe;
-        return probe;
-    }
-
     static int16_t RockerFrame() {
         int16_t index = 0, fraction = 0;
         XActorGetFrame(GetTourDeskView().rocker, &index, &fraction);
