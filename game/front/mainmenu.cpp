@@ -177,14 +177,18 @@ void StepHoveredDoor(XActor* door, int16_t* hover, int16_t openSound, int16_t cl
 
 void MainMenuCaptionTick(XActor* actor, int32_t frame) {
     (void)frame;
-    if (menu.captionHover != 0) {
-        if (XActorIsVisible(actor) == 0) XActorShow(actor);
-        menu.captionHover = 0;
-    } else if (XActorIsVisible(actor) != 0) {
-        XActorHide(actor);
+    StepHoveredCaption(actor, &menu.captionHover, menu.backdrop);
+}
+
+void StepHoveredCaption(XActor* caption, int16_t* hover, XActor* backdrop) {
+    if (*hover != 0) {
+        if (XActorIsVisible(caption) == 0) XActorShow(caption);
+        *hover = 0;
+    } else if (XActorIsVisible(caption) != 0) {
+        XActorHide(caption);
         // The backdrop is not drawn every frame: drawn once more, it covers
         // the plate again.
-        if (menu.backdrop != nullptr) XActorSetChanged(menu.backdrop);
+        if (backdrop != nullptr) XActorSetChanged(backdrop);
     }
 }
 

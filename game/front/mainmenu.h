@@ -92,6 +92,9 @@ void StepHoveredDoor(XActor* door, int16_t* hover, int16_t openSound, int16_t cl
 // The caption's tick and draw: shown only while a hot-spot is hovered, its
 // text centred on the plate over a shadow.
 void MainMenuCaptionTick(XActor* actor, int32_t frame);
+// The step of a caption shown while its hover flag is set (the flag then
+// cleared) and hidden otherwise, the backdrop under it drawn again.
+void StepHoveredCaption(XActor* caption, int16_t* hover, XActor* backdrop);
 int16_t MainMenuCaptionDraw(XActor* actor, const XRect* screen, const XRect* clip, int16_t x, int16_t y,
                             int16_t redraw);
 // The caption's text for a hot-spot id (game text rows; "" for another id).

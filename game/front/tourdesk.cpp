@@ -322,15 +322,7 @@ void TourDeskDoorTick(XActor* actor, int32_t frame) {
 
 void TourDeskCaptionTick(XActor* actor, int32_t frame) {
     (void)frame;
-    if (desk.captionHover != 0) {
-        if (XActorIsVisible(actor) == 0) XActorShow(actor);
-        desk.captionHover = 0;
-    } else if (XActorIsVisible(actor) != 0) {
-        XActorHide(actor);
-        // The desk is not drawn every frame: drawn once more, it covers the
-        // plate again.
-        if (desk.desk != nullptr) XActorSetChanged(desk.desk);
-    }
+    StepHoveredCaption(actor, &desk.captionHover, desk.desk);
 }
 
 int16_t TourDeskCaptionDraw(XActor* actor, const XRect* screen, const XRect* clip, int16_t x, int16_t y,
