@@ -1,7 +1,8 @@
 // The library started as the game starts it, in C:\QENDEMO of a demo tree
 // on a stand-in PC (C: the install, D: the CD), with the shell's palette and
 // fonts: the ground of the front-end screens' benchmarks. The writer fills
-// the tree; `start` and `stop` run after the start and before the end.
+// the tree; `start` and `stop` run after the start and before the end. The
+// small-block pool is the test fixtures' size unless given.
 #pragma once
 
 #include <unistd.h>
@@ -40,7 +41,8 @@ struct FrontGround {
     std::function<void()> stop;
 
     FrontGround(const std::string& name, const std::function<void(tools::DemoTree&)>& write, int32_t poolBytes,
-                const std::function<void()>& start = {}, std::function<void()> stopFirst = {})
+                const std::function<void()>& start = {}, std::function<void()> stopFirst = {},
+                int32_t pointerPoolBytes = 20480)
         : root(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()))),
           stop(std::move(stopFirst)) {
         tree = tools::DemoTreeCreate(root);
@@ -48,7 +50,7 @@ struct FrontGround {
         write(tree);
         machine.dos().mount('C', tree.c.string(), pc::DriveKind::HardDisk);
         machine.dos().mount('D', tree.d.string(), pc::DriveKind::Cd);
-        XMemStartup(&pools, 20480, 20480, poolBytes, 1);
+        XMemStartup(&pools, pointerPoolBytes, 20480, poolBytes, 1);
         InstallDrive = 'C';
         std::strcpy(InstallDirectory, "QENDEMO");
         InstallKind = 1;

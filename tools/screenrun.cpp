@@ -1,4 +1,4 @@
-// screenrun [ID] [/320] [/REGISTER]
+// screenrun [ID] [/320] [/REGISTER] [/RESOURCES]
 //
 // A development program, not part of the game: it enters a screen of the
 // game that no state of this edition reaches. It runs on the stand-in PC
@@ -17,11 +17,15 @@
 //
 // "/REGISTER": the pilot registration screen takes the demo pilot's place;
 // the pilot entered there goes on to the state ID.
+//
+// "/RESOURCES": Esc opens the resource memory dialog before the pilot's
+// computer.
 #include <cstdlib>
 #include <cstring>
 
 #include "game/front/driver.h"
 #include "game/front/mainmenu.h"
+#include "game/front/resdlg.h"
 #include "game/front/screens.h"
 #include "pc/pc.h"
 
@@ -48,7 +52,10 @@ ScreenId ParseScreenId(const char* text) {
 int dosMain(int argc, char* argv[]) {
     ScreenId screen = kMainMenu;
     for (int i = 1; i < argc; ++i) {
-        if (argv[i] == nullptr || argv[i][0] == '/') continue;
+        if (argv[i] == nullptr) continue;
+        if (std::strcmp(argv[i], "/RESOURCES") == 0) SetResourceDialogOnEscape(true);
+        if (std::strcmp(argv[i], "/REGISTER") == 0) DevelopmentRegistration = 1;
+        if (argv[i][0] == '/') continue;
         screen = ParseScreenId(argv[i]);
         if (screen == 0) {
             pc::printf("screenrun: %s is not a state the game runs\n", argv[i]);
@@ -56,8 +63,6 @@ int dosMain(int argc, char* argv[]) {
         }
     }
     ReadGameArguments(argc, argv);
-    for (int i = 1; i < argc; ++i)
-        if (argv[i] != nullptr && std::strcmp(argv[i], "/REGISTER") == 0) DevelopmentRegistration = 1;
     DevelopmentScreen = screen;
     SetMainMenuTestSwitch(screen == kMainMenu);
     const int16_t result = RunGame(kDemoPilot, 1);

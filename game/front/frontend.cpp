@@ -13,6 +13,7 @@
 #include "game/front/libstart.h"
 #include "game/front/msgbox.h"
 #include "game/front/pcx.h"
+#include "game/front/resdlg.h"
 #include "game/front/startenv.h"
 #include "game/sound/musicstate.h"
 #include "game/sound/sndbank.h"
@@ -188,6 +189,7 @@ int16_t OnShellEscape(int32_t key) {
     const int16_t result = XLibGetResult();
     if (XDialogIsOpen() != 0 || XFadeRunning() != 0 || XViewGetFrame() == 0) return result;
     if (XIoMousePresent() == 0 && XIoEnableJoystick() != 0) XJoyCalRun(0);
+    if (ResourceDialogOnEscape()) RunResourceDialog();
     return RunPilotComputer();
 }
 

@@ -41,7 +41,9 @@ void LeaveScreen(ScreenId id);
 // The quit hook of every screen: the pilot's computer, whose answer becomes
 // the library result. Esc does nothing (the current result is returned)
 // while a dialog is open, a transition runs or on the screen's first frame.
-// Without a mouse, a stick switched on by this Esc is calibrated first.
+// Without a mouse, a stick switched on by this Esc is calibrated first;
+// with the development switch of resdlg on, the resource dialog runs
+// before the computer.
 int16_t OnShellEscape(int32_t key);
 
 // The screen faded out to black through the transition module.

@@ -159,28 +159,36 @@ void MainMenuDoorTick(XActor* actor, int32_t frame) {
     (void)frame;
     const int16_t k = actor->user;
     if (k < 0 || k >= kMainMenuDoorCount) return;
+    StepHoveredDoor(actor, &menu.doorHover[k], kMainMenuOpenSound, kMainMenuCloseSound, MainMenuDoorVolumes[k]);
+}
+
+void StepHoveredDoor(XActor* door, int16_t* hover, int16_t openSound, int16_t closeSound, int16_t volume) {
     int16_t index = 0, fraction = 0;
-    XActorGetFrame(actor, &index, &fraction);
-    if (menu.doorHover[k] != 0) {
-        if (index == 0) PlayFrontSound(kMainMenuOpenSound, MainMenuDoorVolumes[k]);
-        if (index < actor->celCount - 1) XActorSetFrame(actor, static_cast<int16_t>(index + 1), 0);
-        menu.doorHover[k] = 0;
+    XActorGetFrame(door, &index, &fraction);
+    if (*hover != 0) {
+        if (index == 0) PlayFrontSound(openSound, volume);
+        if (index < door->celCount - 1) XActorSetFrame(door, static_cast<int16_t>(index + 1), 0);
+        *hover = 0;
     } else if (index > 0) {
-        XActorSetFrame(actor, static_cast<int16_t>(index - 1), 0);
-        if (index - 1 == 0) PlayFrontSound(kMainMenuCloseSound, MainMenuDoorVolumes[k]);
+        XActorSetFrame(door, static_cast<int16_t>(index - 1), 0);
+        if (index - 1 == 0) PlayFrontSound(closeSound, volume);
     }
 }
 
 void MainMenuCaptionTick(XActor* actor, int32_t frame) {
     (void)frame;
-    if (menu.captionHover != 0) {
-        if (XActorIsVisible(actor) == 0) XActorShow(actor);
-        menu.captionHover = 0;
-    } else if (XActorIsVisible(actor) != 0) {
-        XActorHide(actor);
+    StepHoveredCaption(actor, &menu.captionHover, menu.backdrop);
+}
+
+void StepHoveredCaption(XActor* caption, int16_t* hover, XActor* backdrop) {
+    if (*hover != 0) {
+        if (XActorIsVisible(caption) == 0) XActorShow(caption);
+        *hover = 0;
+    } else if (XActorIsVisible(caption) != 0) {
+        XActorHide(caption);
         // The backdrop is not drawn every frame: drawn once more, it covers
         // the plate again.
-        if (menu.backdrop != nullptr) XActorSetChanged(menu.backdrop);
+        if (backdrop != nullptr) XActorSetChanged(backdrop);
     }
 }
 

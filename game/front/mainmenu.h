@@ -84,9 +84,17 @@ int16_t MainMenuHotSpotTick(XInputNode* node, int32_t frame);
 // leaves frame 0), a frame back otherwise (the closing sound as it reaches
 // frame 0).
 void MainMenuDoorTick(XActor* actor, int32_t frame);
+// The step of a door that opens while hovered (the tour desk's doors work
+// the same): a frame further open while the hover flag is set (the opening
+// sound as it leaves frame 0), the flag then cleared; a frame back
+// otherwise (the closing sound as it reaches frame 0).
+void StepHoveredDoor(XActor* door, int16_t* hover, int16_t openSound, int16_t closeSound, int16_t volume);
 // The caption's tick and draw: shown only while a hot-spot is hovered, its
 // text centred on the plate over a shadow.
 void MainMenuCaptionTick(XActor* actor, int32_t frame);
+// The step of a caption shown while its hover flag is set (the flag then
+// cleared) and hidden otherwise, the backdrop under it drawn again.
+void StepHoveredCaption(XActor* caption, int16_t* hover, XActor* backdrop);
 int16_t MainMenuCaptionDraw(XActor* actor, const XRect* screen, const XRect* clip, int16_t x, int16_t y,
                             int16_t redraw);
 // The caption's text for a hot-spot id (game text rows; "" for another id).

@@ -150,10 +150,10 @@ TEST_F(ChoicesTest, TourTitlesPicturesAndPanels) {
     EXPECT_STREQ(text, "The long convoy");
     XRect r{};
     GetTourRectangle(&r);
-    EXPECT_EQ(r.left, 20);
-    EXPECT_EQ(r.top, 30);
-    EXPECT_EQ(r.right, 300);
-    EXPECT_EQ(r.bottom, 130);
+    EXPECT_EQ(r.left, 16);
+    EXPECT_EQ(r.top, 8);
+    EXPECT_EQ(r.right, 112);
+    EXPECT_EQ(r.bottom, 52);
 
     std::vector<tools::TextGroup> bad = tools::DemoBattleText(2);
     bad[kBattlePictureGroup][2] = "20 30 x 130";

@@ -22,6 +22,9 @@
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
 #include "lib/platform/xres.h"
+#include "lib/present/xactcust.h"
+#include "lib/present/xactor.h"
+#include "lib/present/xcanvas.h"
 #include "lib/present/xfont.h"
 #include "lib/present/xpal.h"
 #include "lib/present/xremap.h"
@@ -134,6 +137,28 @@ protected:
 
     // What the screen shows.
     std::vector<uint8_t> Screen() { return pc::captureIndexed(*machine).pixels; }
+
+    // Calls `probe` with the view frame in every frame of the next screen:
+    // an actor of the test's, made before the screen starts, whose tick
+    // runs last in each frame (after the screen's own actors' ticks, before
+    // the drawing); the screen's loop frees it with the screen's actors.
+    // What the screen shows at the probe of view frame f is what frame
+    // f - 1 showed.
+    void ProbeEachFrame(std::function<void(int32_t)> probe) {
+        FrameProbe() = std::move(probe);
+        ASSERT_TRUE(Runs([] {
+            XRect whole{};
+            XCanvasGetRect(&whole);
+            XActor* actor = XActCustCreate(0, &whole, 0, 0, -32000);
+            ASSERT_NE(actor, nullptr);
+            actor->draw = nullptr;
+            XActorSetTickFunc(actor, [](XActor*, int32_t frame) { FrameProbe()(frame); });
+        }));
+    }
+    static std::function<void(int32_t)>& FrameProbe() {
+        static std::function<void(int32_t)> probe;
+        return probe;
+    }
 
     ScratchDir scratch;
     tools::DemoTree tree;

@@ -4,11 +4,7 @@
 // the shell record with the standard palette kept off the screens' list,
 // the stream module up, the banks open and the game text loaded.
 //
-// A probe sees every frame of a screen: an actor of the test's, made
-// before the screen starts, whose tick runs last in each frame (after the
-// screen's own actors' ticks, before the drawing); the screen's loop frees
-// it with the screen's actors. What the screen shows at the probe of view
-// frame f is what frame f - 1 showed.
+// A probe sees every frame of a screen (ProbeEachFrame, library_fixture.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -95,19 +91,6 @@ protected:
         return pqd;
     }
 
-    // Calls `probe` with the view frame in every frame of the next screen.
-    void ProbeEachFrame(std::function<void(int32_t)> probe) {
-        Probe() = std::move(probe);
-        ASSERT_TRUE(Runs([] {
-            XRect whole{};
-            XCanvasGetRect(&whole);
-            XActor* actor = XActCustCreate(0, &whole, 0, 0, -32000);
-            ASSERT_NE(actor, nullptr);
-            actor->draw = nullptr;
-            XActorSetTickFunc(actor, [](XActor*, int32_t frame) { Probe()(frame); });
-        }));
-    }
-
     // The screen run as the state `id` in a fresh result state.
     ScreenId Run(ScreenId id, ScreenId (*screen)(ShellRecord*)) {
         record.current = id;
@@ -152,10 +135,6 @@ protected:
         EXPECT_EQ(after.locks, before.locks);
     }
 
-    static std::function<void(int32_t)>& Probe() {
-        static std::function<void(int32_t)> probe;
-        return probe;
-    }
 
     ShellRecord record{};
     XPalette* palette = nullptr;

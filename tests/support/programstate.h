@@ -60,6 +60,8 @@
 #include "game/front/credits.h"
 #include "game/front/mainmenu.h"
 // The training screen.
+#include "game/front/resdlg.h"
+#include "game/front/tourdesk.h"
 #include "game/front/trainscreen.h"
 // The pilot registration screen.
 #include "game/front/pilotreg.h"
@@ -248,6 +250,8 @@ inline void ResetGameState() {
     ResetCombatScreenState();
     ResetBlueprintScreenState();
     ResetFilmScreenState();
+    ResetTourDeskState();
+    ResetResourceDialogState();
 }
 
 // The presentation library.

@@ -20,6 +20,7 @@
 #include "tools/lib/demo_scenes.h"
 #include "tools/lib/demo_sound.h"
 #include "tools/lib/demo_register.h"
+#include "tools/lib/demo_tourdesk.h"
 #include "tools/lib/demo_training.h"
 #include "tools/lib/hostfile.h"
 #include "tools/lib/modelbank.h"
@@ -124,6 +125,7 @@ void DemoBuild(DemoTree& tree) {
     DemoWriteTraining(tree);
     DemoWriteRegister(tree);
     DemoWriteCombat(tree);
+    DemoWriteTourDesk(tree);
     DemoWriteModelBanks(tree);
     DemoWriteCockpits(tree);
     DemoWriteMapIcons(tree);

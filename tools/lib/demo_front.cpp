@@ -11,6 +11,7 @@
 #include "tools/lib/demo_missions.h"
 #include "tools/lib/demo_preview.h"
 #include "tools/lib/demo_scenes.h"
+#include "tools/lib/demo_tourdesk.h"
 #include "tools/lib/gametext.h"
 
 namespace tools {
@@ -80,11 +81,11 @@ std::vector<TextGroup> DemoBattleText(int battle) {
         std::vector<std::string> missions;
     };
     static const Tour tours[3] = {
-        {"Border Patrol", "Border Patrol - complete", "tour1", "The border lanes", "16 24 304 120",
+        {"Border Patrol", "Border Patrol - complete", "tour1", "The border lanes", "24 10 104 50",
          {"DEMO", "HYPER", "DEMO", "HYPER", "DEMO", "HYPER", "DEMO", "HYPER"}},
-        {"Convoy Duty", "Convoy Duty - complete", "tour2", "The long convoy", "20 30 300 130",
+        {"Convoy Duty", "Convoy Duty - complete", "tour2", "The long convoy", "16 8 112 52",
          {"DEMO", "HYPER", "DEMO", "HYPER", "CONVOY", "DEMO"}},
-        {"The Relay War", "The Relay War - complete", "tour3", "Relays in the dark", "24 20 296 110",
+        {"The Relay War", "The Relay War - complete", "tour3", "Relays in the dark", "32 12 96 48",
          {"CONVOY", "DEMO", "HYPER"}},
     };
     if (battle < 1 || battle > 3) throw std::runtime_error("no demo text for battle " + std::to_string(battle));
@@ -114,7 +115,9 @@ PqdContainer DemoShipContainer(int ship) {
 
 PqdContainer DemoBattleContainer(int battle) {
     PqdContainer c;
-    PqdAdd(c, "TEXT", "battle" + std::to_string(battle), TextBytes(DemoBattleText(battle)));
+    const std::vector<TextGroup> text = DemoBattleText(battle);
+    PqdAdd(c, "TEXT", "battle" + std::to_string(battle), TextBytes(text));
+    DemoAddTourPicture(c, battle, text[2][0]);
     return c;
 }
 

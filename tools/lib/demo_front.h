@@ -8,7 +8,8 @@
 //   RESOURCE\BATTLE1.PQD .. BATTLE3.PQD          TEXT "battleN": group 0 the
 //       tour's title (and its title once complete), group 1 titles by page,
 //       group 2 the picture, its caption and the panel rectangle "left top
-//       right bottom", group 3 the tour's missions, groups 4.. their lines.
+//       right bottom", group 3 the tour's missions, groups 4.. their lines;
+//       and the picture (demo_tourdesk.h).
 //       Tour 1 (BATTLE2) has six missions; its fifth, "CONVOY", is the demo
 //       pilot's next.
 //   MISSION\CONVOY.QEN                           DEMO.QEN's battle with

@@ -263,6 +263,7 @@ const std::vector<DemoSceneFilm>& DemoSceneFilms() {
         {"MEDICAL.PQD", "medic_f", "medic", 100, 6, "MEDICAL BAY", nullptr, 0},
         {"FUNERAL.PQD", "fun_f", "fun", 100, 16, "IN MEMORY", nullptr, 0},
         {"SCENE2.PQD", "landsd", "land", 100, 9, "RESCUED", nullptr, 0},
+        {"SCENE2.PQD", "newtour", "ntour", 100, 5, "A NEW TOUR", nullptr, 0},
         {"SECRET.PQD", "hall1_f", "hall1", 100, 13, "THE FIRST HALL", nullptr, 0},
         {"SECRET.PQD", "hall2_f", "hall2", 100, 13, "THE SECOND HALL", nullptr, 0},
         {"SECRET.PQD", "hall3_f", "hall3", 100, 13, "THE INNER HALL", nullptr, 0},
