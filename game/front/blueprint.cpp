@@ -91,16 +91,7 @@ struct BlueprintState {
 };
 BlueprintState state;
 
-XRect RectOf(const Box& b) {
-    XRect r{};
-    XRectSet(&r, b.left, b.top, b.right, b.bottom);
-    return r;
-}
-
-XRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    return RectOf(Box{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-                      static_cast<int16_t>(bottom)});
-}
+XRect RectOf(const Box& b) { return ScreenRect(b.left, b.top, b.right, b.bottom); }
 
 void SetCel(XActor* actor, int16_t cel) {
     if (actor == nullptr || actor->celCount <= 0) return;
@@ -172,7 +163,7 @@ ScreenId RunBlueprintScreen(ShellRecord* shell) {
     XResFile* file = OpenScreenResourceFile("blueprnt.pqd");
     XViewAddErase();
     XViewEraseAllOff();
-    const XRect whole = Rect(0, 0, 320, 200);
+    const XRect whole = ScreenRect(0, 0, 320, 200);
     state.film = XFilmLoadEx("blueprnt", &whole, 0, 0, 0, BlueprintBlockHook);
     if (state.film == nullptr) ScreenResourceMissing("blueprnt.pqd", "FILM", "blueprnt");
     XFilmSetPalette(state.film, shell != nullptr ? shell->palette : nullptr);
@@ -316,7 +307,7 @@ int16_t BlueprintExitCaptionDraw(XActor* actor, const XRect* screen, const XRect
 
 int16_t BlueprintStripDraw(XActor* actor, const XRect*, const XRect* clip, int16_t x, int16_t y, int16_t redraw) {
     if (redraw == 0) return 0;
-    const XRect box = Rect(x, y, x + actor->celWidth, y + actor->celHeight);
+    const XRect box = ScreenRect(x, y, x + actor->celWidth, y + actor->celHeight);
     if (actor->userA == 1) {
         char name[kGameTextRowBytes];
         GetBlueprintName(name, sizeof name);
@@ -342,7 +333,7 @@ int16_t BlueprintSpecificationDraw(XActor* actor, const XRect*, const XRect* cli
                                    int16_t redraw) {
     if (redraw == 0) return 0;
     const int16_t c = state.counter;
-    const XRect box = Rect(x, y, x + actor->celWidth, y + actor->celHeight);
+    const XRect box = ScreenRect(x, y, x + actor->celWidth, y + actor->celHeight);
     if (XActorGetMarkDirty(actor) != 0) XDirtyAdd(clip);
     if (c >= kBlueprintTextGone) return 1;
     if (const int16_t colour = BlueprintTextColour(-2, c); colour != 0) {

@@ -78,12 +78,6 @@ int16_t PilotRestoredButtonTick(XInputNode* node, int32_t) {
 
 }  // namespace
 
-XRect ScreenRect(int16_t left, int16_t top, int16_t right, int16_t bottom) {
-    XRect r{};
-    XRectSet(&r, left, top, right, bottom);
-    return r;
-}
-
 int16_t RoomHotSpotsOfSide(const BriefingHotSpot* all, int16_t count, int16_t notOnSide2, int16_t notOnSide1,
                            int16_t side, BriefingHotSpot* out) {
     int16_t kept = 0;

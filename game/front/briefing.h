@@ -43,8 +43,6 @@ struct BriefingHotSpot {
     int16_t id;
     XRect rect;
 };
-// A rectangle from left, top, right, bottom.
-XRect ScreenRect(int16_t left, int16_t top, int16_t right, int16_t bottom);
 // A hot-spot from left, top, right, bottom (rectangles keep top, left,
 // bottom, right).
 constexpr BriefingHotSpot MakeHotSpot(int16_t id, int16_t left, int16_t top, int16_t right, int16_t bottom) {

@@ -67,13 +67,6 @@ constexpr size_t kMostBriefingFileBytes =
 
 BriefingMapState& S = BriefingMap;
 
-XRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    XRect r{};
-    XRectSet(&r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-             static_cast<int16_t>(bottom));
-    return r;
-}
-
 int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
 
 int16_t AgeOnce(int16_t age) { return age < INT16_MAX ? static_cast<int16_t>(age + 1) : age; }
@@ -385,7 +378,7 @@ std::vector<TitleLine> TitleLines(const char* text, int16_t width) {
 
 // The windowed player's 292 x 147 window at the area's top-left.
 XRect WindowOf(const XRect* area) {
-    return Rect(area->left, area->top, area->left + kBriefingMapWidth, area->top + kBriefingMapHeight);
+    return ScreenRect(area->left, area->top, area->left + kBriefingMapWidth, area->top + kBriefingMapHeight);
 }
 
 // The screen coordinate of map coordinate m (32 bits).
@@ -686,13 +679,13 @@ int16_t BriefingMapDraw(XInputNode* node, const XRect* rect, const XRect* clip, 
     if (redraw == 0) return 0;
     if (S.warped != 0) {
         if (S.offscreen.data == 0) return 0;
-        const XRect area = Rect(0, 0, kBriefingMapWidth, kBriefingMapHeight);
+        const XRect area = ScreenRect(0, 0, kBriefingMapWidth, kBriefingMapHeight);
         XCanvasPush(&S.offscreen);
         XCanvasSetClip(&area);
         DrawBriefingLayout(&area, &area);
         XCanvasPop();
         XCanvasSetClip(clip);
-        const XRect source = Rect(kWarpSource[0], kWarpSource[1], kWarpSource[2], kWarpSource[3]);
+        const XRect source = ScreenRect(kWarpSource[0], kWarpSource[1], kWarpSource[2], kWarpSource[3]);
         const uint8_t* pixels = XBmLock(&S.offscreen);
         WarpQuad(pixels, &S.quad, &source, kBriefingBackWidth, kBriefingBackHeight);
         XBmUnlock(&S.offscreen);
@@ -710,7 +703,7 @@ int16_t BriefingMapDraw(XInputNode* node, const XRect* rect, const XRect* clip, 
 
 void DrawBriefingLayout(const XRect* area, const XRect* clip) {
     XCanvasSetClip(clip);
-    const XRect back = Rect(0, 0, kBriefingBackWidth, kBriefingBackHeight);
+    const XRect back = ScreenRect(0, 0, kBriefingBackWidth, kBriefingBackHeight);
     if (S.backgroundCopy != 0)
         RestoreScreenRect(S.backgroundCopy, &back, 0, area->top, kBriefingBackWidth, kBriefingBackHeight);
     const XRect window = WindowOf(area);
@@ -719,8 +712,8 @@ void DrawBriefingLayout(const XRect* area, const XRect* clip) {
         map = window;
         map.top = static_cast<int16_t>(window.top + kBriefingTitleBar);
         map.bottom = static_cast<int16_t>(window.bottom - kBriefingCaptionBar);
-        const XRect bars[2] = {Rect(window.left, window.top, window.right, map.top),
-                               Rect(window.left, map.bottom, window.right, window.bottom)};
+        const XRect bars[2] = {ScreenRect(window.left, window.top, window.right, map.top),
+                               ScreenRect(window.left, map.bottom, window.right, window.bottom)};
         const int16_t shown[2] = {S.titleShown, S.captionShown};
         const int16_t text[2] = {S.title, S.caption};
         for (int b = 0; b < 2; ++b) {
@@ -784,7 +777,7 @@ void DrawGroupTag(int16_t slot, const XRect* area) {
     int16_t x = 0, y = 0;
     BriefingWorldToScreen(area, S.groups[h.group].waypointX[kBriefingMapWaypoint],
                           S.groups[h.group].waypointY[kBriefingMapWaypoint], &x, &y);
-    const XRect box = Rect(x - 4, y - 4, x + 5, y + 5);
+    const XRect box = ScreenRect(x - 4, y - 4, x + 5, y + 5);
     const Icon icon = GroupIcon(h.group, area);
     const int16_t age = h.age;
     auto colour = [base](int32_t step) { return static_cast<int16_t>(base + step); };
@@ -817,7 +810,7 @@ void DrawTypedText(const char* text, int16_t slot, int16_t x, int16_t y, int16_t
         if (n < length) {
             XFontSelect(slot);
             const int32_t w = XFontStringWidth(shown.c_str());
-            const XRect cursor = Rect(x + w + 2, y, x + w + 8, y + 6);
+            const XRect cursor = ScreenRect(x + w + 2, y, x + w + 8, y + 6);
             XPaintFillRect(&cursor, static_cast<int16_t>(base + 7));
         }
         return;
@@ -837,7 +830,7 @@ void DrawBriefingTitleText(const XRect* rect, const char* text) {
     for (const TitleLine& line : TitleLines(text, static_cast<int16_t>(rect->right - rect->left))) {
         if (top >= rect->bottom) break;
         if (line.centred) {
-            const XRect band = Rect(rect->left, top + 1, rect->right, top + 1 + kLineHeight);
+            const XRect band = ScreenRect(rect->left, top + 1, rect->right, top + 1 + kLineHeight);
             XFontDrawInRect(line.text.c_str(), &band, kTitleFont, kCentredLineColour);
         } else {
             XFontDrawAt(line.text.c_str(), static_cast<int16_t>(rect->left + 2), Clamp16(top + 2), kTitleFont,
@@ -850,7 +843,7 @@ void DrawBriefingTitleText(const XRect* rect, const char* text) {
 }
 
 void PaintBriefingBackground() {
-    const XRect back = Rect(0, 0, kBriefingBackWidth, kBriefingBackHeight);
+    const XRect back = ScreenRect(0, 0, kBriefingBackWidth, kBriefingBackHeight);
     XRect saved{};
     XCanvasGetClip(&saved);
     XCanvasSetClip(&back);
@@ -868,7 +861,7 @@ int16_t BriefingMapInput(XInputNode*, const XRect*, const XRect*, uint16_t key, 
     const bool pressed = first == XIN_EVENT_PRESS || first == XIN_EVENT_HELD || second == XIN_EVENT_PRESS ||
                          second == XIN_EVENT_HELD;
     if (pressed) {
-        const XRect window = Rect(0, 0, kBriefingMapWidth, kBriefingMapHeight);
+        const XRect window = ScreenRect(0, 0, kBriefingMapWidth, kBriefingMapHeight);
         if (PickBriefingGroup(&window, static_cast<int16_t>(x - 1), static_cast<int16_t>(y - 1)) >= 0)
             XViewRequestRedraw();
     }
@@ -890,7 +883,7 @@ int16_t RunBriefingMap(XInputNode* node, const XQuad* quad) {
     S.warped = quad != nullptr ? 1 : 0;
     if (quad != nullptr) S.quad = *quad;
     XResFile* player = OpenScreenResourceFile("player.pqd");
-    const XRect whole = Rect(0, 0, 320, 200);
+    const XRect whole = ScreenRect(0, 0, 320, 200);
     for (int i = 0; i < 4; ++i) {
         S.icons[i] = XActAnimLoad(kIconNames[i], &whole, 0, 0, 0);
         if (S.icons[i] == nullptr) ScreenResourceMissing("player.pqd", "ANIM", kIconNames[i]);
@@ -899,7 +892,7 @@ int16_t RunBriefingMap(XInputNode* node, const XQuad* quad) {
     const ScreenId screen = GetCurrentScreen();
     if (screen == kBriefingResultsScreen || screen == kBriefingResultsScreen2) {
         XResFile* map = OpenScreenResourceFile("map.pqd");
-        const XRect back = Rect(0, 0, kBriefingBackWidth, kBriefingBackHeight);
+        const XRect back = ScreenRect(0, 0, kBriefingBackWidth, kBriefingBackHeight);
         S.background = XActDeltLoad("cmbtmap2", &back, 0, 0, 0);
         XResCloseFile(map);
         if (S.background == nullptr) ScreenResourceMissing("map.pqd", "DELT", "cmbtmap2");

@@ -74,7 +74,7 @@ void BeginChoiceScreen(const ChoiceScreenSetup* setup) {
 }
 
 void LoadChoiceScreenFilm(const char* file, const char* name, const ShellRecord* shell, bool back) {
-    const XRect whole = ChoiceRect(0, 0, 320, 200);
+    const XRect whole = ScreenRect(0, 0, 320, 200);
     S.film = XFilmLoadEx(name, &whole, 0, 0, 0, ChoiceBlockHook);
     if (S.film == nullptr) ScreenResourceMissing(file, "FILM", name);
     XFilmSetPalette(S.film, shell != nullptr ? shell->palette : nullptr);
@@ -169,13 +169,6 @@ int16_t ChoiceReverseLeft() {
 
 // ---------------------------------------------------------------- drawing
 
-XRect ChoiceRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    XRect r{};
-    XRectSet(&r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-             static_cast<int16_t>(bottom));
-    return r;
-}
-
 void DrawChoiceText(const char* text, int32_t x, int32_t y, int16_t colour) {
     XFontDrawAt(text, static_cast<int16_t>(x + 1), static_cast<int16_t>(y + 1), kFont, kShadowColour);
     XFontDrawAt(text, static_cast<int16_t>(x), static_cast<int16_t>(y), kFont, colour);
@@ -190,7 +183,7 @@ void DrawChoiceTextIn(const char* text, const XRect& box, int16_t colour) {
 
 void DrawChoiceDescription(const XRect& r, int32_t p, const char* title,
                            bool (*line)(char* buffer, size_t size, int16_t index)) {
-    DrawChoiceTextIn(title, ChoiceRect(r.left, r.top + 2, r.right, r.top + 12), kCaptionColour);
+    DrawChoiceTextIn(title, ScreenRect(r.left, r.top + 2, r.right, r.top + 12), kCaptionColour);
     const int32_t half = std::min<int32_t>(p, kRuleFrames) * kRuleWidth / kRuleFrames / 2;
     const int32_t centre = (r.left + r.right) / 2;
     if (half > 0) {
@@ -206,7 +199,7 @@ void DrawChoiceDescription(const XRect& r, int32_t p, const char* title,
         if (!line(text, sizeof text, n)) break;
         const int16_t colour = static_cast<int16_t>(age < 8 ? kFadeFirst + 2 * age : kFadeLast);
         const int32_t top = r.top + 18 + n * kLineSpacing;
-        DrawChoiceTextIn(text, ChoiceRect(r.left, top, r.right, top + kLineSpacing), colour);
+        DrawChoiceTextIn(text, ScreenRect(r.left, top, r.right, top + kLineSpacing), colour);
     }
 }
 
@@ -299,7 +292,7 @@ int16_t ChoiceCaptionDraw(XActor* actor, const XRect* screen, const XRect* clip,
     int16_t left = 0, top = 0, width = 0, height = 0;
     XActorGetCelOffset(actor, &left, &top);
     XActorGetSize(actor, &width, &height);
-    const XRect box = ChoiceRect(x + left, y + top, x + left + width, y + top + height);
+    const XRect box = ScreenRect(x + left, y + top, x + left + width, y + top + height);
     DrawChoiceTextIn(GetGameText(static_cast<int16_t>(S.setup->captionRow + hovered)), box, kCaptionColour);
     return 1;
 }

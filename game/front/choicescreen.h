@@ -111,7 +111,6 @@ int16_t ChoiceLaunchCelShown();
 int16_t ChoiceReverseLeft();
 
 // Drawing: shadowed text at (x, y), or centred in a box.
-XRect ChoiceRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 void DrawChoiceText(const char* text, int32_t x, int32_t y, int16_t colour);
 void DrawChoiceTextIn(const char* text, const XRect& box, int16_t colour);
 // A description page p frames in: the title, then line n from frame 8n,

@@ -73,7 +73,7 @@ struct CombatScreenState {
 };
 CombatScreenState state;
 
-XRect RectOf(const Box& b) { return ChoiceRect(b.left, b.top, b.right, b.bottom); }
+XRect RectOf(const Box& b) { return ScreenRect(b.left, b.top, b.right, b.bottom); }
 
 int16_t MissionNumber() { return static_cast<int16_t>(CurrentPilotRecord.combatMission[GetCombatChoice()] + 1); }
 
@@ -123,12 +123,12 @@ void DrawPreviewCaptions(const XRect& r, int16_t p) {
     if (const int16_t colour = CombatCraftNameColour(t); colour != 0) {
         char name[kTextBytes];
         GetPlayerCraftName(name, sizeof name);
-        DrawChoiceTextIn(name, ChoiceRect(r.left, r.top + 6, r.right, r.top + 16), colour);
+        DrawChoiceTextIn(name, ScreenRect(r.left, r.top + 6, r.right, r.top + 16), colour);
     }
     const int16_t slot = CombatCaptionSlot(t);
     char line[kTextBytes];
     if (slot >= 0 && MissionLine(line, sizeof line, slot))
-        DrawChoiceTextIn(line, ChoiceRect(r.left, r.bottom - 22, r.right, r.bottom - 12), CombatCaptionColour(t));
+        DrawChoiceTextIn(line, ScreenRect(r.left, r.bottom - 22, r.right, r.bottom - 12), CombatCaptionColour(t));
 }
 
 void AfterStep(int16_t id) {
@@ -223,7 +223,7 @@ void OpenCombatScreen(const ShellRecord* shell) {
     XViewEraseAllOff();
 
     LoadChoiceScreenFilm("combat.pqd", "combat", shell, state.id == kCombatScreenBack);
-    const XRect whole = ChoiceRect(0, 0, 320, 200);
+    const XRect whole = ScreenRect(0, 0, 320, 200);
     XInputNode* root = XInputCreateNode(nullptr, &whole, 0, 0);
     XRect buttons[kChoiceButtons + 1];
     for (int16_t b = 0; b <= kChoiceButtons; ++b) buttons[b] = RectOf(kNodeBoxes[b]);

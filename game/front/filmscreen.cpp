@@ -93,14 +93,7 @@ struct FilmScreenState {
 };
 FilmScreenState state;
 
-XRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    XRect r{};
-    XRectSet(&r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-             static_cast<int16_t>(bottom));
-    return r;
-}
-
-XRect RectOf(const Part& p) { return Rect(p.left, p.top, p.right, p.bottom); }
+XRect RectOf(const Part& p) { return ScreenRect(p.left, p.top, p.right, p.bottom); }
 
 // Where a part aligned in its parent's box lies.
 XRect Placed(const Part& p, const XRect& parent) {
@@ -111,7 +104,7 @@ XRect Placed(const Part& p, const XRect& parent) {
     if (p.horizontal == kFar) left = parent.right - p.right;
     if (p.vertical == kCentre) top = parent.top + (ph - height) / 2 + p.top;
     if (p.vertical == kFar) top = parent.bottom - p.bottom;
-    return Rect(left, top, left + width, top + height);
+    return ScreenRect(left, top, left + width, top + height);
 }
 
 XInputNode* Node(XInputNode* parent, const Part& p, int16_t id) {
@@ -280,7 +273,7 @@ ScreenId RunFilmScreen(ShellRecord* shell) {
         std::memset(state.labels[n], 0, kFilmLabelBytes);
         std::strncat(state.labels[n], GetGameText(static_cast<int16_t>(kFirstLabelRow + n)), kFilmLabelBytes - 1);
     }
-    const XRect whole = Rect(0, 0, 320, 200);
+    const XRect whole = ScreenRect(0, 0, 320, 200);
     state.film = XFilmLoad("filmview", &whole, 0, 0, 0);
     if (state.film == nullptr) ScreenResourceMissing("filmview.pqd", "FILM", "filmview");
     XFilmSetPalette(state.film, shell != nullptr ? shell->palette : nullptr);
@@ -327,7 +320,7 @@ int16_t RunFilmLoadDialog() {
         XInpAttrShow(root);
         XInpAttrSetInputFunc(root, FilmListInput);
         XInpAttrSetDrawFunc(root, FilmDialogDraw);
-        const XRect frame = Rect(2, 2, rootRect.right - rootRect.left - 2, rootRect.bottom - rootRect.top - 2);
+        const XRect frame = ScreenRect(2, 2, rootRect.right - rootRect.left - 2, rootRect.bottom - rootRect.top - 2);
         // The frame with the title is drawn only: clicks reach the dialog.
         if (XInputNode* title = XBtnTextCreateFrame(root, &frame, -1, nullptr, kTitle, 0); title != nullptr)
             XInpAttrDisable(title);
@@ -427,7 +420,7 @@ int16_t FilmListDraw(XInputNode*, const XRect* rect, const XRect* clip, int16_t 
         const XFileListEntry& e = state.list[static_cast<size_t>(index)];
         const auto left = static_cast<int16_t>(rect->left + (k / kFilmColumnRows) * half);
         const auto top = static_cast<int16_t>(rect->top + (k % kFilmColumnRows) * kRowHeight);
-        const XRect row = Rect(left, top, left + half, top + kRowHeight);
+        const XRect row = ScreenRect(left, top, left + half, top + kRowHeight);
         int16_t colour = kTextColour;
         if (index == state.selected) {
             XPaintFillRect(&row, kBarColour);
@@ -439,7 +432,7 @@ int16_t FilmListDraw(XInputNode*, const XRect* rect, const XRect* clip, int16_t 
         std::snprintf(size, sizeof size, "%uK", static_cast<unsigned>(e.size));
         XFontSelect(kListFont);
         XFontSetColour(colour);
-        const XRect text = Rect(left + kNameInset, top, left + half - kNameInset, top + kRowHeight);
+        const XRect text = ScreenRect(left + kNameInset, top, left + half - kNameInset, top + kRowHeight);
         XFontDrawAligned(name, &text, kStart, kCentre);
         XFontDrawAligned(size, &text, kFar, kCentre);
     }
@@ -497,7 +490,7 @@ int16_t FilmDeleteQuestionDraw(XInputNode*, const XRect* rect, const XRect* clip
     if (redraw == 0) return 1;
     XStyleDrawButton(rect, 0);
     const int16_t height = XFontGetHeight(kPageFont);
-    const XRect top = Rect(rect->left, rect->top + 4, rect->right, rect->top + 4 + height + 2);
+    const XRect top = ScreenRect(rect->left, rect->top + 4, rect->right, rect->top + 4 + height + 2);
     DrawShadowed(state.question, top, kPageFont, kTextColour);
     XDirtyAdd(clip);
     return 1;

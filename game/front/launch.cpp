@@ -67,13 +67,6 @@ struct LaunchScreenState {
 };
 LaunchScreenState state;
 
-XRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    XRect r{};
-    XRectSet(&r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-             static_cast<int16_t>(bottom));
-    return r;
-}
-
 bool Held(int16_t id) {
     const XInputNode* node = id >= 1 && id <= kLaunchButtons ? state.buttons[id] : nullptr;
     return node != nullptr && XInpAttrGetUserFlagA(node) != 0;
@@ -102,7 +95,7 @@ void DrawDescription(const XRect* panel, int16_t firstString) {
         char text[kGameTextRowBytes];
         GetLaunchDescription(text, sizeof text, static_cast<int16_t>(firstString + line));
         const int16_t top = static_cast<int16_t>(panel->top + 2 + kLineBand * line);
-        const XRect band = Rect(panel->left, top, panel->right, top + kLineBand);
+        const XRect band = ScreenRect(panel->left, top, panel->right, top + kLineBand);
         XFontDrawInRect(text, &band, kTextFont, kTextColour);
     }
 }
@@ -147,7 +140,7 @@ ScreenId RunLaunchScreen(ShellRecord* shell) {
 
     char name[kGameTextRowBytes];
     GetCraftText(name, sizeof name, Career.playerCraft, kCraftFilmGroup, 1);
-    const XRect whole = Rect(0, 0, 320, 200);
+    const XRect whole = ScreenRect(0, 0, 320, 200);
     XFilm* film = name[0] != '\0' ? XFilmLoadEx(name, &whole, 0, 0, 0, LaunchBlockHook) : nullptr;
     if (film == nullptr) ScreenResourceMissing(craftFile, "FILM", name);
     XFilmSetPalette(film, shell != nullptr ? shell->palette : nullptr);
@@ -259,11 +252,11 @@ int16_t LaunchPanelTick(XInputNode*, int32_t frame) {
 int16_t LaunchPanelDraw(XInputNode* node, const XRect* rect, const XRect* clip, int16_t redraw) {
     if (redraw == 0) return 0;
     if (const uint8_t beam = GetBeamChoice(); beam != 0) {
-        const XRect band = Rect(rect->left, rect->top, rect->right, rect->top + kPanelBand);
+        const XRect band = ScreenRect(rect->left, rect->top, rect->right, rect->top + kPanelBand);
         DrawDescription(&band, static_cast<int16_t>(3 * beam + kBeamTextFirst));
     }
     if (const uint8_t warhead = GetWarheadChoice(); warhead != 0) {
-        const XRect band = Rect(rect->left, rect->bottom - kPanelBand, rect->right, rect->bottom);
+        const XRect band = ScreenRect(rect->left, rect->bottom - kPanelBand, rect->right, rect->bottom);
         DrawDescription(&band, static_cast<int16_t>(3 * (warhead - 1)));
     }
     if (XInpAttrGetMarkDirty(node) != 0) XDirtyAdd(clip);
@@ -275,10 +268,10 @@ int16_t LaunchNameDraw(XActor* actor, const XRect*, const XRect* clip, int16_t x
     const uint8_t choice = actor->userA == kBeamNameBox ? GetBeamChoice() : GetWarheadChoice();
     int16_t first = kNoRow, second = kNoRow;
     LaunchNameRows(actor->userA, choice, &first, &second);
-    const XRect box = Rect(x, y, x + actor->celWidth, y + actor->celHeight);
+    const XRect box = ScreenRect(x, y, x + actor->celWidth, y + actor->celHeight);
     if (first != kNoRow && second != kNoRow) {
-        const XRect top = Rect(box.left, box.top + 1, box.right, box.top + 7);
-        const XRect bottom = Rect(box.left, box.top + 7, box.right, box.top + 13);
+        const XRect top = ScreenRect(box.left, box.top + 1, box.right, box.top + 7);
+        const XRect bottom = ScreenRect(box.left, box.top + 7, box.right, box.top + 13);
         XFontDrawInRect(GetGameText(first), &top, kNameFont, kTextColour);
         XFontDrawInRect(GetGameText(second), &bottom, kNameFont, kTextColour);
     } else if (first != kNoRow) {

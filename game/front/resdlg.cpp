@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/front/shell.h"
 #include "lib/platform/xmemhdl.h"
 #include "lib/platform/xres.h"
 #include "lib/present/xactor.h"
@@ -34,13 +35,6 @@ constexpr int16_t kNameX = 4, kSizeX = 92;
 constexpr int16_t kBarHeight = 31, kTotalSpacing = 10;
 
 bool escapeOpensDialog = false;
-
-XRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    XRect r{};
-    XRectSet(&r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-             static_cast<int16_t>(bottom));
-    return r;
-}
 
 bool OwnsData(const XSoundObject* o) { return (o->flags & XSNDOBJ_OWNS_DATA) != 0; }
 bool Held(const XSoundObject* o) { return (o->flags & (XSNDOBJ_HOLD_ONCE | XSNDOBJ_GAME_HOLD)) != 0; }
@@ -96,13 +90,13 @@ uint32_t ResourcePaletteSize(const XPalette* palette) {
 }
 
 void RunResourceDialog() {
-    const XRect box = Rect(0, 0, kResourceDialogWidth, kResourceDialogHeight);
+    const XRect box = ScreenRect(0, 0, kResourceDialogWidth, kResourceDialogHeight);
     XInputNode* root = XInputCreateChild(nullptr, &box, 0, 0);
     if (root == nullptr) return;
     XInpAttrSetAlign(root, kCentre, kCentre);
     XInpAttrSetDrawFunc(root, XInputDrawPanel);
 
-    const XRect listRect = Rect(kMargin, kMargin, kMargin + kListWidth, kMargin + kListHeight);
+    const XRect listRect = ScreenRect(kMargin, kMargin, kMargin + kListWidth, kMargin + kListHeight);
     XInputNode* list = XInputCreateChild(root, &listRect, 0, 0);
     if (list != nullptr) {
         XInpAttrSetAlign(list, kStart, kStart);
@@ -110,13 +104,13 @@ void RunResourceDialog() {
         list->mode = XIN_MODE_NONE;
         list->actionCode = 0;
     }
-    const XRect sliderRect = Rect(kMargin, kMargin, kMargin + kSliderWidth, kMargin + kListHeight);
+    const XRect sliderRect = ScreenRect(kMargin, kMargin, kMargin + kSliderWidth, kMargin + kListHeight);
     XInputNode* slider = XBtnSldrCreate(root, &sliderRect, 0, ResourceDialogTick, kPageStep, kResourceSliderId);
     if (slider != nullptr) {
         XInpAttrSetAlign(slider, kFar, kStart);
         XBtnSldrSetRange(slider, 0, static_cast<int16_t>(std::max(CountResourceEntries() - kResourceListRows, 0)));
     }
-    const XRect okRect = Rect(kMargin, kMargin, kMargin + kButtonWidth, kMargin + kButtonHeight);
+    const XRect okRect = ScreenRect(kMargin, kMargin, kMargin + kButtonWidth, kMargin + kButtonHeight);
     XInputNode* ok = XBtnPushCreate(root, &okRect, 0, ResourceDialogTick, "OK", kResourceOkId);
     if (ok != nullptr) XInpAttrSetAlign(ok, kCentre, kFar);
 
@@ -183,7 +177,7 @@ int16_t DrawResourceList(XInputNode* node, const XRect* rect, const XRect* clip,
     }
     XCanvasSetClip(&saved);
 
-    const XRect bar = Rect(rect->left, rect->bottom - kBarHeight, rect->right, rect->bottom);
+    const XRect bar = ScreenRect(rect->left, rect->bottom - kBarHeight, rect->right, rect->bottom);
     XPaintFillRect(&bar, kBarColour);
     const auto total = [&](int k, const char* text) {
         XFontDrawAt(text, static_cast<int16_t>(rect->left + kNameX),

@@ -102,6 +102,13 @@ void DeleteInstallFile(const char* name) {
 
 int16_t RunScreenLoop() { return XViewAddRun(); }
 
+XRect ScreenRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    XRect r{};
+    XRectSet(&r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
+             static_cast<int16_t>(bottom));
+    return r;
+}
+
 int16_t FollowScreenButton(XInputNode* node, const XRect* rect, int16_t first, int16_t second, int16_t x, int16_t y,
                            bool* pressEvent) {
     int16_t pressed = XInpAttrGetUserFlagA(node) != 0 ? 1 : 0;

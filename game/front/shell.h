@@ -8,13 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "lib/platform/xrect.h"
 #include "lib/platform/xres.h"
 #include "pc/pc.h"
 
 struct XPalette;
 struct XActor;
 struct XInputNode;
-struct XRect;
 
 // A front-end state. 910 as a next id means: take the next id from the
 // screen queue.
@@ -75,6 +75,9 @@ void DeleteInstallFile(const char* name);
 
 // Runs the current view's loop and returns the result code.
 int16_t RunScreenLoop();
+
+// The screen rectangle from its left, top, right and bottom edges.
+XRect ScreenRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 
 // A screen button's pressed state followed through one input call's events
 // (XBtnPushFollow) and kept in the node's user flag A; a click activates

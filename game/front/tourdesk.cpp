@@ -74,16 +74,7 @@ struct TourDeskState {
 };
 TourDeskState desk;
 
-XRect RectOf(const Box& b) {
-    XRect r{};
-    XRectSet(&r, b.left, b.top, b.right, b.bottom);
-    return r;
-}
-
-XRect Rect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    return RectOf(Box{static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
-                      static_cast<int16_t>(bottom)});
-}
+XRect RectOf(const Box& b) { return ScreenRect(b.left, b.top, b.right, b.bottom); }
 
 bool CurrentTourComplete() { return CurrentPilotRecord.tourStatus[GetCurrentTour()] == TourComplete; }
 
@@ -102,7 +93,7 @@ void LoadTourPicture() {
     std::snprintf(file, sizeof file, "battle%d.pqd", tour + 1);
     XResFile* battle = OpenResourceFile(file);
     if (battle == nullptr) return;
-    const XRect whole = Rect(0, 0, 320, 200);
+    const XRect whole = ScreenRect(0, 0, 320, 200);
     XActor* picture = XActDeltLoad(name, &whole, 0, 0, kPictureLayer);
     if (picture != nullptr) {
         XActorSetTimeline(picture, -1, -1);
@@ -118,7 +109,7 @@ XActor* FindActor(uint32_t tag, const char* name, const char* type) {
 }
 
 void MakeActors(ShellRecord* shell) {
-    const XRect whole = Rect(0, 0, 320, 200);
+    const XRect whole = ScreenRect(0, 0, 320, 200);
     XFilm* film = XFilmLoad("tourdesk", &whole, 0, 0, 0);
     if (film == nullptr) ScreenResourceMissing(kFile, "FILM", "tourdesk");
     XFilmSetPalette(film, shell != nullptr ? shell->palette : nullptr);
@@ -204,7 +195,7 @@ void WithFontShadow(const char* text, const XRect& box, int16_t colour) {
 int32_t Towards(int32_t from, int32_t to, int32_t eighths) { return from + (((to - from) * eighths) >> 3); }
 
 XRect Between(const XRect& from, const XRect& to, int32_t eighths) {
-    return Rect(Towards(from.left, to.left, eighths), Towards(from.top, to.top, eighths),
+    return ScreenRect(Towards(from.left, to.left, eighths), Towards(from.top, to.top, eighths),
                 Towards(from.right, to.right, eighths), Towards(from.bottom, to.bottom, eighths));
 }
 
@@ -231,12 +222,12 @@ void DrawShownTexts(const XRect& extent, const XRect& screen, int16_t colour) {
     const int32_t top = extent.top + 28 + (complete ? 4 : 0);
     char number[kGameTextRowBytes];
     FormatGameText(number, sizeof number, kTourNumberRow, {XFmtInt(GetCurrentTour() + 1)});
-    WithFontShadow(number, Rect(extent.right, top, screen.right, top + 10), colour);
+    WithFontShadow(number, ScreenRect(extent.right, top, screen.right, top + 10), colour);
     if (complete) return;
     char mission[2 * kGameTextRowBytes + 8];
     std::snprintf(mission, sizeof mission, "%s %d", GetGameText(kMissionRow),
                   CurrentPilotRecord.tourMissions[GetCurrentTour()] + 1);
-    WithFontShadow(mission, Rect(extent.right, top + 10, screen.right, top + 20), colour);
+    WithFontShadow(mission, ScreenRect(extent.right, top + 10, screen.right, top + 20), colour);
 }
 
 }  // namespace
@@ -332,7 +323,7 @@ int16_t TourDeskCaptionDraw(XActor* actor, const XRect* screen, const XRect* cli
     int16_t left = 0, top = 0, width = 0, height = 0;
     XActorGetCelOffset(actor, &left, &top);
     XActorGetSize(actor, &width, &height);
-    const XRect box = Rect(x + left, y + top, x + left + width, y + top + height);
+    const XRect box = ScreenRect(x + left, y + top, x + left + width, y + top + height);
     int16_t row = 0;
     switch (desk.hovered) {
         case kTourDeskLeftDoor: row = kLeaveRow; break;
@@ -357,7 +348,7 @@ int16_t TourTextDraw(XActor* actor, const XRect* screen, const XRect* clip, int1
             GetTourPageTitle(line, sizeof line, k);
         }
         const int32_t top = screen->top + k * kLineHeight;
-        const XRect band = Rect(screen->left, top, screen->right, top + kLineHeight);
+        const XRect band = ScreenRect(screen->left, top, screen->right, top + kLineHeight);
         XFontDrawInRect(line, &band, kFont, k == 0 ? kFirstLineColour : kLineColour);
     }
     XDirtyAdd(screen);
@@ -392,7 +383,7 @@ int16_t TourRevealDraw(XActor* actor, const XRect* screen, const XRect* clip, in
         if (c < kRevealMorph) {
             char name[kGameTextRowBytes];
             GetTourCaption(name, sizeof name);
-            const XRect line = Rect(panel.left - 64 - 4, panel.bottom + 2, panel.right + 64 - 4, panel.bottom + 10);
+            const XRect line = ScreenRect(panel.left - 64 - 4, panel.bottom + 2, panel.right + 64 - 4, panel.bottom + 10);
             WithFontShadow(name, line, TourRevealColour(c));
         }
         if (c >= kRevealUnroll && c < kRevealShown) {
@@ -417,7 +408,7 @@ XRect TourRevealPanel(const XRect& panel, const XRect& picture, int32_t c) {
     if (c >= kRevealHold) return panel;
     const int32_t cx = (panel.left + panel.right) / 2, cy = (panel.top + panel.bottom) / 2;
     const XRect start =
-        Rect(cx, cy, panel.right - (panel.right - cx) / 2, panel.bottom - (panel.bottom - cy) / 2);
+        ScreenRect(cx, cy, panel.right - (panel.right - cx) / 2, panel.bottom - (panel.bottom - cy) / 2);
     return Between(start, panel, c);
 }
 

@@ -59,7 +59,7 @@ struct TrainingScreenState {
 };
 TrainingScreenState state;
 
-XRect RectOf(const Box& b) { return ChoiceRect(b.left, b.top, b.right, b.bottom); }
+XRect RectOf(const Box& b) { return ScreenRect(b.left, b.top, b.right, b.bottom); }
 
 int16_t CurrentLevel() {
     const int16_t craft = GetTrainingCraft();
@@ -148,7 +148,7 @@ ScreenId RunTrainingScreen(ShellRecord* shell) {
 
     const bool back = shell != nullptr && shell->current == kTrainingScreenBack;
     LoadChoiceScreenFilm("train.pqd", back ? "train" : "trainbrf", shell, back);
-    const XRect whole = ChoiceRect(0, 0, 320, 200);
+    const XRect whole = ScreenRect(0, 0, 320, 200);
     XInputNode* root = XInputCreateNode(nullptr, &whole, 0, 0);
     XRect buttons[kTrainingButtons + 1];
     for (int16_t b = 0; b <= kTrainingButtons; ++b) buttons[b] = RectOf(kButtonBoxes[b]);
