@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <string>
 
 #include "bench/frontground.h"
 #include "game/front/pilotreg.h"
