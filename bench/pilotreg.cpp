@@ -3,7 +3,7 @@
 // 200 ms of wall time. Reports only; nothing here gates a build.
 #include <benchmark/benchmark.h>
 
-#include <string>
+#include <cstdio>
 
 #include "bench/frontground.h"
 #include "game/front/pilotreg.h"
@@ -17,8 +17,9 @@ constexpr int kPilots = 384;
 void WritePilots(tools::DemoTree& tree) {
     for (int i = 0; i < kPilots; ++i) {
         const PilotRecord p = tools::DemoRosterPilot(static_cast<uint8_t>(i % 3), static_cast<uint8_t>(i % 6));
-        tools::DemoWrite(tree, tree.install / ("P" + std::to_string(10000 + i) + ".KPL"), tools::PilotFileBytes(p, p),
-                         "a pilot of the roster");
+        char name[16];
+        std::snprintf(name, sizeof name, "P%d.KPL", 10000 + i);
+        tools::DemoWrite(tree, tree.install / name, tools::PilotFileBytes(p, p), "a pilot of the roster");
     }
 }
 

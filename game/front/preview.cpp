@@ -261,10 +261,8 @@ void LoadModelsOfMode(int16_t mode) {
     if (mode == kPreviewTraining) {
         LoadTrainingPreview();
         LoadTrainingGateModel();
-        GetTrainingPreviewNumbers(preview.modelPosition);
     } else if (mode == kPreviewCombat) {
         LoadCombatPreview();
-        GetCombatPreviewNumbers(preview.modelPosition);
     } else {
         LoadBlueprintPreview();
     }
@@ -814,6 +812,10 @@ int16_t DrawPreviewView(XActor* actor, const XRect*, const XRect*, int16_t x, in
                 DrawPreviewObject(slot, offset, static_cast<uint16_t>(o));
             }
         } else {
+            // The craft's numbers are read every frame, so that a step to
+            // another craft places its model at once.
+            if (preview.mode == kPreviewTraining) GetTrainingPreviewNumbers(preview.modelPosition);
+            if (preview.mode == kPreviewCombat) GetCombatPreviewNumbers(preview.modelPosition);
             int32_t position[3] = {preview.modelPosition[0], preview.modelPosition[1], preview.modelPosition[2]};
             if (preview.mode == kPreviewBlueprint) {
                 const auto* shape = static_cast<const uint8_t*>(XMemHdlLock(preview.slots[0]));
@@ -856,6 +858,10 @@ const PreviewViewRecord& GetPreviewView(int16_t kind) {
 }
 int32_t GetPreviewModelSize(int16_t slot) { return slot == 0 || slot == 1 ? preview.modelSize[slot] : 0; }
 int16_t GetPreviewPathFrame() { return preview.pathFrame; }
+
+std::array<int16_t, 3> GetPreviewModelPosition() {
+    return {preview.modelPosition[0], preview.modelPosition[1], preview.modelPosition[2]};
+}
 bool HasPreviewPath() { return preview.path != 0; }
 int16_t GetPreviewHighlightedPart() { return preview.highlightedPart; }
 const uint8_t* PreviewBandTable() { return kBandTable.data(); }

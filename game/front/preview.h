@@ -23,6 +23,7 @@
 // bank handle holds it (two unread bytes, then the shape).
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 struct XActor;
@@ -135,6 +136,8 @@ int16_t GetPreviewMode();
 const PreviewViewRecord& GetPreviewView(int16_t kind);
 int32_t GetPreviewModelSize(int16_t slot);
 int16_t GetPreviewPathFrame();
+// The position of the model views' craft as last drawn.
+std::array<int16_t, 3> GetPreviewModelPosition();
 bool HasPreviewPath();
 int16_t GetPreviewHighlightedPart();
 // The preview's own colour-band table (45 bands of 16 palette indexes) and

@@ -14,6 +14,7 @@
 
 #include "game/flight/missionflight.h"
 #include "game/flight/options.h"
+#include "game/front/career.h"
 #include "game/front/frontopts.h"
 #include "game/render/model.h"
 #include "game/render/spanedge.h"
@@ -271,6 +272,23 @@ TEST_F(PreviewTest, AModelViewDrawsItsCraftInsideItsRectangleOnly) {
         EXPECT_EQ(path.outsideChanged, 0);
         EXPECT_EQ(path.insideChanged, path.inside);
         CloseCraftPreview();
+    }));
+}
+
+TEST_F(PreviewTest, TheModelStandsWhereTheChosenCraftsTextPutsIt) {
+    // The demo craft texts: combat numbers "0 -1150 20" for craft 0 and
+    // "0 -1250 20" for craft 1; a step between frames moves the model.
+    ASSERT_TRUE(Runs([&] {
+        LoadCraftTexts();
+        OpenCraftPreview(kPreviewCombat);
+        Career.playerCraft = 0;
+        Draw(kPreviewModelView);
+        EXPECT_EQ(GetPreviewModelPosition(), (std::array<int16_t, 3>{0, -1150, 20}));
+        Career.playerCraft = 1;
+        Draw(kPreviewModelView);
+        EXPECT_EQ(GetPreviewModelPosition(), (std::array<int16_t, 3>{0, -1250, 20}));
+        CloseCraftPreview();
+        FreeCraftTexts();
     }));
 }
 

@@ -8,6 +8,7 @@
 #include "tools/lib/demo_debrief.h"
 #include "tools/lib/demo_missionmap.h"
 #include "tools/lib/demo_talk.h"
+#include "tools/lib/demo_training.h"
 #include "tools/lib/demo_missions.h"
 #include "tools/lib/demo_preview.h"
 #include "tools/lib/demo_scenes.h"
@@ -110,6 +111,7 @@ PqdContainer DemoShipContainer(int ship) {
     if (ship == 1) DemoAddLaunchScreenFilm(c, DemoShipText(ship)[4][1]);
     DemoAddShipModels(c, ship);
     DemoAddCombatPicture(c, ship);
+    DemoAddTrainingPicture(c, ship);
     return c;
 }
 

@@ -31,6 +31,7 @@ constexpr Box kBack = {49, 181, 79, 200};
 constexpr Box kCaption = {84, 182, 202, 198};
 constexpr Box kRadar = {264, 128, 312, 168};
 constexpr Box kSign = {4, 24, 56, 104};
+constexpr Box kCraftPicture = {262, 8, 314, 112};
 constexpr int kShutterCels = 16;
 constexpr int kSignSlide = 15;  // frames of the sign's slide on "trainbrf"
 
@@ -110,6 +111,21 @@ CelPicture Sign() {
     Words(p, "FLY", p.width / 2, 20, Shade(kAmber, 15));
     Words(p, "THE", p.width / 2, 36, Shade(kAmber, 15));
     Words(p, "GATES", p.width / 2, 52, Shade(kAmber, 15));
+    return p;
+}
+
+// The chosen craft's picture in the right-hand column: its outline from
+// above on a plate and its number.
+CelPicture CraftPicture(int n) {
+    CelPicture p = On(kCraftPicture);
+    Plate(p, Shade(kSteel, 5), false);
+    const int cx = p.width / 2;
+    for (int y = 14; y < p.height - 34; ++y) {
+        const int half = 2 + (y - 14) * (5 + 2 * (n % 4)) / (p.height - 48);
+        for (int x = cx - half; x <= cx + half; ++x) CelPut(p, x, y, Grey(10 + (x + y) % 3));
+    }
+    Words(p, "CRAFT", cx, p.height - 22, Shade(kAmber, 15));
+    Words(p, std::to_string(n), cx, p.height - 11, Shade(kAmber, 15));
     return p;
 }
 
@@ -254,6 +270,10 @@ PqdContainer DemoTrainPqd() {
     PqdAdd(pqd, "ANIM", "tsidle", AnimBytes(RadarCels()));
     PqdAdd(pqd, "ANIM", "tslaunch", AnimBytes(ShutterCels()));
     return pqd;
+}
+
+void DemoAddTrainingPicture(PqdContainer& ship, int n) {
+    PqdAdd(ship, "DELT", "train" + std::to_string(n), DeltBytes(CraftPicture(n), CelOptions{-1, CelPacking::Smaller}));
 }
 
 void DemoWriteTraining(DemoTree& tree) {

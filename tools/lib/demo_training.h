@@ -27,6 +27,8 @@ Pltt DemoTrainingPalette();
 constexpr int kDemoSpaceColour = 251;
 Pltt DemoTrainingSpace();
 PqdContainer DemoTrainPqd();
+// DELT "train<n>": craft n's picture on the training screen, in its ship file.
+void DemoAddTrainingPicture(PqdContainer& ship, int n);
 // TRAIN.PQD of both trees.
 void DemoWriteTraining(DemoTree& tree);
 
