@@ -23,6 +23,7 @@
 #include "lib/present/xcanvas.h"
 #include "lib/present/xpal.h"
 #include "tests/front/library_fixture.h"
+#include "tools/lib/demo_front.h"
 #include "tools/lib/demo_preview.h"
 #include "tools/lib/mtrx.h"
 #include "tools/lib/pqd.h"
@@ -278,9 +279,12 @@ TEST_F(PreviewTest, AModelViewDrawsItsCraftInsideItsRectangleOnly) {
 TEST_F(PreviewTest, TheModelStandsWhereTheChosenCraftsTextPutsIt) {
     // The demo craft texts: combat numbers "0 -1150 20" for craft 0 and
     // "0 -1250 20" for craft 1; a step between frames moves the model.
+    WritePqd("SHIP1.PQD", tools::DemoShipContainer(1));
+    WritePqd("SHIP2.PQD", tools::DemoShipContainer(2));
     ASSERT_TRUE(Runs([&] {
         LoadCraftTexts();
         OpenCraftPreview(kPreviewCombat);
+        LoadPreviewModel("testship.pqd", "lance", 0);
         Career.playerCraft = 0;
         Draw(kPreviewModelView);
         EXPECT_EQ(GetPreviewModelPosition(), (std::array<int16_t, 3>{0, -1150, 20}));
