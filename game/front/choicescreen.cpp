@@ -289,10 +289,7 @@ int16_t ChoiceCaptionDraw(XActor* actor, const XRect* screen, const XRect* clip,
     S.hovered = 0;
     if (redraw == 0 || hovered < 1 || hovered > kChoiceButtons || S.launching || S.setup == nullptr) return 0;
     XActDeltDraw(actor, screen, clip, x, y, redraw);
-    int16_t left = 0, top = 0, width = 0, height = 0;
-    XActorGetCelOffset(actor, &left, &top);
-    XActorGetSize(actor, &width, &height);
-    const XRect box = ScreenRect(x + left, y + top, x + left + width, y + top + height);
+    const XRect box = DrawnCelBox(actor, x, y);
     DrawChoiceTextIn(GetGameText(static_cast<int16_t>(S.setup->captionRow + hovered)), box, kCaptionColour);
     return 1;
 }

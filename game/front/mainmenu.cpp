@@ -196,12 +196,7 @@ int16_t MainMenuCaptionDraw(XActor* actor, const XRect* screen, const XRect* cli
                             int16_t redraw) {
     if (redraw == 0) return 0;
     XActDeltDraw(actor, screen, clip, x, y, redraw);
-    int16_t left = 0, top = 0, width = 0, height = 0;
-    XActorGetCelOffset(actor, &left, &top);
-    XActorGetSize(actor, &width, &height);
-    XRect box{};
-    XRectSet(&box, static_cast<int16_t>(x + left), static_cast<int16_t>(y + top), static_cast<int16_t>(x + left + width),
-             static_cast<int16_t>(y + top + height));
+    const XRect box = DrawnCelBox(actor, x, y);
     char text[2 * kGameTextRowBytes];
     GetMainMenuCaption(text, sizeof text, menu.hovered);
     XRect shadow = box;

@@ -8,6 +8,7 @@
 #include "lib/platform/xfile.h"
 #include "lib/platform/xio.h"
 #include "lib/platform/xlib.h"
+#include "lib/present/xactor.h"
 #include "lib/present/xbtnpush.h"
 #include "lib/present/xinpattr.h"
 #include "lib/present/xinput.h"
@@ -107,6 +108,13 @@ XRect ScreenRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     XRectSet(&r, static_cast<int16_t>(left), static_cast<int16_t>(top), static_cast<int16_t>(right),
              static_cast<int16_t>(bottom));
     return r;
+}
+
+XRect DrawnCelBox(XActor* actor, int16_t x, int16_t y) {
+    int16_t left = 0, top = 0, width = 0, height = 0;
+    XActorGetCelOffset(actor, &left, &top);
+    XActorGetSize(actor, &width, &height);
+    return ScreenRect(x + left, y + top, x + left + width, y + top + height);
 }
 
 int16_t FollowScreenButton(XInputNode* node, const XRect* rect, int16_t first, int16_t second, int16_t x, int16_t y,

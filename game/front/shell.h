@@ -78,6 +78,8 @@ int16_t RunScreenLoop();
 
 // The screen rectangle from its left, top, right and bottom edges.
 XRect ScreenRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+// The screen box an actor's current cel covers when drawn at x, y.
+XRect DrawnCelBox(XActor* actor, int16_t x, int16_t y);
 
 // A screen button's pressed state followed through one input call's events
 // (XBtnPushFollow) and kept in the node's user flag A; a click activates

@@ -320,10 +320,7 @@ int16_t TourDeskCaptionDraw(XActor* actor, const XRect* screen, const XRect* cli
                             int16_t redraw) {
     if (redraw == 0) return 0;
     XActDeltDraw(actor, screen, clip, x, y, redraw);
-    int16_t left = 0, top = 0, width = 0, height = 0;
-    XActorGetCelOffset(actor, &left, &top);
-    XActorGetSize(actor, &width, &height);
-    const XRect box = ScreenRect(x + left, y + top, x + left + width, y + top + height);
+    const XRect box = DrawnCelBox(actor, x, y);
     int16_t row = 0;
     switch (desk.hovered) {
         case kTourDeskLeftDoor: row = kLeaveRow; break;
