@@ -196,8 +196,11 @@ int16_t FindMissionScoreRecord(MissionScoreFile* file, const char* mission, int1
         MissionScoreRecord& record = file->records[r];
         if (record.mission[0] == 0) {
             if (!take) continue;
+            // A record without a name is empty, whatever entries a damaged
+            // file left in it: the mission starts it afresh.
+            record = MissionScoreRecord{};
             PutName(record.mission, mission);
-            ++file->count;
+            if (r >= file->count) file->count = static_cast<int16_t>(r + 1);
             return r;
         }
         if (SameName(record.mission, mission)) return r;

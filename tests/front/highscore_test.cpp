@@ -130,6 +130,9 @@ TEST_F(HighScoreTest, MissionRecordsAndEntries) {
         {"a stored name without a NUL is another mission", 0, "SHIP01.HGH",
          MissionScoreFileBytes({{"CONVOYCONV", {{"A", 50, 1}}}}), Result(20, "DEMO", "CONVOYCONVOY"),
          MissionScoreFileBytes({{"CONVOYCONV", {{"A", 50, 1}}}, {"CONVOYCON", {{"DEMO", 20, 3}}}})},
+        {"a counted record without a name is started afresh", 0, "SHIP01.HGH",
+         MissionScoreFileBytes({{"", {{"X", 0xA7A7A7A7u, 1}}}}), Result(700),
+         MissionScoreFileBytes({{"CONVOY", {{"DEMO", 700, 3}}}})},
         {"a negative count reads as empty", 0, "SHIP01.HGH", MissionScoreFileBytes(-1, others(1)), Result(70),
          MissionScoreFileBytes({{"CONVOY", {{"DEMO", 70, 3}}}})},
     };
