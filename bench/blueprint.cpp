@@ -1,6 +1,6 @@
 // A blueprint screen frame on the library started as the game starts it:
 // the model view of the craft preview in mode 3 turning and nodding a
-// species' model, the specification text written out (name, size line and
+// species' model, the data sheet text written out (name, size line and
 // the species' lines) and the two strips. Goal: under 15% of a 70 Hz frame
 // period (share_of_15_percent below 1).
 #include <benchmark/benchmark.h>
@@ -49,11 +49,11 @@ void BM_BlueprintFrame(benchmark::State& state) {
         LoadShipsetTexts();
         Career.catalogueIndex = 12;  // the first species
         OpenCraftPreview(kPreviewBlueprint);
-        XActor* specification = Custom(131, 30, 278, 200, 0);
+        XActor* dataSheet = Custom(131, 30, 278, 200, 0);
         XActor* name = Custom(98, 153, 257, 161, 1);
         XActor* caption = Custom(98, 167, 257, 175, 2);
         // The text written out: 40 frames after the selection changed.
-        for (int32_t f = 0; f <= 40; ++f) BlueprintSpecificationTick(specification, f);
+        for (int32_t f = 0; f <= 40; ++f) BlueprintDataSheetTick(dataSheet, f);
         const PreviewViewRecord& view = GetPreviewView(kPreviewBlueprintView);
         const XRect whole{0, 0, 200, 320};
         int32_t frame = 41;
@@ -61,7 +61,7 @@ void BM_BlueprintFrame(benchmark::State& state) {
             const auto start = Clock::now();
             TickPreviewView(view.actor, frame++);
             DrawPreviewView(view.actor, nullptr, nullptr, view.left, view.top, 1);
-            BlueprintSpecificationDraw(specification, &whole, &whole, 131, 30, 1);
+            BlueprintDataSheetDraw(dataSheet, &whole, &whole, 131, 30, 1);
             BlueprintStripDraw(name, &whole, &whole, 98, 153, 1);
             BlueprintStripDraw(caption, &whole, &whole, 98, 167, 1);
             total += Clock::now() - start;

@@ -60,7 +60,7 @@ constexpr ScreenId kBackTo = 110;
 
 constexpr int16_t kStripLayer = 10;
 constexpr int16_t kCaptionStripLayer = 9;
-constexpr int16_t kSpecificationLayer = 10;
+constexpr int16_t kDataSheetLayer = 10;
 
 struct Box {
     int16_t left, top, right, bottom;
@@ -71,7 +71,7 @@ constexpr Box kHotSpots[kBlueprintExit + 1] = {
 };
 constexpr Box kNameStrip = {98, 153, 257, 161};
 constexpr Box kCaptionStrip = {98, 167, 257, 175};
-constexpr Box kSpecification = {131, 30, 278, 200};
+constexpr Box kDataSheet = {131, 30, 278, 200};
 
 struct BlueprintState {
     XFilm* film = nullptr;
@@ -180,8 +180,8 @@ ScreenId RunBlueprintScreen(ShellRecord* shell) {
     }
     Strip(kNameStrip, kStripLayer, 1, BlueprintStripDraw);
     Strip(kCaptionStrip, kCaptionStripLayer, 2, BlueprintStripDraw);
-    if (XActor* spec = Strip(kSpecification, kSpecificationLayer, 0, BlueprintSpecificationDraw); spec != nullptr)
-        XActorSetTickFunc(spec, BlueprintSpecificationTick);
+    if (XActor* sheet = Strip(kDataSheet, kDataSheetLayer, 0, BlueprintDataSheetDraw); sheet != nullptr)
+        XActorSetTickFunc(sheet, BlueprintDataSheetTick);
 
     LoadShipsetTexts();
     if (!IsCatalogueEntry(Career.catalogueIndex)) Career.catalogueIndex = 0;
@@ -319,7 +319,7 @@ int16_t BlueprintStripDraw(XActor* actor, const XRect*, const XRect* clip, int16
     return 1;
 }
 
-void BlueprintSpecificationTick(XActor*, int32_t) {
+void BlueprintDataSheetTick(XActor*, int32_t) {
     if (Career.catalogueIndex != state.shown) {
         state.shown = Career.catalogueIndex;
         state.counter = 0;
@@ -329,7 +329,7 @@ void BlueprintSpecificationTick(XActor*, int32_t) {
     state.counter = static_cast<int16_t>((state.counter + 1) % kBlueprintCounterCycle);
 }
 
-int16_t BlueprintSpecificationDraw(XActor* actor, const XRect*, const XRect* clip, int16_t x, int16_t y,
+int16_t BlueprintDataSheetDraw(XActor* actor, const XRect*, const XRect* clip, int16_t x, int16_t y,
                                    int16_t redraw) {
     if (redraw == 0) return 0;
     const int16_t c = state.counter;

@@ -3,7 +3,7 @@
 //
 // The catalogue holds the 12 craft and the species of the shipset texts
 // (loaded while the screen runs). Two arrows step through it, two more tilt
-// the turning model of the craft preview (mode 3); the specification text
+// the turning model of the craft preview (mode 3); the data sheet text
 // of the entry shown writes itself out and fades away 149 frames after
 // every change.
 //
@@ -31,7 +31,7 @@ constexpr int16_t kBlueprintNext = 3;
 constexpr int16_t kBlueprintTiltDown = 4;
 constexpr int16_t kBlueprintExit = 5;
 constexpr int16_t kBlueprintTilt = 0x1000;
-// The specification counter runs 0..319; nothing is drawn from 149 on.
+// The data sheet counter runs 0..319; nothing is drawn from 149 on.
 constexpr int16_t kBlueprintCounterCycle = 320;
 constexpr int16_t kBlueprintTextGone = 149;
 // The bytes of model data the size value needs.
@@ -46,7 +46,7 @@ XRect BlueprintHotSpotRect(int16_t id);
 // else of 50. False (no size) for data shorter than 34 bytes.
 bool BlueprintSizeValue(const uint8_t* model, int32_t length, int32_t* out);
 
-// The colour of the specification's lines at counter c: the name (line
+// The colour of the data sheet's lines at counter c: the name (line
 // -2), the size line (-1) and the entry's lines 0.. ; 0 when not drawn.
 int16_t BlueprintTextColour(int16_t line, int16_t counter);
 
@@ -66,13 +66,13 @@ int16_t BlueprintExitCaptionDraw(XActor* actor, const XRect* screen, const XRect
                                  int16_t redraw);
 int16_t BlueprintStripDraw(XActor* actor, const XRect* screen, const XRect* clip, int16_t x, int16_t y,
                            int16_t redraw);
-void BlueprintSpecificationTick(XActor* actor, int32_t frame);
-int16_t BlueprintSpecificationDraw(XActor* actor, const XRect* screen, const XRect* clip, int16_t x, int16_t y,
+void BlueprintDataSheetTick(XActor* actor, int32_t frame);
+int16_t BlueprintDataSheetDraw(XActor* actor, const XRect* screen, const XRect* clip, int16_t x, int16_t y,
                                    int16_t redraw);
 
 // What a test looks at while the screen runs.
 struct BlueprintScreenView {
-    int16_t shown = -1;     // the catalogue entry the specification shows
+    int16_t shown = -1;     // the catalogue entry the data sheet shows
     int16_t counter = 0;    // frames since it changed, modulo 320
     bool hasSize = false;
     int32_t size = 0;

@@ -1,5 +1,5 @@
 // The blueprint screen: the size value of a model and the timing of the
-// specification text, stepping through the craft and the species sets
+// data sheet text, stepping through the craft and the species sets
 // (a set whose file is missing left out), the tilt of the model, the exit
 // hatch with its sounds and caption, the arrows' pressed picture, and the
 // end of the game when the screen's file is missing.
@@ -57,7 +57,7 @@ TEST(BlueprintTables, SizeValues) {
     }
 }
 
-TEST(BlueprintTables, TheSpecificationAppearsAndFades) {
+TEST(BlueprintTables, TheDataSheetAppearsAndFades) {
     struct Row {
         int16_t line, counter, colour;
     };
@@ -129,7 +129,7 @@ TEST_F(BlueprintScreenTest, StepsGoOverTheCraftAndTheSpeciesSetsBothWays) {
     for (size_t k = 0; k <= n; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(seen[k].index, entries[k % n]);
-        EXPECT_EQ(seen[k].shown, entries[k % n]) << "the specification follows";
+        EXPECT_EQ(seen[k].shown, entries[k % n]) << "the data sheet follows";
         EXPECT_GT(seen[k].model, 0) << "its model in the preview";
         EXPECT_FALSE(seen[k].name.empty());
     }
@@ -168,8 +168,8 @@ TEST_F(BlueprintScreenTest, TheTiltArrowsAddAndSubtractAQuarterOfTheNod) {
     EXPECT_NEAR(static_cast<uint16_t>(nod[0] - nod[2]), 0x1000, 64);
 }
 
-TEST_F(BlueprintScreenTest, TheSpecificationWritesItselfOutAndIsGoneAfter149Frames) {
-    // Text colours 24..31 in the specification's top lines: the name and
+TEST_F(BlueprintScreenTest, TheDataSheetWritesItselfOutAndIsGoneAfter149Frames) {
+    // Text colours 24..31 in the data sheet's top lines: the name and
     // the size after a step, none once 149 frames have passed.
     struct Look {
         int16_t counter;
