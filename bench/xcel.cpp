@@ -6,7 +6,9 @@
 // mirrored and in silhouette; a 160 x 100 cel at scale 512 and 128, 10,000
 // draws. Reports only (counters: microseconds, the memcpy ratio, MB/s of
 // pixels written, and for the full screen the time of a walk over the
-// packets alone against the draw's); the figures go to the issue note.
+// packets alone against the draw's, the packets a draw and the time per
+// packet and per pixel, and the ceiling the literal packets' chain of
+// lengths puts on the memcpy ratio); the figures go to the issue note.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -88,6 +90,50 @@ XHandle Hold(const tools::CelPicture& picture, tools::CelPacking packing) {
     return XMemHdlAllocCopy(bytes.data(), static_cast<int32_t>(bytes.size()), XMEM_TYPE_ANY);
 }
 
+// The packets of a cel's packed spans: all of them and the literals.
+struct PacketCount {
+    int64_t packets = 0;
+    int64_t literals = 0;
+};
+
+PacketCount CountPackets(const uint8_t* cel) {
+    PacketCount count;
+    const uint8_t* p = cel + XCEL_HEADER_BYTES;
+    for (;;) {
+        const uint16_t m = static_cast<uint16_t>(p[0] | p[1] << 8);
+        if (m == 0) return count;
+        const int32_t n = m >> 1;
+        p += XCEL_SPAN_HEAD_BYTES;
+        if ((m & XCEL_PACKED) == 0) {
+            p += n;
+            continue;
+        }
+        for (int32_t i = 0; i < n;) {
+            const uint8_t b = *p++;
+            ++count.packets;
+            if ((b & 1) != 0) {
+                ++p;
+            } else {
+                ++count.literals;
+                p += b >> 1;
+            }
+            i += b >> 1;
+        }
+    }
+}
+
+// A chain of `hops` loads, each address the one before plus the byte
+// loaded there: what a decoder pays at least for each literal packet,
+// whose length byte decides where the next packet starts (no prediction
+// can guess it, as it can a run's fixed two bytes).
+const uint8_t* Chain(const uint8_t* p, int64_t hops) {
+    for (int64_t h = 0; h < hops; ++h) {
+        benchmark::DoNotOptimize(p);
+        p += *p;
+    }
+    return p;
+}
+
 void Report(benchmark::State& state, int64_t nanos, double pixelsPerIteration) {
     const double n = static_cast<double>(state.iterations());
     state.counters["us"] = static_cast<double>(nanos) / n / 1000.0;
@@ -101,13 +147,17 @@ void BM_FullScreen1000(benchmark::State& state) {
     Ground ground;
     const int kind = static_cast<int>(state.range(0));
     const bool busy = state.range(1) != 0;
-    int64_t drawNanos = 0, memcpyNanos = 0, walkNanos = 0;
+    int64_t drawNanos = 0, memcpyNanos = 0, walkNanos = 0, chainNanos = 0;
+    PacketCount count;
     ground.machine.run([&] {
         const tools::CelPicture picture = busy ? Picture(320, 200) : tools::DemoBackground(320, 200);
         const XHandle cel = Hold(picture, kind == 0 ? tools::CelPacking::Unpacked : tools::CelPacking::Packed);
         const auto* bytes = static_cast<const uint8_t*>(XMemHdlLock(cel));
         const std::vector<uint8_t> held(bytes, bytes + XMemHdlSize(cel));
         XMemHdlUnlock(cel);
+        count = CountPackets(held.data());
+        // Hops of 7 bytes, as a literal of 6 pixels takes.
+        const std::vector<uint8_t> chain(size_t(count.literals) * 7 + 8, 7);
         std::vector<uint8_t> source(64000, 5), target(64000);
         const XRect half{0, 160, 200, 320};
         if (kind == 2) XCanvasSetClip(&half);
@@ -128,6 +178,12 @@ void BM_FullScreen1000(benchmark::State& state) {
                     benchmark::DoNotOptimize(end);
                 }
             });
+            chainNanos += Timed([&] {
+                for (int k = 0; k < 1000; ++k) {
+                    const uint8_t* end = Chain(chain.data(), count.literals);
+                    benchmark::DoNotOptimize(end);
+                }
+            });
         }
         XCanvasResetClip();
         XMemHdlFree(cel);
@@ -140,6 +196,23 @@ void BM_FullScreen1000(benchmark::State& state) {
     // (each packet's length decides where the next one starts).
     state.counters["walk_over_draw"] =
         drawNanos > 0 ? static_cast<double>(walkNanos) / static_cast<double>(drawNanos) : 0.0;
+    // Per draw: the packets, and the nanoseconds per packet and per pixel
+    // written (memcpy: per byte copied).
+    const double draws = 1000.0 * static_cast<double>(state.iterations());
+    const double pixels = kind == 2 ? 32000 : 64000;
+    state.counters["packets"] = static_cast<double>(count.packets);
+    state.counters["literals"] = static_cast<double>(count.literals);
+    if (count.packets > 0) {
+        const double packets = static_cast<double>(count.packets) * draws;
+        state.counters["ns_per_packet"] = static_cast<double>(drawNanos) / packets;
+        state.counters["walk_ns_per_packet"] = static_cast<double>(walkNanos) / packets;
+    }
+    state.counters["ns_per_pixel"] = static_cast<double>(drawNanos) / (pixels * draws);
+    state.counters["memcpy_ns_per_pixel"] = static_cast<double>(memcpyNanos) / (64000 * draws);
+    // The best memcpy ratio any decoder could reach when it did nothing but
+    // follow the literals' lengths.
+    if (count.literals > 0 && chainNanos > 0)
+        state.counters["chain_ceiling"] = static_cast<double>(memcpyNanos) / static_cast<double>(chainNanos);
 }
 BENCHMARK(BM_FullScreen1000)
     ->ArgNames({"kind", "busy"})

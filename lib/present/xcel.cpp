@@ -37,16 +37,22 @@ inline bool NextSpan(const uint8_t*& p, Span& s) {
     return true;
 }
 
-// Copies and fills of the few bytes of a packet: eight bytes at a time
-// (the last eight overlapping), shorter ones by their bits.
+// Copies and fills of the few bytes of a packet: 32 (copies) or 16 (fills)
+// bytes at a time, the last piece overlapping, shorter ones in two
+// overlapping pieces or by their bits.
 inline void CopyBytes(uint8_t* d, const uint8_t* s, int32_t k) {
     if (k >= 32) {
         for (int32_t j = 0; j + 32 <= k; j += 32) std::memcpy(d + j, s + j, 32);
         std::memcpy(d + k - 32, s + k - 32, 32);
         return;
     }
+    if (k >= 16) {
+        std::memcpy(d, s, 16);
+        std::memcpy(d + k - 16, s + k - 16, 16);
+        return;
+    }
     if (k >= 8) {
-        for (int32_t j = 0; j + 8 <= k; j += 8) std::memcpy(d + j, s + j, 8);
+        std::memcpy(d, s, 8);
         std::memcpy(d + k - 8, s + k - 8, 8);
         return;
     }
@@ -63,8 +69,14 @@ inline void CopyBytes(uint8_t* d, const uint8_t* s, int32_t k) {
 
 inline void FillBytes(uint8_t* d, uint8_t v, int32_t k) {
     const uint64_t w = 0x0101010101010101ull * v;
+    if (k >= 16) {
+        const uint64_t pair[2] = {w, w};
+        for (int32_t j = 0; j + 16 <= k; j += 16) std::memcpy(d + j, pair, 16);
+        std::memcpy(d + k - 16, pair, 16);
+        return;
+    }
     if (k >= 8) {
-        for (int32_t j = 0; j + 8 <= k; j += 8) std::memcpy(d + j, &w, 8);
+        std::memcpy(d, &w, 8);
         std::memcpy(d + k - 8, &w, 8);
         return;
     }
@@ -106,43 +118,78 @@ inline const uint8_t* WalkSpan(const uint8_t* p, const Span& s, Pieces pieces) {
         [&](int32_t i, int32_t k, const uint8_t* bytes) { pieces(i, k, uint8_t{0}, bytes); });
 }
 
-// Writes a span's pixels from d on; the address after its data. The
-// packets of a span cover its pixels exactly, so a short run may write a
-// whole eight bytes while the span goes on that far: the packets after it
-// write the rest again.
-inline const uint8_t* DrawSpan(uint8_t* d, const uint8_t* p, const Span& s) {
-    if (!s.packed) {
-        CopyBytes(d, p, s.n);
-        return p + s.n;
-    }
-    for (int32_t i = 0; i < s.n;) {
+// Writes the packets from span pixel i on (i the start of a packet) until
+// they reach pixel hi, the last one cut at hi; pixel j lands at d + j.
+// Leaves i at the end of the last packet written (hi or beyond) and
+// returns the address after it. The packets cover their pixels exactly, so
+// while eight more pixels up to hi remain, a run of up to 8 writes a whole
+// eight bytes and a literal of 4 to 8 two overlapping four: the packets
+// after it write the rest again. Longer and shorter packets, and the ones
+// near hi, are written exactly. Nothing is read past a packet's own bytes.
+inline const uint8_t* DrawPackets(uint8_t* d, const uint8_t* p, int32_t& i, int32_t hi) {
+    const int32_t fastEnd = hi - 8;
+    int32_t j = i;
+    for (;;) {
+        while (j <= fastEnd) {
+            const uint8_t b = *p;
+            const uint32_t k = b >> 1;
+            if ((b & 1) != 0) {
+                if (k > 8) break;
+                const uint64_t w = 0x0101010101010101ull * p[1];
+                std::memcpy(d + j, &w, 8);
+                p += 2;
+            } else {
+                if (k - 4 > 4) break;  // outside 4..8
+                uint32_t first = 0, last = 0;
+                std::memcpy(&first, p + 1, 4);
+                std::memcpy(&last, p + 1 + k - 4, 4);
+                std::memcpy(d + j, &first, 4);
+                std::memcpy(d + j + k - 4, &last, 4);
+                p += 1 + k;
+            }
+            j += static_cast<int32_t>(k);
+        }
+        if (j >= hi) break;
         const uint8_t b = *p++;
         const int32_t k = b >> 1;
+        const int32_t cut = std::min(k, hi - j);
         if ((b & 1) != 0) {
-            if (k <= 8 && i + 8 <= s.n) {
-                const uint64_t w = 0x0101010101010101ull * *p;
-                std::memcpy(d + i, &w, 8);
-            } else {
-                FillBytes(d + i, *p, k);
-            }
-            ++p;
+            FillBytes(d + j, *p++, cut);
         } else {
-            CopyBytes(d + i, p, k);
+            CopyBytes(d + j, p, cut);
             p += k;
         }
+        j += k;
+        if (j >= hi) break;
+    }
+    i = j;
+    return p;
+}
+
+// The address after the packets of a packed span from pixel i on. Stepped
+// by branches rather than arithmetic: a run's step does not wait for its
+// length byte.
+inline const uint8_t* SkipPackets(const uint8_t* p, int32_t i, int32_t n) {
+    while (i < n) {
+        const uint8_t b = *p++;
+        const int32_t k = b >> 1;
+        if ((b & 1) != 0)
+            ++p;
+        else
+            p += k;
         i += k;
     }
     return p;
 }
 
-// The address after the packets of a packed span from pixel i on.
-inline const uint8_t* SkipPackets(const uint8_t* p, int32_t i, int32_t n) {
-    while (i < n) {
-        const uint8_t b = *p;
-        i += b >> 1;
-        p += (b & 1) != 0 ? 2 : 1 + (b >> 1);
+// Writes a span's pixels from d on; the address after its data.
+inline const uint8_t* DrawSpan(uint8_t* d, const uint8_t* p, const Span& s) {
+    if (!s.packed) {
+        CopyBytes(d, p, s.n);
+        return p + s.n;
     }
-    return p;
+    int32_t i = 0;
+    return DrawPackets(d, p, i, s.n);
 }
 
 // Writes span pixels lo..hi - 1 (0 <= lo < hi <= n) from d on: the packets
@@ -159,26 +206,31 @@ inline const uint8_t* DrawSpanPart(uint8_t* d, const uint8_t* p, const Span& s, 
         const int32_t k = b >> 1;
         if (i + k > lo) break;
         i += k;
-        p += (b & 1) != 0 ? 2 : 1 + k;
+        if ((b & 1) != 0)
+            p += 2;
+        else
+            p += 1 + k;
     }
-    while (i < hi) {
+    // The packet across lo, cut at both ends.
+    {
         const uint8_t b = *p++;
         const int32_t k = b >> 1;
-        const int32_t a = std::max(i, lo), e = std::min(i + k, hi);
+        const int32_t e = std::min(i + k, hi);
         if ((b & 1) != 0) {
-            FillBytes(d + a, *p++, e - a);
+            FillBytes(d + lo, *p++, e - lo);
         } else {
-            CopyBytes(d + a, p + (a - i), e - a);
+            CopyBytes(d + lo, p + (lo - i), e - lo);
             p += k;
         }
         i += k;
     }
+    if (i < hi) p = DrawPackets(d, p, i, hi);
     return SkipPackets(p, i, s.n);
 }
 
 inline const uint8_t* SkipSpan(const uint8_t* p, const Span& s) {
     if (!s.packed) return p + s.n;
-    return WalkPackets(p, s.n, [](int32_t, int32_t, uint8_t) {}, [](int32_t, int32_t, const uint8_t*) {});
+    return SkipPackets(p, 0, s.n);
 }
 
 // An inclusive rectangle in 32 bits.

@@ -416,6 +416,90 @@ TEST_F(XCelTest, EncodedPicturesDrawBackExactly) {
     }
 }
 
+// Packed spans of hand-made packets of every length that matters to the
+// decoder (empty ones, runs and literals short, of 8 around the word size,
+// and long), in three orders, drawn whole and under clips whose edges step
+// across every column: the canvas shows exactly the covered pixels inside
+// the clip, and nothing changes beside the spans.
+TEST_F(XCelTest, PacketsOfEveryLengthDrawExactlyUnderEveryClip) {
+    struct Packet {
+        bool run;
+        int k;
+    };
+    std::vector<Packet> packets;
+    // No order ends a span on an empty packet (it would not be the span's).
+    for (int k : {1, 0, 2, 3, 7, 8, 9, 16, 17, 29, 33}) packets.push_back({true, k});
+    for (int k : {1, 0, 2, 3, 4, 5, 7, 8, 9, 16, 33}) packets.push_back({false, k});
+    std::vector<std::vector<Packet>> orders(3);
+    for (size_t j = 0; j < packets.size(); ++j) {
+        orders[0].push_back(packets[j]);                        // runs, then literals
+        orders[1].push_back(packets[packets.size() - 1 - j]);  // literals, then runs
+        orders[2].push_back(packets[j % 2 == 0 ? j / 2 : packets.size() - 1 - j / 2]);  // interleaved
+    }
+    // The packets' bytes and the pixels they stand for (values 12..35, never
+    // the background's 11, a run's value unlike its neighbours').
+    Bytes cel;
+    int n = 0;
+    for (const Packet& p : packets) n += p.k;
+    cel.header(0, 0, n - 1, int(orders.size()) - 1);
+    std::vector<std::vector<uint8_t>> rows;
+    int value = 0;
+    auto nextValue = [&value] { return uint8_t(12 + value++ % 24); };
+    for (size_t r = 0; r < orders.size(); ++r) {
+        cel.span(n, true, 0, int(r));
+        std::vector<uint8_t> pixels;
+        for (const Packet& p : orders[r]) {
+            cel.b({p.k << 1 | (p.run ? 1 : 0)});
+            if (p.run) {
+                const uint8_t v = nextValue();
+                cel.b({v});
+                pixels.insert(pixels.end(), size_t(p.k), v);
+                continue;
+            }
+            for (int j = 0; j < p.k; ++j) {
+                const uint8_t v = nextValue();
+                cel.b({v});
+                pixels.push_back(v);
+            }
+        }
+        rows.push_back(pixels);
+    }
+    cel.w(0);
+    ASSERT_EQ(XCelValidateBytes(cel.v.data(), int32_t(cel.v.size())), 1);
+    const XHandle handle = Hold(cel.v);
+    const int16_t x = 10, y = 5;
+    const XRect region = Rect(int16_t(x - 3), y, int16_t(x + n + 3), int16_t(y + 3));
+    // Clips as left and right columns (right exclusive): the whole canvas,
+    // the left edge at every column, the right edge at every column, and a
+    // window of 5 columns at every third one.
+    std::vector<std::pair<int, int>> clips{{0, 320}};
+    for (int c = x - 1; c <= x + n + 1; ++c) {
+        clips.push_back({c, 320});
+        clips.push_back({0, c});
+        if ((c - x) % 3 == 0) clips.push_back({c, c + 5});
+    }
+    for (const auto& [left, right] : clips) {
+        XCanvasResetClip();
+        Fill(Rect(0, 0, 320, 20), kBack);
+        const XRect clip = Rect(int16_t(left), 0, int16_t(right), 200);
+        XCanvasSetClip(&clip);
+        XActDeltDrawCel(handle, x, y, 0);
+        XCanvasResetClip();
+        std::string expected;
+        for (const std::vector<uint8_t>& pixels : rows) {
+            for (int c = region.left; c < region.right; ++c) {
+                const int i = c - x;
+                const bool shown = i >= 0 && i < n && c >= left && c < right;
+                const uint8_t v = shown ? pixels[size_t(i)] : uint8_t(kBack);
+                expected += v < 10 ? char('0' + v) : char('a' + (v - 10) % 26);
+            }
+            expected += '\n';
+        }
+        ASSERT_EQ(Front(region), expected) << "clip " << left << ".." << right;
+    }
+    XMemHdlFree(handle);
+}
+
 // Full-screen pictures of short runs and noise and of the installer's
 // background, packed and unpacked, drawn plain, clipped through the middle,
 // mirrored both ways (clipped and not) and in silhouette: the front canvas
