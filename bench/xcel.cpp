@@ -6,9 +6,10 @@
 // mirrored and in silhouette; a 160 x 100 cel at scale 512 and 128, 10,000
 // draws. Reports only (counters: microseconds, the memcpy ratio, MB/s of
 // pixels written, and for the full screen the time of a walk over the
-// packets alone against the draw's, the packets a draw and the time per
-// packet and per pixel, and the ceiling the literal packets' chain of
-// lengths puts on the memcpy ratio); the figures go to the issue note.
+// packets alone against the draw's and the memcpy's, the packets a draw
+// and the time per packet and per pixel, and the ceiling the literal
+// packets' chain of lengths puts on the memcpy ratio); the figures go to
+// the issue note.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -196,6 +197,9 @@ void BM_FullScreen1000(benchmark::State& state) {
     // (each packet's length decides where the next one starts).
     state.counters["walk_over_draw"] =
         drawNanos > 0 ? static_cast<double>(walkNanos) / static_cast<double>(drawNanos) : 0.0;
+    // The memcpy ratio the walk alone reaches (nothing written).
+    state.counters["memcpy_over_walk"] =
+        walkNanos > 0 ? static_cast<double>(memcpyNanos) / static_cast<double>(walkNanos) : 0.0;
     // Per draw: the packets, and the nanoseconds per packet and per pixel
     // written (memcpy: per byte copied).
     const double draws = 1000.0 * static_cast<double>(state.iterations());
