@@ -273,12 +273,7 @@ void Vga::rowsIn(const VgaRows& rows, uint32_t position) {
 // 64 KB in when the program next leaves its hinted rows. The rows' full
 // count (a program hints what is left of its rectangle, of which the bank
 // holds the first part) tells how far the rows go on.
-bool Vga::rowsPay(const VgaRows& rows) const {
-    uint64_t bytes = 0;
-    forRows(rows, [&bytes](uint32_t, uint32_t length) { bytes += length; });
-    const uint64_t ahead = std::max<uint64_t>(bytes, uint64_t{rows.width} * rows.count);
-    return ahead <= kWindowSize;
-}
+bool Vga::rowsPay(const VgaRows& rows) const { return uint64_t{rows.width} * rows.count <= kWindowSize; }
 
 // Ends hinted rows: they go to video memory at their bank, and the
 // window's own bytes come back under them.

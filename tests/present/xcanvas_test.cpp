@@ -242,7 +242,7 @@ std::string HashOf(const std::vector<uint8_t>& bytes) {
 // on the screen: whole copies, separate rectangles out of sync, in sync with
 // screen bytes changed behind the canvas's back, without a shadow, and the
 // batch slide and box transitions (with the timer running, so interrupts
-// and retraces fall inside the shows).
+// and retraces fall inside the shows); and the count of bank calls so far.
 TEST_F(XCanvasTest, ShowsInEveryModeAsPinned) {
     struct Case {
         const char* name;
@@ -254,35 +254,35 @@ TEST_F(XCanvasTest, ShowsInEveryModeAsPinned) {
     const Case cases[] = {
         {"13h", 0x13, 64, 320, 200,
          {
-             "whole 981dc1001fd7c325 981dc1001fd7c325",
-             "rectangles in sync 89924deb4bb57987 89924deb4bb57987",
-             "in sync around pokes 0a3e80dba1f4c950 9bbf4e609c59c5bd",
-             "out of sync 3138bddef53bfd3b 3138bddef53bfd3b",
-             "without a shadow e20c0211849fb101 3138bddef53bfd3b",
-             "slide 7afe858e3b0c1925 7afe858e3b0c1925",
-             "box 97eb7a087d333725 97eb7a087d333725",
+             "whole 981dc1001fd7c325 981dc1001fd7c325 banks 0",
+             "rectangles in sync 89924deb4bb57987 89924deb4bb57987 banks 0",
+             "in sync around pokes 0a3e80dba1f4c950 9bbf4e609c59c5bd banks 0",
+             "out of sync 3138bddef53bfd3b 3138bddef53bfd3b banks 0",
+             "without a shadow e20c0211849fb101 3138bddef53bfd3b banks 0",
+             "slide 7afe858e3b0c1925 7afe858e3b0c1925 banks 0",
+             "box 97eb7a087d333725 97eb7a087d333725 banks 0",
              "frames 66 477c106907ed0883",
          }},
         {"101h", 0x101, 64, 640, 480,
          {
-             "whole 18fd2086d439fb25 3383f42b308e0f25",
-             "rectangles in sync 149f5bb369de0241 54aec0bbad0e45c1",
-             "in sync around pokes f5cadcf394857346 1fdc9b8bb3c2d7bd",
-             "out of sync 980820655f5c8f45 48cbaab6b57a8281",
-             "without a shadow 384c735bdaf76251 48cbaab6b57a8281",
-             "slide 7be16f6637179325 7be16f6637179325",
-             "box 2a6da4b2f5df4325 2a6da4b2f5df4325",
+             "whole 18fd2086d439fb25 3383f42b308e0f25 banks 9",
+             "rectangles in sync 149f5bb369de0241 54aec0bbad0e45c1 banks 12",
+             "in sync around pokes f5cadcf394857346 1fdc9b8bb3c2d7bd banks 24",
+             "out of sync 980820655f5c8f45 48cbaab6b57a8281 banks 36",
+             "without a shadow 384c735bdaf76251 48cbaab6b57a8281 banks 48",
+             "slide 7be16f6637179325 7be16f6637179325 banks 246",
+             "box 2a6da4b2f5df4325 2a6da4b2f5df4325 banks 392",
              "frames 66 565225d0eae8d1de",
          }},
         {"101h in 4 KB steps", 0x101, 4, 640, 480,
          {
-             "whole 18fd2086d439fb25 3383f42b308e0f25",
-             "rectangles in sync 149f5bb369de0241 54aec0bbad0e45c1",
-             "in sync around pokes f5cadcf394857346 1fdc9b8bb3c2d7bd",
-             "out of sync 980820655f5c8f45 48cbaab6b57a8281",
-             "without a shadow 384c735bdaf76251 48cbaab6b57a8281",
-             "slide 7be16f6637179325 7be16f6637179325",
-             "box 2a6da4b2f5df4325 2a6da4b2f5df4325",
+             "whole 18fd2086d439fb25 3383f42b308e0f25 banks 491",
+             "rectangles in sync 149f5bb369de0241 54aec0bbad0e45c1 banks 524",
+             "in sync around pokes f5cadcf394857346 1fdc9b8bb3c2d7bd banks 591",
+             "out of sync 980820655f5c8f45 48cbaab6b57a8281 banks 658",
+             "without a shadow 384c735bdaf76251 48cbaab6b57a8281 banks 725",
+             "slide 7be16f6637179325 7be16f6637179325 banks 3169",
+             "box 2a6da4b2f5df4325 2a6da4b2f5df4325 banks 4481",
              "frames 66 565225d0eae8d1de",
          }},
     };
@@ -296,7 +296,8 @@ TEST_F(XCanvasTest, ShowsInEveryModeAsPinned) {
         const XRect whole = Rect(0, 0, w, h);
         std::vector<std::string> got;
         const auto take = [&](const char* what) {
-            got.push_back(std::string(what) + " " + HashOf(Screen()) + " " + HashOf(Pixels(XCanvasGetShadow())));
+            got.push_back(std::string(what) + " " + HashOf(Screen()) + " " + HashOf(Pixels(XCanvasGetShadow())) +
+                          " banks " + std::to_string(machine->vga().counters.bankCalls));
         };
         for (int16_t x = 0; x < w; ++x) XPaintVLine(x, 0, h, int16_t((x * 7 + x / 64) & 0xFF));
         for (int i = 0; i < 3; ++i) {
