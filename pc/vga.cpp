@@ -59,6 +59,34 @@ void putFar(uint8_t* p, uint16_t segment, uint16_t offset) {
     put16(p + 2, segment);
 }
 
+// One row between the window and video memory (never overlapping). Rows of
+// a program's rectangles are often short: up to 64 bytes they are copied
+// in two overlapping pieces of 32, 16, 8 or 4 bytes rather than by a call.
+template <uint32_t N>
+void copyEnds(uint8_t* __restrict to, const uint8_t* __restrict from, uint32_t n) {
+    uint8_t head[N], tail[N];
+    std::memcpy(head, from, N);
+    std::memcpy(tail, from + n - N, N);
+    std::memcpy(to, head, N);
+    std::memcpy(to + n - N, tail, N);
+}
+
+void copyRow(uint8_t* __restrict to, const uint8_t* __restrict from, uint32_t n) {
+    if (n > 64) {
+        std::memcpy(to, from, n);
+    } else if (n >= 32) {
+        copyEnds<32>(to, from, n);
+    } else if (n >= 16) {
+        copyEnds<16>(to, from, n);
+    } else if (n >= 8) {
+        copyEnds<8>(to, from, n);
+    } else if (n >= 4) {
+        copyEnds<4>(to, from, n);
+    } else {
+        for (uint32_t k = 0; k < n; ++k) to[k] = from[k];
+    }
+}
+
 }  // namespace
 
 Vga::Vga(Machine& machine) : machine_(machine), memory_(kMemorySize, 0) {
@@ -222,7 +250,7 @@ void Vga::rowsOut(const VgaRows& rows, uint32_t position) {
     const uint8_t* window = machine_.linear(uint32_t(mapped_[0].segment) * 16, kWindowSize);
     const uint32_t n = position < kMemorySize ? std::min(kWindowSize, kMemorySize - position) : 0;
     forRows(rows, [&](uint32_t a, uint32_t length) {
-        if (a < n) std::memcpy(memory_.data() + position + a, window + a, std::min(length, n - a));
+        if (a < n) copyRow(memory_.data() + position + a, window + a, std::min(length, n - a));
     });
 }
 
@@ -233,19 +261,19 @@ void Vga::rowsIn(const VgaRows& rows, uint32_t position) {
     const uint32_t n = position < kMemorySize ? std::min(kWindowSize, kMemorySize - position) : 0;
     forRows(rows, [&](uint32_t a, uint32_t length) {
         const uint32_t inside = a < n ? std::min(length, n - a) : 0;
-        if (inside > 0) std::memcpy(window + a, memory_.data() + position + a, inside);
-        std::memset(window + a + inside, 0xFF, length - inside);
+        copyRow(window + a, memory_.data() + position + a, inside);
+        if (inside < length) std::memset(window + a + inside, 0xFF, length - inside);
     });
 }
 
-// Whether hinted rows cost less than moving the whole window: they are
-// copied three times (four when they must be read), the window twice (out
-// and in) at a bank change.
-bool Vga::rowsPay(const VgaRows& rows) const {
-    uint64_t bytes = 0;
-    forRows(rows, [&bytes](uint32_t, uint32_t length) { bytes += length; });
-    return bytes * (rows.whole ? 3 : 4) <= uint64_t{2} * kWindowSize;
-}
+// Whether hinted rows cost less kept beside the window's own bytes than
+// moving the window for them. Beside the window, the window's bytes under
+// the rows are copied out and back for each bank the program's rows pass
+// through; a moved window copies its 64 KB out now and its new bank's
+// 64 KB in when the program next leaves its hinted rows. The rows' full
+// count (a program hints what is left of its rectangle, of which the bank
+// holds the first part) tells how far the rows go on.
+bool Vga::rowsPay(const VgaRows& rows) const { return uint64_t{rows.width} * rows.count <= kWindowSize; }
 
 // Ends hinted rows: they go to video memory at their bank, and the
 // window's own bytes come back under them.
@@ -256,8 +284,28 @@ void Vga::endRows() {
     rowsIn(rows_, mapped_[0].position);
 }
 
-// Ends hinted rows, and the window shows their bank whole.
+// The window that holds only hinted rows of its bank: the rows go to video
+// memory and the window is loaded with its bank whole.
+void Vga::endHeld() {
+    partial_ = false;
+    rowsOut(held_, mapped_[0].position);
+    loadWindow(0);
+}
+
+// The window at its position holds only these rows of its bank: loaded
+// unless the program writes all of them.
+void Vga::hold(const VgaRows& rows) {
+    partial_ = true;
+    held_ = rows;
+    if (!rows.whole) rowsIn(rows, mapped_[0].position);
+}
+
+// Ends hinted rows, and the window shows its bank whole.
 void Vga::settle() {
+    if (partial_) {
+        endHeld();
+        return;
+    }
     if (!rowsMapped_) return;
     endRows();
     flushWindow(0);
@@ -318,20 +366,39 @@ void Vga::moveWindow(int window, uint32_t position) {
     const bool hinted = hinted_[window];
     hinted_[window] = false;
     if (mappedCount_ == 1 && mapped_[0].writable && !hostWrites_) {
+        if (partial_) {
+            // Only the rows the program was told to touch can differ.
+            rowsOut(held_, mapped_[0].position);
+            mapped_[0].position = position;
+            if (hinted) {
+                hold(hint_[window]);
+            } else {
+                partial_ = false;
+                loadWindow(0);
+            }
+            return;
+        }
         endRows();
         const uint32_t home = mapped_[0].position;
         if (position == home) return;
-        // Only a bank that shares no byte with the window's own bytes can
-        // lie in it beside them.
-        const uint32_t apart = position > home ? position - home : home - position;
-        if (hinted && apart >= kWindowSize && rowsPay(hint_[window])) {
-            // The window's own bytes under the rows go to video memory; the
-            // rest of it stays as it is until the window really moves.
-            rows_ = hint_[window];
-            rowsOut(rows_, home);
-            if (!rows_.whole) rowsIn(rows_, position);
-            rowsBank_ = position;
-            rowsMapped_ = true;
+        if (hinted) {
+            // Only a bank that shares no byte with the window's own bytes
+            // can lie in it beside them.
+            const uint32_t apart = position > home ? position - home : home - position;
+            if (apart >= kWindowSize && rowsPay(hint_[window])) {
+                // The window's own bytes under the rows go to video memory;
+                // the rest of it stays as it is until the window really moves.
+                rows_ = hint_[window];
+                rowsOut(rows_, home);
+                if (!rows_.whole) rowsIn(rows_, position);
+                rowsBank_ = position;
+                rowsMapped_ = true;
+                return;
+            }
+            // The window moves but takes in only the hinted rows.
+            flushWindow(0);
+            mapped_[0].position = position;
+            hold(hint_[window]);
             return;
         }
         flushWindow(0);
@@ -526,7 +593,9 @@ void Vga::vbeWindow(Regs& regs) {
     if (regs.bh() == 0) {
         uint32_t position = uint32_t(regs.dx()) * granularity();
         if (position >= kMemorySize) {
+            // The hinted period ends here too: the window shows its bank whole.
             hinted_[window] = false;
+            settle();
             regs.setAx(kVbeFailed);
             return;
         }

@@ -17,13 +17,16 @@
 // mode maps no window.
 //
 // A program may say which rows of a window it touches until its next bank
-// call (pc::windowRows). The bank call that takes such a hint leaves the
-// window where it is and copies only those rows: the window's own bytes
-// there out to video memory, the new bank's in (unless every byte will be
-// written); the next bank call copies the rows out to their bank and the
-// window's own bytes back in. Anything else that looks at the window
-// meanwhile (a sync, a mode set, an interrupt) first gives it its bank's
-// bytes whole.
+// call (pc::windowRows). The bank call that takes such a hint copies only
+// those rows in (none when every byte will be written). When the rows are
+// few, the window stays where it is: its own bytes under the rows go out
+// to video memory first, and the next bank call copies the rows out to
+// their bank and the window's own bytes back in. Otherwise the window goes
+// out whole and moves, holding only the hinted rows of its new bank; from
+// then on each hinted bank call copies out only the rows of the last hint,
+// until a bank call without a hint loads the window whole. Anything else
+// that looks at the window meanwhile (a sync, a mode set, an interrupt)
+// first gives it its bank's bytes whole.
 //
 // The host may write video memory through `memory()` between two calls of
 // `syncWindows`: the first sync brings video memory up to date, the second
@@ -165,9 +168,10 @@ private:
     void loadWindow(int i);
     void loadWindows();
     void moveWindow(int window, uint32_t position);
-    bool moveHinted(uint32_t was, uint32_t position);
     bool rowsPay(const VgaRows& rows) const;
     void endRows();
+    void endHeld();
+    void hold(const VgaRows& rows);
     void settle();
     template <typename Piece>
     void forRows(const VgaRows& rows, Piece piece) const;
@@ -200,6 +204,11 @@ private:
     bool rowsMapped_ = false;
     uint32_t rowsBank_ = 0;
     VgaRows rows_;
+    // While `partial_`, the one writable window holds the bytes of its bank
+    // (its mapped position, the one the program set) only in the hinted rows
+    // `held_`; elsewhere it holds nothing of use until it is loaded whole.
+    bool partial_ = false;
+    VgaRows held_;
 
     uint8_t dac_[768] = {};
     uint8_t dacWriteIndex_ = 0;

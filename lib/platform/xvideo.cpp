@@ -194,16 +194,34 @@ bool ChooseWindow(int16_t direction, Window& window) {
     return window.base != nullptr;
 }
 
+// The rows a banked row loop touches in a bank: from `first` on, `count`
+// of them (what is left of the rectangle, of which the bank holds the first
+// part, or fewer).
+struct TouchedRows {
+    int32_t first;
+    int32_t count;
+};
+
+// Every row of the rectangle from `row` on.
+struct AllRows {
+    TouchedRows operator()(int32_t row, int32_t, int32_t rows) const { return TouchedRows{row, rows - row}; }
+};
+
 // Selects a bank for the runs of a banked row loop, telling the card first
-// which bytes of its window they touch: the rectangle's rows from `row` on,
-// cut to the bank (every byte of them written when `writesAll`).
+// which bytes of its window they touch: the rows `touched` gives for the
+// bank, those from `row` up to `end` (the first row that begins past the
+// bank), cut to the bank (every byte of them written when `writesAll`).
+template <typename Touched>
 void SelectRowsBank(const Window& window, uint16_t bank, int32_t screenX, int32_t screenY, int32_t width,
-                    int32_t row, int32_t rows, bool writesAll) {
+                    int32_t row, int32_t rows, bool writesAll, const Touched& touched) {
     if (xvideo.vbeModeActive != 0) {
         const int64_t pitch = xvideo.bytesPerLine;
-        const int64_t offset = (int64_t{screenY} + row) * pitch + screenX - int64_t{bank} * window.bankSize;
+        const int64_t bankEnd = (int64_t{bank} + 1) * window.bankSize;
+        const int64_t end = std::min<int64_t>(rows, (bankEnd - screenX + pitch - 1) / pitch - screenY);
+        const TouchedRows t = touched(row, static_cast<int32_t>(std::max<int64_t>(end, row)), rows);
+        const int64_t offset = (int64_t{screenY} + t.first) * pitch + screenX - int64_t{bank} * window.bankSize;
         pc::windowRows(window.number, static_cast<int32_t>(std::clamp<int64_t>(offset, INT32_MIN, INT32_MAX)),
-                       static_cast<uint32_t>(width), static_cast<uint32_t>(pitch), static_cast<uint32_t>(rows - row),
+                       static_cast<uint32_t>(width), static_cast<uint32_t>(pitch), static_cast<uint32_t>(t.count),
                        static_cast<uint32_t>(window.bankSize), writesAll);
     }
     XVideoSetBank(window.number, bank);
@@ -212,10 +230,11 @@ void SelectRowsBank(const Window& window, uint16_t bank, int32_t screenX, int32_
 // The banked row loop: `rows` rows of `width` bytes at (screenX, screenY),
 // handed to `run` in runs that each lie inside one bank, as (screen address,
 // column and row of the run within the rectangle, run width, run rows).
-// `writesAll`: the runs write every byte of their rows and read none.
-template <typename Run>
+// `writesAll`: the runs write every byte of their rows and read none;
+// `touched` narrows the rows the runs touch in each bank (AllRows).
+template <typename Run, typename Touched = AllRows>
 bool BankedRows(int32_t screenX, int32_t screenY, int32_t width, int32_t rows, int16_t direction, bool writesAll,
-                Run run) {
+                Run run, const Touched& touched = AllRows{}) {
     Window window{};
     if (!ChooseWindow(direction, window)) return false;
     const int64_t pitch = xvideo.bytesPerLine;
@@ -225,7 +244,7 @@ bool BankedRows(int32_t screenX, int32_t screenY, int32_t width, int32_t rows, i
     const int64_t start = screenY * pitch;
     uint16_t bank = static_cast<uint16_t>(start / bankSize);
     int64_t within = start % bankSize;  // the next row's start inside the bank
-    SelectRowsBank(window, bank, screenX, screenY, width, 0, rows, writesAll);
+    SelectRowsBank(window, bank, screenX, screenY, width, 0, rows, writesAll, touched);
     int32_t row = 0;
     while (row < rows) {
         const int64_t whole = (bankSize - within) / pitch;
@@ -243,7 +262,7 @@ bool BankedRows(int32_t screenX, int32_t screenY, int32_t width, int32_t rows, i
         const int64_t boundary = bankSize - within;
         ++bank;
         if (boundary == 0) {
-            SelectRowsBank(window, bank, screenX, screenY, width, row, rows, writesAll);
+            SelectRowsBank(window, bank, screenX, screenY, width, row, rows, writesAll, touched);
             within = 0;
             continue;
         }
@@ -251,7 +270,7 @@ bool BankedRows(int32_t screenX, int32_t screenY, int32_t width, int32_t rows, i
             const int64_t before = std::min<int64_t>(width, boundary - screenX);
             run(window.base + within + screenX, 0, row, static_cast<int32_t>(before), 1);
         }
-        SelectRowsBank(window, bank, screenX, screenY, width, row, rows, writesAll);
+        SelectRowsBank(window, bank, screenX, screenY, width, row, rows, writesAll, touched);
         if (screenX + width > boundary) {
             const int64_t from = std::max<int64_t>(screenX, boundary);
             run(window.base + (from - boundary), static_cast<int32_t>(from - screenX), row,
@@ -495,13 +514,26 @@ int16_t XVideoShowChangedRows(XBitmap* image, XBitmap* shadow, const XRect* imag
     }
     const std::ptrdiff_t first = PixelOffset(*image, r.left, r.top);
     const int32_t pitch = xvideo.bytesPerLine;
+    const int32_t width = r.right - r.left;
+    // In each bank only the rows where image and shadow differ are written.
+    const auto changedRows = [&](int32_t row, int32_t end, int32_t) {
+        const auto differs = [&](int32_t y) {
+            const std::ptrdiff_t at = first + PixelOffset(*image, 0, y);
+            return std::memcmp(imagePixels + at, shadowPixels + at, static_cast<size_t>(width)) != 0;
+        };
+        int32_t from = row, to = end;
+        while (from < to && !differs(from)) ++from;
+        while (to > from && !differs(to - 1)) --to;
+        return TouchedRows{from, to - from};
+    };
     const bool copied = BankedRows(
-        screenX, screenY, r.right - r.left, r.bottom - r.top, XVIDEO_WRITE, false,
-        [&](uint8_t* screen, int32_t column, int32_t row, int32_t width, int32_t rows) {
+        screenX, screenY, width, r.bottom - r.top, XVIDEO_WRITE, false,
+        [&](uint8_t* screen, int32_t column, int32_t row, int32_t runWidth, int32_t rows) {
             const std::ptrdiff_t at = first + PixelOffset(*image, column, row);
             XBlitSetChangedScreen(screen, pitch);
-            XBlitCopyChanged(rows, image->width, width, imagePixels + at, shadowPixels + at);
-        });
+            XBlitCopyChanged(rows, image->width, runWidth, imagePixels + at, shadowPixels + at);
+        },
+        changedRows);
     XBmUnlock(shadow);
     XBmUnlock(image);
     return copied ? 1 : 0;

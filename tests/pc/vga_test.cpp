@@ -446,10 +446,20 @@ TEST(Vbe, HostWritesBesideTheProgramsWrites) {
 // (pc::windowRows), mixed with plain writes and reads through the window,
 // bank changes without a hint, host writes and syncs in the middle of a
 // hinted bank, checked against a flat frame buffer: the window always reads
-// as its bank, and video memory ends up as the flat one.
+// as its bank, and video memory ends up as the flat one. Short hints keep
+// the window where it is; long ones (what is left of a tall rectangle) move
+// it holding only their rows, through interrupts that look at the window
+// and failed bank calls in the middle.
 TEST(Vbe, HintedRowsAgainstAFlatFrameBuffer) {
     constexpr uint32_t kMemory = pc::Vga::kMemorySize;
+    struct Kind {
+        const char* name;
+        uint32_t maxRows;
+        bool interrupts;  // and failed bank calls
+    };
+    for (const Kind kind : {Kind{"short hints", 80, false}, Kind{"long hints", 400, true}})
     for (uint16_t gran : {uint16_t(64), uint16_t(4)}) {
+        SCOPED_TRACE(kind.name);
         SCOPED_TRACE(gran);
         pc::Machine m(quiet());
         m.vga().options.granularityKb = gran;
@@ -473,11 +483,19 @@ TEST(Vbe, HintedRowsAgainstAFlatFrameBuffer) {
             const uint32_t pitch = 64 + next() % 1500;
             const uint32_t width = 1 + next() % pitch;
             const auto offset = static_cast<int32_t>(next() % 3000) - 1500;
-            const uint32_t count = 1 + next() % 80;
+            const uint32_t count = 1 + next() % kind.maxRows;
             const bool whole = next() % 2 == 0;
             const uint32_t limit = next() % 3 == 0 ? step : 0x10000;
             pc::windowRows(0, offset, width, pitch, count, limit, whole);
             bank(next() % banks);
+            // An interrupt handler sees the bank whole: before the program
+            // wrote its rows when it reads them, or after it wrote them all.
+            const bool interrupt = kind.interrupts && next() % 4 == 0;
+            const auto interrupted = [&] {
+                m.vga().interrupted();
+                for (uint32_t o = 0; o < 0x10000; o += 61) ASSERT_EQ(w[o], shows(o)) << "interrupted, " << o;
+            };
+            if (interrupt && !whole) interrupted();
             const int64_t end = std::min<int64_t>(limit, 0x10000);
             for (uint32_t r = 0; r < count; ++r) {
                 const int64_t start = int64_t{offset} + int64_t{r} * pitch;
@@ -491,6 +509,13 @@ TEST(Vbe, HintedRowsAgainstAFlatFrameBuffer) {
                     w[at] = v;
                     if (position + at < kMemory) flat[position + at] = v;
                 }
+            }
+            if (interrupt && whole) interrupted();
+            if (kind.interrupts && next() % 8 == 0) {
+                // A bank past video memory fails and leaves the window on
+                // its bank, whole.
+                ASSERT_EQ(video(0x4F05, 0, 0, static_cast<uint16_t>(banks)).ax(), 0x014F);
+                for (uint32_t o = 0; o < 0x10000; o += 61) ASSERT_EQ(w[o], shows(o)) << "failed call, " << o;
             }
         };
         const auto body = [&] {

@@ -1,7 +1,10 @@
 // The rectangle copiers: opaque, transparent and changed-bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "lib/platform/xblit.h"
@@ -26,9 +29,9 @@ std::vector<uint8_t> Patterned(int stride, int rows) {
 class XBlit : public ProgramStateTest {};
 
 TEST_F(XBlit, CopyMovesExactlyTheRectangleForEveryWidth) {
-    constexpr int kSourceStride = 23, kDestinationStride = 31, kRows = 5;
+    constexpr int kSourceStride = 83, kDestinationStride = 91, kRows = 5;
     const std::vector<uint8_t> source = Patterned(kSourceStride, kRows);
-    for (int width : {1, 2, 3, 4, 5, 7, 8, 13, 20}) {
+    for (int width : {1, 2, 3, 4, 5, 7, 8, 13, 15, 16, 17, 20, 31, 32, 33, 47, 63, 64, 65, 80}) {
         std::vector<uint8_t> destination(static_cast<size_t>(kDestinationStride * (kRows + 1)), kUntouched);
         // Start at odd places so that neither side is word aligned.
         XBlitCopy(width, kRows - 1, kSourceStride, kDestinationStride, source.data() + kSourceStride + 1,
@@ -40,6 +43,25 @@ TEST_F(XBlit, CopyMovesExactlyTheRectangleForEveryWidth) {
                 ASSERT_EQ(destination[static_cast<size_t>(y * kDestinationStride + x)], expected)
                     << "width " << width << " at " << x << ", " << y;
             }
+        }
+    }
+}
+
+// Source and destination rows overlapping in one buffer, shifted either
+// way by less than the width: each row as the C library's memmove leaves it.
+TEST_F(XBlit, OverlappingRowsAreCopiedAsByMemmove) {
+    constexpr int kStride = 100, kRows = 3;
+    for (int width : {3, 4, 6, 8, 12, 16, 24, 32, 40, 64, 65, 90}) {
+        for (int shift : {-9, -3, -1, 1, 2, 5, 17}) {
+            if (std::abs(shift) >= width || 10 + shift + width > kStride || 10 + width > kStride) continue;
+            std::vector<uint8_t> buffer = Patterned(kStride, kRows);
+            std::vector<uint8_t> expected = buffer;
+            const int from = 10, to = from + shift;
+            for (int y = 0; y < kRows; ++y)
+                std::memmove(expected.data() + y * kStride + to, expected.data() + y * kStride + from,
+                             static_cast<size_t>(width));
+            XBlitCopy(width, kRows, kStride, kStride, buffer.data() + from, buffer.data() + to);
+            ASSERT_EQ(buffer, expected) << "width " << width << ", shift " << shift;
         }
     }
 }
@@ -142,6 +164,56 @@ TEST_F(XBlitChanged, NarrowRowsAreComparedByteByByte) {
         EXPECT_EQ(screen[static_cast<size_t>(y * kPitch + 1)], 0);
         EXPECT_EQ(screen[static_cast<size_t>(y * kPitch + 2)], kUntouched);
         EXPECT_EQ(shadow[static_cast<size_t>(y * kStride + 1)], 0);
+    }
+}
+
+// Long rows at each alignment, with changes scattered over some words and
+// whole stretches without any, and a screen that differs from the shadow:
+// the screen takes every word (and lead or tail byte) that differs between
+// image and shadow, whole, and keeps every other byte; the shadow ends as
+// the image.
+TEST_F(XBlitChanged, LongRowsWriteEveryDifferingWordWholeAndNothingElse) {
+    constexpr int kWide = 300, kRowsHere = 4, kScreenPitch = 320;
+    uint32_t seed = 7;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int misalign = 0; misalign < 4; ++misalign) {
+        for (int width : {63, 64, 65, 130, 257, 299}) {
+            std::vector<uint8_t> imageBuffer(kWide * kRowsHere + 8), shadowBuffer(kWide * kRowsHere + 8);
+            const uintptr_t base = reinterpret_cast<uintptr_t>(imageBuffer.data());
+            uint8_t* img = imageBuffer.data() + ((4 - base % 4) % 4) + misalign;
+            uint8_t* shd = shadowBuffer.data();
+            std::vector<uint8_t> screenBuffer(kScreenPitch * kRowsHere);
+            for (int k = 0; k < kWide * kRowsHere; ++k) img[k] = shd[k] = static_cast<uint8_t>(next());
+            for (uint8_t& b : screenBuffer) b = static_cast<uint8_t>(next());
+            // Row 0 unchanged, row 1 changed in one byte, rows 2 and 3 in
+            // every seventh byte of their second half.
+            img[kWide + width / 2] ^= 0x40;
+            for (int y = 2; y < kRowsHere; ++y)
+                for (int x = width / 2; x < width; x += 7) img[y * kWide + x] ^= 0x81;
+            const std::vector<uint8_t> before(shd, shd + kWide * kRowsHere);
+            std::vector<uint8_t> expected = screenBuffer;
+            const int lead = std::min(int((4 - misalign) % 4), width);
+            for (int y = 0; y < kRowsHere; ++y) {
+                for (int x = 0; x < width;) {
+                    const int piece = x < lead || x + 4 > lead + (width - lead) / 4 * 4 ? 1 : 4;
+                    bool differs = false;
+                    for (int k = 0; k < piece; ++k) differs |= img[y * kWide + x + k] != before[y * kWide + x + k];
+                    if (differs)
+                        for (int k = 0; k < piece; ++k) expected[y * kScreenPitch + x + k] = img[y * kWide + x + k];
+                    x += piece;
+                }
+            }
+            XBlitSetChangedScreen(screenBuffer.data(), kScreenPitch);
+            XBlitCopyChanged(kRowsHere, kWide, width, img, shd);
+            ASSERT_EQ(screenBuffer, expected) << "misalign " << misalign << ", width " << width;
+            for (int y = 0; y < kRowsHere; ++y)
+                for (int x = 0; x < kWide; ++x)
+                    ASSERT_EQ(shd[y * kWide + x], x < width ? img[y * kWide + x] : before[y * kWide + x])
+                        << "shadow at " << x << ", " << y;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "lib/platform/xtimer.h"
 #include "lib/present/xdirty.h"
 #include "lib/present/xpaint.h"
+#include "pc/backend.h"
 #include "tests/platform/xio_fixture.h"
 #include "tests/present/present_fixture.h"
 
@@ -208,6 +210,152 @@ TEST_F(XCanvasTest, PaintedFramesReachTheScreenThroughMergedDirtyRectangles) {
         XCanvasShow(0);
         ASSERT_EQ(Screen(), Pixels(XCanvasGetFront())) << "frame " << frame;
         XTimerWaitFrame();
+    }
+}
+
+// A back end that folds every frame it is shown at a retrace into one hash.
+class FrameHasher : public pc::Backend {
+public:
+    void retrace(pc::Machine& machine) override {
+        for (uint8_t b : pc::captureIndexed(machine).pixels) hash = (hash ^ b) * 0x100000001B3ull;
+        ++frames;
+    }
+    uint64_t hash = 0xCBF29CE484222325ull;
+    int frames = 0;
+};
+
+std::string Hex(uint64_t v) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
+    return text;
+}
+
+std::string HashOf(const std::vector<uint8_t>& bytes) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (uint8_t b : bytes) hash = (hash ^ b) * 0x100000001B3ull;
+    return Hex(hash);
+}
+
+// The show path in mode 13h and through the banked window of mode 101h (64 KB
+// and 4 KB window steps), pinned by hashes of what the screen and the shadow
+// hold after each kind of show and of every frame the batch transitions put
+// on the screen: whole copies, separate rectangles out of sync, in sync with
+// screen bytes changed behind the canvas's back, without a shadow, and the
+// batch slide and box transitions (with the timer running, so interrupts
+// and retraces fall inside the shows); and the count of bank calls so far.
+TEST_F(XCanvasTest, ShowsInEveryModeAsPinned) {
+    struct Case {
+        const char* name;
+        uint16_t mode;
+        uint16_t granularityKb;
+        int16_t width, height;
+        std::vector<std::string> pinned;
+    };
+    const Case cases[] = {
+        {"13h", 0x13, 64, 320, 200,
+         {
+             "whole 981dc1001fd7c325 981dc1001fd7c325 banks 0",
+             "rectangles in sync 89924deb4bb57987 89924deb4bb57987 banks 0",
+             "in sync around pokes 0a3e80dba1f4c950 9bbf4e609c59c5bd banks 0",
+             "out of sync 3138bddef53bfd3b 3138bddef53bfd3b banks 0",
+             "without a shadow e20c0211849fb101 3138bddef53bfd3b banks 0",
+             "slide 7afe858e3b0c1925 7afe858e3b0c1925 banks 0",
+             "box 97eb7a087d333725 97eb7a087d333725 banks 0",
+             "frames 66 477c106907ed0883",
+         }},
+        {"101h", 0x101, 64, 640, 480,
+         {
+             "whole 18fd2086d439fb25 3383f42b308e0f25 banks 9",
+             "rectangles in sync 149f5bb369de0241 54aec0bbad0e45c1 banks 12",
+             "in sync around pokes f5cadcf394857346 1fdc9b8bb3c2d7bd banks 24",
+             "out of sync 980820655f5c8f45 48cbaab6b57a8281 banks 36",
+             "without a shadow 384c735bdaf76251 48cbaab6b57a8281 banks 48",
+             "slide 7be16f6637179325 7be16f6637179325 banks 246",
+             "box 2a6da4b2f5df4325 2a6da4b2f5df4325 banks 392",
+             "frames 66 565225d0eae8d1de",
+         }},
+        {"101h in 4 KB steps", 0x101, 4, 640, 480,
+         {
+             "whole 18fd2086d439fb25 3383f42b308e0f25 banks 491",
+             "rectangles in sync 149f5bb369de0241 54aec0bbad0e45c1 banks 524",
+             "in sync around pokes f5cadcf394857346 1fdc9b8bb3c2d7bd banks 591",
+             "out of sync 980820655f5c8f45 48cbaab6b57a8281 banks 658",
+             "without a shadow 384c735bdaf76251 48cbaab6b57a8281 banks 725",
+             "slide 7be16f6637179325 7be16f6637179325 banks 3169",
+             "box 2a6da4b2f5df4325 2a6da4b2f5df4325 banks 4481",
+             "frames 66 565225d0eae8d1de",
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        machine->vga().options.granularityKb = c.granularityKb;
+        XVideoSetMode(c.mode);
+        XCanvasShutdown();
+        ASSERT_EQ(XCanvasInit(8192, c.width, c.height, 1), 1);
+        const int16_t w = c.width, h = c.height;
+        const XRect whole = Rect(0, 0, w, h);
+        std::vector<std::string> got;
+        const auto take = [&](const char* what) {
+            got.push_back(std::string(what) + " " + HashOf(Screen()) + " " + HashOf(Pixels(XCanvasGetShadow())) +
+                          " banks " + std::to_string(machine->vga().counters.bankCalls));
+        };
+        for (int16_t x = 0; x < w; ++x) XPaintVLine(x, 0, h, int16_t((x * 7 + x / 64) & 0xFF));
+        for (int i = 0; i < 3; ++i) {
+            XDirtyAdd(&whole);
+            XCanvasShow(0);
+        }
+        take("whole");
+        // 15 rectangles of a 5 x 3 grid, some across bank boundaries.
+        std::vector<XRect> rects;
+        for (int16_t row = 0; row < 3; ++row)
+            for (int16_t column = 0; column < 5; ++column) {
+                const auto left = int16_t(column * w / 5 + row * 3), top = int16_t(row * h / 3 + column * 5);
+                rects.push_back(Rect(left, top, int16_t(left + w / 10 + column), int16_t(top + h / 6 + row)));
+            }
+        const auto paintRects = [&](int16_t colour) {
+            for (size_t k = 0; k < rects.size(); ++k) {
+                const XRect& r = rects[k];
+                for (int16_t y = r.top; y < r.bottom; y = int16_t(y + 1 + int16_t(k % 3)))
+                    XPaintHLine(r.left, y, int16_t(r.right - r.left - int16_t(k % 4)), int16_t(colour + k));
+                XDirtyAdd(&r);
+            }
+        };
+        paintRects(40);
+        XCanvasShow(0);
+        take("rectangles in sync");
+        // Screen bytes changed behind the canvas's back survive an in-sync
+        // show where the canvas did not change.
+        machine->vga().syncWindows();
+        uint8_t* memory = machine->vga().memory();
+        const uint32_t pitch = machine->vga().pitch();
+        for (const XRect& r : rects)
+            for (int16_t y = r.top; y < r.bottom; y = int16_t(y + 7))
+                memory[uint32_t(y) * pitch + uint32_t(r.left + (y % 11))] = 0xEE;
+        machine->vga().syncWindows();
+        paintRects(90);
+        XCanvasShow(0);
+        take("in sync around pokes");
+        XCanvasShadowInvalidate();
+        paintRects(140);
+        XCanvasShow(0);
+        take("out of sync");
+        XCanvasShadowDisable();
+        paintRects(190);
+        XCanvasShow(0);
+        take("without a shadow");
+        XCanvasShadowEnable();
+        FrameHasher frames;
+        machine->setBackend(&frames);
+        for (int16_t type : {4, 22}) {
+            for (int16_t x = 0; x < w; ++x) XPaintVLine(x, 0, h, int16_t((x + type * 17) & 0xFF));
+            XFadeStartScreen(type, 0, 0, 0, 1);
+            XCanvasShow(0);
+            XVideoWaitRetrace();
+            take(type == 4 ? "slide" : "box");
+        }
+        machine->setBackend(nullptr);
+        got.push_back("frames " + std::to_string(frames.frames) + " " + Hex(frames.hash));
+        EXPECT_EQ(got, c.pinned);
     }
 }
 
