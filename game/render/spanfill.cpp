@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "game/render/blockfill.h"
 #include "game/render/fixmath.h"
 #include "game/render/frame.h"
 #include "game/render/model.h"
@@ -59,6 +60,7 @@ struct RowState {
     int32_t runCount = 0;
     int32_t run = 0;
     int32_t edge = kNoEdge;  // the edge being crossed
+    int32_t crossed = 0;       // its place in the active list (the list's length after the pass)
     int32_t active = kNoEdge;  // head of the active list
 };
 RowState rowState;
@@ -92,6 +94,19 @@ bool Visible() {
     const RowState& r = rowState;
     return r.run < r.runCount && r.runs[r.run].visible;
 }
+
+// The row's active edges in order (see UpdateActiveEdges).
+constexpr int32_t kMaxActiveEdges = kEdgeStoreBytes / int32_t(sizeof(EdgeRecord));
+struct ActiveEdge {
+    int32_t edge;
+    int32_t column;  // the current sample's x (column x 256)
+    int32_t rows;    // as the record's
+    int32_t sample;  // as the record's
+};
+ActiveEdge activeEdges[kMaxActiveEdges];
+// The row's new edges in the order they join.
+ActiveEdge incomingEdges[kMaxActiveEdges];
+int32_t activeCount = 0;
 
 // ------------------------------------------------------------------ records
 
@@ -198,7 +213,7 @@ void WriteSolid(int32_t from, int32_t to, uint8_t colour) {
     RowState& r = rowState;
     to = std::min(to, r.writable);
     if (r.target == nullptr || from >= to) return;
-    std::memset(r.target + from, colour, size_t(to - from));
+    FillSpanBytes(r.target + from, colour, size_t(to - from));
 }
 
 void WriteBackground(int32_t from, int32_t to) {
@@ -216,10 +231,17 @@ void BackgroundThroughMask(int32_t from, int32_t to) {
     }
 }
 
+// The first edge after `start` in the row's active list that bounds the
+// same face of the object.
 int32_t FindPartner(int32_t object, int32_t face, int32_t start) {
-    for (int32_t e = Edges()[start].next; e != kNoEdge; e = Edges()[e].next) {
-        const EdgeRecord& edge = Edges()[e];
-        if (edge.keyHigh == object && (edge.faceA == face || edge.faceB == face)) return e;
+    // The start edge was crossed on this row: at or before the crossing
+    // pass's place in the list.
+    int32_t i = std::min(rowState.crossed, activeCount - 1);
+    while (i >= 0 && activeEdges[i].edge != start) --i;
+    if (i < 0) i = std::max(rowState.crossed, -1);
+    for (++i; i < activeCount; ++i) {
+        const EdgeRecord& edge = Edges()[activeEdges[i].edge];
+        if (edge.keyHigh == object && (edge.faceA == face || edge.faceB == face)) return activeEdges[i].edge;
     }
     return kNoEdge;
 }
@@ -266,7 +288,7 @@ void WriteShaded(int32_t from, int32_t to, int32_t object, uint8_t colour) {
     to = std::min(to, r.writable);
     if (r.target == nullptr || from >= to) return;
     if (step == 0 && ((gl >> 11) == 15 || (gl & 0x7FF) == 0)) {
-        std::memset(r.target + from, ramp[std::clamp(gl >> 11, 0, 15)], size_t(to - from));
+        FillSpanBytes(r.target + from, ramp[std::clamp(gl >> 11, 0, 15)], size_t(to - from));
         return;
     }
     int32_t carry = (r.row & 1) != 0 ? 1024 : 0;
@@ -531,20 +553,8 @@ void CrossEdge(int32_t edgeIndex) {
 // edges that start on the row join, each before the first active edge at or
 // right of its column, in the order the row lists them. The list is worked
 // on as an array of edges with their columns (and the rows and sample they
-// are at, kept in step with their records) and linked again at the end.
-constexpr int32_t kMaxActiveEdges = kEdgeStoreBytes / int32_t(sizeof(EdgeRecord));
-struct ActiveEdge {
-    int32_t edge;
-    int32_t column;  // the current sample's x (column x 256)
-    int32_t rows;    // as the record's
-    int32_t sample;  // as the record's
-};
-ActiveEdge activeEdges[kMaxActiveEdges];
-// The row's new edges in the order they join.
-ActiveEdge incomingEdges[kMaxActiveEdges];
-
-// The active list of the previous row, as UpdateActiveEdges linked it.
-int32_t activeCount = 0;
+// are at, kept in step with their records); the records' row-list links are
+// not rewritten.
 
 void UpdateActiveEdges(int32_t row) {
     EdgeRecord* const edges = Edges();
@@ -598,8 +608,6 @@ void UpdateActiveEdges(int32_t row) {
     }
     activeCount = n;
     rowState.active = n > 0 ? activeEdges[0].edge : kNoEdge;
-    for (int32_t i = 0; i + 1 < n; ++i) edges[activeEdges[i].edge].next = activeEdges[i + 1].edge;
-    if (n > 0) edges[activeEdges[n - 1].edge].next = kNoEdge;
 }
 
 // ------------------------------------------------------------------ rows
@@ -668,15 +676,18 @@ void RenderRow(int32_t row, int32_t* leftExtent, int32_t* rightExtent) {
     }
     r.spanStart = std::clamp(left, 0, r.width);
     r.front = kNoSurface;
+    r.crossed = 0;
     for (int32_t i = 0; i < activeCount; ++i) {
         const int32_t e = activeEdges[i].edge;
         const int32_t x = std::clamp(activeEdges[i].column >> 8, 0, r.width);
         if (RunEndsBy(x)) PassRunsTo(x);
         r.column = x;
         r.edge = e;
+        r.crossed = i;
         CrossEdge(e);
     }
     r.edge = kNoEdge;
+    r.crossed = activeCount;
     if (r.front != kNoSurface) {
         PassRunsTo(r.width);
         if (rightExtent != nullptr) rightExtent[row] = r.width;
@@ -842,7 +853,7 @@ void FillSpan() {
             WriteSolid(from, to, colour);
         } else if (ViewBackgroundColor != 0 && r.view != nullptr && r.target != nullptr) {
             const int32_t end = std::min(to, r.writable);
-            if (from < end) std::memcpy(r.target + from, r.view + from, size_t(end - from));
+            if (from < end) CopySpanBytes(r.target + from, r.view + from, size_t(end - from));
         }
         return;
     }
