@@ -1,6 +1,7 @@
 #include "game/render/spanfill.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 
@@ -34,6 +35,10 @@ int32_t objectFaces[kObjectNumbers];
 // Per object number and draw index: the row at which the face was last
 // entered.
 int32_t faceStamp[kObjectNumbers][kMaxFaces];
+// Per object number, a bit per draw index: set while the face's stamp is
+// the current row (the faces the row is inside); cleared at the row end.
+constexpr int32_t kFaceWords = kMaxFaces / 64;
+uint64_t insideFaces[kObjectNumbers][kFaceWords];
 // Per object number and draw index: the last edge crossed on the row that
 // bounds the face, and that row.
 int32_t faceEdge[kObjectNumbers][kMaxFaces];
@@ -421,12 +426,16 @@ void CrossObjectFaces(int32_t edgeIndex) {
     for (int32_t k = 0; k < 2; ++k) {
         const int32_t f = faces[k];
         if (f <= 0 || f > objectFaces[object] || (k == 1 && f == faces[0])) continue;
+        uint64_t& faceBits = insideFaces[object][f >> 6];
+        const uint64_t faceBit = uint64_t{1} << (f & 63);
         if (faceStamp[object][f] == row) {
             faceStamp[object][f] = row - 1;
+            faceBits &= ~faceBit;
             insideCount[object] = std::max(insideCount[object] - 1, 0);
             if (f == currentFace[object]) leftCurrent = true;
         } else {
             faceStamp[object][f] = row;
+            faceBits |= faceBit;
             ++insideCount[object];
             if (entered == 0 || f < entered) entered = f;
         }
@@ -447,13 +456,25 @@ void CrossObjectFaces(int32_t edgeIndex) {
     if (leftCurrent) {
         face = 0;
         start = kNoEdge;
-        for (int32_t f = currentFace[object] + 1; f <= objectFaces[object]; ++f) {
-            if (faceStamp[object][f] != row) continue;
+        // The lowest face above the current one that the row is inside and
+        // whose edge is known on the row.
+        const int32_t faces = objectFaces[object];
+        for (int32_t f = currentFace[object] + 1; f <= faces;) {
+            const int32_t word = f >> 6;
+            const uint64_t bits = insideFaces[object][word] & (~uint64_t{0} << (f & 63));
+            if (bits == 0) {
+                f = (word + 1) << 6;
+                continue;
+            }
+            f = (word << 6) + std::countr_zero(bits);
+            if (f > faces) break;
             const int32_t edge = EdgeOfFace(object, f);
-            if (edge == kNoEdge) continue;
-            face = f;
-            start = edge;
-            break;
+            if (edge != kNoEdge) {
+                face = f;
+                start = edge;
+                break;
+            }
+            ++f;
         }
     }
     if (entered != 0 && (face == 0 || entered < face)) {
@@ -649,6 +670,7 @@ void EndRow() {
         const int32_t object = touched[i];
         insideCount[object] = 0;
         isTouched[object] = false;
+        std::fill(std::begin(insideFaces[object]), std::end(insideFaces[object]), uint64_t{0});
     }
     touchedCount = 0;
 }
@@ -766,6 +788,7 @@ void RenderSpans() {
     std::fill(std::begin(position), std::end(position), uint16_t{0});
     std::fill(std::begin(insideCount), std::end(insideCount), 0);
     std::fill(std::begin(isTouched), std::end(isTouched), false);
+    std::fill(&insideFaces[0][0], &insideFaces[0][0] + kObjectNumbers * kFaceWords, uint64_t{0});
     stackSize = 0;
     inOrder = 0;
     touchedCount = 0;
