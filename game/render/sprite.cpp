@@ -620,38 +620,30 @@ void BuildRotationPattern(Angle16 angle) {
     // floor((0x8000 + i s) / 65536).
     const int32_t view = p.rowKind == 0 ? p.viewWidth : p.viewHeight;
     p.steps = std::clamp(view, 1, kRotationPatternSteps);
-    uint32_t accumulator = 0x8000;
-    uint16_t minor = 0;
     const bool xMajor = p.rowKind == 0;
     const uint32_t slope = p.slope;
     // The buffer offset of each step, with the mirror and flip applied.
     const int32_t signX = p.mirror != 0 ? -1 : 1;
     const int32_t signY = p.flip != 0 ? -1 : 1;
     const int32_t stride = p.rowStride;
-    int32_t runCount = 0;
-    for (int32_t i = 0; i < p.steps; ++i) {
-        bool newRun = i == 0;
-        if (i > 0) {
-            accumulator += slope;
-            if (accumulator > 0xFFFF) {
-                accumulator &= 0xFFFF;
-                ++minor;
-                newRun = true;
-            }
-        }
+    const int32_t steps = p.steps;
+    for (int32_t i = 0; i < steps; ++i) {
+        // The slope is below 65536, so the minor grows by at most one a step.
+        const uint16_t minor = static_cast<uint16_t>((0x8000u + uint32_t(i) * slope) >> 16);
         const uint16_t x = xMajor ? static_cast<uint16_t>(i) : minor;
         const uint16_t y = xMajor ? minor : static_cast<uint16_t>(i);
         p.stepX[i] = x;
         p.stepY[i] = y;
         p.stepOffset[i] = signX * x - signY * y * stride;
-        if (newRun) {
-            p.runStart[runCount] = i;
-            p.runLength[runCount++] = 0;
-        }
-        ++p.runLength[runCount - 1];
     }
+    // A run is the steps of one minor coordinate: it starts at the first
+    // step that has it (written from the last step back, the first stays).
+    const uint16_t* const minors = xMajor ? p.stepY : p.stepX;
+    for (int32_t i = steps - 1; i >= 0; --i) p.runStart[minors[i]] = i;
+    const int32_t runCount = minors[steps - 1] + 1;
     p.runCount = runCount;
     p.runStart[p.runCount] = p.steps;
+    for (int32_t r = 0; r < runCount; ++r) p.runLength[r] = static_cast<uint16_t>(p.runStart[r + 1] - p.runStart[r]);
 
     // The perpendicular, along which the row starts walk.
     uint16_t d = Wrap16(angle + 0x4000) & 0x7FFF;
