@@ -103,7 +103,26 @@ TEST_F(SpritePatternTest, IsBuiltOncePerAngleAndAgainAfterAFlightStartOrAViewCha
 
 // ------------------------------------------------------------------ placement
 
-class SpritePlacementTest : public SpriteTest {};
+class SpritePlacementTest : public SpriteTest {
+protected:
+    // A one-row frame of 16 colours for hand-made run codes in the view of
+    // mode 101h: its set, the frame, and where its run codes start.
+    struct HandCoded {
+        std::vector<uint8_t> set;
+        BitmapFrame frame;
+        size_t runs = 0;
+    };
+    HandCoded HandCodedFrame() {
+        SpriteView(0x101, kW640, kH640);
+        std::vector<int16_t> sixteen(16);
+        for (int16_t i = 0; i < 16; ++i) sixteen[size_t(i)] = i;
+        HandCoded h;
+        h.set = LoadedSet({TestImage(16, 1, sixteen, 4)});
+        h.frame = FrameOf(h.set);
+        h.runs = size_t(h.frame.offset) + 48 + 4 * 16 + 16;
+        return h;
+    }
+};
 
 // Angle 0, natural size, a 3-wide frame of two rows, origin (0, 0), anchor
 // (10, 20): the first stored row on sprite row 20 from column 10, the second
@@ -266,12 +285,10 @@ TEST_F(SpritePlacementTest, EveryRunFormatDrawsTheSameImage) {
 // run, a row with more than 512 runs keeps its first 512, and run data cut
 // off inside a row draws none of that row.
 TEST_F(SpritePlacementTest, RunCodesAtTheirLimits) {
-    SpriteView(0x101, kW640, kH640);
-    std::vector<int16_t> sixteen(16);
-    for (int16_t i = 0; i < 16; ++i) sixteen[size_t(i)] = i;
-    const std::vector<uint8_t> set = LoadedSet({TestImage(16, 1, sixteen, 4)});
-    const BitmapFrame f = FrameOf(set);
-    const size_t runs = size_t(f.offset) + 48 + 4 * 16 + 16;
+    const HandCoded hand = HandCodedFrame();
+    const std::vector<uint8_t>& set = hand.set;
+    const BitmapFrame& f = hand.frame;
+    const size_t runs = hand.runs;
     struct Case {
         const char* name;
         uint8_t format;
@@ -316,12 +333,10 @@ TEST_F(SpritePlacementTest, RunCodesAtTheirLimits) {
 // and a frame drawn again unchanged, or from a copy of the set, draws the
 // same image each time.
 TEST_F(SpritePlacementTest, AFrameIsDrawnAsItsCodesReadNow) {
-    SpriteView(0x101, kW640, kH640);
-    std::vector<int16_t> sixteen(16);
-    for (int16_t i = 0; i < 16; ++i) sixteen[size_t(i)] = i;
-    const std::vector<uint8_t> base = LoadedSet({TestImage(16, 1, sixteen, 4)});
-    const BitmapFrame f = FrameOf(base);
-    const size_t runs = size_t(f.offset) + 48 + 4 * 16 + 16;
+    const HandCoded hand = HandCodedFrame();
+    const std::vector<uint8_t>& base = hand.set;
+    const BitmapFrame& f = hand.frame;
+    const size_t runs = hand.runs;
     // The run codes at `runs`, followed by the palette area of 16 colours.
     auto withCodes = [&](const std::vector<uint8_t>& codes) {
         std::vector<uint8_t> s(base.begin(), base.begin() + std::ptrdiff_t(runs));
