@@ -76,7 +76,7 @@ int64_t NearPlaneCoordinate(int32_t v, bool row) {
 
 // A new record at `row` with room for `rows` samples (fewer when the sample
 // store runs out); kNoEdge when nothing fits.
-int32_t NewEdge(int32_t row, int32_t& rows) {
+[[gnu::always_inline]] inline int32_t NewEdge(int32_t row, int32_t& rows) {
     SpanStoreState& s = SpanStores;
     if (rows <= 0) return kNoEdge;
     if (s.edges == nullptr || s.edgeCount >= s.edgeCapacity || s.sampleCount >= s.sampleCapacity ||
@@ -117,7 +117,7 @@ struct WalkRows {
     int64_t first = 0;
 };
 
-WalkRows CutRows(int64_t startRow, int64_t rows, bool upward) {
+[[gnu::always_inline]] inline WalkRows CutRows(int64_t startRow, int64_t rows, bool upward) {
     const int64_t h = std::min<int64_t>(SpanStores.viewHeight, kEdgeRowHeadCount);
     const int64_t from = upward ? startRow - rows : startRow;
     const int64_t to = upward ? startRow : startRow + rows;  // exclusive
@@ -228,15 +228,22 @@ int32_t CameraSpaceZ(int32_t dx, int32_t dy, int32_t dz) {
     return CameraDot(dx, dy, dz, CameraMatrix[2], CameraMatrix[8], CameraMatrix[5]);
 }
 
-int32_t ProjectX(int32_t x, int32_t depth) {
+namespace {
+// The projections, inlined into the mesh code's vertex loop.
+[[gnu::always_inline]] inline int32_t ProjectColumn(int32_t x, int32_t depth) {
     return Saturate32(Signed(x, ProjectedMagnitude(x, depth)) + ColumnCentre());
 }
 
-int32_t ProjectY(int32_t y, int32_t depth) {
+[[gnu::always_inline]] inline int32_t ProjectRow(int32_t y, int32_t depth) {
     uint64_t magnitude = ProjectedMagnitude(y, depth);
     if (FlightProjection.aspect != 0) magnitude = FractionOf(magnitude, FlightProjection.aspect);
     return Saturate32(Signed(y, magnitude) + RowCentre() + int64_t{VerticalViewOffset});
 }
+}  // namespace
+
+int32_t ProjectX(int32_t x, int32_t depth) { return ProjectColumn(x, depth); }
+
+int32_t ProjectY(int32_t y, int32_t depth) { return ProjectRow(y, depth); }
 
 void ClipToNearPlane(int32_t point[3], int32_t x, int32_t y, int32_t z) {
     const int64_t d0 = point[2];
@@ -273,8 +280,9 @@ void FillStandaloneSurface(uint16_t n, uint8_t colour) {
 
 // ------------------------------------------------------------------ walkers
 
-int32_t WalkSteepEdge(int32_t startRow, int32_t rows, int32_t startX, int32_t slope, int32_t columnStep, bool upward,
-                      int32_t shade, int32_t shadeStep) {
+namespace {
+[[gnu::always_inline]] inline int32_t SteepWalk(int32_t startRow, int32_t rows, int32_t startX, int32_t slope,
+                                                int32_t columnStep, bool upward, int32_t shade, int32_t shadeStep) {
     // Runs of rows a column: half a step first, then (carried fraction +
     // slope) >> 8 rows each. Run m ends before walk row (slope / 2 + m x
     // slope) >> 8.
@@ -298,13 +306,24 @@ int32_t WalkSteepEdge(int32_t startRow, int32_t rows, int32_t startX, int32_t sl
     return WriteWalk(startRow, rows, upward, shade, shadeStep, column);
 }
 
-int32_t WalkShallowEdge(int32_t startRow, int32_t rows, int32_t startX, int32_t slope, int32_t columnStep, bool upward,
-                        int32_t shade, int32_t shadeStep) {
+[[gnu::always_inline]] inline int32_t ShallowWalk(int32_t startRow, int32_t rows, int32_t startX, int32_t slope,
+                                                  int32_t columnStep, bool upward, int32_t shade, int32_t shadeStep) {
     const int64_t dir = columnStep < 0 ? -1 : 1;
     const int64_t x0 = int64_t{startX} * 256 + dir * (slope / 2);
     const int32_t firstShade = Wrap32(int64_t{shade} + shadeStep / 2);
     return WriteWalk(startRow, rows, upward, firstShade, shadeStep,
                      [&](int64_t i) { return x0 + dir * int64_t{slope} * i; });
+}
+}  // namespace
+
+int32_t WalkSteepEdge(int32_t startRow, int32_t rows, int32_t startX, int32_t slope, int32_t columnStep, bool upward,
+                      int32_t shade, int32_t shadeStep) {
+    return SteepWalk(startRow, rows, startX, slope, columnStep, upward, shade, shadeStep);
+}
+
+int32_t WalkShallowEdge(int32_t startRow, int32_t rows, int32_t startX, int32_t slope, int32_t columnStep, bool upward,
+                        int32_t shade, int32_t shadeStep) {
+    return ShallowWalk(startRow, rows, startX, slope, columnStep, upward, shade, shadeStep);
 }
 
 int32_t AddEdge(int32_t row, int32_t rows) {
@@ -398,10 +417,10 @@ int32_t AddSideEdge(ScreenPoint p, ScreenPoint q, int32_t lightP, int32_t lightQ
     const int32_t walkStep = upward ? -step : step;
     const int32_t firstShade = shadeAt(upward ? startRow - 1 : startRow);
     if (steep)
-        return WalkSteepEdge(int32_t(startRow), int32_t(rows), int32_t(x0), slope24, int32_t(dir), upward, firstShade,
-                             walkStep);
-    return WalkShallowEdge(int32_t(startRow), int32_t(rows), int32_t(x0), slope24, int32_t(dir), upward, firstShade,
-                           walkStep);
+        return SteepWalk(int32_t(startRow), int32_t(rows), int32_t(x0), slope24, int32_t(dir), upward, firstShade,
+                         walkStep);
+    return ShallowWalk(int32_t(startRow), int32_t(rows), int32_t(x0), slope24, int32_t(dir), upward, firstShade,
+                       walkStep);
 }
 
 // ------------------------------------------------------------------ single polygons
@@ -663,8 +682,8 @@ bool Behind(int32_t v) { return MeshWork.vertex[v][2] < 0; }
 
 void ProjectVertex(int32_t v) {
     if (MeshWork.projected[v] || Behind(v)) return;
-    MeshWork.point[v] = {ProjectX(MeshWork.vertex[v][0], MeshWork.vertex[v][2]),
-                         ProjectY(MeshWork.vertex[v][1], MeshWork.vertex[v][2])};
+    MeshWork.point[v] = {ProjectColumn(MeshWork.vertex[v][0], MeshWork.vertex[v][2]),
+                         ProjectRow(MeshWork.vertex[v][1], MeshWork.vertex[v][2])};
     MeshWork.projected[v] = true;
 }
 

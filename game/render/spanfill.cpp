@@ -1,9 +1,11 @@
 #include "game/render/spanfill.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 
+#include "game/render/blockfill.h"
 #include "game/render/fixmath.h"
 #include "game/render/frame.h"
 #include "game/render/model.h"
@@ -33,6 +35,10 @@ int32_t objectFaces[kObjectNumbers];
 // Per object number and draw index: the row at which the face was last
 // entered.
 int32_t faceStamp[kObjectNumbers][kMaxFaces];
+// Per object number, a bit per draw index: set while the face's stamp is
+// the current row (the faces the row is inside); cleared at the row end.
+constexpr int32_t kFaceWords = kMaxFaces / 64;
+uint64_t insideFaces[kObjectNumbers][kFaceWords];
 // Per object number and draw index: the last edge crossed on the row that
 // bounds the face, and that row.
 int32_t faceEdge[kObjectNumbers][kMaxFaces];
@@ -59,6 +65,7 @@ struct RowState {
     int32_t runCount = 0;
     int32_t run = 0;
     int32_t edge = kNoEdge;  // the edge being crossed
+    int32_t crossed = 0;       // its place in the active list (the list's length after the pass)
     int32_t active = kNoEdge;  // head of the active list
 };
 RowState rowState;
@@ -92,6 +99,19 @@ bool Visible() {
     const RowState& r = rowState;
     return r.run < r.runCount && r.runs[r.run].visible;
 }
+
+// The row's active edges in order (see UpdateActiveEdges).
+constexpr int32_t kMaxActiveEdges = kEdgeStoreBytes / int32_t(sizeof(EdgeRecord));
+struct ActiveEdge {
+    int32_t edge;
+    int32_t column;  // the current sample's x (column x 256)
+    int32_t rows;    // as the record's
+    int32_t sample;  // as the record's
+};
+ActiveEdge activeEdges[kMaxActiveEdges];
+// The row's new edges in the order they join.
+ActiveEdge incomingEdges[kMaxActiveEdges];
+int32_t activeCount = 0;
 
 // ------------------------------------------------------------------ records
 
@@ -198,7 +218,7 @@ void WriteSolid(int32_t from, int32_t to, uint8_t colour) {
     RowState& r = rowState;
     to = std::min(to, r.writable);
     if (r.target == nullptr || from >= to) return;
-    std::memset(r.target + from, colour, size_t(to - from));
+    FillSpanBytes(r.target + from, colour, size_t(to - from));
 }
 
 void WriteBackground(int32_t from, int32_t to) {
@@ -216,10 +236,17 @@ void BackgroundThroughMask(int32_t from, int32_t to) {
     }
 }
 
+// The first edge after `start` in the row's active list that bounds the
+// same face of the object.
 int32_t FindPartner(int32_t object, int32_t face, int32_t start) {
-    for (int32_t e = Edges()[start].next; e != kNoEdge; e = Edges()[e].next) {
-        const EdgeRecord& edge = Edges()[e];
-        if (edge.keyHigh == object && (edge.faceA == face || edge.faceB == face)) return e;
+    // The start edge was crossed on this row: at or before the crossing
+    // pass's place in the list.
+    int32_t i = std::min(rowState.crossed, activeCount - 1);
+    while (i >= 0 && activeEdges[i].edge != start) --i;
+    if (i < 0) i = std::max(rowState.crossed, -1);
+    for (++i; i < activeCount; ++i) {
+        const EdgeRecord& edge = Edges()[activeEdges[i].edge];
+        if (edge.keyHigh == object && (edge.faceA == face || edge.faceB == face)) return activeEdges[i].edge;
     }
     return kNoEdge;
 }
@@ -266,7 +293,7 @@ void WriteShaded(int32_t from, int32_t to, int32_t object, uint8_t colour) {
     to = std::min(to, r.writable);
     if (r.target == nullptr || from >= to) return;
     if (step == 0 && ((gl >> 11) == 15 || (gl & 0x7FF) == 0)) {
-        std::memset(r.target + from, ramp[std::clamp(gl >> 11, 0, 15)], size_t(to - from));
+        FillSpanBytes(r.target + from, ramp[std::clamp(gl >> 11, 0, 15)], size_t(to - from));
         return;
     }
     int32_t carry = (r.row & 1) != 0 ? 1024 : 0;
@@ -399,12 +426,16 @@ void CrossObjectFaces(int32_t edgeIndex) {
     for (int32_t k = 0; k < 2; ++k) {
         const int32_t f = faces[k];
         if (f <= 0 || f > objectFaces[object] || (k == 1 && f == faces[0])) continue;
+        uint64_t& faceBits = insideFaces[object][f >> 6];
+        const uint64_t faceBit = uint64_t{1} << (f & 63);
         if (faceStamp[object][f] == row) {
             faceStamp[object][f] = row - 1;
+            faceBits &= ~faceBit;
             insideCount[object] = std::max(insideCount[object] - 1, 0);
             if (f == currentFace[object]) leftCurrent = true;
         } else {
             faceStamp[object][f] = row;
+            faceBits |= faceBit;
             ++insideCount[object];
             if (entered == 0 || f < entered) entered = f;
         }
@@ -425,13 +456,25 @@ void CrossObjectFaces(int32_t edgeIndex) {
     if (leftCurrent) {
         face = 0;
         start = kNoEdge;
-        for (int32_t f = currentFace[object] + 1; f <= objectFaces[object]; ++f) {
-            if (faceStamp[object][f] != row) continue;
+        // The lowest face above the current one that the row is inside and
+        // whose edge is known on the row.
+        const int32_t faces = objectFaces[object];
+        for (int32_t f = currentFace[object] + 1; f <= faces;) {
+            const int32_t word = f >> 6;
+            const uint64_t bits = insideFaces[object][word] & (~uint64_t{0} << (f & 63));
+            if (bits == 0) {
+                f = (word + 1) << 6;
+                continue;
+            }
+            f = (word << 6) + std::countr_zero(bits);
+            if (f > faces) break;
             const int32_t edge = EdgeOfFace(object, f);
-            if (edge == kNoEdge) continue;
-            face = f;
-            start = edge;
-            break;
+            if (edge != kNoEdge) {
+                face = f;
+                start = edge;
+                break;
+            }
+            ++f;
         }
     }
     if (entered != 0 && (face == 0 || entered < face)) {
@@ -531,20 +574,8 @@ void CrossEdge(int32_t edgeIndex) {
 // edges that start on the row join, each before the first active edge at or
 // right of its column, in the order the row lists them. The list is worked
 // on as an array of edges with their columns (and the rows and sample they
-// are at, kept in step with their records) and linked again at the end.
-constexpr int32_t kMaxActiveEdges = kEdgeStoreBytes / int32_t(sizeof(EdgeRecord));
-struct ActiveEdge {
-    int32_t edge;
-    int32_t column;  // the current sample's x (column x 256)
-    int32_t rows;    // as the record's
-    int32_t sample;  // as the record's
-};
-ActiveEdge activeEdges[kMaxActiveEdges];
-// The row's new edges in the order they join.
-ActiveEdge incomingEdges[kMaxActiveEdges];
-
-// The active list of the previous row, as UpdateActiveEdges linked it.
-int32_t activeCount = 0;
+// are at, kept in step with their records); the records' row-list links are
+// not rewritten.
 
 void UpdateActiveEdges(int32_t row) {
     EdgeRecord* const edges = Edges();
@@ -598,8 +629,6 @@ void UpdateActiveEdges(int32_t row) {
     }
     activeCount = n;
     rowState.active = n > 0 ? activeEdges[0].edge : kNoEdge;
-    for (int32_t i = 0; i + 1 < n; ++i) edges[activeEdges[i].edge].next = activeEdges[i + 1].edge;
-    if (n > 0) edges[activeEdges[n - 1].edge].next = kNoEdge;
 }
 
 // ------------------------------------------------------------------ rows
@@ -641,6 +670,7 @@ void EndRow() {
         const int32_t object = touched[i];
         insideCount[object] = 0;
         isTouched[object] = false;
+        std::fill(std::begin(insideFaces[object]), std::end(insideFaces[object]), uint64_t{0});
     }
     touchedCount = 0;
 }
@@ -668,15 +698,18 @@ void RenderRow(int32_t row, int32_t* leftExtent, int32_t* rightExtent) {
     }
     r.spanStart = std::clamp(left, 0, r.width);
     r.front = kNoSurface;
+    r.crossed = 0;
     for (int32_t i = 0; i < activeCount; ++i) {
         const int32_t e = activeEdges[i].edge;
         const int32_t x = std::clamp(activeEdges[i].column >> 8, 0, r.width);
         if (RunEndsBy(x)) PassRunsTo(x);
         r.column = x;
         r.edge = e;
+        r.crossed = i;
         CrossEdge(e);
     }
     r.edge = kNoEdge;
+    r.crossed = activeCount;
     if (r.front != kNoSurface) {
         PassRunsTo(r.width);
         if (rightExtent != nullptr) rightExtent[row] = r.width;
@@ -755,6 +788,7 @@ void RenderSpans() {
     std::fill(std::begin(position), std::end(position), uint16_t{0});
     std::fill(std::begin(insideCount), std::end(insideCount), 0);
     std::fill(std::begin(isTouched), std::end(isTouched), false);
+    std::fill(&insideFaces[0][0], &insideFaces[0][0] + kObjectNumbers * kFaceWords, uint64_t{0});
     stackSize = 0;
     inOrder = 0;
     touchedCount = 0;
@@ -842,7 +876,7 @@ void FillSpan() {
             WriteSolid(from, to, colour);
         } else if (ViewBackgroundColor != 0 && r.view != nullptr && r.target != nullptr) {
             const int32_t end = std::min(to, r.writable);
-            if (from < end) std::memcpy(r.target + from, r.view + from, size_t(end - from));
+            if (from < end) CopySpanBytes(r.target + from, r.view + from, size_t(end - from));
         }
         return;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "game/render/spanedge.h"
 #include "game/render/trig.h"
@@ -115,48 +116,56 @@ struct SpriteRun {
     int32_t count;
 };
 
-// One decoded row: its runs (at most kRunListSize) and where the next row
-// starts; `end` when the image ended (or its data did).
-struct RowDecoder {
-    const uint8_t* data = nullptr;
-    int64_t at = 0;
-    int64_t size = 0;
-    uint32_t shift = 0;
-    uint32_t mask = 0;
-    SpriteRun runs[kRunListSize] = {};
-    int32_t count = 0;
+// An image's run codes decoded once into steps and colours, which do not
+// depend on the scale: a short code (length and colour offset by the row's
+// base colour), a long code (length byte, colour byte) and a gap (steps, no
+// run) each become one item. Rows are the rows that end with a row-end code,
+// up to the image's end code (or the end of the set's data, where a row left
+// unfinished is dropped). The codes read are kept beside the items, so that
+// an image drawn again from the same place is reused only while its bytes
+// are the same.
+struct RunItem {
+    uint32_t steps;
+    uint8_t colour;
+    bool run;  // false for a gap
+};
 
-    // Decodes the next row into `runs` with the current length tables;
-    // false at the end of the image.
-    bool Next() {
-        count = 0;
-        if (at >= size || data[at] == kRunImageEnd) return false;
-        // The run step the length tables hold: k steps are k x step << 8 in
-        // 16.16, wrapped to 32 bits (the tables' integer and fraction
-        // halves), here added to one 16.16 position whose carries go on up.
-        const uint32_t step = uint32_t{SpriteScaleTables.cachedStep} << 8;
-        const uint8_t* const bytes = data;
-        const int64_t end = size;
-        const uint32_t lengthMask = mask;
-        const uint32_t colourShift = shift;
+struct DecodedImage {
+    const uint8_t* set = nullptr;
+    int64_t runData = 0;
+    int64_t setSize = 0;
+    uint32_t format = 0;
+    uint64_t used = 0;  // the draw count when last used, 0 when empty
+    std::vector<uint8_t> codes;
+    std::vector<RunItem> items;
+    std::vector<uint32_t> rowEnds;  // row r's items end at rowEnds[r]
+};
+
+void DecodeImage(DecodedImage& image) {
+    const uint8_t* const bytes = image.set;
+    const int64_t end = image.setSize;
+    const uint32_t lengthMask = (1u << image.format) - 1;
+    const uint32_t colourShift = image.format;
+    image.items.clear();
+    image.rowEnds.clear();
+    int64_t at = image.runData;
+    int64_t stop = end;
+    for (;;) {
+        if (at >= end) {
+            stop = at;
+            break;
+        }
+        if (bytes[at] == kRunImageEnd) {
+            stop = at + 1;
+            break;
+        }
         int64_t i = at;
-        int32_t n = 0;
-        uint64_t position = 0;  // 16.16
         uint8_t base = 0;
-        auto advance = [&](uint32_t k) { position += uint32_t(k * step); };
-        auto run = [&](uint32_t length, uint8_t colour) {
-            const int64_t start = int64_t(position >> 16);
-            advance(length);
-            if (n < kRunListSize)
-                runs[n++] = {static_cast<int32_t>(std::clamp<int64_t>(start, INT32_MIN / 2, INT32_MAX / 2)), colour,
-                             static_cast<int32_t>(
-                                 std::clamp<int64_t>(int64_t(position >> 16) - start + 1, 0, INT32_MAX / 2))};
-        };
         bool rowEnded = false;
         while (i < end) {
             const uint8_t code = bytes[i];
             if (code < kRunBase || code == kRunImageEnd) {
-                run(code & lengthMask, Wrap8(base + (code >> colourShift)));
+                image.items.push_back({code & lengthMask, Wrap8(base + (code >> colourShift)), true});
                 ++i;
                 continue;
             }
@@ -170,15 +179,87 @@ struct RowDecoder {
             if (code == kRunBase) {
                 base = bytes[i + 1];
             } else if (code == kRunGap) {
-                advance(bytes[i + 1]);
+                image.items.push_back({bytes[i + 1], 0, false});
             } else {
-                run(bytes[i + 1], bytes[i + 2]);
+                image.items.push_back({bytes[i + 1], bytes[i + 2], true});
             }
             i += need;
         }
+        if (!rowEnded) {
+            // The data ended inside the row: the row is not drawn.
+            image.items.resize(image.rowEnds.empty() ? 0 : image.rowEnds.back());
+            stop = end;
+            break;
+        }
+        image.rowEnds.push_back(uint32_t(image.items.size()));
         at = i;
+    }
+    const int64_t from = std::min(image.runData, stop);
+    image.codes.assign(bytes + from, bytes + stop);
+}
+
+constexpr size_t kDecodedImageCount = 64;
+std::vector<DecodedImage> decodedImages;
+uint64_t decodedDraws = 0;
+
+// The decoded form of the image whose run codes start at `runData` in `set`.
+const DecodedImage& DecodedImageOf(const uint8_t* set, int64_t runData, int64_t setSize, uint32_t format) {
+    if (decodedImages.size() != kDecodedImageCount) decodedImages.assign(kDecodedImageCount, DecodedImage{});
+    ++decodedDraws;
+    DecodedImage* oldest = &decodedImages[0];
+    for (DecodedImage& image : decodedImages) {
+        if (image.used != 0 && image.set == set && image.runData == runData && image.setSize == setSize &&
+            image.format == format &&
+            (image.codes.empty() || std::memcmp(set + runData, image.codes.data(), image.codes.size()) == 0)) {
+            image.used = decodedDraws;
+            return image;
+        }
+        if (image.used < oldest->used) oldest = &image;
+    }
+    DecodedImage& image = *oldest;
+    image.set = set;
+    image.runData = runData;
+    image.setSize = setSize;
+    image.format = format;
+    image.used = decodedDraws;
+    DecodeImage(image);
+    return image;
+}
+
+// One row's runs (at most kRunListSize) at the current run step.
+struct RowDecoder {
+    SpriteRun runs[kRunListSize + 1] = {};  // one spare, written and not counted when full
+    int32_t count = 0;
+
+    // Row `row` of `image` into `runs`: k steps are k x step << 8 in 16.16,
+    // wrapped to 32 bits (the length tables' integer and fraction halves),
+    // added to one 16.16 position whose carries go on up.
+    void Expand(const DecodedImage& image, size_t row) {
+        const uint32_t step = uint32_t{SpriteScaleTables.cachedStep} << 8;
+        const RunItem* item = image.items.data() + (row == 0 ? 0 : image.rowEnds[row - 1]);
+        const RunItem* const last = image.items.data() + image.rowEnds[row];
+        uint64_t position = 0;  // 16.16
+        int32_t n = 0;
+        // Each item moves the position by less than 2^32: with fewer than
+        // 2^14 items the starts stay below 2^30 and no run needs the clamps.
+        if (last - item < (1 << 14)) {
+            for (; item != last; ++item) {
+                const uint32_t start = uint32_t(position >> 16);
+                position += uint32_t(item->steps * step);
+                runs[n] = {int32_t(start), item->colour, int32_t(uint32_t(position >> 16) - start + 1)};
+                n += (item->run && n < kRunListSize) ? 1 : 0;
+            }
+            count = n;
+            return;
+        }
+        for (; item != last; ++item) {
+            const int64_t start = int64_t(position >> 16);
+            position += uint32_t(item->steps * step);
+            runs[n] = {static_cast<int32_t>(std::clamp<int64_t>(start, INT32_MIN / 2, INT32_MAX / 2)), item->colour,
+                       static_cast<int32_t>(std::clamp<int64_t>(int64_t(position >> 16) - start + 1, 0, INT32_MAX / 2))};
+            n += (item->run && n < kRunListSize) ? 1 : 0;
+        }
         count = n;
-        return rowEnded;  // else the image's data ended (inside a row)
     }
 };
 
@@ -350,14 +431,11 @@ void RasteriseSprite(const BitmapFrame& frame, int64_t runData, uint32_t format,
     const int64_t bufferBytes = int64_t{l.width} * l.height;
     if (!BeginOctant(startColumn, startRow)) return;
 
-    Decoder.data = frame.set;
-    Decoder.at = runData;
-    Decoder.size = frame.setSize;
-    Decoder.shift = format;
-    Decoder.mask = (1u << format) - 1;
+    const DecodedImage& image = DecodedImageOf(frame.set, runData, frame.setSize, format);
     const uint32_t advance = SpriteScaleTables.rowAdvance;
     uint32_t position = 0;  // 16.8, 24 bits
-    while (Decoder.Next()) {
+    for (size_t row = 0; row < image.rowEnds.size(); ++row) {
+        Decoder.Expand(image, row);
         uint32_t lines = Wrap16(((position + advance) >> 8) - (position >> 8));
         WriteRuns(buffer, bufferBytes);
         while (lines != 0) {
@@ -542,38 +620,30 @@ void BuildRotationPattern(Angle16 angle) {
     // floor((0x8000 + i s) / 65536).
     const int32_t view = p.rowKind == 0 ? p.viewWidth : p.viewHeight;
     p.steps = std::clamp(view, 1, kRotationPatternSteps);
-    uint32_t accumulator = 0x8000;
-    uint16_t minor = 0;
     const bool xMajor = p.rowKind == 0;
     const uint32_t slope = p.slope;
     // The buffer offset of each step, with the mirror and flip applied.
     const int32_t signX = p.mirror != 0 ? -1 : 1;
     const int32_t signY = p.flip != 0 ? -1 : 1;
     const int32_t stride = p.rowStride;
-    int32_t runCount = 0;
-    for (int32_t i = 0; i < p.steps; ++i) {
-        bool newRun = i == 0;
-        if (i > 0) {
-            accumulator += slope;
-            if (accumulator > 0xFFFF) {
-                accumulator &= 0xFFFF;
-                ++minor;
-                newRun = true;
-            }
-        }
+    const int32_t steps = p.steps;
+    for (int32_t i = 0; i < steps; ++i) {
+        // The slope is below 65536, so the minor grows by at most one a step.
+        const uint16_t minor = static_cast<uint16_t>((0x8000u + uint32_t(i) * slope) >> 16);
         const uint16_t x = xMajor ? static_cast<uint16_t>(i) : minor;
         const uint16_t y = xMajor ? minor : static_cast<uint16_t>(i);
         p.stepX[i] = x;
         p.stepY[i] = y;
         p.stepOffset[i] = signX * x - signY * y * stride;
-        if (newRun) {
-            p.runStart[runCount] = i;
-            p.runLength[runCount++] = 0;
-        }
-        ++p.runLength[runCount - 1];
     }
+    // A run is the steps of one minor coordinate: it starts at the first
+    // step that has it (written from the last step back, the first stays).
+    const uint16_t* const minors = xMajor ? p.stepY : p.stepX;
+    for (int32_t i = steps - 1; i >= 0; --i) p.runStart[minors[i]] = i;
+    const int32_t runCount = minors[steps - 1] + 1;
     p.runCount = runCount;
     p.runStart[p.runCount] = p.steps;
+    for (int32_t r = 0; r < runCount; ++r) p.runLength[r] = static_cast<uint16_t>(p.runStart[r + 1] - p.runStart[r]);
 
     // The perpendicular, along which the row starts walk.
     uint16_t d = Wrap16(angle + 0x4000) & 0x7FFF;
@@ -705,5 +775,7 @@ void ResetSpriteState() {
     RotationPatternBuilds = 0;
     std::memset(SpriteColourMap, 0, sizeof SpriteColourMap);
     Decoder = RowDecoder{};
+    decodedImages.clear();
+    decodedDraws = 0;
     Line = LineState{};
 }

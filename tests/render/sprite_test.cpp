@@ -1,7 +1,7 @@
 // The rotated-sprite renderer: the pattern and its line kinds, the slope
 // tables, frames placed pixel by pixel, quarter turns, the shape of turned
 // and scaled frames in every octant, run formats, scales, standalone surface
-// numbers and the bitmap-set checks.
+// numbers, the reuse of decoded run codes and the bitmap-set checks.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -103,7 +103,26 @@ TEST_F(SpritePatternTest, IsBuiltOncePerAngleAndAgainAfterAFlightStartOrAViewCha
 
 // ------------------------------------------------------------------ placement
 
-class SpritePlacementTest : public SpriteTest {};
+class SpritePlacementTest : public SpriteTest {
+protected:
+    // A one-row frame of 16 colours for hand-made run codes in the view of
+    // mode 101h: its set, the frame, and where its run codes start.
+    struct HandCoded {
+        std::vector<uint8_t> set;
+        BitmapFrame frame;
+        size_t runs = 0;
+    };
+    HandCoded HandCodedFrame() {
+        SpriteView(0x101, kW640, kH640);
+        std::vector<int16_t> sixteen(16);
+        for (int16_t i = 0; i < 16; ++i) sixteen[size_t(i)] = i;
+        HandCoded h;
+        h.set = LoadedSet({TestImage(16, 1, sixteen, 4)});
+        h.frame = FrameOf(h.set);
+        h.runs = size_t(h.frame.offset) + 48 + 4 * 16 + 16;
+        return h;
+    }
+};
 
 // Angle 0, natural size, a 3-wide frame of two rows, origin (0, 0), anchor
 // (10, 20): the first stored row on sprite row 20 from column 10, the second
@@ -266,12 +285,10 @@ TEST_F(SpritePlacementTest, EveryRunFormatDrawsTheSameImage) {
 // run, a row with more than 512 runs keeps its first 512, and run data cut
 // off inside a row draws none of that row.
 TEST_F(SpritePlacementTest, RunCodesAtTheirLimits) {
-    SpriteView(0x101, kW640, kH640);
-    std::vector<int16_t> sixteen(16);
-    for (int16_t i = 0; i < 16; ++i) sixteen[size_t(i)] = i;
-    const std::vector<uint8_t> set = LoadedSet({TestImage(16, 1, sixteen, 4)});
-    const BitmapFrame f = FrameOf(set);
-    const size_t runs = size_t(f.offset) + 48 + 4 * 16 + 16;
+    const HandCoded hand = HandCodedFrame();
+    const std::vector<uint8_t>& set = hand.set;
+    const BitmapFrame& f = hand.frame;
+    const size_t runs = hand.runs;
     struct Case {
         const char* name;
         uint8_t format;
@@ -309,6 +326,61 @@ TEST_F(SpritePlacementTest, RunCodesAtTheirLimits) {
         for (const auto& [x, colour] : c.pixels) want.Set(20 + x, (kH640 - 1) - 200, uint8_t(kFirstIndex + colour));
         EXPECT_EQ(got, want.px) << c.name << ": " << FirstDifference(got, want);
     }
+}
+
+// A frame is drawn as its run codes read at the time of the draw: codes
+// rewritten in place between two draws of the same set draw the new image,
+// and a frame drawn again unchanged, or from a copy of the set, draws the
+// same image each time.
+TEST_F(SpritePlacementTest, AFrameIsDrawnAsItsCodesReadNow) {
+    const HandCoded hand = HandCodedFrame();
+    const std::vector<uint8_t>& base = hand.set;
+    const BitmapFrame& f = hand.frame;
+    const size_t runs = hand.runs;
+    // The run codes at `runs`, followed by the palette area of 16 colours.
+    auto withCodes = [&](const std::vector<uint8_t>& codes) {
+        std::vector<uint8_t> s(base.begin(), base.begin() + std::ptrdiff_t(runs));
+        s.insert(s.end(), codes.begin(), codes.end());
+        const uint32_t palette = uint32_t(s.size()) - uint32_t(f.offset);
+        for (uint8_t i = 0; i < 16; ++i) s.push_back(uint8_t(kFirstIndex + i));
+        for (int i = 0; i < 4; ++i) s[size_t(f.offset) + 12 + size_t(i)] = uint8_t(palette >> (8 * i));
+        s[size_t(f.offset) + 32] = 0;  // long runs only
+        return s;
+    };
+    auto draw = [&](const std::vector<uint8_t>& s) {
+        std::fill(viewBuffer.begin(), viewBuffer.end(), kViewBackground);
+        return SpriteFrame([&] { Sprite(FrameOf(s), 0, 20, 200, 256); });
+    };
+    auto want = [&](const std::vector<std::pair<int32_t, uint8_t>>& pixels) {
+        ScreenModel m(kW640, kH640, kViewBackground);
+        for (const auto& [x, colour] : pixels) m.Set(20 + x, (kH640 - 1) - 200, uint8_t(kFirstIndex + colour));
+        return m;
+    };
+    // Two images whose codes have the same length; each drawn first from a
+    // set of its own (kept, so that no later set takes its place).
+    const std::vector<uint8_t> codesA = {0xFD, 3, 1, 0xFC, 1, 0xFD, 1, 2, 0xFE, 0xFF};
+    const std::vector<uint8_t> codesB = {0xFD, 2, 5, 0xFC, 2, 0xFD, 1, 3, 0xFE, 0xFF};
+    const std::vector<uint8_t> ownA = withCodes(codesA), ownB = withCodes(codesB);
+    const std::vector<uint8_t> imageA = draw(ownA), imageB = draw(ownB);
+    ASSERT_NE(imageA, imageB);
+    const ScreenModel none = want({});
+    ASSERT_NE(imageA, none.px);
+
+    std::vector<uint8_t> s = withCodes(codesA);
+    std::vector<uint8_t> got = draw(s);
+    EXPECT_EQ(got, imageA) << "first draw";
+    got = draw(s);
+    EXPECT_EQ(got, imageA) << "drawn again";
+    const std::vector<uint8_t> rewritten = withCodes(codesB);
+    std::copy(rewritten.begin(), rewritten.end(), s.begin());
+    got = draw(s);
+    EXPECT_EQ(got, imageB) << "codes rewritten in place";
+    // The image's end code where its first row began.
+    s[runs] = 0xFF;
+    got = draw(s);
+    EXPECT_EQ(got, none.px) << "ended before its first row: " << FirstDifference(got, none);
+    got = draw(ownA);
+    EXPECT_EQ(got, imageA) << "the first set again";
 }
 
 // ------------------------------------------------------------------ scale and surfaces
