@@ -59,7 +59,7 @@ int openHost(Dos& dos, const DosName& name, const OpenMode& mode) {
 // The stream when it is open and its drive's medium is in (after the
 // critical-error handler had its say); a stream whose medium is out gets
 // its error flag.
-File* usable(Dos& dos, File* file, bool writing = false) {
+inline File* usable(Dos& dos, File* file, bool writing = false) {
     if (!dos.isOpen(file)) return nullptr;
     if (!dos.ready(file->drive, writing)) {
         file->error = true;
@@ -69,7 +69,7 @@ File* usable(Dos& dos, File* file, bool writing = false) {
 }
 
 // The same for a read: a stream not open for reading gets its error flag.
-File* readable(Dos& dos, File* file) {
+inline File* readable(Dos& dos, File* file) {
     File* f = usable(dos, file);
     if (f != nullptr && !f->canRead) {
         f->error = true;
