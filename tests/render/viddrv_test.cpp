@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "game/render/camera.h"
@@ -558,15 +559,23 @@ TEST_F(FlightVideoTest, RadarDotsLandOnlyOnScopeBackgroundAndMarkersRestore) {
 
 // ------------------------------------------------------------------ image remap
 
-class RemapImage : public ProgramStateTest {};
+// A machine and a memory manager for the images.
+class RemapImage : public ProgramStateTest {
+protected:
+    void SetUp() override {
+        ProgramStateTest::SetUp();
+        pc::MachineConfig config;
+        config.echoStdout = false;
+        machine = std::make_unique<pc::Machine>(config);
+        ASSERT_EQ(XMemStartup(&pools, 4096, 4096, 0x40000, 1), 1);
+        ASSERT_EQ(XMemInit(&pools), 1);
+    }
+    void TearDown() override { XMemRelease(&pools); }
+    std::unique_ptr<pc::Machine> machine;
+    XMemPools pools{};
+};
 
 TEST_F(RemapImage, ColourTablesBecomeTheNearestFlightColours) {
-    pc::MachineConfig config;
-    config.echoStdout = false;
-    pc::Machine m(config);
-    XMemPools pools{};
-    ASSERT_EQ(XMemStartup(&pools, 4096, 4096, 0x10000, 1), 1);
-    ASSERT_EQ(XMemInit(&pools), 1);
     FlightPalette = FlightPaletteRecord{};
     for (int i = 64; i < 256; ++i) std::fill_n(FlightPalette.entries + i * 3, 3, uint8_t(63));
     const uint8_t marked[5][4] = {{100, 63, 31, 0}, {180, 63, 31, 0}, {150, 0, 0, 63}, {90, 2, 4, 0}, {40, 1, 2, 3}};
@@ -602,7 +611,7 @@ TEST_F(RemapImage, ColourTablesBecomeTheNearestFlightColours) {
     const XHandle wild = XMemHdlAllocCopy(bad.data(), int32_t(bad.size()), XMEM_TYPE_ANY);
     ASSERT_NE(good, 0);
     ASSERT_NE(wild, 0);
-    m.run([&] {
+    machine->run([&] {
         RemapImageToPalette(good);
         RemapImageToPalette(wild);
         return 0;
@@ -622,19 +631,12 @@ TEST_F(RemapImage, ColourTablesBecomeTheNearestFlightColours) {
     const uint8_t* untouched = static_cast<const uint8_t*>(XMemHdlLock(wild));
     EXPECT_TRUE(std::all_of(untouched, untouched + 64, [](uint8_t v) { return v == 0x7F; }));
     XMemHdlUnlock(wild);
-    XMemRelease(&pools);
 }
 
 // Many colours over three tables, repeated between them (also with other
 // low bits, which the 6-bit components drop), against a plain search of
 // entries 64..255 over a palette with twin entries.
 TEST_F(RemapImage, RepeatedColoursGetTheSameNearestEntry) {
-    pc::MachineConfig config;
-    config.echoStdout = false;
-    pc::Machine m(config);
-    XMemPools pools{};
-    ASSERT_EQ(XMemStartup(&pools, 4096, 4096, 0x40000, 1), 1);
-    ASSERT_EQ(XMemInit(&pools), 1);
     uint32_t seed = 99;
     const auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
@@ -695,7 +697,7 @@ TEST_F(RemapImage, RepeatedColoursGetTheSameNearestEntry) {
         for (size_t i = 0; i < 256; ++i) want.push_back(nearest(&block[table + i * 4]));
     const XHandle image = XMemHdlAllocCopy(block.data(), int32_t(block.size()), XMEM_TYPE_ANY);
     ASSERT_NE(image, 0);
-    m.run([&] {
+    machine->run([&] {
         RemapImageToPalette(image);
         return 0;
     });
@@ -703,7 +705,6 @@ TEST_F(RemapImage, RepeatedColoursGetTheSameNearestEntry) {
     EXPECT_EQ(std::vector<uint8_t>(out + 3600, out + 3600 + 3 * 256), want);
     EXPECT_TRUE(std::equal(out + 3600 + 256, out + 3600 + 512, out + 3600 + 512));  // the twins' tables agree
     XMemHdlUnlock(image);
-    XMemRelease(&pools);
 }
 
 }  // namespace
