@@ -143,10 +143,18 @@ std::vector<std::string> StartUpFiles(bool large) {
     return {"STRINGS.DAT", large ? "TINY64.FNT" : "TINY.FNT", large ? "MICRO64.FNT" : "MICRO.FNT"};
 }
 
+// Every file the start-up reads with music, effects and speech on: the
+// three above and the sound banks.
+std::vector<std::string> FlightResourceFiles(bool large) {
+    std::vector<std::string> files = StartUpFiles(large);
+    files.insert(files.end(), {"RESOURCE\\SFXBLAST.PQD", "RESOURCE\\SFXDOE.PQD", "RESOURCE\\ADLIB.PQD"});
+    return files;
+}
+
 void BM_FlightResources(benchmark::State& state) {
     const bool large = state.range(0) == 640;
     Setup setup(large ? kFlightMode640 : kFlightMode320);
-    Compare(state, setup, {StartUpFiles(large), nullptr, nullptr, [] {
+    Compare(state, setup, {FlightResourceFiles(large), nullptr, nullptr, [] {
                                LoadFlightResources();
                                FreeFlightResources();
                            }, nullptr});

@@ -15,14 +15,7 @@ int64_t hostNanos() {
 
 Clock::Clock(ClockKind kind) : kind_(kind), realStart_(hostNanos()) {}
 
-int64_t Clock::now() const {
-    if (kind_ == ClockKind::Virtual) return virtualNow_;
-    return hostNanos() - realStart_;
-}
-
-void Clock::charge(int64_t nanos) {
-    if (kind_ == ClockKind::Virtual && nanos > 0) virtualNow_ += nanos;
-}
+int64_t Clock::realNow() const { return hostNanos() - realStart_; }
 
 void Clock::waitUntil(int64_t time, int64_t maxSleep) {
     if (kind_ == ClockKind::Virtual) {

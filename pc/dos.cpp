@@ -122,14 +122,6 @@ uint64_t Dos::bytesRead(char letter) const {
 
 // ------------------------------------------------------------------ drives
 
-DosDrive* Dos::drive(int number) {
-    return (number >= 0 && number < 26 && drives_[number].mounted) ? &drives_[number] : nullptr;
-}
-
-const DosDrive* Dos::drive(int number) const {
-    return (number >= 0 && number < 26 && drives_[number].mounted) ? &drives_[number] : nullptr;
-}
-
 bool Dos::selectDrive(int number) {
     if (drive(number) == nullptr) return false;
     current_ = number;
@@ -263,7 +255,7 @@ void Dos::moveOverlay(const DosName& from, const DosName* to) {
 
 // ------------------------------------------------------------------ medium
 
-bool Dos::ready(int number, bool writing) {
+bool Dos::askWhenOut(int number, bool writing) {
     for (int retries = 0;; ++retries) {
         const DosDrive* d = drive(number);
         if (d == nullptr) return false;

@@ -144,8 +144,12 @@ public:
 
     // ---- drives (0-based)
     // The drive, or null when it is not mounted.
-    DosDrive* drive(int number);
-    const DosDrive* drive(int number) const;
+    DosDrive* drive(int number) {
+        return (number >= 0 && number < 26 && drives_[number].mounted) ? &drives_[number] : nullptr;
+    }
+    const DosDrive* drive(int number) const {
+        return (number >= 0 && number < 26 && drives_[number].mounted) ? &drives_[number] : nullptr;
+    }
     int currentDrive() const { return current_; }
     // False (and nothing changes) when the drive is not mounted.
     bool selectDrive(int number);
@@ -185,7 +189,10 @@ public:
     // ---- medium
     // True when the drive's medium is in, after the critical-error handler
     // had its say when it is not (see above).
-    bool ready(int drive, bool writing = false);
+    bool ready(int drive, bool writing = false) {
+        const DosDrive* d = this->drive(drive);
+        return d != nullptr && (d->mediumIn || askWhenOut(drive, writing));
+    }
     // True when this `what` call on the drive must fail (the fault switch);
     // counts the call. `stopped` answers only whether the drive crashed.
     bool faults(int drive, DosFault what);
@@ -200,8 +207,16 @@ public:
 
     // ---- streams and searches
     File* adopt(std::unique_ptr<File> file);
-    bool isOpen(const File* file) const { return file != nullptr && files_.count(file) != 0; }
-    void release(File* file) { files_.erase(file); }
+    bool isOpen(const File* file) const {
+        if (file != nullptr && file == lastOpen_) return true;
+        if (file == nullptr || files_.count(file) == 0) return false;
+        lastOpen_ = file;
+        return true;
+    }
+    void release(File* file) {
+        if (file == lastOpen_) lastOpen_ = nullptr;
+        files_.erase(file);
+    }
     uint32_t addSearch(DosSearch search);
     DosSearch* search(uint32_t id);
     void endSearch(uint32_t id) { searches_.erase(id); }
@@ -210,6 +225,9 @@ public:
     Machine& machine() { return machine_; }
 
 private:
+    // The critical-error handler's say on a drive whose medium is out (the
+    // rest of `ready`).
+    bool askWhenOut(int drive, bool writing);
     int driveOfLetter(char letter) const;
 
     Machine& machine_;
@@ -222,6 +240,7 @@ private:
     // Host folder -> (DOS name -> host name) of its last listing.
     mutable std::map<std::string, std::map<std::string, std::string>> names_;
     std::map<const File*, std::unique_ptr<File>> files_;
+    mutable const File* lastOpen_ = nullptr;  // the stream isOpen found last (a stream of files_)
     std::map<uint32_t, DosSearch> searches_;
     uint32_t nextSearch_ = 1;
     DosMemory memory_;

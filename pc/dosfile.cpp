@@ -59,7 +59,7 @@ int openHost(Dos& dos, const DosName& name, const OpenMode& mode) {
 // The stream when it is open and its drive's medium is in (after the
 // critical-error handler had its say); a stream whose medium is out gets
 // its error flag.
-File* usable(Dos& dos, File* file, bool writing = false) {
+inline File* usable(Dos& dos, File* file, bool writing = false) {
     if (!dos.isOpen(file)) return nullptr;
     if (!dos.ready(file->drive, writing)) {
         file->error = true;
@@ -69,7 +69,7 @@ File* usable(Dos& dos, File* file, bool writing = false) {
 }
 
 // The same for a read: a stream not open for reading gets its error flag.
-File* readable(Dos& dos, File* file) {
+inline File* readable(Dos& dos, File* file) {
     File* f = usable(dos, file);
     if (f != nullptr && !f->canRead) {
         f->error = true;
@@ -91,12 +91,13 @@ long preadAll(const File& f, int64_t offset, uint8_t* data, size_t n) {
     return static_cast<long>(done);
 }
 
-// The bytes at an offset out of the stream's read-ahead, which is filled
-// anew from the offset when it does not hold them: what pread would give.
-// A read that goes on from the read-ahead (it starts inside the block, at
-// its end or a skip of at most the block's length past it) doubles its size
-// (up to kReadAhead); any other starts it at the read's own size.
-long readAhead(const Dos& dos, File& f, int64_t offset, uint8_t* data, size_t n) {
+// Makes the stream's read-ahead hold the bytes at an offset, filling it
+// anew from the offset when it does not hold them: how many of the `n`
+// bytes it holds from there (what pread would give), or -1. A read that
+// goes on from the read-ahead (it starts inside the block, at its end or a
+// skip of at most the block's length past it) doubles its size (up to
+// kReadAhead); any other starts it at the read's own size.
+long fillAhead(const Dos& dos, File& f, int64_t offset, size_t n) {
     const int64_t length = static_cast<int64_t>(f.aheadLength);
     const int64_t end = f.aheadStart + length;
     const bool valid = f.aheadValid && f.aheadWrites == dos.hostWrites;
@@ -104,6 +105,11 @@ long readAhead(const Dos& dos, File& f, int64_t offset, uint8_t* data, size_t n)
     // end of the file: the file may have grown since.
     const bool holds = valid && offset >= f.aheadStart && offset + static_cast<int64_t>(n) <= end;
     if (!holds) {
+        // A read buffer that lies in the block keeps its bytes.
+        if (f.bufferLength > 0 && f.bufferData != f.buffer.data()) {
+            f.buffer.assign(f.bufferData, f.bufferData + f.bufferLength);
+            f.bufferData = f.buffer.data();
+        }
         const bool goesOn = valid && offset >= f.aheadStart && offset <= end + length;
         const size_t size = goesOn ? std::min(kReadAhead, std::max(n, f.aheadLength * 2)) : n;
         f.ahead.resize(std::max(f.ahead.size(), size));
@@ -114,16 +120,45 @@ long readAhead(const Dos& dos, File& f, int64_t offset, uint8_t* data, size_t n)
         f.aheadLength = static_cast<size_t>(r);
         f.aheadWrites = dos.hostWrites;
     }
-    const size_t k = std::min(n, static_cast<size_t>(f.aheadStart + static_cast<int64_t>(f.aheadLength) - offset));
-    if (k > 0) std::memcpy(data, f.ahead.data() + (offset - f.aheadStart), k);
-    return static_cast<long>(k);
+    return static_cast<long>(
+        std::min(n, static_cast<size_t>(f.aheadStart + static_cast<int64_t>(f.aheadLength) - offset)));
 }
 
+// Whether the stream's reads go through its read-ahead.
+bool readsAhead(const File& f, size_t n) { return !f.canWrite && n < kReadAhead; }
+
 long hostRead(Dos& dos, File& f, int64_t offset, uint8_t* data, size_t n) {
-    const long done = f.canWrite || n >= kReadAhead ? preadAll(f, offset, data, n) : readAhead(dos, f, offset, data, n);
+    long done;
+    if (readsAhead(f, n)) {
+        done = fillAhead(dos, f, offset, n);
+        if (done > 0) std::memcpy(data, f.ahead.data() + (offset - f.aheadStart), static_cast<size_t>(done));
+    } else {
+        done = preadAll(f, offset, data, n);
+    }
     if (done < 0) return -1;
     dos.accountRead(f, offset, static_cast<size_t>(done));
     return done;
+}
+
+// Fills the read buffer at the stream's position with a host read of
+// kStreamBuffer bytes: the bytes read, or -1. Out of the read-ahead the
+// buffer is the block's own bytes.
+long fillBuffer(Dos& dos, File& f) {
+    f.bufferLength = 0;
+    long r;
+    if (readsAhead(f, kStreamBuffer)) {
+        r = fillAhead(dos, f, f.pos, kStreamBuffer);
+        if (r >= 0) {
+            f.bufferData = f.ahead.data() + (f.pos - f.aheadStart);
+            dos.accountRead(f, f.pos, static_cast<size_t>(r));
+        }
+    } else {
+        f.buffer.resize(kStreamBuffer);
+        f.bufferData = f.buffer.data();
+        r = preadAll(f, f.pos, f.buffer.data(), kStreamBuffer);
+        if (r >= 0) dos.accountRead(f, f.pos, static_cast<size_t>(r));
+    }
+    return r;
 }
 
 // Reads at the stream's position through its buffer: the bytes read. The
@@ -135,24 +170,28 @@ size_t readBytes(Dos& dos, File& f, void* data, size_t n) {
         int64_t bufferEnd = f.bufferStart + static_cast<int64_t>(f.bufferLength);
         if (f.pos >= f.bufferStart && f.pos < bufferEnd) {
             size_t k = std::min(n - done, static_cast<size_t>(bufferEnd - f.pos));
-            std::memcpy(out + done, f.buffer.data() + (f.pos - f.bufferStart), k);
+            std::memcpy(out + done, f.bufferData + (f.pos - f.bufferStart), k);
             done += k;
             f.pos += static_cast<int64_t>(k);
             continue;
         }
         size_t want = n - done;
-        bool direct = want >= kStreamBuffer;
-        if (!direct) f.buffer.resize(kStreamBuffer);
-        long r = hostRead(dos, f, f.pos, direct ? out + done : f.buffer.data(), direct ? want : kStreamBuffer);
-        if (r < 0) {
-            f.error = true;
-            f.bufferLength = 0;
-            break;
-        }
-        if (direct) {
+        if (want >= kStreamBuffer) {
+            long r = hostRead(dos, f, f.pos, out + done, want);
+            if (r < 0) {
+                f.error = true;
+                f.bufferLength = 0;
+                break;
+            }
             done += static_cast<size_t>(r);
             f.pos += r;
             if (static_cast<size_t>(r) < want) f.eof = true;
+            break;
+        }
+        long r = fillBuffer(dos, f);
+        if (r < 0) {
+            f.error = true;
+            f.bufferLength = 0;
             break;
         }
         f.bufferStart = f.pos;
@@ -200,6 +239,9 @@ size_t writeBytes(Dos& dos, File& f, const void* data, size_t n) {
     f.pos += static_cast<int64_t>(done);
     return done;
 }
+
+// Whole items of `size` bytes in `bytes` (no division for single bytes).
+size_t perItem(size_t bytes, size_t size) { return size == 1 ? bytes : bytes / size; }
 
 class FileScan final : public ScanInput {
 public:
@@ -257,11 +299,19 @@ size_t fread(void* buffer, size_t size, size_t count, File* file) {
     if (buffer == nullptr || size == 0 || count == 0) return 0;
     File* f = readable(dos, file);
     if (f == nullptr) return 0;
-    if (count > SIZE_MAX / size) {
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(size, count, &bytes)) {
         f->error = true;
         return 0;
     }
-    return readBytes(dos, *f, buffer, size * count) / size;
+    // A read the buffer holds whole: the common case of small reads.
+    const int64_t at = f->pos - f->bufferStart;
+    if (at >= 0 && static_cast<uint64_t>(at) < f->bufferLength && bytes <= f->bufferLength - static_cast<size_t>(at)) {
+        std::memcpy(buffer, f->bufferData + at, bytes);
+        f->pos += static_cast<int64_t>(bytes);
+        return count;
+    }
+    return perItem(readBytes(dos, *f, buffer, bytes), size);
 }
 
 size_t fwrite(const void* data, size_t size, size_t count, File* file) {
@@ -269,17 +319,18 @@ size_t fwrite(const void* data, size_t size, size_t count, File* file) {
     if (data == nullptr || size == 0 || count == 0) return 0;
     File* f = usable(dos, file, true);
     if (f == nullptr) return 0;
-    if (count > SIZE_MAX / size) {
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(size, count, &bytes)) {
         f->error = true;
         return 0;
     }
     const bool wasStopped = dos.stopped(f->drive);
     if (dos.faults(f->drive, DosFault::Write)) {
-        const size_t stored = wasStopped ? 0 : writeBytes(dos, *f, data, size * count / 2);
+        const size_t stored = wasStopped ? 0 : writeBytes(dos, *f, data, bytes / 2);
         f->error = true;
-        return stored / size;
+        return perItem(stored, size);
     }
-    return writeBytes(dos, *f, data, size * count) / size;
+    return perItem(writeBytes(dos, *f, data, bytes), size);
 }
 
 // ------------------------------------------------------------------ position and state

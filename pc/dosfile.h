@@ -31,8 +31,11 @@ struct File {
     bool error = false;
     int64_t pos = 0;
     uint64_t hostDev = 0, hostIno = 0;  // the host file, for the CD's read head
-    // Read buffer: the bytes of the file from `bufferStart`.
+    // Read buffer: `bufferLength` bytes of the file from `bufferStart` at
+    // `bufferData`, which points into `buffer` or, for a buffer filled out of
+    // the read-ahead, into `ahead`.
     std::vector<uint8_t> buffer;
+    const uint8_t* bufferData = nullptr;
     int64_t bufferStart = 0;
     size_t bufferLength = 0;
     // Read-ahead of a stream that does not write: host bytes from

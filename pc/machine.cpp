@@ -22,8 +22,6 @@ namespace pc {
 
 namespace {
 
-Machine* g_current = nullptr;
-
 void biosTimer(Regs&) {
     Machine& m = Machine::current();
     ++m.counters.biosTimerTicks;
@@ -53,11 +51,11 @@ Handler Machine::biosHandler(uint8_t n) {
 
 Machine::Machine(MachineConfig config)
     : config_(config), clock_(config.clock), low_(kLowMemorySize, 0) {
-    if (g_current != nullptr) {
+    if (current_ != nullptr) {
         std::fprintf(stderr, "pc: a second machine was created while one exists\n");
         std::abort();
     }
-    g_current = this;
+    current_ = this;
     for (int n = 0; n < 256; ++n) vectors_[n] = biosHandler(static_cast<uint8_t>(n));
     keyboard_ = std::make_unique<Keyboard>(*this);
     mouse_ = std::make_unique<Mouse>(*this);
@@ -78,18 +76,13 @@ Machine::~Machine() {
     gamePort_.reset();
     mouse_.reset();
     keyboard_.reset();
-    if (g_current == this) g_current = nullptr;
+    if (current_ == this) current_ = nullptr;
 }
 
-Machine& Machine::current() {
-    if (g_current == nullptr) {
-        std::fprintf(stderr, "pc: a PC call was made with no machine\n");
-        std::abort();
-    }
-    return *g_current;
+void Machine::noMachine() {
+    std::fprintf(stderr, "pc: a PC call was made with no machine\n");
+    std::abort();
 }
-
-Machine* Machine::currentOrNull() { return g_current; }
 
 // ------------------------------------------------------------------ process
 
@@ -256,18 +249,18 @@ void Machine::applyScriptEvent(const ScriptEvent& ev) {
     }
 }
 
-void Machine::enter() {
-    clock_.charge(config_.callCostNanos);
-    catchUp();
-}
-
 void Machine::catchUp() {
     if (backend_ != nullptr && clock_.kind() == ClockKind::Real) backend_->pump(*this);
-    int64_t t = clock_.now();
+    const int64_t t = clock_.now();
     for (uint32_t n = pit.takeDueTicks(t); n > 0; --n) pic.raise(0);
     keyboard_->update(t);
-    vga_->update(t);
-    applyScriptEvents();
+    // The display moves on only at the start of a frame: before the next
+    // one, its update would find nothing to do.
+    if (t >= nextFrame_) {
+        vga_->update(t);
+        nextFrame_ = Vga::frameStart(Vga::frameOf(t) + 1);
+    }
+    if (scriptPos_ < script_.events.size() && script_.events[scriptPos_].time <= t) applyScriptEvents();
     if (iflag_) deliverDue();
     // The stop stays pending until the outermost program has ended, so that
     // a child program ending on it does not swallow it. While the stop is

@@ -61,8 +61,11 @@ public:
     Machine& operator=(const Machine&) = delete;
 
     // The machine the pc:: calls go to; aborts when there is none.
-    static Machine& current();
-    static Machine* currentOrNull();
+    static Machine& current() {
+        if (current_ == nullptr) noMachine();
+        return *current_;
+    }
+    static Machine* currentOrNull() { return current_; }
 
     // Runs program code (dosMain, or a test's lambda) and returns its exit
     // code: the lambda's result, or the code given to pc::exit, or the stop
@@ -101,7 +104,10 @@ public:
     Clock& clock() { return clock_; }
     int64_t now() const { return clock_.now(); }
     // Entry of every pc call: the call's cost, script events, due interrupts.
-    void enter();
+    void enter() {
+        clock_.charge(config_.callCostNanos);
+        catchUp();
+    }
     // The same without the cost: after a device operation that took time
     // (a CD read), the interrupts that fell due meanwhile are taken, as the
     // hardware would have taken them during the operation.
@@ -160,6 +166,8 @@ public:
     const MachineConfig& config() const { return config_; }
 
 private:
+    [[noreturn]] static void noMachine();
+    static inline Machine* current_ = nullptr;
     void deliverDue();
     void deliver(int irq);
     void applyScriptEvents();
@@ -185,6 +193,7 @@ private:
     Backend* backend_ = nullptr;
     Script script_;
     size_t scriptPos_ = 0;
+    int64_t nextFrame_ = 0;  // the display's next frame start (its update is due)
     uint64_t stopTicks_ = 0;
     int stopCode_ = 0;
     bool stopPending_ = false;

@@ -16,13 +16,12 @@ int64_t Pit::tickTime(uint64_t k) const {
     return c.epoch + static_cast<int64_t>((t + kInputHz - 1) / kInputHz);
 }
 
-int64_t Pit::nextTickTime() const { return tickTime(ticksRaised_ + 1); }
-
-uint32_t Pit::takeDueTicks(int64_t now) {
+uint32_t Pit::takeTicksUntil(int64_t now) {
     uint32_t n = 0;
-    while (tickTime(ticksRaised_ + 1) <= now) {
+    while (nextTick_ <= now) {
         ++ticksRaised_;
         ++n;
+        nextTick_ = tickTime(ticksRaised_ + 1);
     }
     return n;
 }
@@ -36,7 +35,10 @@ void Pit::load(int index, uint32_t value, int64_t now) {
     c.epoch = now;
     c.gatedNanos = 0;
     c.gateSince = now;
-    if (index == 0) ticksRaised_ = 0;
+    if (index == 0) {
+        ticksRaised_ = 0;
+        nextTick_ = tickTime(1);
+    }
 }
 
 uint16_t Pit::currentCount(int index, int64_t now) const {

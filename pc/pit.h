@@ -33,9 +33,12 @@ public:
     void setGate2(bool on, int64_t now);
     bool gate2() const { return gate2_; }
 
-    // Counter 0's ticks: the time of the next one, and taking the ticks due.
-    int64_t nextTickTime() const;
-    uint32_t takeDueTicks(int64_t now);
+    Pit() { nextTick_ = tickTime(1); }
+
+    // Counter 0's ticks: the time of the next one, and taking the ticks due
+    // (nothing to do before the next one's time, the common case).
+    int64_t nextTickTime() const { return nextTick_; }
+    uint32_t takeDueTicks(int64_t now) { return now < nextTick_ ? 0 : takeTicksUntil(now); }
     uint32_t divisor() const { return counters[0].reload; }
     // Ticks per second of counter 0 times 1000 (249'985 for divisor 4773).
     int64_t milliHz() const;
@@ -46,7 +49,9 @@ private:
     uint16_t currentCount(int index, int64_t now) const;
     int64_t tickTime(uint64_t k) const;
     void load(int index, uint32_t value, int64_t now);
+    uint32_t takeTicksUntil(int64_t now);
     uint64_t ticksRaised_ = 0;
+    int64_t nextTick_ = 0;  // tickTime(ticksRaised_ + 1)
     bool gate2_ = false;
 };
 

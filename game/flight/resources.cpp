@@ -586,8 +586,9 @@ void LoadStringsFile(int16_t load) {
     } else {
         RebaseStringsFile(g.buffers.strings);
     }
-    for (uint16_t c = 0; c < CraftTypeCount; ++c)
-        CraftType[c].displayName = StringsFileText(static_cast<uint16_t>(kCraftNameSlot + c));
+    const char* names[CraftTypeCount];
+    StringsFileTexts(kCraftNameSlot, CraftTypeCount, names);
+    for (uint16_t c = 0; c < CraftTypeCount; ++c) CraftType[c].displayName = names[c];
 }
 
 // ------------------------------------------------------------------ models
@@ -649,14 +650,16 @@ int32_t ReadWholeFile(const char* name, uint8_t* destination, int32_t capacity) 
     int32_t total = 0;
     uint8_t chunk[kReadChunk];
     for (;;) {
-        const size_t got = pc::fread(chunk, 1, sizeof chunk, file.stream);
+        // A whole chunk goes straight to the buffer where it has room.
+        const bool room = capacity - total >= kReadChunk;
+        const size_t got = pc::fread(room ? destination + total : chunk, 1, sizeof chunk, file.stream);
         if (got > static_cast<size_t>(capacity - total)) {
             // Larger than the buffer it is read into.
             CloseFileChecked(file);
             SetFlightPath(name);
             FatalFlightError(1);
         }
-        std::memcpy(destination + total, chunk, got);
+        if (!room) std::memcpy(destination + total, chunk, got);
         total += static_cast<int32_t>(got);
         if (got < sizeof chunk) break;
     }

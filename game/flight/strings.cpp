@@ -77,6 +77,10 @@ const char* StringsFileText(uint16_t slot) {
     return "";
 }
 
+void StringsFileTexts(uint16_t first, uint16_t count, const char** texts) {
+    for (uint16_t i = 0; i < count; ++i) texts[i] = StringsFileText(static_cast<uint16_t>(first + i));
+}
+
 void SetStringsFileTexts(const std::vector<std::string>& texts) {
     ResetStringsFile();
     if (texts.empty()) return;

@@ -71,6 +71,8 @@ constexpr uint16_t kCommandMenuSlot = 685;        // 685..694 the wingman comman
 
 // The text of a slot; never null.
 const char* StringsFileText(uint16_t slot);
+// The texts of `count` slots from `first` on, as StringsFileText gives them.
+void StringsFileTexts(uint16_t first, uint16_t count, const char** texts);
 // Entries of the bound table (before its terminating 0); 0 while none is
 // bound.
 uint16_t StringsFileCount();

@@ -325,29 +325,51 @@ bool InBlock(int64_t offset, int64_t length, int32_t size) {
 }
 
 // The nearest software palette entry among 64..255 to a colour of 8-bit
-// components; the first of equally near entries wins.
-uint8_t NearestFlightColour(const uint8_t* rgb) {
-    const int32_t r = rgb[0] >> 2, g = rgb[1] >> 2, b = rgb[2] >> 2;
-    int32_t best = 64;
-    int32_t bestDistance = INT32_MAX;
-    for (int32_t i = 64; i < 256; ++i) {
-        const uint8_t* e = FlightPalette.entries + i * 3;
-        const int32_t dr = r - e[0], dg = g - e[1], db = b - e[2];
-        const int32_t distance = dr * dr + dg * dg + db * db;
-        if (distance < bestDistance) {
-            bestDistance = distance;
-            best = i;
+// components; the first of equally near entries wins. The colours already
+// answered are kept (by their 6-bit components): an image's tables repeat
+// colours, frame after frame. A search lives while the palette stays.
+class NearestColourSearch {
+public:
+    uint8_t Nearest(const uint8_t* rgb) {
+        const int32_t r = rgb[0] >> 2, g = rgb[1] >> 2, b = rgb[2] >> 2;
+        const uint32_t key = static_cast<uint32_t>(r << 12 | g << 6 | b) + 1;
+        const uint32_t slot = (key * 2654435761u) >> (32 - kSlotBits);
+        if (keys_[slot] != key) {
+            keys_[slot] = key;
+            answers_[slot] = Search(r, g, b);
         }
+        return answers_[slot];
     }
-    return static_cast<uint8_t>(best);
-}
+
+private:
+    static uint8_t Search(int32_t r, int32_t g, int32_t b) {
+        int32_t best = 64;
+        int32_t bestDistance = INT32_MAX;
+        for (int32_t i = 64; i < 256; ++i) {
+            const uint8_t* e = FlightPalette.entries + i * 3;
+            const int32_t dr = r - e[0], dg = g - e[1], db = b - e[2];
+            const int32_t distance = dr * dr + dg * dg + db * db;
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                best = i;
+                if (distance == 0) break;  // none comes nearer
+            }
+        }
+        return static_cast<uint8_t>(best);
+    }
+
+    static constexpr int kSlotBits = 10;
+    uint32_t keys_[1u << kSlotBits] = {};  // the colour's components + 1; 0 for none
+    uint8_t answers_[1u << kSlotBits] = {};
+};
 
 // Remaps `count` colours of the table at `table` into indexes at `*write`
 // and advances it; false when either lies outside the block.
-bool RemapTable(uint8_t* block, int32_t size, int32_t table, int32_t count, int32_t* write) {
+bool RemapTable(NearestColourSearch& search, uint8_t* block, int32_t size, int32_t table, int32_t count,
+                int32_t* write) {
     count = std::min<int32_t>(count, 256);
     if (count < 0 || !InBlock(table, int64_t{count} * 4, size) || !InBlock(*write, count, size)) return false;
-    for (int32_t i = 0; i < count; ++i) block[*write + i] = NearestFlightColour(block + table + i * 4);
+    for (int32_t i = 0; i < count; ++i) block[*write + i] = search.Nearest(block + table + i * 4);
     *write += count;
     return true;
 }
@@ -664,10 +686,11 @@ void RemapImageToPalette(uint16_t handle) {
         if (block != nullptr) XMemHdlUnlock(handle);
         return;
     }
+    NearestColourSearch search;
     int32_t write = GetI32(block, 0);
     if (GetI32(block, 44) == 24) {
         const int32_t at = write;
-        if (RemapTable(block, size, GetI32(block, 12), GetI32(block, 48), &write)) PutI32(block, 20, at);
+        if (RemapTable(search, block, size, GetI32(block, 12), GetI32(block, 48), &write)) PutI32(block, 20, at);
     }
     const int32_t frames = GetI32(block, 24);
     const int32_t list = GetI32(block, 16);
@@ -679,7 +702,7 @@ void RemapImageToPalette(uint16_t handle) {
             const int32_t at = write;
             const int64_t table = int64_t{frame} + GetI32(block, frame + 4);
             if (table < 0 || table > size) continue;
-            if (RemapTable(block, size, static_cast<int32_t>(table), GetI32(block, frame + 40), &write))
+            if (RemapTable(search, block, size, static_cast<int32_t>(table), GetI32(block, frame + 40), &write))
                 PutI32(block, frame + 12, at - frame);
         }
     }

@@ -712,6 +712,46 @@ TEST_F(DosTest, ReadsWithSkipsSeeTheFile) {
     pc::fclose(f);
 }
 
+// Small reads through the run-time's buffer in turn with large ones that
+// start inside the buffer and run past it, past the read-ahead's block and
+// past the end of the file, then single bytes and a formatted read over a
+// buffer's end: each compared with the file; the drive counts the same
+// bytes as before the buffer was taken from the block in place.
+TEST_F(DosTest, SmallAndLargeReadsInTurnSeeTheFile) {
+    std::string data(600000, '\0');
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 11 + (i >> 10));
+    data.replace(45050, 12, " 12345 67890");
+    write("c/TURNS.DAT", data);
+    pc::File* f = pc::fopen("TURNS.DAT", "rb");
+    ASSERT_NE(f, nullptr);
+    const uint64_t before = dos().bytesRead('C');
+    const size_t sizes[] = {64, 64, 5000, 1, 64, 4095, 64, 270000, 64, 70000, 3, 64, 8192, 64, 64, 300000};
+    std::vector<char> chunk(300000);
+    size_t at = 0;
+    for (size_t n : sizes) {
+        const size_t want = std::min(n, data.size() - at);
+        ASSERT_EQ(pc::fread(chunk.data(), 1, n, f), want) << "at " << at;
+        EXPECT_TRUE(std::string(chunk.data(), want) == data.substr(at, want)) << "at " << at;
+        at += want;
+    }
+    EXPECT_EQ(at, data.size());
+    EXPECT_EQ(pc::feof(f), 1);
+    // The buffer filled at 40966 ends with the second number's last digit.
+    ASSERT_EQ(pc::fseek(f, 40966, SEEK_SET), 0);
+    std::string bytes;
+    for (int i = 0; i < 10; ++i) bytes += static_cast<char>(pc::fgetc(f));
+    EXPECT_EQ(bytes, data.substr(40966, 10));
+    ASSERT_EQ(pc::fread(chunk.data(), 1, 4074, f), 4074u);
+    EXPECT_TRUE(std::string(chunk.data(), 4074) == data.substr(40976, 4074));
+    int a = 0, b = 0;
+    EXPECT_EQ(pc::fscanf(f, "%d %d", &a, &b), 2);
+    EXPECT_EQ(a, 12345);
+    EXPECT_EQ(b, 67890);
+    EXPECT_EQ(pc::ftell(f), 45062);
+    EXPECT_EQ(dos().bytesRead('C') - before, 608192u);
+    pc::fclose(f);
+}
+
 // The names of a folder are kept from its last listing: whatever the host
 // or the program changes is seen at the next lookup.
 TEST_F(DosTest, LookupsFollowChangesOfTheFolder) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "game/render/camera.h"
@@ -558,15 +559,23 @@ TEST_F(FlightVideoTest, RadarDotsLandOnlyOnScopeBackgroundAndMarkersRestore) {
 
 // ------------------------------------------------------------------ image remap
 
-class RemapImage : public ProgramStateTest {};
+// A machine and a memory manager for the images.
+class RemapImage : public ProgramStateTest {
+protected:
+    void SetUp() override {
+        ProgramStateTest::SetUp();
+        pc::MachineConfig config;
+        config.echoStdout = false;
+        machine = std::make_unique<pc::Machine>(config);
+        ASSERT_EQ(XMemStartup(&pools, 4096, 4096, 0x40000, 1), 1);
+        ASSERT_EQ(XMemInit(&pools), 1);
+    }
+    void TearDown() override { XMemRelease(&pools); }
+    std::unique_ptr<pc::Machine> machine;
+    XMemPools pools{};
+};
 
 TEST_F(RemapImage, ColourTablesBecomeTheNearestFlightColours) {
-    pc::MachineConfig config;
-    config.echoStdout = false;
-    pc::Machine m(config);
-    XMemPools pools{};
-    ASSERT_EQ(XMemStartup(&pools, 4096, 4096, 0x10000, 1), 1);
-    ASSERT_EQ(XMemInit(&pools), 1);
     FlightPalette = FlightPaletteRecord{};
     for (int i = 64; i < 256; ++i) std::fill_n(FlightPalette.entries + i * 3, 3, uint8_t(63));
     const uint8_t marked[5][4] = {{100, 63, 31, 0}, {180, 63, 31, 0}, {150, 0, 0, 63}, {90, 2, 4, 0}, {40, 1, 2, 3}};
@@ -602,7 +611,7 @@ TEST_F(RemapImage, ColourTablesBecomeTheNearestFlightColours) {
     const XHandle wild = XMemHdlAllocCopy(bad.data(), int32_t(bad.size()), XMEM_TYPE_ANY);
     ASSERT_NE(good, 0);
     ASSERT_NE(wild, 0);
-    m.run([&] {
+    machine->run([&] {
         RemapImageToPalette(good);
         RemapImageToPalette(wild);
         return 0;
@@ -622,7 +631,80 @@ TEST_F(RemapImage, ColourTablesBecomeTheNearestFlightColours) {
     const uint8_t* untouched = static_cast<const uint8_t*>(XMemHdlLock(wild));
     EXPECT_TRUE(std::all_of(untouched, untouched + 64, [](uint8_t v) { return v == 0x7F; }));
     XMemHdlUnlock(wild);
-    XMemRelease(&pools);
+}
+
+// Many colours over three tables, repeated between them (also with other
+// low bits, which the 6-bit components drop), against a plain search of
+// entries 64..255 over a palette with twin entries.
+TEST_F(RemapImage, RepeatedColoursGetTheSameNearestEntry) {
+    uint32_t seed = 99;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    FlightPalette = FlightPaletteRecord{};
+    for (int i = 0; i < 768; ++i) FlightPalette.entries[i] = uint8_t(next() % 64);
+    for (int i = 200; i < 256; i += 5) std::memcpy(FlightPalette.entries + i * 3, FlightPalette.entries + (i - 120) * 3, 3);
+    const auto nearest = [](const uint8_t* rgb) {
+        int best = 64, bestDistance = INT32_MAX;
+        for (int i = 64; i < 256; ++i) {
+            const uint8_t* e = FlightPalette.entries + i * 3;
+            const int dr = (rgb[0] >> 2) - e[0], dg = (rgb[1] >> 2) - e[1], db = (rgb[2] >> 2) - e[2];
+            if (dr * dr + dg * dg + db * db < bestDistance) {
+                bestDistance = dr * dr + dg * dg + db * db;
+                best = i;
+            }
+        }
+        return uint8_t(best);
+    };
+
+    // Block table of 256 colours at 100; frames at 1200 and 2400, 256
+    // colours each at +48; indexes from 3600.
+    std::vector<uint8_t> block(3600 + 3 * 256, 0);
+    auto put = [&](size_t at, int32_t v) {
+        for (int k = 0; k < 4; ++k) block[at + size_t(k)] = uint8_t(uint32_t(v) >> (8 * k));
+    };
+    put(0, 3600);
+    put(12, 100);
+    put(16, 60);
+    put(24, 2);
+    put(44, 24);
+    put(48, 256);
+    put(60, 1200);
+    put(64, 2400);
+    for (size_t frame : {size_t{1200}, size_t{2400}}) {
+        put(frame + 4, 48);
+        put(frame + 36, 24);
+        put(frame + 40, 256);
+    }
+    std::vector<uint8_t> colours;
+    for (int i = 0; i < 256; ++i) {
+        for (int c = 0; c < 3; ++c) colours.push_back(uint8_t(next()));
+        colours.push_back(0);
+    }
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t* from = &colours[size_t(next() % 256) * 4];
+        uint8_t* first = &block[1248 + size_t(i) * 4];
+        uint8_t* second = &block[2448 + size_t(i) * 4];
+        for (int c = 0; c < 3; ++c) {
+            first[c] = from[c];
+            second[c] = uint8_t((from[c] & 0xFC) | (next() & 3));
+        }
+    }
+    std::memcpy(&block[100], colours.data(), colours.size());
+    std::vector<uint8_t> want;
+    for (size_t table : {size_t{100}, size_t{1248}, size_t{2448}})
+        for (size_t i = 0; i < 256; ++i) want.push_back(nearest(&block[table + i * 4]));
+    const XHandle image = XMemHdlAllocCopy(block.data(), int32_t(block.size()), XMEM_TYPE_ANY);
+    ASSERT_NE(image, 0);
+    machine->run([&] {
+        RemapImageToPalette(image);
+        return 0;
+    });
+    const uint8_t* out = static_cast<const uint8_t*>(XMemHdlLock(image));
+    EXPECT_EQ(std::vector<uint8_t>(out + 3600, out + 3600 + 3 * 256), want);
+    EXPECT_TRUE(std::equal(out + 3600 + 256, out + 3600 + 512, out + 3600 + 512));  // the twins' tables agree
+    XMemHdlUnlock(image);
 }
 
 }  // namespace
