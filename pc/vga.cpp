@@ -222,7 +222,7 @@ void Vga::syncWindows() {
 }
 
 void Vga::hintRows(int window, const VgaRows& rows) {
-    if (window < 0 || window > 1) return;
+    if (window < 0 || window > 1 || options.ignoreHints) return;
     if (!hinted_[window]) hint_[window].clear();
     hinted_[window] = true;
     hint_[window].push_back(rows);

@@ -72,6 +72,7 @@ struct VgaOptions {
     uint16_t refusalAx = 0x0100;   // what a refused 4F01h or 4F02h answers in AX
     bool windowAReadOnly = false;  // window A readable only, window B writable at 0xB000
     uint16_t granularityKb = 64;   // window granularity: 64 or 4
+    bool ignoreHints = false;      // pc::windowRows and pc::windowBytes are not taken (tests compare)
 };
 
 struct VgaCounters {
