@@ -75,17 +75,16 @@ void KeepPromise(uint8_t window, Inside inside) {
     pc::windowWhole(window);
 }
 
-// The bank call; false when the bank is selected already.
-bool CallVesaBank(uint8_t window, int32_t bank) {
+// The bank call, unless the bank is selected already.
+void CallVesaBank(uint8_t window, int32_t bank) {
     int32_t& cached = VesaWindowCache[window == 1 ? 1 : 0];
-    if (cached == bank) return false;
+    if (cached == bank) return;
     cached = bank;
     pc::Regs regs;
     regs.setAx(0x4F05);
     regs.setBx(window);
     regs.setDx(Wrap16(int64_t{bank} * FlightDisplay.windowMultiplier));
     pc::int86(0x10, regs);
-    return true;
 }
 
 // ------------------------------------------------------------------ display set-up
