@@ -80,6 +80,13 @@ void windowRows(int window, int32_t offset, uint32_t width, uint32_t pitch, uint
     Machine::current().vga().hintRows(window, VgaRows{offset, width, pitch, rows, limit, whole});
 }
 
+void windowBytes(int window, const int32_t* offsets, uint32_t count) {
+    Vga& vga = Machine::current().vga();
+    for (uint32_t i = 0; i < count; ++i) vga.hintRows(window, VgaRows{offsets[i], 1, 1, 1, Vga::kWindowSize, false});
+}
+
+void windowWhole(int window) { Machine::current().vga().wholeWindow(window); }
+
 void exit(int code) { Machine::current().exitProgram(code); }
 
 int vprintf(const char* format, va_list args) {

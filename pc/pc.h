@@ -121,6 +121,13 @@ uint8_t* linear(uint32_t address, uint32_t length = 1);
 // safe point; an interrupt taken before the bank call drops the hint.
 void windowRows(int window, int32_t offset, uint32_t width, uint32_t pitch, uint32_t rows, uint32_t limit,
                 bool whole);
+// The same for single bytes at `offsets` of the window (read, and maybe
+// written). Hints given before one bank call add up: the program touches
+// the bytes of all of them.
+void windowBytes(int window, const int32_t* offsets, uint32_t count);
+// The program ends what it said with windowRows or windowBytes before its
+// next bank call: from here it may touch the window anywhere.
+void windowWhole(int window);
 
 // ------------------------------------------------------------------ numbers
 // The run-time library's pseudo-random numbers: 0..32767 from a linear

@@ -222,9 +222,15 @@ void Vga::syncWindows() {
 }
 
 void Vga::hintRows(int window, const VgaRows& rows) {
-    if (window < 0 || window > 1) return;
+    if (window < 0 || window > 1 || options.ignoreHints) return;
+    if (!hinted_[window]) hint_[window].clear();
     hinted_[window] = true;
-    hint_[window] = rows;
+    hint_[window].push_back(rows);
+}
+
+void Vga::wholeWindow(int window) {
+    if (window < 0 || window > 1) return;
+    settle();
 }
 
 void Vga::interrupted() {
@@ -232,34 +238,39 @@ void Vga::interrupted() {
     settle();
 }
 
-// Calls piece(start, length) for each hinted row's part inside the window.
+// Calls piece(start, length, whole) for each hinted row's part inside the
+// window.
 template <typename Piece>
-void Vga::forRows(const VgaRows& rows, Piece piece) const {
-    const int64_t end = std::min<int64_t>(rows.limit, kWindowSize);
-    for (uint32_t r = 0; r < rows.count; ++r) {
-        const int64_t start = int64_t{rows.offset} + int64_t{r} * rows.pitch;
-        if (start >= end) break;
-        const int64_t a = std::max<int64_t>(start, 0), b = std::min<int64_t>(start + rows.width, end);
-        if (a < b) piece(static_cast<uint32_t>(a), static_cast<uint32_t>(b - a));
+void Vga::forRows(const Pieces& pieces, Piece piece) {
+    for (const VgaRows& rows : pieces) {
+        const int64_t end = std::min<int64_t>(rows.limit, kWindowSize);
+        for (uint32_t r = 0; r < rows.count; ++r) {
+            const int64_t start = int64_t{rows.offset} + int64_t{r} * rows.pitch;
+            if (start >= end) break;
+            const int64_t a = std::max<int64_t>(start, 0), b = std::min<int64_t>(start + rows.width, end);
+            if (a < b) piece(static_cast<uint32_t>(a), static_cast<uint32_t>(b - a), rows.whole);
+        }
     }
 }
 
 // The rows' bytes of the writable window to video memory at `position`
 // (those past its end are lost).
-void Vga::rowsOut(const VgaRows& rows, uint32_t position) {
+void Vga::rowsOut(const Pieces& rows, uint32_t position) {
     const uint8_t* window = machine_.linear(uint32_t(mapped_[0].segment) * 16, kWindowSize);
     const uint32_t n = position < kMemorySize ? std::min(kWindowSize, kMemorySize - position) : 0;
-    forRows(rows, [&](uint32_t a, uint32_t length) {
+    forRows(rows, [&](uint32_t a, uint32_t length, bool) {
         if (a < n) copyRow(memory_.data() + position + a, window + a, std::min(length, n - a));
     });
 }
 
 // The rows of the writable window loaded from video memory at `position`
-// (FFh past its end).
-void Vga::rowsIn(const VgaRows& rows, uint32_t position) {
+// (FFh past its end), but for those the program writes whole when
+// `skipWhole`.
+void Vga::rowsIn(const Pieces& rows, uint32_t position, bool skipWhole) {
     uint8_t* window = machine_.linear(uint32_t(mapped_[0].segment) * 16, kWindowSize);
     const uint32_t n = position < kMemorySize ? std::min(kWindowSize, kMemorySize - position) : 0;
-    forRows(rows, [&](uint32_t a, uint32_t length) {
+    forRows(rows, [&](uint32_t a, uint32_t length, bool whole) {
+        if (whole && skipWhole) return;
         const uint32_t inside = a < n ? std::min(length, n - a) : 0;
         copyRow(window + a, memory_.data() + position + a, inside);
         if (inside < length) std::memset(window + a + inside, 0xFF, length - inside);
@@ -273,7 +284,26 @@ void Vga::rowsIn(const VgaRows& rows, uint32_t position) {
 // 64 KB in when the program next leaves its hinted rows. The rows' full
 // count (a program hints what is left of its rectangle, of which the bank
 // holds the first part) tells how far the rows go on.
-bool Vga::rowsPay(const VgaRows& rows) const { return uint64_t{rows.width} * rows.count <= kWindowSize; }
+bool Vga::rowsPay(const Pieces& rows) {
+    uint64_t bytes = 0;
+    for (const VgaRows& r : rows) bytes += uint64_t{r.width} * r.count;
+    return bytes <= kWindowSize;
+}
+
+namespace {
+
+// The same rows of the window (whatever the program does with them).
+bool sameRows(const std::vector<VgaRows>& a, const std::vector<VgaRows>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].offset != b[i].offset || a[i].width != b[i].width || a[i].pitch != b[i].pitch ||
+            a[i].count != b[i].count || a[i].limit != b[i].limit)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 // Ends hinted rows: they go to video memory at their bank, and the
 // window's own bytes come back under them.
@@ -281,7 +311,7 @@ void Vga::endRows() {
     if (!rowsMapped_) return;
     rowsMapped_ = false;
     rowsOut(rows_, rowsBank_);
-    rowsIn(rows_, mapped_[0].position);
+    rowsIn(rows_, mapped_[0].position, false);
 }
 
 // The window that holds only hinted rows of its bank: the rows go to video
@@ -294,10 +324,10 @@ void Vga::endHeld() {
 
 // The window at its position holds only these rows of its bank: loaded
 // unless the program writes all of them.
-void Vga::hold(const VgaRows& rows) {
+void Vga::hold(const Pieces& rows) {
     partial_ = true;
     held_ = rows;
-    if (!rows.whole) rowsIn(rows, mapped_[0].position);
+    rowsIn(rows, mapped_[0].position, true);
 }
 
 // Ends hinted rows, and the window shows its bank whole.
@@ -378,19 +408,28 @@ void Vga::moveWindow(int window, uint32_t position) {
             }
             return;
         }
-        endRows();
         const uint32_t home = mapped_[0].position;
+        // Only a bank that shares no byte with the window's own bytes can
+        // lie in it beside them.
+        const uint32_t apart = position > home ? position - home : home - position;
+        if (hinted && rowsMapped_ && apart >= kWindowSize && sameRows(rows_, hint_[window])) {
+            // The same rows from another bank: under them the window's own
+            // bytes are in video memory already and stay there.
+            rowsOut(rows_, rowsBank_);
+            rows_.swap(hint_[window]);
+            rowsIn(rows_, position, true);
+            rowsBank_ = position;
+            return;
+        }
+        endRows();
         if (position == home) return;
         if (hinted) {
-            // Only a bank that shares no byte with the window's own bytes
-            // can lie in it beside them.
-            const uint32_t apart = position > home ? position - home : home - position;
             if (apart >= kWindowSize && rowsPay(hint_[window])) {
                 // The window's own bytes under the rows go to video memory;
                 // the rest of it stays as it is until the window really moves.
-                rows_ = hint_[window];
+                rows_.swap(hint_[window]);
                 rowsOut(rows_, home);
-                if (!rows_.whole) rowsIn(rows_, position);
+                rowsIn(rows_, position, true);
                 rowsBank_ = position;
                 rowsMapped_ = true;
                 return;
@@ -587,6 +626,7 @@ void Vga::vbeWindow(Regs& regs) {
     ++counters.bankCalls;
     int window = regs.bl();
     if (!vbeModeActive() || window > 1 || (windowAttributes(window) & 1) == 0) {
+        if (window <= 1) hinted_[window] = false;
         regs.setAx(kVbeFailed);
         return;
     }
@@ -603,6 +643,7 @@ void Vga::vbeWindow(Regs& regs) {
     } else if (regs.bh() == 1) {
         regs.setDx(static_cast<uint16_t>(position_[window] / granularity()));
     } else {
+        hinted_[window] = false;
         regs.setAx(kVbeFailed);
         return;
     }

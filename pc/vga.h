@@ -17,16 +17,22 @@
 // mode maps no window.
 //
 // A program may say which rows of a window it touches until its next bank
-// call (pc::windowRows). The bank call that takes such a hint copies only
+// call (pc::windowRows; several hints before one bank call add up, and
+// pc::windowBytes gives single bytes). The bank call that takes such a hint copies only
 // those rows in (none when every byte will be written). When the rows are
 // few, the window stays where it is: its own bytes under the rows go out
 // to video memory first, and the next bank call copies the rows out to
-// their bank and the window's own bytes back in. Otherwise the window goes
+// their bank and the window's own bytes back in (unless the next hinted
+// bank call names the very same rows: then they go out to their bank and
+// come in from the next one, and the window's own bytes stay put
+// meanwhile). Otherwise the window goes
 // out whole and moves, holding only the hinted rows of its new bank; from
 // then on each hinted bank call copies out only the rows of the last hint,
 // until a bank call without a hint loads the window whole. Anything else
 // that looks at the window meanwhile (a sync, a mode set, an interrupt)
-// first gives it its bank's bytes whole.
+// first gives it its bank's bytes whole, and so does pc::windowWhole, by
+// which a program ends a hinted period without a bank call. A bank call
+// that fails drops the hint given for it.
 //
 // The host may write video memory through `memory()` between two calls of
 // `syncWindows`: the first sync brings video memory up to date, the second
@@ -66,6 +72,7 @@ struct VgaOptions {
     uint16_t refusalAx = 0x0100;   // what a refused 4F01h or 4F02h answers in AX
     bool windowAReadOnly = false;  // window A readable only, window B writable at 0xB000
     uint16_t granularityKb = 64;   // window granularity: 64 or 4
+    bool ignoreHints = false;      // pc::windowRows and pc::windowBytes are not taken (tests compare)
 };
 
 struct VgaCounters {
@@ -130,8 +137,12 @@ public:
     // Brings video memory and the windows in step (see above).
     void syncWindows();
     // The rows the program will touch through a window from its next bank
-    // call to the one after (pc::windowRows).
+    // call to the one after (pc::windowRows); hints before one bank call
+    // add up.
     void hintRows(int window, const VgaRows& rows);
+    // The program will touch the window anywhere until its next bank call
+    // (pc::windowWhole): the window shows its bank whole.
+    void wholeWindow(int window);
     // An interrupt handler is about to run: a hint not yet used is dropped,
     // and the window shows its bank whole again.
     void interrupted();
@@ -168,15 +179,16 @@ private:
     void loadWindow(int i);
     void loadWindows();
     void moveWindow(int window, uint32_t position);
-    bool rowsPay(const VgaRows& rows) const;
+    using Pieces = std::vector<VgaRows>;
+    static bool rowsPay(const Pieces& rows);
     void endRows();
     void endHeld();
-    void hold(const VgaRows& rows);
+    void hold(const Pieces& rows);
     void settle();
     template <typename Piece>
-    void forRows(const VgaRows& rows, Piece piece) const;
-    void rowsOut(const VgaRows& rows, uint32_t position);
-    void rowsIn(const VgaRows& rows, uint32_t position);
+    static void forRows(const Pieces& rows, Piece piece);
+    void rowsOut(const Pieces& rows, uint32_t position);
+    void rowsIn(const Pieces& rows, uint32_t position, bool skipWhole);
     uint8_t status();
     void writeRom();
 
@@ -200,15 +212,15 @@ private:
     // hinted rows `rows_`, which hold those of the bank at `rowsBank_` (the
     // window's position as the program set it).
     bool hinted_[2] = {false, false};
-    VgaRows hint_[2];
+    Pieces hint_[2];
     bool rowsMapped_ = false;
     uint32_t rowsBank_ = 0;
-    VgaRows rows_;
+    Pieces rows_;
     // While `partial_`, the one writable window holds the bytes of its bank
     // (its mapped position, the one the program set) only in the hinted rows
     // `held_`; elsewhere it holds nothing of use until it is loaded whole.
     bool partial_ = false;
-    VgaRows held_;
+    Pieces held_;
 
     uint8_t dac_[768] = {};
     uint8_t dacWriteIndex_ = 0;

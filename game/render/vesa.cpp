@@ -28,6 +28,65 @@ constexpr uint32_t kVideoWindow = 0xA0000;
 constexpr int32_t kWindowBytes = 0x10000;
 constexpr uint8_t kWindowReadWrite = 0x07;  // supported, readable, writable
 
+// What the card was last told about each window's touches: nothing (the
+// window may be touched anywhere), rows, or single bytes.
+enum class Promise : uint8_t { None, Rows, Bytes };
+struct WindowPromise {
+    Promise kind = Promise::None;
+    VesaRows rows;
+    // The promised row found last and where it starts (callers go down
+    // the rows one by one).
+    int64_t lastRow = 0;
+    int64_t lastStart = 0;
+};
+WindowPromise promises[2];
+
+// Whether `width` bytes at window offset `at` lie inside the promised rows
+// (those the card holds, loaded, in the window).
+bool InsidePromise(WindowPromise& p, int64_t at, int64_t width) {
+    if (p.kind != Promise::Rows || p.rows.whole || p.rows.pitch <= 0 || at < p.rows.offset) return false;
+    int64_t row = p.lastRow, start = p.lastStart;
+    if (at < start || at >= start + p.rows.pitch) {
+        row = at == start + p.rows.pitch ? row + 1 : (at - p.rows.offset) / p.rows.pitch;
+        start = p.rows.offset + row * p.rows.pitch;
+        p.lastRow = row;
+        p.lastStart = start;
+    }
+    return row < p.rows.count && at + width <= start + p.rows.width;
+}
+
+bool RowsInsidePromise(WindowPromise& p, const VesaRows& rows) {
+    for (int32_t r = 0; r < rows.count; ++r) {
+        const int64_t at = int64_t{rows.offset} + int64_t{r} * rows.pitch;
+        const int64_t from = std::max<int64_t>(at, 0);
+        const int64_t to = std::min<int64_t>(at + rows.width, kWindowBytes);
+        if (from < to && !InsidePromise(p, from, to - from)) return false;
+    }
+    return true;
+}
+
+// The bank is selected already: a caller that may touch more than the card
+// was told makes the window whole again.
+template <typename Inside>
+void KeepPromise(uint8_t window, Inside inside) {
+    WindowPromise& p = promises[window == 1 ? 1 : 0];
+    if (p.kind == Promise::None || inside(p)) return;
+    p.kind = Promise::None;
+    pc::windowWhole(window);
+}
+
+// The bank call, unless the bank is selected already.
+void CallVesaBank(uint8_t window, int32_t bank) {
+    int32_t& cached = VesaWindowCache[window == 1 ? 1 : 0];
+    if (cached == bank) return;
+    cached = bank;
+    pc::Regs regs;
+    regs.setAx(0x4F05);
+    regs.setBx(window);
+    regs.setDx(Wrap16(int64_t{bank} * FlightDisplay.windowMultiplier));
+    pc::int86(0x10, regs);
+}
+
 // ------------------------------------------------------------------ display set-up
 
 void ApplyModeColumn(bool large) {
@@ -149,11 +208,26 @@ void VisitByBank(const StarVisit<First>& first, const StarVisit<Second>& second)
         low = std::min(low, second.offsets[i] / t.step);
         high = std::max(high, second.offsets[i] / t.step);
     }
+    // The bytes of a bank, for the card.
+    int32_t within[2 * kStarListSize];
     for (int32_t bank = low; bank <= high; ++bank) {
         bool placed = false;
         const auto place = [&] {
             if (placed) return;
-            SetVesaBank(0, bank);
+            int32_t n = 0;
+            bool listed = true;
+            const auto list = [&](const int32_t* offsets, int32_t i) {
+                if (offsets[i] < 0 || offsets[i] >= t.limit || offsets[i] / t.step != bank) return;
+                if (n == 2 * kStarListSize) listed = false;
+                if (listed) within[n++] = offsets[i] % t.step;
+            };
+            for (int32_t i = 0; i < first.count; ++i) list(first.offsets, i);
+            for (int32_t i = 0; i < second.count; ++i) list(second.offsets, i);
+            if (listed) {
+                SetVesaBankBytes(0, bank, within, n);
+            } else {
+                SetVesaBank(0, bank);
+            }
             SetVesaBank(1, bank);
             placed = true;
         };
@@ -277,17 +351,45 @@ void SetupFlightDisplay() {
 void ResetVesaBanks() {
     VesaWindowCache[0] = -1;
     VesaWindowCache[1] = -1;
+    promises[0] = promises[1] = WindowPromise{};
 }
 
 void SetVesaBank(uint8_t window, int32_t bank) {
-    int32_t& cached = VesaWindowCache[window == 1 ? 1 : 0];
-    if (cached == bank) return;
-    cached = bank;
-    pc::Regs regs;
-    regs.setAx(0x4F05);
-    regs.setBx(window);
-    regs.setDx(Wrap16(int64_t{bank} * FlightDisplay.windowMultiplier));
-    pc::int86(0x10, regs);
+    WindowPromise& p = promises[window == 1 ? 1 : 0];
+    if (VesaWindowCache[window == 1 ? 1 : 0] == bank) {
+        KeepPromise(window, [](WindowPromise&) { return false; });
+        return;
+    }
+    p.kind = Promise::None;
+    CallVesaBank(window, bank);
+}
+
+void SetVesaBankRows(uint8_t window, int32_t bank, const VesaRows& rows) {
+    WindowPromise& p = promises[window == 1 ? 1 : 0];
+    if (VesaWindowCache[window == 1 ? 1 : 0] == bank) {
+        KeepPromise(window, [&](WindowPromise& open) { return RowsInsidePromise(open, rows); });
+        return;
+    }
+    p = WindowPromise{Promise::Rows, rows, 0, rows.offset};
+    pc::windowRows(window, rows.offset, static_cast<uint32_t>(std::max(rows.width, 0)),
+                   static_cast<uint32_t>(std::max(rows.pitch, 0)), static_cast<uint32_t>(std::max(rows.count, 0)),
+                   kWindowBytes, rows.whole);
+    CallVesaBank(window, bank);
+}
+
+void SetVesaBankBytes(uint8_t window, int32_t bank, const int32_t* offsets, int32_t count) {
+    WindowPromise& p = promises[window == 1 ? 1 : 0];
+    if (VesaWindowCache[window == 1 ? 1 : 0] == bank) {
+        KeepPromise(window, [&](WindowPromise& open) {
+            for (int32_t i = 0; i < count; ++i)
+                if (!InsidePromise(open, offsets[i], 1)) return false;
+            return true;
+        });
+        return;
+    }
+    p.kind = Promise::Bytes;
+    pc::windowBytes(window, offsets, static_cast<uint32_t>(std::max(count, 0)));
+    CallVesaBank(window, bank);
 }
 
 void SetVesaScanLineLength(uint16_t pixels) {
@@ -354,6 +456,7 @@ void ResetVesaState() {
     FlightProjection = FlightProjectionRecord{};
     VesaWindowCache[0] = -1;
     VesaWindowCache[1] = -1;
+    promises[0] = promises[1] = WindowPromise{};
     std::memcpy(CockpitFolder, "CP320\\", sizeof(CockpitFolder));
     StarColourOffset = 0;
     stars = StarLists{};

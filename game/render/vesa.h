@@ -55,11 +55,33 @@ extern char CockpitFolder[7];
 // Added to the brightness of every star point (0 at flight start).
 extern uint8_t StarColourOffset;
 
+// Bytes of a window a drawing routine touches from its bank selection to
+// its next one: `count` rows of `width` bytes, `pitch` apart, the first at
+// window offset `offset`; with `whole` every one of them is written and
+// none read.
+struct VesaRows {
+    int32_t offset = 0;
+    int32_t width = 0;
+    int32_t pitch = 0;
+    int32_t count = 0;
+    bool whole = false;
+};
+
 void SetupFlightDisplay();
 void ResetVesaBanks();
 // Window 1 uses the second cache slot, any other value the first; the BIOS
-// is called only when the bank differs from the cached one.
+// is called only when the bank differs from the cached one. The caller may
+// touch any byte of the window until its next selection.
 void SetVesaBank(uint8_t window, int32_t bank);
+// The same for a caller that touches only `rows` (or only the bytes at
+// `offsets`) until its next selection; `rows` may go on with rows that
+// later callers are expected to touch in the same bank. The card is told
+// of them before a bank call (a stand-in card then moves only those
+// bytes); when the bank is selected already, `rows` need hold only what
+// the caller touches, and if that is more than the card was told, the
+// card is told that the window may be touched anywhere again.
+void SetVesaBankRows(uint8_t window, int32_t bank, const VesaRows& rows);
+void SetVesaBankBytes(uint8_t window, int32_t bank, const int32_t* offsets, int32_t count);
 void SetVesaScanLineLength(uint16_t pixels);
 
 // Empties both star point lists (the video driver's reset).

@@ -238,12 +238,20 @@ void BlitRows(const uint8_t* oldView, const uint8_t* newView) {
     const int32_t pitch = FlightScreen.pitch;
     int32_t bank = FlightViewport.screenOffset / step;
     int32_t within = FlightViewport.screenOffset % step;
-    if (banked) SetVesaBank(FlightDisplay.writeWindow, bank);
+    // The rows from `row` on that this bank takes: whole rows copied write
+    // every byte of them; the delta copy writes only some.
+    const auto select = [&](int32_t row) {
+        if (!banked) return;
+        int32_t count = 0;
+        for (int64_t at = within; row + count < height && at < step && at + width <= kWindowBytes; at += pitch) ++count;
+        SetVesaBankRows(FlightDisplay.writeWindow, bank, VesaRows{within, width, pitch, count, oldView == nullptr});
+    };
+    select(0);
     for (int32_t row = 0; row < height; ++row) {
         if (within >= step) {
             ++bank;
             within -= step;
-            if (banked) SetVesaBank(FlightDisplay.writeWindow, bank);
+            select(row);
         }
         if (within + width > kWindowBytes) return;
         const size_t at = static_cast<size_t>(row) * width;
@@ -438,9 +446,19 @@ uint8_t* DrawTargetRow(int32_t y, bool reading) {
     if (!ScreenBanked()) return offset + FlightScreen.width <= kWindowBytes ? window + offset : nullptr;
     const int32_t step = BankStep();
     const int32_t within = offset % step;
-    if (within + FlightScreen.width > kWindowBytes) return nullptr;
-    SetVesaBank(FlightDisplay.writeWindow, offset / step);
-    if (reading) SetVesaBank(1, offset / step);
+    const int32_t width = FlightScreen.width;
+    if (within + width > kWindowBytes) return nullptr;
+    // Callers touch the row's first `width` bytes; on a bank call, those
+    // of the rows below in the same bank are foretold, for the next calls.
+    const int32_t bank = offset / step;
+    const int32_t pitch = std::max<int32_t>(FlightScreen.targetStride, 1);
+    int32_t count = 1;
+    if (VesaWindowCache[FlightDisplay.writeWindow == 1 ? 1 : 0] != bank) {
+        const int64_t below = (std::min<int64_t>(step - 1, kWindowBytes - width) - within) / pitch;
+        count = static_cast<int32_t>(std::min<int64_t>(1 + below, FlightScreen.targetRows - y));
+    }
+    SetVesaBankRows(FlightDisplay.writeWindow, bank, VesaRows{within, width, pitch, count, false});
+    if (reading) SetVesaBank(1, bank);
     return window + within;
 }
 
@@ -457,12 +475,13 @@ void DrvReset() {
         const int32_t step = BankStep();
         const int64_t banks = total / step;
         for (int32_t bank = 0; bank < banks; ++bank) {
-            SetVesaBank(FlightDisplay.writeWindow, bank);
+            SetVesaBankRows(FlightDisplay.writeWindow, bank, VesaRows{0, step, step, 1, true});
             std::memset(window, 0, static_cast<size_t>(step));
         }
         if (total % step != 0) {
-            SetVesaBank(FlightDisplay.writeWindow, static_cast<int32_t>(banks));
-            std::memset(window, 0, static_cast<size_t>(total % step));
+            const auto rest = static_cast<int32_t>(total % step);
+            SetVesaBankRows(FlightDisplay.writeWindow, static_cast<int32_t>(banks), VesaRows{0, rest, rest, 1, true});
+            std::memset(window, 0, static_cast<size_t>(rest));
         }
     }
     const bool large = FlightDisplay.currentMode == kFlightMode640;

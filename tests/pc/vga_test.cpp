@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "pc/headless/headless.h"
@@ -449,7 +450,11 @@ TEST(Vbe, HostWritesBesideTheProgramsWrites) {
 // as its bank, and video memory ends up as the flat one. Short hints keep
 // the window where it is; long ones (what is left of a tall rectangle) move
 // it holding only their rows, through interrupts that look at the window
-// and failed bank calls in the middle.
+// and failed bank calls in the middle. A hint may come in pieces (several
+// rows hints and single bytes before one bank call), banks one after the
+// other may be hinted with the very same rows, a program may end a hinted
+// period without a bank call (pc::windowWhole) and then touch the window
+// anywhere, and a hint whose bank call fails is not taken by the next one.
 TEST(Vbe, HintedRowsAgainstAFlatFrameBuffer) {
     constexpr uint32_t kMemory = pc::Vga::kMemorySize;
     struct Kind {
@@ -473,41 +478,110 @@ TEST(Vbe, HintedRowsAgainstAFlatFrameBuffer) {
             return seed >> 8;
         };
         const auto shows = [&](uint32_t o) { return position + o < kMemory ? flat[position + o] : uint8_t{0xFF}; };
+        // Window bytes past the end of video memory that the program wrote
+        // since the window came to its position read back as written or as
+        // FFh, as the card last loaded them: they are not checked.
+        std::set<uint32_t> beyond;
+        const auto check = [&](const uint8_t* w, uint32_t o, const char* what) {
+            if (position + o >= kMemory && beyond.count(o) != 0) return;
+            ASSERT_EQ(w[o], shows(o)) << what << ", " << o;
+        };
+        const auto put = [&](uint8_t* w, uint32_t o, uint8_t v) {
+            w[o] = v;
+            if (position + o < kMemory) {
+                flat[position + o] = v;
+            } else {
+                beyond.insert(o);
+            }
+        };
         const auto bank = [&](uint32_t b) {
             ASSERT_EQ(video(0x4F05, 0, 0, static_cast<uint16_t>(b)).ax(), 0x004F);
+            if (b * step != position) beyond.clear();
             position = b * step;
         };
-        // Rows of a hinted bank: every byte written when whole, else each
-        // read first (it must show the bank) and a third written.
+        // Plain bytes through the window where it is, read first.
+        const auto plain = [&](uint8_t* w, int bytes) {
+            for (int k = 0; k < bytes; ++k) {
+                const uint32_t o = next() % 0x10000;
+                check(w, o, "plain read");
+                put(w, o, static_cast<uint8_t>(next()));
+            }
+        };
+        struct Piece {
+            int32_t offset;
+            uint32_t width, pitch, count, limit;
+            bool whole;
+        };
+        std::vector<Piece> last;
+        // A hinted bank: its pieces' bytes, those of whole pieces all
+        // written first, then those of the others each read (it must show
+        // the bank) and a third written.
         const auto hinted = [&](uint8_t* w) {
-            const uint32_t pitch = 64 + next() % 1500;
-            const uint32_t width = 1 + next() % pitch;
-            const auto offset = static_cast<int32_t>(next() % 3000) - 1500;
-            const uint32_t count = 1 + next() % kind.maxRows;
-            const bool whole = next() % 2 == 0;
-            const uint32_t limit = next() % 3 == 0 ? step : 0x10000;
-            pc::windowRows(0, offset, width, pitch, count, limit, whole);
+            std::vector<Piece> pieces;
+            const uint32_t shape = next() % 4;
+            const auto rows = [&] {
+                const uint32_t pitch = 64 + next() % 1500;
+                const uint32_t width = 1 + next() % pitch;
+                const auto offset = static_cast<int32_t>(next() % 3000) - 1500;
+                const uint32_t count = 1 + next() % kind.maxRows;
+                const bool whole = next() % 2 == 0;
+                const uint32_t limit = next() % 3 == 0 ? step : 0x10000;
+                return Piece{offset, width, pitch, count, limit, whole};
+            };
+            if (shape == 0 && !last.empty()) {  // the same rows as the last hinted bank
+                pieces = last;
+                for (Piece& p : pieces) p.whole = next() % 2 == 0;
+            } else if (shape == 1) {  // pieces: rows and single bytes
+                for (uint32_t k = 0, n = 1 + next() % 3; k < n; ++k) pieces.push_back(rows());
+                std::vector<int32_t> bytes(1 + next() % 40);
+                for (int32_t& b : bytes) b = static_cast<int32_t>(next() % 0x10000);
+                for (int32_t b : bytes) pieces.push_back(Piece{b, 1, 1, 1, 0x10000, false});
+            } else {
+                pieces.push_back(rows());
+            }
+            for (const Piece& p : pieces) {
+                if (p.width == 1 && p.count == 1 && !p.whole && next() % 2 == 0) {
+                    pc::windowBytes(0, &p.offset, 1);
+                } else {
+                    pc::windowRows(0, p.offset, p.width, p.pitch, p.count, p.limit, p.whole);
+                }
+            }
+            if (kind.interrupts && next() % 8 == 0) {
+                // Subfunction 2 fails: the hint waits for no later call.
+                ASSERT_EQ(video(0x4F05, 0x0200, 0, 0).ax(), 0x014F);
+                bank(next() % banks);
+                for (uint32_t o = 0; o < 0x10000; o += 61) check(w, o, "after a failed call");
+                plain(w, 30);
+                return;
+            }
+            last = pieces;
             bank(next() % banks);
+            bool whole = false;
+            for (const Piece& p : pieces) whole = whole || p.whole;
             // An interrupt handler sees the bank whole: before the program
             // wrote its rows when it reads them, or after it wrote them all.
             const bool interrupt = kind.interrupts && next() % 4 == 0;
             const auto interrupted = [&] {
                 m.vga().interrupted();
-                for (uint32_t o = 0; o < 0x10000; o += 61) ASSERT_EQ(w[o], shows(o)) << "interrupted, " << o;
+                for (uint32_t o = 0; o < 0x10000; o += 61) check(w, o, "interrupted");
             };
             if (interrupt && !whole) interrupted();
-            const int64_t end = std::min<int64_t>(limit, 0x10000);
-            for (uint32_t r = 0; r < count; ++r) {
-                const int64_t start = int64_t{offset} + int64_t{r} * pitch;
-                for (int64_t o = std::max<int64_t>(start, 0); o < std::min<int64_t>(start + width, end); ++o) {
-                    const auto at = static_cast<uint32_t>(o);
-                    if (!whole) {
-                        ASSERT_EQ(w[at], shows(at)) << "reads " << at;
-                        if (next() % 3 != 0) continue;
+            for (const bool writesAll : {true, false}) {
+                for (const Piece& p : pieces) {
+                    if (p.whole != writesAll) continue;
+                    const int64_t end = std::min<int64_t>(p.limit, 0x10000);
+                    for (uint32_t r = 0; r < p.count; ++r) {
+                        const int64_t start = int64_t{p.offset} + int64_t{r} * p.pitch;
+                        for (int64_t o = std::max<int64_t>(start, 0); o < std::min<int64_t>(start + p.width, end);
+                             ++o) {
+                            const auto at = static_cast<uint32_t>(o);
+                            if (!p.whole) {
+                                check(w, at, "reads");
+                                if (next() % 3 != 0) continue;
+                            }
+                            put(w, at, static_cast<uint8_t>(next()));
+                        }
                     }
-                    const auto v = static_cast<uint8_t>(next());
-                    w[at] = v;
-                    if (position + at < kMemory) flat[position + at] = v;
                 }
             }
             if (interrupt && whole) interrupted();
@@ -515,7 +589,7 @@ TEST(Vbe, HintedRowsAgainstAFlatFrameBuffer) {
                 // A bank past video memory fails and leaves the window on
                 // its bank, whole.
                 ASSERT_EQ(video(0x4F05, 0, 0, static_cast<uint16_t>(banks)).ax(), 0x014F);
-                for (uint32_t o = 0; o < 0x10000; o += 61) ASSERT_EQ(w[o], shows(o)) << "failed call, " << o;
+                for (uint32_t o = 0; o < 0x10000; o += 61) check(w, o, "failed call");
             }
         };
         const auto body = [&] {
@@ -525,12 +599,7 @@ TEST(Vbe, HintedRowsAgainstAFlatFrameBuffer) {
                 SCOPED_TRACE(round);
                 const uint32_t what = next() % 6;
                 if (what == 0) {  // plain bytes through the window where it is
-                    for (int k = 0; k < 50; ++k) {
-                        const uint32_t o = next() % 0x10000;
-                        const auto v = static_cast<uint8_t>(next());
-                        w[o] = v;
-                        if (position + o < kMemory) flat[position + o] = v;
-                    }
+                    plain(w, 50);
                 } else if (what == 1) {  // a bank change without a hint
                     bank(next() % banks);
                 } else if (what == 2) {  // the host writes, then syncs
@@ -547,9 +616,15 @@ TEST(Vbe, HintedRowsAgainstAFlatFrameBuffer) {
                     // may come in between.
                     for (uint32_t period = 0, periods = 1 + next() % 3; period < periods; ++period) hinted(w);
                     if (what == 3) m.vga().syncWindows();
+                    if (next() % 3 == 0) {
+                        // The hinted period ends here; the program goes on
+                        // in the same bank anywhere.
+                        pc::windowWhole(0);
+                        plain(w, 50);
+                    }
                     bank(what == 4 ? 0 : next() % banks);
                 }
-                for (uint32_t o = 0; o < 0x10000; o += 97) ASSERT_EQ(w[o], shows(o));
+                for (uint32_t o = 0; o < 0x10000; o += 97) check(w, o, "after the round");
             }
             m.vga().syncWindows();
             EXPECT_EQ(std::memcmp(m.vga().memory(), flat.data(), kMemory), 0) << "video memory";

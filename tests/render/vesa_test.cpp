@@ -325,6 +325,99 @@ TEST_F(FlightVideoTest, AfterARedrawLastFramesStarsAreNotErased) {
     EXPECT_GT(kept, 10u);
 }
 
+// ------------------------------------------------------------------ window hints
+
+// The drivers tell the card which bytes of its window they touch at each
+// bank selection (rows for blocks, fills, dots and spans; whole banks for
+// the clear; whole rows for the view copy; single bytes for the star field)
+// and, when a later caller touches more in the bank already selected, that
+// the window may be touched anywhere again. The stand-in card moves only
+// those bytes; a card that ignores the hints moves its whole window. Both
+// must end with the same video memory, the same bytes read back and the
+// same bank calls, through a sequence where every kind of selection meets
+// every other in one bank: the star field's last bank filled and dotted,
+// the clear's last bank filled, a view copy's last bank read back, rows
+// above the promised ones, reads right after whole-row writes.
+TEST_F(FlightVideoTest, HintedDrawingEndsAsOnACardWithoutHints) {
+    struct Result {
+        std::vector<uint8_t> memory;
+        std::vector<uint8_t> read;
+        std::vector<uint8_t> dots;
+        uint64_t bankCalls = 0;
+    };
+    const auto play = [&](bool hints, uint16_t granularity) {
+        SetUp();
+        machine->vga().options.ignoreHints = !hints;
+        Display(kFlightMode640, granularity);
+        for (int e = 0; e < 256; ++e) {
+            StarFieldTable[e][0] = uint8_t((e * 37 + 11) % 125);
+            StarFieldTable[e][1] = uint8_t(e % 4);
+        }
+        StarPointStep = 1;
+        Result result;
+        std::vector<uint8_t> view(size_t(640) * 451), other(size_t(640) * 451);
+        for (size_t i = 0; i < view.size(); ++i) {
+            view[i] = uint8_t(i % 7 == 0 ? kScopeBackgroundColor : 240 + i % 11);
+            other[i] = uint8_t(i % 13 == 0 ? 5 : view[i]);
+        }
+        std::vector<ScopeDot> dots;
+        for (uint16_t k = 0; k < 60; ++k) dots.push_back(ScopeDot{uint16_t(k * 10 + 3), uint16_t(k * 8 + 1), 9, 0});
+        const auto fill = [](uint8_t colour, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+            FlightText.background = colour;
+            ActiveVideoDriver.fillRect(x0, y0, x1, y1);
+        };
+        const auto readBack = [&](int32_t x, int32_t y, int32_t w, int32_t h) {
+            std::vector<uint8_t> block(size_t(w) * h);
+            ActiveVideoDriver.getBlock(block.data(), x, y, w, h);
+            result.read.insert(result.read.end(), block.begin(), block.end());
+        };
+        Run([&] {
+            ActiveVideoDriver.reset();
+            fill(17, 10, 470, 300, 478);  // the clear's last bank
+            fill(251, 0, 4, 640, 455);
+            fill(100, 50, 40, 90, 70);
+            SetViewport(640, 451, 4 * 1024);
+            VerticalViewOffset = -6;
+            for (uint16_t turn = 0; turn < 3; ++turn) {
+                SetupCamera(0, uint16_t(0x4000 - turn * 0x400), uint16_t(0x1000 + turn * 0x300), 0, 0, 0, nullptr);
+                BuildDirectionTables();
+                DrawStarfield();
+                // In the star field's last bank, and in others.
+                fill(uint8_t(30 + turn), 100, 440 - turn * 60, 180, 452 - turn * 60);
+                DrawScopeDots(dots.data(), int32_t(dots.size()));
+                readBack(0, 380, 640, 70);
+                EraseScopeDots(dots.data(), int32_t(dots.size()));
+            }
+            fill(60, 0, 120, 640, 127);  // rows below, then above, in one bank
+            fill(61, 0, 66, 640, 70);
+            BlitViewToScreen(view.data());
+            DrawScopeDots(dots.data(), int32_t(dots.size()));  // reads what the copy wrote
+            for (const ScopeDot& d : dots) result.dots.push_back(d.state);
+            BlitViewDelta(view.data(), other.data());
+            readBack(5, 400, 600, 55);
+            ActiveVideoDriver.putBlock(other.data(), 20, 60, 600, 10);  // across a bank boundary
+            readBack(0, 0, 640, 480);
+            ActiveVideoDriver.reset();
+            readBack(0, 448, 640, 32);
+        });
+        machine->vga().syncWindows();
+        const uint8_t* memory = machine->vga().memory();
+        result.memory.assign(memory, memory + pc::Vga::kMemorySize);
+        result.bankCalls = machine->vga().counters.bankCalls;
+        return result;
+    };
+    for (uint16_t granularity : {uint16_t(64), uint16_t(4)}) {
+        SCOPED_TRACE(granularity);
+        const Result plain = play(false, granularity);
+        const Result hinted = play(true, granularity);
+        EXPECT_TRUE(hinted.memory == plain.memory) << "video memory";
+        EXPECT_TRUE(hinted.read == plain.read) << "bytes read back";
+        EXPECT_EQ(hinted.dots, plain.dots);
+        EXPECT_EQ(hinted.bankCalls, plain.bankCalls);
+        EXPECT_GT(std::count_if(plain.dots.begin(), plain.dots.end(), [](uint8_t v) { return v != 0; }), 10);
+    }
+}
+
 // ------------------------------------------------------------------ screenshot
 
 TEST_F(FlightVideoTest, TheInFlightScreenshotHoldsTheScreenAndTheSoftwarePalette) {
