@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/render/camera.h"
+#include "lib/platform/lebytes.h"
 #include "lib/platform/xmem.h"
 #include "lib/platform/xmemhdl.h"
 #include "tests/render/flightvid_fixture.h"
@@ -585,9 +586,7 @@ TEST_F(RemapImage, ColourTablesBecomeTheNearestFlightColours) {
     // (2 frames), frame 0 at 100 (24-bit, 3 colours at +48), frame 1 at 200
     // (8-bit: left alone), index area at 300.
     std::vector<uint8_t> block(400, 0);
-    auto put = [&](size_t at, int32_t v) {
-        for (int k = 0; k < 4; ++k) block[at + size_t(k)] = uint8_t(uint32_t(v) >> (8 * k));
-    };
+    auto put = [&](size_t at, int32_t v) { LePutU32(block.data() + at, uint32_t(v)); };
     put(0, 300);
     put(12, 60);
     put(16, 80);
@@ -661,9 +660,7 @@ TEST_F(RemapImage, RepeatedColoursGetTheSameNearestEntry) {
     // Block table of 256 colours at 100; frames at 1200 and 2400, 256
     // colours each at +48; indexes from 3600.
     std::vector<uint8_t> block(3600 + 3 * 256, 0);
-    auto put = [&](size_t at, int32_t v) {
-        for (int k = 0; k < 4; ++k) block[at + size_t(k)] = uint8_t(uint32_t(v) >> (8 * k));
-    };
+    auto put = [&](size_t at, int32_t v) { LePutU32(block.data() + at, uint32_t(v)); };
     put(0, 3600);
     put(12, 100);
     put(16, 60);
