@@ -8,7 +8,7 @@
 //       (ANIM "bphatch", A 15, 6 cels) and the exit caption's plate (DELT
 //       "bpcapt", A 25, hidden).
 //   RESOURCE\SHIPSET1.PQD, SHIPSET2.PQD  TEXT "shipset1", "shipset2": one
-//       group a species (name, SHIP model, specification lines), their
+//       group a species (name, SHIP model, data sheet lines), their
 //       models in RESOURCE\SPECIES.PQD and SPECIES2.PQD. No SHIPSET3 or 4.
 //   RESOURCE\FILMVIEW.PQD  FILM "filmview": the projection room (DELT
 //       "fvback") with a projector's light flickering (ANIM "fvlight").
