@@ -174,14 +174,10 @@ ScreenId RunBriefingScreen(ShellRecord* shell) {
     XQuadSet(&quad, q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
     RunBriefingMap(map, &quad);
 
-    XViewSetFrameHook(BriefingFrameHook);
-    XViewAddErase();
-    XViewEraseAllOff();
+    BeginHookedScreen(BriefingFrameHook);
     RunScreenLoop();
     EndBriefingMap();
-    XViewEraseAllOn();
-    XViewClearFrameHook();
-    if (XCursorIsVisible() != 0) XCursorHide();
+    EndHookedScreen();
     state = BriefingScreenState{};
     return XLibGetResult();
 }

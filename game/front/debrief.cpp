@@ -8,7 +8,6 @@
 #include "lib/platform/xlib.h"
 #include "lib/platform/xres.h"
 #include "lib/present/xactor.h"
-#include "lib/present/xcursor.h"
 #include "lib/present/xfilm.h"
 #include "lib/present/xinpattr.h"
 #include "lib/present/xinput.h"
@@ -146,13 +145,9 @@ ScreenId RunDebrief(ShellRecord* shell) {
     const int16_t count = DebriefHotSpotsOfSide(side, spots);
     AddRoomHotSpots(root, spots, count, DebriefHotSpotInput, DebriefHotSpotTick);
 
-    XViewSetFrameHook(BriefingFrameHook);
-    XViewAddErase();
-    XViewEraseAllOff();
+    BeginHookedScreen(BriefingFrameHook);
     RunScreenLoop();
-    XViewEraseAllOn();
-    XViewClearFrameHook();
-    if (XCursorIsVisible() != 0) XCursorHide();
+    EndHookedScreen();
     XResCloseFile(debrief);
     state = DebriefScreenState{};
     return XLibGetResult();

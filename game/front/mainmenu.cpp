@@ -111,9 +111,7 @@ ScreenId RunMainMenuScreen(ShellRecord* shell) {
     XViewEraseAllOff();
     if (!testSwitch) XLibSetResult(kMainMenuResult);
     RunScreenLoop();
-    XViewEraseAllOn();
-    XViewClearFrameHook();
-    if (XCursorIsVisible() != 0) XCursorHide();
+    EndHookedScreen();
     if (file != nullptr) XResCloseFile(file);
     menu = MainMenuState{};
     return XLibGetResult();

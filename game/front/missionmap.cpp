@@ -589,18 +589,14 @@ ScreenId RunMissionMap(ShellRecord* shell) {
     RunBriefingMap(S.mapNode, nullptr);
     BuildPageList(S.pageSet == 2 ? 1 : 0);
 
-    XViewSetFrameHook(MissionMapFrameHook);
-    XViewAddErase();
-    XViewEraseAllOff();
+    BeginHookedScreen(MissionMapFrameHook);
     SetMissionVoice(id);
     OpenCdVoice();
     S.advanceFrame = kMapNever;
     RunScreenLoop();
     CloseCdVoice();
     EndBriefingMap();
-    XViewEraseAllOn();
-    XViewClearFrameHook();
-    if (XCursorIsVisible() != 0) XCursorHide();
+    EndHookedScreen();
     FreeBriefingTexts();
     S.mapNode = S.textNode = nullptr;
     for (XInputNode*& b : S.buttons) b = nullptr;

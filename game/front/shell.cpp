@@ -10,6 +10,7 @@
 #include "lib/platform/xlib.h"
 #include "lib/present/xactor.h"
 #include "lib/present/xbtnpush.h"
+#include "lib/present/xcursor.h"
 #include "lib/present/xinpattr.h"
 #include "lib/present/xinput.h"
 #include "lib/present/xviewadd.h"
@@ -102,6 +103,18 @@ void DeleteInstallFile(const char* name) {
 }
 
 int16_t RunScreenLoop() { return XViewAddRun(); }
+
+void BeginHookedScreen(XViewFrameHook hook) {
+    XViewSetFrameHook(hook);
+    XViewAddErase();
+    XViewEraseAllOff();
+}
+
+void EndHookedScreen() {
+    XViewEraseAllOn();
+    XViewClearFrameHook();
+    if (XCursorIsVisible() != 0) XCursorHide();
+}
 
 XRect ScreenRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     XRect r{};

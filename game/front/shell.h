@@ -10,6 +10,7 @@
 
 #include "lib/platform/xrect.h"
 #include "lib/platform/xres.h"
+#include "lib/present/xview.h"
 #include "pc/pc.h"
 
 struct XPalette;
@@ -75,6 +76,11 @@ void DeleteInstallFile(const char* name);
 
 // Runs the current view's loop and returns the result code.
 int16_t RunScreenLoop();
+// Around the loop of a screen drawn through a frame hook: the hook set, the
+// erase step added and erasing off; at the end erasing on again, the hook
+// cleared and the cursor hidden if shown.
+void BeginHookedScreen(XViewFrameHook hook);
+void EndHookedScreen();
 
 // The screen rectangle from its left, top, right and bottom edges.
 XRect ScreenRect(int32_t left, int32_t top, int32_t right, int32_t bottom);

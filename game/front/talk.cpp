@@ -20,7 +20,6 @@
 #include "lib/platform/xlib.h"
 #include "lib/platform/xres.h"
 #include "lib/present/xactor.h"
-#include "lib/present/xcursor.h"
 #include "lib/present/xfilm.h"
 #include "lib/present/xfont.h"
 #include "lib/present/xinpattr.h"
@@ -397,15 +396,11 @@ ScreenId RunTalkingHead(ShellRecord* shell) {
     if (IsDebrief()) XIoSetPointer(260, 182);
     else XIoSetPointer(260, static_cast<int16_t>(192 - kRowHeight * state.count));
 
-    XViewSetFrameHook(BriefingFrameHook);
-    XViewAddErase();
-    XViewEraseAllOff();
+    BeginHookedScreen(BriefingFrameHook);
     OpenCdVoice();
     RunScreenLoop();
     CloseCdVoice();
-    XViewEraseAllOn();
-    XViewClearFrameHook();
-    if (XCursorIsVisible() != 0) XCursorHide();
+    EndHookedScreen();
     FreeBriefingTexts();
     XResCloseFile(file);
     state = TalkState{};

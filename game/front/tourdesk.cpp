@@ -247,13 +247,9 @@ ScreenId RunTourDesk(ShellRecord* shell) {
     MakeActors(shell);
     MakeHotSpots();
     XResCloseFile(file);
-    XViewSetFrameHook(TourDeskFrameHook);
-    XViewAddErase();
-    XViewEraseAllOff();
+    BeginHookedScreen(TourDeskFrameHook);
     RunScreenLoop();
-    XViewEraseAllOn();
-    XViewClearFrameHook();
-    if (XCursorIsVisible() != 0) XCursorHide();
+    EndHookedScreen();
     desk = TourDeskState{};
     return XLibGetResult();
 }
