@@ -13,13 +13,11 @@ namespace tools {
 namespace {
 
 using demoart::Art;
+using demoart::Box;
 using demoart::Grey;
 using demoart::Hue;
 using demoart::Placed;
 
-struct Box {
-    int left, top, right, bottom;
-};
 constexpr Box kExitArea = {0, 30, 80, 116};
 constexpr Box kHatch = {8, 38, 72, 108};
 constexpr Box kCaption = {2, 118, 78, 130};

@@ -10,17 +10,13 @@ namespace tools {
 namespace {
 
 using demoart::Art;
+using demoart::Box;
 using demoart::Grey;
 using demoart::Hue;
 using demoart::Placed;
 
 constexpr int kDoorCels = 5;
 
-struct Box {
-    int left, top, right, bottom;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-};
 constexpr Box kLeftDoor = {0, 92, 54, 162};
 constexpr Box kRightDoor = {286, 64, 320, 120};
 constexpr Box kRocker = {130, 132, 180, 196};
