@@ -13,6 +13,7 @@
 
 #include "pc/capture.h"
 #include "tests/scenarios/flyrun_program.h"
+#include "tests/scenarios/screenrun_fixture.h"
 #include "tests/support/democache.h"
 #include "tests/support/programstate.h"
 #include "tests/tools/toolstest.h"
@@ -68,17 +69,9 @@ constexpr const char* kScript = R"(
 const char* const kCaptures[] = {"menu",    "films",     "viewer", "films-again", "menu-again",
                                  "blueprint", "stepped", "tilted", "menu-last"};
 
-class MenuDoorsScenario : public ProgramStateTest {
+class MenuDoorsScenario : public ScreenrunTreeTest {
 protected:
-    void SetUp() override {
-        ProgramStateTest::SetUp();
-        ASSERT_TRUE(fs::exists(std::string(ORVIK_BINARY_DIR) + "/tools/screenrun"));
-        tree = tools::DemoTreeCreate(scratch.path);
-        demo_cache::BuildWithFilms(tree);
-    }
-
-    ScratchDir scratch;
-    tools::DemoTree tree;
+    MenuDoorsScenario() : ScreenrunTreeTest(true) {}
 };
 
 TEST_F(MenuDoorsScenario, TheFilmAndBlueprintDoorsLeadThereAndBack) {

@@ -14,6 +14,7 @@
 
 #include "pc/capture.h"
 #include "tests/scenarios/flyrun_program.h"
+#include "tests/scenarios/screenrun_fixture.h"
 #include "tests/support/democache.h"
 #include "tests/support/programstate.h"
 #include "tests/tools/toolstest.h"
@@ -23,18 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ScreenrunScenario : public ProgramStateTest {
-protected:
-    void SetUp() override {
-        ProgramStateTest::SetUp();
-        ASSERT_TRUE(fs::exists(std::string(ORVIK_BINARY_DIR) + "/tools/screenrun"));
-        tree = tools::DemoTreeCreate(scratch.path);
-        demo_cache::Build(tree);
-    }
-
-    ScratchDir scratch;
-    tools::DemoTree tree;
-};
+class ScreenrunScenario : public ScreenrunTreeTest {};
 
 TEST_F(ScreenrunScenario, ArgumentsResultAndAScreenEntered) {
     const std::string both = "--drive=C:" + tree.c.string() + " --drive=D:" + tree.d.string() + ":cd";

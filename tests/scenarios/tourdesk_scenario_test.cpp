@@ -14,6 +14,7 @@
 
 #include "pc/capture.h"
 #include "tests/scenarios/flyrun_program.h"
+#include "tests/scenarios/screenrun_fixture.h"
 #include "tests/support/democache.h"
 #include "tests/support/programstate.h"
 #include "tests/tools/toolstest.h"
@@ -23,15 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TourDeskScenario : public ProgramStateTest {
+class TourDeskScenario : public ScreenrunTreeTest {
 protected:
-    void SetUp() override {
-        ProgramStateTest::SetUp();
-        ASSERT_TRUE(fs::exists(std::string(ORVIK_BINARY_DIR) + "/tools/screenrun"));
-        tree = tools::DemoTreeCreate(scratch.path);
-        demo_cache::Build(tree);
-    }
-
     // The script, built step by step on the virtual clock.
     void Step(const std::string& command, int wait = 100) {
         script += std::to_string(at) + "ms " + command + "\n";
@@ -84,8 +78,6 @@ protected:
         }
     }
 
-    ScratchDir scratch;
-    tools::DemoTree tree;
     std::string script;
     int at = 2000;
     std::vector<std::string> shots;
