@@ -56,7 +56,7 @@ test: deps
 
 bench-build: deps
 	cmake -S . -B $(BENCHDIR) -DCMAKE_BUILD_TYPE=Release -DORVIK_TESTS=OFF -DORVIK_BENCH=ON $(LAUNCH) >/dev/null
-	cmake --build $(BENCHDIR) -j $(JOBS)
+	cmake --build $(BENCHDIR) -j $(JOBS) --target benchmarks
 
 bench: bench-build
 	scripts/bench-run $(BENCHDIR)
@@ -69,7 +69,7 @@ bench-smoke: bench-build
 fuzz-build:
 	@scripts/install-deps clang libclang-rt-dev
 	CXX=clang++ CC=clang cmake -S . -B $(FUZZDIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVIK_TESTS=OFF -DORVIK_FUZZ=ON -DORVIK_SANITIZE=ON $(LAUNCH) >/dev/null
-	cmake --build $(FUZZDIR) -j $(JOBS)
+	cmake --build $(FUZZDIR) -j $(JOBS) --target fuzzers
 
 fuzz: fuzz-build
 	scripts/fuzz-run $(FUZZDIR) $(FUZZ_SECONDS)
