@@ -26,6 +26,7 @@ void Mouse::reset() {
     motionX_ = motionY_ = 0;
     placing_ = false;
     placeX_ = placeY_ = 0;
+    pointing_ = false;
     buttons_ = 0;
     for (int b = 0; b < 3; ++b) presses_[b] = releases_[b] = Event{};
     cursor_ = -1;
@@ -124,6 +125,7 @@ void Mouse::int33(Regs& regs) {
 
 void Mouse::hostMotion(int32_t dx, int32_t dy) {
     if (!present) return;
+    pointing_ = false;
     // Keep the counters far from overflow; what is reported saturates at 16 bits.
     motionX_ = std::clamp<int64_t>(int64_t(motionX_) + dx, INT32_MIN / 2, INT32_MAX / 2);
     motionY_ = std::clamp<int64_t>(int64_t(motionY_) + dy, INT32_MIN / 2, INT32_MAX / 2);
@@ -154,6 +156,7 @@ void Mouse::hostButton(int button, bool down) {
 
 void Mouse::hostPlace(int32_t x, int32_t y) {
     if (!present) return;
+    pointing_ = false;
     x_ = x;
     y_ = y;
     clampPosition();
@@ -162,6 +165,30 @@ void Mouse::hostPlace(int32_t x, int32_t y) {
     placeX_ = x;
     placeY_ = y;
     placing_ = true;
+}
+
+void Mouse::hostPoint(int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (!present || width <= 0 || height <= 0) return;
+    x = std::clamp(x, 0, width - 1);
+    y = std::clamp(y, 0, height - 1);
+    if (!pointing_ || width != pointW_ || height != pointH_) {
+        hostPlace(x, y);
+    } else if (placing_) {
+        placeX_ = x;  // the corner move is not read yet: the move after it goes to the new point
+        placeY_ = y;
+    } else {
+        motionX_ = std::clamp<int64_t>(int64_t(motionX_) + x - pointX_, INT32_MIN / 2, INT32_MAX / 2);
+        motionY_ = std::clamp<int64_t>(int64_t(motionY_) + y - pointY_, INT32_MIN / 2, INT32_MAX / 2);
+    }
+    pointing_ = true;
+    pointX_ = x;
+    pointY_ = y;
+    pointW_ = width;
+    pointH_ = height;
+    x_ = minX_ + static_cast<int32_t>(int64_t(x) * (maxX_ - minX_ + 1) / width);
+    y_ = minY_ + static_cast<int32_t>(int64_t(y) * (maxY_ - minY_ + 1) / height);
+    carryX_ = carryY_ = 0;
+    clampPosition();
 }
 
 void Mouse::scriptEvent(const ScriptEvent& event) {

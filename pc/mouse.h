@@ -25,6 +25,15 @@
 // motion read (function 0Bh) answers a move far past the top-left corner,
 // the one after it a move of (x, y) mickeys, so that the program's pointer
 // comes to rest at (x, y) whatever it was.
+//
+// Pointing (the window's host cursor, while it is not locked): the host
+// cursor stands at (x, y) on a screen of width x height pixels. The first
+// point after the driver lost track of it (start, reset, a move by mickeys,
+// the cursor left the window, another screen size) places the pointer there
+// as above; each further point moves it by the difference, one mickey a
+// screen pixel, so that a program following the counters keeps its pointer
+// under the host cursor. The driver's own position is the point in its
+// ranges (a 320-wide screen over 0..639 gives twice x).
 #pragma once
 
 #include <cstdint>
@@ -46,6 +55,8 @@ public:
     void hostMotion(int32_t dx, int32_t dy);
     void hostButton(int button, bool down);
     void hostPlace(int32_t x, int32_t y);
+    void hostPoint(int32_t x, int32_t y, int32_t width, int32_t height);
+    void hostPointLost() { pointing_ = false; }
     bool present = true;
 
     // What the program asked of the cursor: the show level (0 shown, below
@@ -76,6 +87,8 @@ private:
     int32_t motionX_ = 0, motionY_ = 0; // mickeys since the last function 0Bh
     bool placing_ = false;              // the next 0Bh read is the move to the corner
     int32_t placeX_ = 0, placeY_ = 0;   // the move that follows it
+    bool pointing_ = false;             // the last host point is where the program's pointer is
+    int32_t pointX_ = 0, pointY_ = 0, pointW_ = 0, pointH_ = 0;
     uint16_t buttons_ = 0;
     Event presses_[3], releases_[3];
     int16_t cursor_ = -1;  // shown when 0

@@ -13,6 +13,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/mouse.h"
+#include "pc/sdl/windowfit.h"
 
 namespace pc {
 
@@ -48,48 +49,9 @@ int mouseButton(uint8_t sdlButton) {
     }
 }
 
-using HostClock = std::chrono::steady_clock;
 constexpr auto kPumpInterval = std::chrono::milliseconds(2);
 
-class SdlBackend final : public Backend {
-public:
-    SdlBackend(Machine& machine, const SdlOptions& options) : machine_(machine), options_(options) {}
-    ~SdlBackend() override;
-    bool open();
-    void pump(Machine&) override;
-    void retrace(Machine&) override;
-
-private:
-    void handle(const SDL_Event& e);
-    void handleKey(const SDL_KeyboardEvent& key);
-    void handleWindow(const SDL_WindowEvent& window);
-    void releaseKeys();
-    void toggleFullscreen();
-    bool frameChanged() const;
-    bool prepareTexture();
-    void draw();
-    void sizeWindowForMode();
-    SDL_Rect destination(int outW, int outH) const;
-    SDL_Rect usableDesktop() const;
-    int stickOf(SDL_JoystickID id) const;
-
-    Machine& machine_;
-    SdlOptions options_;
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int32_t textureWidth_ = 0;
-    int32_t textureHeight_ = 0;
-    IndexedFrame frame_;  // what the screen shows now
-    IndexedFrame shown_;  // what the window shows
-    bool redraw_ = true;  // the window needs the frame again (exposed, resized)
-    HostClock::time_point nextPump_{};
-    bool mouseInside_ = false;
-    bool swallowEnterUp_ = false;
-    bool keyDown_[SDL_NUM_SCANCODES] = {};
-    SDL_Joystick* sticks_[2] = {nullptr, nullptr};
-    uint32_t subsystems_ = 0;  // what open() brought up
-};
+}  // namespace
 
 SdlBackend::~SdlBackend() {
     for (SDL_Joystick*& stick : sticks_) {
@@ -137,11 +99,16 @@ bool SdlBackend::open() {
     }
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    window_ = SDL_CreateWindow(titleFor(options_.title, false).c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (window_ == nullptr) {
         std::fprintf(stderr, "sdl: %s\n", SDL_GetError());
         return false;
     }
+    windowedW_ = w;
+    windowedH_ = h;
+    windowedX_ = desk.x + (desk.w - w) / 2;
+    windowedY_ = desk.y + (desk.h - h) / 2;
     // No vsync: frames are paced by the machine's retrace, and presenting
     // must never hold the machine up.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
@@ -178,11 +145,15 @@ void SdlBackend::handle(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: handleKey(e.key); return;
     case SDL_MOUSEMOTION:
-        if (mouseInside_ && (e.motion.xrel != 0 || e.motion.yrel != 0))
+        if (!locked_) {
+            pointAt(e.motion.x, e.motion.y);
+        } else if (e.motion.xrel != 0 || e.motion.yrel != 0) {
             machine_.mouse().hostMotion(e.motion.xrel, e.motion.yrel);
+        }
         return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+        if (!locked_) pointAt(e.button.x, e.button.y);  // the click lands where the cursor is
         int button = mouseButton(e.button.button);
         if (button >= 0) machine_.mouse().hostButton(button, e.type == SDL_MOUSEBUTTONDOWN);
         return;
@@ -232,6 +203,15 @@ void SdlBackend::handleKey(const SDL_KeyboardEvent& key) {
         swallowEnterUp_ = false;
         return;
     }
+    if (sc == SDL_SCANCODE_F10 && down && (key.keysym.mod & KMOD_CTRL) != 0) {
+        if (key.repeat == 0) setLocked(!locked_);
+        swallowF10Up_ = true;
+        return;
+    }
+    if (sc == SDL_SCANCODE_F10 && !down && swallowF10Up_) {
+        swallowF10Up_ = false;
+        return;
+    }
     int32_t code = hostKeySet1Code(sc);
     if (code == 0 || sc >= SDL_NUM_SCANCODES) return;
     // The machine's keyboard repeats a held key by itself.
@@ -251,9 +231,17 @@ void SdlBackend::releaseKeys() {
 void SdlBackend::handleWindow(const SDL_WindowEvent& window) {
     switch (window.event) {
     case SDL_WINDOWEVENT_CLOSE: machine_.requestStop(0); return;
-    case SDL_WINDOWEVENT_ENTER: mouseInside_ = true; return;
-    case SDL_WINDOWEVENT_LEAVE: mouseInside_ = false; return;
-    case SDL_WINDOWEVENT_FOCUS_LOST: releaseKeys(); return;  // no key stays held in the machine
+    case SDL_WINDOWEVENT_ENTER:
+        machine_.mouse().hostPointLost();
+        pointAtHostCursor();
+        return;
+    case SDL_WINDOWEVENT_LEAVE:
+        if (!locked_) machine_.mouse().hostPointLost();  // it is placed again where it comes back
+        return;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        releaseKeys();  // no key stays held in the machine
+        setLocked(false);
+        return;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESTORED: redraw_ = true; return;
@@ -261,10 +249,74 @@ void SdlBackend::handleWindow(const SDL_WindowEvent& window) {
     }
 }
 
+bool SdlBackend::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+
+// Full screen covers the display; the window is first given the display's
+// place and size itself, so that the picture fills it also where no window
+// manager grants the request. Leaving puts the window back as it was.
 void SdlBackend::toggleFullscreen() {
-    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (!fullscreen()) {
+        SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+        SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+        SDL_Rect bounds{};
+        int display = SDL_GetWindowDisplayIndex(window_);
+        if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) == 0) {
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        }
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_SetWindowFullscreen(window_, 0);
+        if (windowedW_ > 0 && windowedH_ > 0) {
+            SDL_SetWindowSize(window_, windowedW_, windowedH_);
+            SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+        }
+    }
     redraw_ = true;
+    pointAtHostCursor();
+}
+
+std::string SdlBackend::titleFor(const std::string& base, bool locked) {
+    return base + (locked ? " - mouse locked: Ctrl+F10 frees it" : " - Ctrl+F10 locks the mouse");
+}
+
+void SdlBackend::setLocked(bool locked) {
+    if (locked == locked_) return;
+    locked_ = locked;
+    if (SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE) != 0 && locked)
+        std::fprintf(stderr, "sdl: the mouse cannot be held in the window: %s\n", SDL_GetError());
+    SDL_SetWindowTitle(window_, titleFor(options_.title, locked).c_str());
+    // The program's pointer no longer stands where the host cursor is.
+    machine_.mouse().hostPointLost();
+    if (!locked) pointAtHostCursor();
+}
+
+// The host cursor at (windowX, windowY) of the window, as a point of the
+// screen the picture shows.
+void SdlBackend::pointAt(int32_t windowX, int32_t windowY) {
+    if (locked_ || textureWidth_ <= 0 || textureHeight_ <= 0) return;
+    int winW = 0, winH = 0, outW = 0, outH = 0;
+    SDL_GetWindowSize(window_, &winW, &winH);
+    if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || winW <= 0 || winH <= 0) return;
+    int32_t px = static_cast<int32_t>(int64_t{windowX} * outW / winW);
+    int32_t py = static_cast<int32_t>(int64_t{windowY} * outH / winH);
+    FitBox box = pictureBox(outW, outH, textureWidth_, options_.scale);
+    int32_t sx = 0, sy = 0;
+    screenPoint(box, textureWidth_, textureHeight_, px, py, &sx, &sy);
+    machine_.mouse().hostPoint(sx, sy, textureWidth_, textureHeight_);
+}
+
+// Where the host cursor stands now, when it is over the window. Asked of
+// the display itself: no event may have told where it is (it stood over
+// the window when the window opened, or the window just moved under it).
+void SdlBackend::pointAtHostCursor() {
+    if (locked_) return;
+    int gx = 0, gy = 0, wx = 0, wy = 0, w = 0, h = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(window_, &wx, &wy);
+    SDL_GetWindowSize(window_, &w, &h);
+    if (gx < wx || gy < wy || gx >= wx + w || gy >= wy + h) return;
+    pointAt(gx - wx, gy - wy);
 }
 
 // ------------------------------------------------------------------ presentation
@@ -296,41 +348,59 @@ bool SdlBackend::prepareTexture() {
                                  frame_.height);
     textureWidth_ = texture_ != nullptr ? frame_.width : 0;
     textureHeight_ = texture_ != nullptr ? frame_.height : 0;
-    if (texture_ != nullptr) sizeWindowForMode();
+    if (texture_ != nullptr) {
+        sizeWindowForMode();
+        pointAtHostCursor();  // another screen size: the pointer is placed anew
+    }
     return texture_ != nullptr;
 }
 
 // With a scale factor the window follows the mode: scale x the mode at
 // 4:3, made smaller when the desktop is too small for it.
+// Without one, the window grows to the mode at 4:3 when the picture would
+// be smaller than the mode and the desktop has room.
 void SdlBackend::sizeWindowForMode() {
-    if (options_.scale <= 0 || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+    if (fullscreen()) return;
     SDL_Rect desk = usableDesktop();
+    if (options_.scale <= 0) {
+        int outW = 0, outH = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0) return;
+        int winW = 0, winH = 0;
+        SDL_GetWindowSize(window_, &winW, &winH);
+        if (keepsEveryPixel(pictureBox(outW, outH, textureWidth_, 0), textureWidth_, textureHeight_)) {
+            // Back to the window the player had when it was grown for a wider
+            // mode and has not been resized since, if that one shows this mode whole.
+            if (grownFromW_ > 0 && winW == grownToW_ && winH == grownToH_ &&
+                keepsEveryPixel(pictureBox(grownFromW_, grownFromH_, textureWidth_, 0), textureWidth_, textureHeight_)) {
+                SDL_SetWindowSize(window_, grownFromW_, grownFromH_);
+                SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+            }
+            grownFromW_ = grownFromH_ = 0;
+            return;
+        }
+        int w = textureWidth_, h = std::max(textureWidth_ * 3 / 4, textureHeight_);
+        if (w > desk.w || h > desk.h) return;
+        if (grownFromW_ == 0) {
+            grownFromW_ = winW;
+            grownFromH_ = winH;
+        }
+        grownToW_ = w;
+        grownToH_ = h;
+        SDL_SetWindowSize(window_, w, h);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        return;
+    }
     int k = options_.scale;
     while (k > 1 && (k * textureWidth_ > desk.w || k * textureWidth_ * 3 / 4 > desk.h)) --k;
     SDL_SetWindowSize(window_, k * textureWidth_, k * textureWidth_ * 3 / 4);
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
-// Every mode fills a 4:3 screen. With a scale factor the picture is the
-// largest whole multiple of the mode's width that fits, else the largest
-// 4:3 rectangle; centred.
-SDL_Rect SdlBackend::destination(int outW, int outH) const {
-    int w = 0, h = 0;
-    if (options_.scale > 0 && textureWidth_ > 0) {
-        int k = std::min(outW / textureWidth_, outH * 4 / 3 / textureWidth_);
-        w = k * textureWidth_;
-        h = w * 3 / 4;
-    }
-    if (w == 0) {
-        if (outW * 3 <= outH * 4) {
-            w = outW;
-            h = outW * 3 / 4;
-        } else {
-            h = outH;
-            w = outH * 4 / 3;
-        }
-    }
-    return SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
+SDL_Rect SdlBackend::picture() const {
+    int outW = 0, outH = 0;
+    if (renderer_ == nullptr || SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0) return SDL_Rect{0, 0, 0, 0};
+    FitBox box = pictureBox(outW, outH, textureWidth_, options_.scale);
+    return SDL_Rect{box.x, box.y, box.w, box.h};
 }
 
 void SdlBackend::draw() {
@@ -338,15 +408,18 @@ void SdlBackend::draw() {
     if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || texture_ == nullptr) return;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_Rect dest = destination(outW, outH);
+    FitBox box = pictureBox(outW, outH, textureWidth_, options_.scale);
+    // Nearest keeps the pixels sharp; a picture smaller than the screen is
+    // filtered instead, so that no row or column is dropped.
+    SDL_SetTextureScaleMode(texture_, keepsEveryPixel(box, textureWidth_, textureHeight_) ? SDL_ScaleModeNearest
+                                                                                           : SDL_ScaleModeLinear);
+    SDL_Rect dest{box.x, box.y, box.w, box.h};
     SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
     SDL_RenderPresent(renderer_);
     redraw_ = false;
 }
 
-}  // namespace
-
-std::unique_ptr<Backend> makeSdlBackend(Machine& machine, const SdlOptions& options) {
+std::unique_ptr<SdlBackend> makeSdlBackend(Machine& machine, const SdlOptions& options) {
     auto backend = std::make_unique<SdlBackend>(machine, options);
     if (!backend->open()) return nullptr;
     return backend;

@@ -1,12 +1,30 @@
 // The window back end: an SDL2 window showing the screen, host keyboard,
 // mouse and game controller feeding the machine's devices. The only place
-// (with sdlbackend.cpp) that SDL is included.
+// (with the other files of pc/sdl/) that SDL is included.
+//
+// The mouse. While the mouse is free, the host cursor points: it is hidden
+// over the window, and the program's pointer stands under it, one screen
+// pixel for each pixel of the picture (Mouse::hostPoint), from where the
+// cursor entered the window. Ctrl+F10 locks the mouse in the window (SDL's
+// relative mode): motion is passed on as mickeys, one a host pixel, with no
+// edge to stop it, as steering the craft needs; Ctrl+F10 again or the window
+// losing the focus frees it. The title says which key does what.
+//
+// Alt+Enter toggles full screen: the picture fills the display at 4:3, and
+// leaving restores the window's size and place. A picture smaller than the
+// screen (the 720-wide text screen in a 640-wide window) is filtered rather
+// than losing columns; with no scale given the window grows to show such a
+// screen whole when the desktop has room.
 #pragma once
 
+#include <SDL.h>
+
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "pc/backend.h"
+#include "pc/capture.h"
 
 namespace pc {
 
@@ -18,8 +36,65 @@ struct SdlOptions {
     std::string title;        // window title
 };
 
+class SdlBackend final : public Backend {
+public:
+    SdlBackend(Machine& machine, const SdlOptions& options) : machine_(machine), options_(options) {}
+    ~SdlBackend() override;
+    bool open();
+    void pump(Machine&) override;
+    void retrace(Machine&) override;
+
+    // One host event, as pump() hands it on.
+    void handle(const SDL_Event& e);
+    SDL_Window* window() const { return window_; }
+    SDL_Texture* texture() const { return texture_; }
+    // Where the picture lies in the window's output now.
+    SDL_Rect picture() const;
+    bool mouseLocked() const { return locked_; }
+    // The title with the mouse's key for the lock state.
+    static std::string titleFor(const std::string& base, bool locked);
+
+private:
+    void handleKey(const SDL_KeyboardEvent& key);
+    void handleWindow(const SDL_WindowEvent& window);
+    void releaseKeys();
+    void toggleFullscreen();
+    bool fullscreen() const;
+    void setLocked(bool locked);
+    void pointAt(int32_t windowX, int32_t windowY);
+    void pointAtHostCursor();
+    bool frameChanged() const;
+    bool prepareTexture();
+    void draw();
+    void sizeWindowForMode();
+    SDL_Rect usableDesktop() const;
+    int stickOf(SDL_JoystickID id) const;
+
+    using HostClock = std::chrono::steady_clock;
+
+    Machine& machine_;
+    SdlOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int32_t textureWidth_ = 0;
+    int32_t textureHeight_ = 0;
+    IndexedFrame frame_;  // what the screen shows now
+    IndexedFrame shown_;  // what the window shows
+    bool redraw_ = true;  // the window needs the frame again (exposed, resized)
+    HostClock::time_point nextPump_{};
+    bool locked_ = false;  // the mouse is locked in the window (relative motion)
+    bool swallowEnterUp_ = false;
+    bool swallowF10Up_ = false;
+    int grownFromW_ = 0, grownFromH_ = 0, grownToW_ = 0, grownToH_ = 0;  // the window grown for a wide mode
+    int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;  // the window before full screen
+    bool keyDown_[SDL_NUM_SCANCODES] = {};
+    SDL_Joystick* sticks_[2] = {nullptr, nullptr};
+    uint32_t subsystems_ = 0;  // what open() brought up
+};
+
 // Opens the window. Returns null (after a message on standard error) when
 // SDL or the window cannot be brought up.
-std::unique_ptr<Backend> makeSdlBackend(Machine& machine, const SdlOptions& options);
+std::unique_ptr<SdlBackend> makeSdlBackend(Machine& machine, const SdlOptions& options);
 
 }  // namespace pc

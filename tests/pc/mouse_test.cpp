@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "pc/machine.h"
@@ -207,6 +208,72 @@ TEST(Mouse, PlacingBringsAMotionFollowerToThePoint) {
     pc::Script bad;
     for (const char* line : {"1s mouse at 5\n", "1s mouse at -1 3\n", "1s mouse at 3 40000\n"})
         EXPECT_FALSE(pc::parseScript(line, bad, error)) << line;
+}
+
+}  // namespace
+
+namespace {
+
+// The window's host cursor: the first point places a motion follower's
+// pointer under it whatever it was; later points move it by the
+// difference; it is placed anew after a reset, a move by mickeys, a lost
+// cursor or another screen size, and a point that comes before the
+// placing's first read replaces the placing's target.
+TEST(Mouse, HostPointsKeepAMotionFollowerUnderTheCursor) {
+    pc::Machine m(quiet());
+    m.run([&] {
+        mouse(0);
+        int32_t px = 300, py = 7, w = 320, h = 200;
+        auto follow = [&] {
+            const pc::Regs r = mouse(0x0B);
+            px = std::clamp<int32_t>(px + static_cast<int16_t>(r.cx()), 0, w - 1);
+            py = std::clamp<int32_t>(py + static_cast<int16_t>(r.dx()), 0, h - 1);
+        };
+        pc::Mouse& ms = m.mouse();
+        ms.hostPoint(100, 50, 320, 200);
+        ms.hostPoint(110, 60, 320, 200);  // before the first read
+        follow();
+        follow();
+        EXPECT_EQ(px, 110);
+        EXPECT_EQ(py, 60);
+        EXPECT_EQ(state().x, 220) << "the driver's position spans its range 0..639";
+        EXPECT_EQ(state().y, 60);
+        ms.hostPoint(115, 58, 320, 200);
+        ms.hostPoint(117, 57, 320, 200);
+        follow();
+        EXPECT_EQ(px, 117);
+        EXPECT_EQ(py, 57);
+        ms.hostPoint(400, -9, 320, 200);  // clamped into the screen
+        follow();
+        EXPECT_EQ(px, 319);
+        EXPECT_EQ(py, 0);
+
+        struct Row {
+            const char* what;
+            std::function<void()> loseTrack;
+            int32_t w, h;
+        };
+        const Row rows[] = {
+            {"reset", [&] { mouse(0); }, 320, 200},
+            {"mickeys", [&] { ms.hostMotion(3, 3); }, 320, 200},
+            {"cursor lost", [&] { ms.hostPointLost(); }, 320, 200},
+            {"other screen", [] {}, 640, 480},
+        };
+        for (const Row& row : rows) {
+            row.loseTrack();
+            follow();
+            px = 5;  // the program moved its pointer meanwhile
+            py = 5;
+            w = row.w;
+            h = row.h;
+            ms.hostPoint(200, 150, row.w, row.h);
+            follow();
+            follow();
+            EXPECT_EQ(px, 200) << row.what;
+            EXPECT_EQ(py, 150) << row.what;
+        }
+        return 0;
+    });
 }
 
 }  // namespace

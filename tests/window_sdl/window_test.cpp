@@ -1,0 +1,409 @@
+// The window back end as a player meets it, driven through its handling of
+// SDL's events under SDL's dummy video driver: the program's pointer under
+// the host cursor at every scale and screen size, the mouse lock for
+// steering, full screen and back, and a text screen that keeps every glyph.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lib/platform/xio.h"
+#include "lib/platform/xmouse.h"
+#include "lib/platform/xrect.h"
+#include "pc/machine.h"
+#include "pc/mouse.h"
+#include "pc/pc.h"
+#include "pc/sdl/sdlbackend.h"
+#include "pc/sdl/windowfit.h"
+#include "tests/support/programstate.h"
+
+namespace {
+
+pc::MachineConfig quiet() {
+    pc::MachineConfig c;
+    c.echoStdout = false;
+    return c;
+}
+
+// Every case opens its window on the dummy driver; the hint is SDL's, not
+// the process's environment, and is put back after the case.
+class SdlWindow : public ProgramStateTest {
+protected:
+    void SetUp() override {
+        ProgramStateTest::SetUp();
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    }
+    void TearDown() override { SDL_ResetHint(SDL_HINT_VIDEODRIVER); }
+};
+
+struct Screen {
+    const char* name;
+    uint16_t mode;  // below 100h a VGA mode, else a VBE mode
+    int32_t width, height;
+};
+constexpr Screen kScreens[] = {{"320x200", 0x13, 320, 200}, {"640x480", 0x101, 640, 480}};
+
+void setMode(pc::Machine& m, uint16_t mode) {
+    m.run([&] {
+        pc::Regs r;
+        if (mode < 0x100) {
+            r.setAx(mode);
+        } else {
+            r.setAx(0x4F02);
+            r.setBx(mode);
+        }
+        pc::int86(0x10, r);
+        return 0;
+    });
+}
+
+SDL_Event motionAt(int32_t x, int32_t y, int32_t xrel = 0, int32_t yrel = 0) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.xrel = xrel;
+    e.motion.yrel = yrel;
+    return e;
+}
+
+SDL_Event windowEvent(uint8_t what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+SDL_Event key(SDL_Scancode sc, bool down, uint16_t mod) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.type = e.type;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+void press(pc::SdlBackend& b, SDL_Scancode sc, uint16_t mod) {
+    b.handle(key(sc, true, mod));
+    b.handle(key(sc, false, mod));
+}
+
+// The window pixel in the middle of the host pixels that show screen pixel
+// (x, y) of a picture `box`.
+void hostPixelOf(const SDL_Rect& box, const Screen& s, int32_t x, int32_t y, int32_t* hx, int32_t* hy) {
+    *hx = box.x + static_cast<int32_t>((int64_t{x} * box.w + box.w / 2) / s.width);
+    *hy = box.y + static_cast<int32_t>((int64_t{y} * box.h + box.h / 2) / s.height);
+}
+
+// The program's side, as the library's input module follows the mouse:
+// one mickey a pixel, clamped into the screen.
+void startPointer(pc::Machine& m, const Screen& s, int16_t x, int16_t y) {
+    m.run([&] {
+        XIoResetState();
+        XIoInit();
+        XRect bounds{0, 0, static_cast<int16_t>(s.height), static_cast<int16_t>(s.width)};
+        XIoSetBounds(&bounds);
+        XIoSetPointer(x, y);
+        return 0;
+    });
+}
+
+void pointer(pc::Machine& m, int reads, int16_t* x, int16_t* y) {
+    m.run([&] {
+        for (int i = 0; i < reads; ++i) XIoReadMouse();
+        uint16_t buttons = 0;
+        XIoReadPointer(x, y, &buttons);
+        return 0;
+    });
+}
+
+TEST_F(SdlWindow, ThePointerStandsUnderTheHostCursorAtEveryScale) {
+    for (int scale = 1; scale <= 3; ++scale) {
+        for (const Screen& s : kScreens) {
+            SCOPED_TRACE(std::string(s.name) + " at scale " + std::to_string(scale));
+            pc::Machine m(quiet());
+            setMode(m, s.mode);
+            pc::SdlBackend backend(m, pc::SdlOptions{scale, false, "T"});
+            ASSERT_TRUE(backend.open()) << SDL_GetError();
+            backend.retrace(m);
+            SDL_Rect box = backend.picture();
+            ASSERT_GT(box.w, 0);
+            startPointer(m, s, 7, 9);  // the program put its pointer somewhere else
+
+            // The host cursor is already over the window: its first motion
+            // places the pointer under it (two reads: the corner, then the point).
+            int32_t hx = 0, hy = 0;
+            hostPixelOf(box, s, s.width / 2, s.height / 3, &hx, &hy);
+            backend.handle(motionAt(hx, hy));
+            int16_t x = 0, y = 0;
+            pointer(m, 2, &x, &y);
+            EXPECT_EQ(x, s.width / 2);
+            EXPECT_EQ(y, s.height / 3);
+
+            // From there it goes with the hand, one screen pixel a picture pixel.
+            struct Point {
+                int32_t x, y;
+            };
+            const Point points[] = {{s.width / 2 + 1, s.height / 3}, {s.width / 2 + 1, s.height / 3 + 1},
+                                    {17, 11}, {s.width - 1, s.height - 1}, {0, 0}, {s.width / 3, s.height - 2}};
+            for (const Point& p : points) {
+                hostPixelOf(box, s, p.x, p.y, &hx, &hy);
+                backend.handle(motionAt(hx, hy));
+                pointer(m, 1, &x, &y);
+                EXPECT_EQ(x, p.x) << "to " << p.x << "," << p.y;
+                EXPECT_EQ(y, p.y) << "to " << p.x << "," << p.y;
+            }
+            // The letterbox and beyond count as the nearest edge.
+            backend.handle(motionAt(box.x + box.w + 5, box.y - 3));
+            pointer(m, 1, &x, &y);
+            EXPECT_EQ(x, s.width - 1);
+            EXPECT_EQ(y, 0);
+        }
+    }
+}
+
+TEST_F(SdlWindow, ThePointerIsPlacedAgainWhereTheHostCursorComesBack) {
+    const Screen& s = kScreens[0];
+    pc::Machine m(quiet());
+    setMode(m, s.mode);
+    pc::SdlBackend backend(m, pc::SdlOptions{2, false, "T"});
+    ASSERT_TRUE(backend.open()) << SDL_GetError();
+    backend.retrace(m);
+    SDL_Rect box = backend.picture();
+    startPointer(m, s, 0, 0);
+    int32_t hx = 0, hy = 0;
+    int16_t x = 0, y = 0;
+    backend.handle(windowEvent(SDL_WINDOWEVENT_ENTER));
+    hostPixelOf(box, s, 40, 30, &hx, &hy);
+    backend.handle(motionAt(hx, hy));
+    pointer(m, 2, &x, &y);
+    EXPECT_EQ(x, 40);
+    EXPECT_EQ(y, 30);
+
+    // The program moves its pointer while the host cursor is away.
+    backend.handle(windowEvent(SDL_WINDOWEVENT_LEAVE));
+    m.run([&] {
+        XIoSetPointer(250, 150);
+        return 0;
+    });
+    backend.handle(windowEvent(SDL_WINDOWEVENT_ENTER));
+    hostPixelOf(box, s, 300, 5, &hx, &hy);
+    backend.handle(motionAt(hx, hy));
+    pointer(m, 2, &x, &y);
+    EXPECT_EQ(x, 300);
+    EXPECT_EQ(y, 5);
+
+    // A click lands where the host cursor is, even with no motion before it.
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    hostPixelOf(box, s, 100, 80, &hx, &hy);
+    click.button.x = hx;
+    click.button.y = hy;
+    backend.handle(click);
+    m.run([&] {
+        XIoReadMouse();
+        return 0;
+    });
+    m.run([&] {
+        uint16_t buttons = 0;
+        XIoReadPointer(&x, &y, &buttons);
+        EXPECT_EQ(buttons, 1);
+        return 0;
+    });
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 80);
+}
+
+TEST_F(SdlWindow, CtrlF10LocksTheMouseForSteeringAndTheFocusFreesIt) {
+    pc::Machine m(quiet());
+    setMode(m, 0x13);
+    pc::SdlBackend backend(m, pc::SdlOptions{2, false, "ORVIK.EXE"});
+    ASSERT_TRUE(backend.open()) << SDL_GetError();
+    backend.retrace(m);
+    EXPECT_FALSE(backend.mouseLocked());
+    EXPECT_STREQ(SDL_GetWindowTitle(backend.window()), "ORVIK.EXE - Ctrl+F10 locks the mouse");
+
+    backend.handle(key(SDL_SCANCODE_LCTRL, true, KMOD_LCTRL));
+    press(backend, SDL_SCANCODE_F10, KMOD_LCTRL);
+    backend.handle(key(SDL_SCANCODE_LCTRL, false, 0));
+    EXPECT_TRUE(backend.mouseLocked());
+    EXPECT_STREQ(SDL_GetWindowTitle(backend.window()), "ORVIK.EXE - mouse locked: Ctrl+F10 frees it");
+
+    // Locked, motion is counted as it comes, with no window edge: sweeps
+    // far past the window keep turning the craft.
+    int16_t dx = 0, dy = 0, total = 0;
+    for (int i = 0; i < 10; ++i) {
+        backend.handle(motionAt(0, 0, 150, -4));
+        m.run([&] {
+            XMouseGetMotion(&dx, &dy);
+            return 0;
+        });
+        EXPECT_EQ(dx, 150);
+        EXPECT_EQ(dy, -4);
+        total = static_cast<int16_t>(total + dx);
+    }
+    EXPECT_EQ(total, 1500);
+    // The key itself never reaches the program.
+    m.run([&] {
+        EXPECT_EQ(XIoKeyWaiting(), 0);
+        return 0;
+    });
+
+    backend.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    EXPECT_FALSE(backend.mouseLocked());
+    EXPECT_STREQ(SDL_GetWindowTitle(backend.window()), "ORVIK.EXE - Ctrl+F10 locks the mouse");
+
+    press(backend, SDL_SCANCODE_F10, KMOD_RCTRL);
+    EXPECT_TRUE(backend.mouseLocked());
+    press(backend, SDL_SCANCODE_F10, KMOD_RCTRL);
+    EXPECT_FALSE(backend.mouseLocked());
+    // F10 alone is the program's.
+    press(backend, SDL_SCANCODE_F10, 0);
+    EXPECT_FALSE(backend.mouseLocked());
+    m.run([&] {
+        EXPECT_NE(XIoKeyWaiting(), 0);
+        return 0;
+    });
+}
+
+TEST_F(SdlWindow, AltEnterFillsTheDisplayAtFourToThreeAndComesBack) {
+    for (int scale = 1; scale <= 3; ++scale) {
+        for (const Screen& s : kScreens) {
+            SCOPED_TRACE(std::string(s.name) + " at scale " + std::to_string(scale));
+            pc::Machine m(quiet());
+            setMode(m, s.mode);
+            pc::SdlBackend backend(m, pc::SdlOptions{scale, false, "T"});
+            ASSERT_TRUE(backend.open()) << SDL_GetError();
+            backend.retrace(m);
+            int w0 = 0, h0 = 0, x0 = 0, y0 = 0;
+            SDL_GetWindowSize(backend.window(), &w0, &h0);
+            SDL_GetWindowPosition(backend.window(), &x0, &y0);
+            SDL_Rect before = backend.picture();
+
+            SDL_Rect display{};
+            ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+            press(backend, SDL_SCANCODE_RETURN, KMOD_LALT);
+            EXPECT_NE(SDL_GetWindowFlags(backend.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+            int fw = 0, fh = 0;
+            SDL_GetWindowSize(backend.window(), &fw, &fh);
+            EXPECT_EQ(fw, display.w);
+            EXPECT_EQ(fh, display.h);
+            SDL_Rect full = backend.picture();
+            // The largest whole multiple of the screen that fits, centred.
+            int k = std::min(display.w / s.width, display.h * 4 / 3 / s.width);
+            ASSERT_GE(k, 1);
+            EXPECT_EQ(full.w, k * s.width);
+            EXPECT_EQ(full.h, full.w * 3 / 4);
+            EXPECT_EQ(full.x, (display.w - full.w) / 2);
+            EXPECT_EQ(full.y, (display.h - full.h) / 2);
+
+            press(backend, SDL_SCANCODE_RETURN, KMOD_LALT);
+            EXPECT_EQ(SDL_GetWindowFlags(backend.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+            int w1 = 0, h1 = 0, x1 = 0, y1 = 0;
+            SDL_GetWindowSize(backend.window(), &w1, &h1);
+            SDL_GetWindowPosition(backend.window(), &x1, &y1);
+            EXPECT_EQ(w1, w0);
+            EXPECT_EQ(h1, h0);
+            EXPECT_EQ(x1, x0);
+            EXPECT_EQ(y1, y0);
+            SDL_Rect after = backend.picture();
+            EXPECT_EQ(after.x, before.x);
+            EXPECT_EQ(after.y, before.y);
+            EXPECT_EQ(after.w, before.w);
+            EXPECT_EQ(after.h, before.h);
+            // The Enter of the toggle reaches the program in neither direction.
+            m.run([&] {
+                EXPECT_EQ(XIoKeyWaiting(), 0);
+                return 0;
+            });
+        }
+    }
+}
+
+TEST_F(SdlWindow, TheTextScreenKeepsEveryColumn) {
+    for (int scale = 0; scale <= 3; ++scale) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        pc::Machine m(quiet());
+        setMode(m, 0x03);
+        pc::SdlBackend backend(m, pc::SdlOptions{scale, false, "T"});
+        ASSERT_TRUE(backend.open()) << SDL_GetError();
+        backend.retrace(m);
+        int tw = 0, th = 0;
+        ASSERT_EQ(SDL_QueryTexture(backend.texture(), nullptr, nullptr, &tw, &th), 0);
+        EXPECT_EQ(tw, 720);
+        EXPECT_EQ(th, 400);
+        SDL_Rect box = backend.picture();
+        SDL_ScaleMode mode = SDL_ScaleModeNearest;
+        ASSERT_EQ(SDL_GetTextureScaleMode(backend.texture(), &mode), 0);
+        // Shown at least at its size (the dummy desktop has room for that) ...
+        EXPECT_GE(box.w, 720);
+        EXPECT_GE(box.h, 400);
+        EXPECT_EQ(mode, SDL_ScaleModeNearest);
+
+        // ... and filtered, not thinned, when the window is made smaller.
+        SDL_SetWindowSize(backend.window(), 640, 480);
+        backend.handle(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED));
+        backend.retrace(m);
+        ASSERT_EQ(SDL_GetTextureScaleMode(backend.texture(), &mode), 0);
+        EXPECT_EQ(mode, SDL_ScaleModeLinear);
+    }
+}
+
+// The inverse of the stretch, checked against SDL's own drawing: a screen
+// whose every column and row has its own colour, drawn by the software
+// renderer at the picture's place, read back pixel by pixel. Whole
+// multiples only: between them the software renderer samples each output
+// pixel's left edge where the window's accelerated renderer samples its
+// centre, which screenPoint follows.
+TEST_F(SdlWindow, ScreenPointInvertsTheStretchExactly) {
+    struct Case {
+        int32_t outW, outH, screenW, screenH, scale;
+    };
+    const Case cases[] = {{640, 480, 320, 200, 0}, {960, 720, 320, 200, 3}, {700, 500, 320, 200, 2},
+                          {1280, 1024, 640, 480, 0}, {1024, 768, 640, 480, 1}, {1280, 960, 640, 480, 2},
+                          {1280, 1024, 320, 200, 3}, {800, 600, 320, 200, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.outW) + "x" + std::to_string(c.outH) + " showing " + std::to_string(c.screenW) +
+                     "x" + std::to_string(c.screenH) + " scale " + std::to_string(c.scale));
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, c.outW, c.outH, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(out, nullptr);
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(out);
+        ASSERT_NE(r, nullptr);
+        SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, c.screenW, c.screenH);
+        ASSERT_NE(t, nullptr);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+        std::vector<uint32_t> pixels(static_cast<size_t>(c.screenW) * c.screenH);
+        for (int32_t y = 0; y < c.screenH; ++y)
+            for (int32_t x = 0; x < c.screenW; ++x)
+                pixels[static_cast<size_t>(y) * c.screenW + x] = 0xFF000000u | static_cast<uint32_t>(y << 12 | x);
+        SDL_UpdateTexture(t, nullptr, pixels.data(), c.screenW * 4);
+        pc::FitBox box = pc::pictureBox(c.outW, c.outH, c.screenW, c.scale);
+        SDL_Rect dest{box.x, box.y, box.w, box.h};
+        SDL_RenderCopy(r, t, nullptr, &dest);
+        SDL_RenderPresent(r);
+        int wrong = 0;
+        for (int32_t py = box.y; py < box.y + box.h; ++py) {
+            const uint32_t* row = static_cast<const uint32_t*>(out->pixels) + static_cast<size_t>(py) * (out->pitch / 4);
+            for (int32_t px = box.x; px < box.x + box.w; ++px) {
+                int32_t sx = 0, sy = 0;
+                pc::screenPoint(box, c.screenW, c.screenH, px, py, &sx, &sy);
+                uint32_t shown = row[px] & 0xFFFFFF;
+                if (static_cast<int32_t>(shown & 0xFFF) != sx || static_cast<int32_t>(shown >> 12) != sy) {
+                    if (wrong++ == 0)
+                        ADD_FAILURE() << "output " << px << "," << py << " shows " << (shown & 0xFFF) << ","
+                                      << (shown >> 12) << ", mapped to " << sx << "," << sy;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        SDL_DestroyTexture(t);
+        SDL_DestroyRenderer(r);
+        SDL_FreeSurface(out);
+    }
+}
+
+}  // namespace
