@@ -17,6 +17,7 @@
 #include "lib/present/xinpattr.h"
 #include "lib/present/xinput.h"
 #include "lib/present/xpaint.h"
+#include "lib/present/xview.h"
 
 ChoiceScreenState ChoiceScreen;
 
@@ -328,6 +329,9 @@ void ChoiceLaunchTick(XActor* actor, int32_t) {
     PlayFrontSound(kLaunchDoneSound, kLaunchVolume);
     XActorHide(actor);
     S.reversing = false;
+    // Erasing is off and the room is not drawn every frame: what the
+    // animation covered comes back only with everything drawn again.
+    XViewRequestRedraw();
 }
 
 void ChoiceIdleTick(XActor* actor, int32_t frame) {
@@ -352,7 +356,14 @@ void ChoiceIdleTick(XActor* actor, int32_t frame) {
 }
 
 void ChoiceSettleTick(XActor* actor, int32_t) {
-    if (S.film != nullptr && S.film->frame >= S.film->length) XActorClearAlwaysRedraw(actor);
+    // The frame that takes the film to its end is still drawn: it puts the
+    // actor in its last place. Once the film has stopped it stays there, and
+    // the screen is drawn once more whole, so that nothing of its way there
+    // stays on the room, which is not drawn every frame.
+    if (S.film == nullptr || S.film->frame < S.film->length || (S.film->flags & XFILM_RUNNING) != 0) return;
+    if (XActorGetAlwaysRedraw(actor) == 0) return;
+    XActorClearAlwaysRedraw(actor);
+    XViewRequestRedraw();
 }
 
 void ResetChoiceScreenState() { S = ChoiceScreenState{}; }

@@ -300,6 +300,28 @@ TEST_F(CombatScreenTest, TheWayBackPlaysTheLaunchBackwardsWithoutTheEntrySound) 
     EXPECT_EQ(Count(played, 15), 0);
 }
 
+// Once the backward run is over, 132 shows what 131 entered directly
+// shows: the room, the arrows, the plates and the buttons come back from
+// under the launch animation. The display and the preview below it are
+// left out; they run on their own counters.
+TEST_F(CombatScreenTest, TheWayBackEndsOnTheScreenAsEnteredDirectly) {
+    const XRect display = CombatDisplayRect();
+    std::vector<std::vector<uint8_t>> shots;
+    OnProbe([&] {
+        std::vector<uint8_t> pixels = Screen();
+        for (int y = display.top; y < display.bottom; ++y)
+            for (int x = display.left; x < display.right; ++x) pixels[size_t(y) * 320 + size_t(x)] = 0;
+        shots.push_back(pixels);
+    });
+    for (ScreenId id : {kCombatScreen, kCombatScreenBack}) {
+        SetFrontRandomSeed(5);
+        EXPECT_EQ(Combat(Then(Probe(2500), Back(2600)), id), 110) << id;
+    }
+    ASSERT_EQ(shots.size(), 2u);
+    ASSERT_EQ(shots[0].size(), 320u * 200u);
+    EXPECT_EQ(shots[1], shots[0]) << "the launch animation's last cel stays over the screen";
+}
+
 // A missing file or film ends the game naming it; the pilot file stays.
 TEST_F(CombatScreenTest, AMissingFileOrFilmEndsTheGameNamingIt) {
     struct Row {

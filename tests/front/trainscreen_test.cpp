@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "game/front/choices.h"
+#include "game/front/frontrand.h"
 #include "game/front/highscore.h"
 #include "game/front/missionmap.h"
 #include "game/front/preview.h"
+#include "game/front/shell.h"
 #include "game/front/trainscreen.h"
 #include "lib/present/xactor.h"
 #include "lib/present/xcanvas.h"
@@ -263,6 +265,36 @@ TEST_F(TrainingScreenTest, TheWayBackPlaysTheLaunchBackwardsFirst) {
     for (const std::string& line : lines)
         stopped = stopped || (line.rfind("StopSound(", 0) == 0 && line.find(FrontEffectNames[10]) != std::string::npos);
     EXPECT_TRUE(stopped);
+}
+
+// Once the backward run is over, 122 shows what 121 entered directly
+// shows: the room and its buttons come back from under the launch
+// animation, and the sign that slides in on 121 stands where 122 puts it.
+// The display runs on its own counter, the idle animation on the random
+// numbers: both are left out.
+TEST_F(TrainingScreenTest, TheWayBackEndsOnTheScreenAsEnteredDirectly) {
+    std::vector<std::vector<uint8_t>> shots;
+    OnProbe([&] {
+        XRect idle{};
+        if (XActor* a = XActorFind(XACTOR_TAG_ANIM, "tsidle"); a != nullptr) {
+            int16_t x = 0, y = 0, fx = 0, fy = 0;
+            XActorGetPosition(a, &x, &y, &fx, &fy);
+            idle = DrawnCelBox(a, x, y);
+        }
+        std::vector<uint8_t> pixels = Screen();
+        for (const XRect& r : {TrainingDisplayRect(), idle})
+            for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, 200); ++y)
+                for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, 320); ++x)
+                    pixels[size_t(y) * 320 + size_t(x)] = 0;
+        shots.push_back(pixels);
+    });
+    for (ScreenId id : {kTrainingScreen, kTrainingScreenBack}) {
+        SetFrontRandomSeed(5);
+        EXPECT_EQ(Train(Then(Probe(2500), Back(2600)), id), 110) << id;
+    }
+    ASSERT_EQ(shots.size(), 2u);
+    ASSERT_EQ(shots[0].size(), 320u * 200u);
+    EXPECT_EQ(shots[1], shots[0]) << "the launch animation's last cel stays over the screen";
 }
 
 TEST_F(TrainingScreenTest, TheHighScoresAreTheFilesOrTheBuiltInRows) {

@@ -24,6 +24,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What the settled screens show, by the hashes of their captures ("capture
+// NAME HASH" lines), per run. They change with the demo's art: re-pin from
+// a run's output.
+struct PinnedScreen {
+    const char* run;  // "computer", or the launch run "stepped" or "kept"
+    const char* capture;
+    const char* hash;
+};
+const PinnedScreen kGameScreenHashes[] = {
+    {"computer", "options", "55fb39a5f551776e"},
+    {"computer", "medals", "2c8f68893bd73406"},
+    {"computer", "record", "c80615587ed6dfc4"},
+    {"computer", "file", "c2f2013ec1ed6d30"},
+    {"computer", "changed", "9abc5a45d6321a8a"},  // the music at 4, the cut-scenes off
+    {"stepped", "room", "346c7b77de534c5a"},      // the briefing room, the wall screen's caption
+    {"stepped", "hover", "ae1f2b016c853207"},     // launch's door open with its caption
+    {"stepped", "launch", "48b254abf1febad4"},    // the launch screen
+    {"stepped", "chosen", "3ef2c92c1189dd0e"},    // the next warhead and its description
+    {"kept", "chosen", "6688d3a99c2b0d14"},       // the warhead kept
+};
+
+// The run's captures against their pinned pictures.
+void ExpectPinnedScreens(const std::string& run, const std::string& output) {
+    for (const PinnedScreen& pinned : kGameScreenHashes) {
+        if (run != pinned.run) continue;
+        EXPECT_EQ(scenario::OutputValue(output, std::string("capture ") + pinned.capture + " "), pinned.hash)
+            << run << ": " << pinned.capture;
+    }
+}
+
 class GameProgramScenario : public ProgramStateTest {
 protected:
     void SetUp() override {
@@ -197,6 +227,7 @@ TEST_F(GameProgramScenario, ThePilotsComputerChangesTheOptionsAndQuits) {
     }
     EXPECT_NE(window(shot("changed")), window(shot("options")));
     EXPECT_EQ(window(shot("declined")), window(shot("changed"))) << "the options page again after the question";
+    ExpectPinnedScreens("computer", run.output);
 
     std::ifstream file(tree.install / "FOPTION.CFG", std::ios::binary);
     const std::vector<uint8_t> options((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -285,6 +316,8 @@ TEST_F(GameProgramScenario, LaunchGoesThroughTheLaunchScreenWithTheChosenWarhead
     }
     EXPECT_EQ(scenario::OutputValue(stepped.output, "capture launch "),
               scenario::OutputValue(kept.output, "capture launch "));
+    ExpectPinnedScreens("stepped", stepped.output);
+    ExpectPinnedScreens("kept", kept.output);
     EXPECT_NE(scenario::OutputValue(stepped.output, "capture chosen "),
               scenario::OutputValue(kept.output, "capture chosen "));
     // The cockpit's message line after W, at the bottom of the 640 x 480

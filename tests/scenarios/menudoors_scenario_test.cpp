@@ -2,11 +2,13 @@
 // doors on the demo data with its films: the film door, FILM1 chosen and
 // played in the film viewer, L back to the film screen and Cancel to the
 // menu; the blueprint door, two steps, a tilt and the exit. Every capture
-// shows a picture and differs from the one before.
+// shows a picture and differs from the one before; the film and blueprint
+// screens show their pinned pictures and the menu is the same each time.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -69,6 +71,17 @@ constexpr const char* kScript = R"(
 const char* const kCaptures[] = {"menu",    "films",     "viewer", "films-again", "menu-again",
                                  "blueprint", "stepped", "tilted", "menu-last"};
 
+// What the film and blueprint screens show, by the hashes of their
+// captures ("capture NAME HASH" lines). They change with the demo's art:
+// re-pin from a run's output.
+const std::map<std::string, std::string> kMenuDoorsScreenHashes = {
+    {"films", "452c3f9facfddd53"},        // the load dialog with the two films
+    {"films-again", "f4405b625806c9f0"},  // again after FILM1, Replay offered
+    {"blueprint", "8f13d47cd8d977f7"},    // the first craft and its data sheet
+    {"stepped", "a8584703a4bed5ff"},      // two steps on
+    {"tilted", "1dbbc59eb443d5fc"},       // tilted down
+};
+
 class MenuDoorsScenario : public ScreenrunTreeTest {
 protected:
     MenuDoorsScenario() : ScreenrunTreeTest(true) {}
@@ -98,6 +111,13 @@ TEST_F(MenuDoorsScenario, TheFilmAndBlueprintDoorsLeadThereAndBack) {
         EXPECT_NE(image.rgb, before) << "differs from the capture before";
         before = image.rgb;
     }
+    for (const auto& [name, hash] : kMenuDoorsScreenHashes)
+        EXPECT_EQ(scenario::OutputValue(run.output, "capture " + name + " "), hash) << name;
+    // Back from each door, the main menu as first shown.
+    for (const char* name : {"menu-again", "menu-last"})
+        EXPECT_EQ(scenario::OutputValue(run.output, std::string("capture ") + name + " "),
+                  scenario::OutputValue(run.output, "capture menu "))
+            << name;
 }
 
 }  // namespace

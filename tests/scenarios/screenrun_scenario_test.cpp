@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,6 +27,45 @@ namespace fs = std::filesystem;
 namespace {
 
 class ScreenrunScenario : public ScreenrunTreeTest {};
+
+// What the settled screens show, by the hashes of their captures ("capture
+// NAME HASH" lines), where no comparison with the same screen entered
+// another way stands for them. They change with the demo's art: re-pin
+// from a run's output.
+// The doors' way.
+const std::map<std::string, std::string> kDoorsScreenHashes = {
+    {"results", "9043106333c2e617"},       // the training results
+    {"combatagain", "cec6590591f673bc"},   // the combat screen, "Previous choice" hovered
+    {"combatmap", "f1fdacfe90829939"},     // the mission map before the flight
+    {"pagesets", "2bf3ac4cf80f144c"},      // its next page set
+    {"combatresults", "42f0883d221ec223"}, // the combat results
+    {"computer", "ff8ae340a0066eb9"},      // the pilot's computer over the main menu
+    {"quit", "b9306faf473ffd49"},          // its question before Quit
+};
+// The training and combat screens entered directly, four seconds in.
+const std::map<std::string, std::string> kEnteredScreenHashes = {
+    {"121", "6a04ae35bb9f59b0"},
+    {"131", "470315921fb08293"},
+};
+// The registration: the roster, then the name typed in its field.
+const std::map<std::string, std::string> kRegistrationScreenHashes = {
+    {"roster", "3320f47d18f813f0"},
+    {"typed", "d7dd7072c9bf6d2e"},
+};
+
+struct Box {
+    int left, top, right, bottom;
+};
+
+// The picture's pixels with the boxes blacked out.
+std::vector<uint8_t> Outside(const pc::Image& image, std::initializer_list<Box> boxes) {
+    std::vector<uint8_t> rgb = image.rgb;
+    for (const Box& b : boxes)
+        for (int y = b.top; y < b.bottom && y < image.height; ++y)
+            for (int x = b.left; x < b.right && x < image.width; ++x)
+                for (int c = 0; c < 3; ++c) rgb[(static_cast<size_t>(y) * image.width + x) * 3 + c] = 0;
+    return rgb;
+}
 
 TEST_F(ScreenrunScenario, ArgumentsResultAndAScreenEntered) {
     const std::string both = "--drive=C:" + tree.c.string() + " --drive=D:" + tree.d.string() + ":cd";
@@ -56,9 +97,6 @@ TEST_F(ScreenrunScenario, ArgumentsResultAndAScreenEntered) {
 }
 
 TEST_F(ScreenrunScenario, TheTrainingAndCombatScreensEntered) {
-    struct Box {
-        int left, top, right, bottom;
-    };
     struct Row {
         const char* screen;
         Box display;  // the description's text and rules over the stars
@@ -93,6 +131,7 @@ TEST_F(ScreenrunScenario, TheTrainingAndCombatScreensEntered) {
         EXPECT_GT(colours(Box{0, 0, 320, 200}), 24u) << "not blank";
         EXPECT_GT(colours(row.display), 4u) << "the display's text and rules";
         EXPECT_GT(colours(row.model), 4u) << "the craft model, shaded";
+        EXPECT_EQ(scenario::OutputValue(run.output, "capture exit "), kEnteredScreenHashes.at(row.screen));
     }
 }
 
@@ -138,6 +177,8 @@ TEST_F(ScreenrunScenario, ANewPilotRegisteredLeadsToTheMainMenu) {
     pc::Image image;
     ASSERT_TRUE(pc::readPng(menu.string(), image)) << plain.output;
     EXPECT_EQ(image.rgb, shots.back()) << "the main menu";
+    for (const auto& [name, hash] : kRegistrationScreenHashes)
+        EXPECT_EQ(scenario::OutputValue(run.output, "capture " + name + " "), hash) << name;
 }
 
 // The main menu waiting with its doors: the training door, its scene, the
@@ -147,7 +188,11 @@ TEST_F(ScreenrunScenario, ANewPilotRegisteredLeadsToTheMainMenu) {
 // the training screen and back to the main menu; the combat door likewise
 // through the combat screen, the mission map and its page sets, the combat
 // flight and its results; then Esc, Quit and Yes end the game with result
-// 1. Each screen captured: none blank, each unlike the one before.
+// 1. Each screen captured: none blank, each unlike the one before. The way
+// back from each flight's results ends on the screen as entered directly
+// (the display, on its own counter, left out; on the training screen the
+// radar's idle animation too); the main menu is the same each time; the
+// other settled screens show their pinned pictures.
 TEST_F(ScreenrunScenario, TheTrainingAndCombatDoorsThroughTheFlightsAndBack) {
     std::string script;
     std::vector<std::string> shots;
@@ -232,6 +277,33 @@ TEST_F(ScreenrunScenario, TheTrainingAndCombatDoorsThroughTheFlightsAndBack) {
         EXPECT_FALSE(image.width == before.width && image.rgb == before.rgb) << "unlike the screen before";
         before = image;
     }
+    for (const auto& [name, hash] : kDoorsScreenHashes)
+        EXPECT_EQ(scenario::OutputValue(run.output, "capture " + name + " "), hash) << name;
+
+    // The training and combat screens entered directly, four seconds in.
+    auto direct = [&](const std::string& id) {
+        const std::string shot = (folder / ("direct" + id + ".png")).string();
+        const scenario::ProgramRun entered = scenario::RunTool(
+            "screenrun", "--backend=headless --cwd=C:\\\\QENDEMO --drive=C:" + tree.c.string() + " --drive=D:" +
+                             tree.d.string() + ":cd --stop-ticks=1000 --capture-at-exit=" + shot + " " + id);
+        pc::Image image;
+        EXPECT_TRUE(pc::readPng(shot, image)) << entered.output;
+        return image;
+    };
+    auto shotOf = [&](const std::string& name) {
+        pc::Image image;
+        EXPECT_TRUE(pc::readPng((folder / (name + ".png")).string(), image)) << name;
+        return image;
+    };
+    const Box trainingDisplay{62, 6, 254, 116}, radar{264, 128, 312, 168}, combatDisplay{59, 2, 262, 115};
+    EXPECT_EQ(Outside(shotOf("trainingagain"), {trainingDisplay, radar}),
+              Outside(direct("121"), {trainingDisplay, radar}))
+        << "the training screen after its results";
+    EXPECT_EQ(Outside(shotOf("combatback"), {combatDisplay}), Outside(direct("131"), {combatDisplay}))
+        << "the combat screen after its results: the room, the arrows and the plates";
+    const pc::Image menu = shotOf("menu");
+    EXPECT_EQ(shotOf("menuagain").rgb, menu.rgb);
+    EXPECT_EQ(shotOf("menulast").rgb, menu.rgb);
 }
 
 }  // namespace

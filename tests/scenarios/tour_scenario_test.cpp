@@ -37,6 +37,15 @@ const std::string kTourScript = std::string(ORVIK_SOURCE_DIR) + "/scripts/orvik-
 // end's.
 const std::vector<std::string> kFlightCaptures = {"flight", "ejected", "goals"};
 
+// What the tour's last settled screens show, by the hashes of their
+// captures ("capture NAME HASH" lines). They change with the demo's art:
+// re-pin from a run's output. (Its briefing room and launch screen are
+// the game scenario's, pinned there.)
+const std::map<std::string, std::string> kTourScreenHashes = {
+    {"computer", "3c56da3cafe22093"},  // the pilot's computer over the debrief
+    {"quit", "b9306faf473ffd49"},      // its question before Quit
+};
+
 // What a program printed on each stream, and its exit code.
 struct Streams {
     int code = -1;
@@ -178,6 +187,8 @@ TEST_F(PlayersTourScenario, TheTourPlaysEveryScreenAndQuits) {
     EXPECT_EQ(Top(Shot(shots, "rescued"), 80), Top(Shot(reference, "rescued"), 80));
     EXPECT_EQ(Top(Shot(shots, "medical"), 80), Top(Shot(reference, "medical"), 80));
     EXPECT_EQ(Shot(shots, "debrief").rgb, Shot(reference, "debrief").rgb);
+    for (const auto& [name, hash] : kTourScreenHashes)
+        EXPECT_EQ(scenario::OutputValue(tour.err, "capture " + name + " "), hash) << name;
 
     // The mission was not won and the pilot came back: the pilot file holds
     // the record saved at the launch, in both its copies; the temporary copy

@@ -3,7 +3,7 @@
 // tour and the right door, the new tour's scene and the briefing room, then
 // Esc and Quit; and with /RESOURCES, Esc showing the resource memory dialog
 // before the pilot's computer. Each screen is captured: not blank, and not
-// the picture before it.
+// the picture before it; the settled ones show their pinned pictures.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,6 +23,23 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// What the settled screens show, by the hashes of their captures ("capture
+// NAME HASH" lines), per test. They change with the demo's art: re-pin
+// from a run's output.
+struct PinnedScreen {
+    const char* test;  // the test's name
+    const char* capture;
+    const char* hash;
+};
+const PinnedScreen kTourDeskScreenHashes[] = {
+    {"TheTourDeskLeadsThroughANewToursSceneToTheBriefing", "door", "eac7dbdfa6d7828a"},  // open, with its caption
+    {"TheTourDeskLeadsThroughANewToursSceneToTheBriefing", "desk", "692bea5a7dd8bd04"},  // the tour under way
+    {"TheTourDeskLeadsThroughANewToursSceneToTheBriefing", "tour", "7220d96790c8f96e"},  // the next tour
+    {"TheTourDeskLeadsThroughANewToursSceneToTheBriefing", "computer", "ff591a26dd04d3aa"},
+    {"WithResourcesEscShowsTheResourceDialogBeforeTheComputer", "resources", "0e3d87c930ff2454"},
+    {"WithResourcesEscShowsTheResourceDialogBeforeTheComputer", "computer", "07c419c552a01562"},
+};
 
 class TourDeskScenario : public ScreenrunTreeTest {
 protected:
@@ -60,8 +77,14 @@ protected:
     }
 
     // Every capture has more than one colour and differs from the one
-    // before it.
-    void ExpectShotsShowEachScreen() {
+    // before it; the test's pinned screens show their pictures.
+    void ExpectShotsShowEachScreen(const scenario::ProgramRun& run) {
+        const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (const PinnedScreen& pinned : kTourDeskScreenHashes) {
+            if (test != pinned.test) continue;
+            EXPECT_EQ(scenario::OutputValue(run.output, std::string("capture ") + pinned.capture + " "), pinned.hash)
+                << pinned.capture;
+        }
         std::vector<uint8_t> before;
         for (const std::string& name : shots) {
             SCOPED_TRACE(name);
@@ -107,7 +130,7 @@ TEST_F(TourDeskScenario, TheTourDeskLeadsThroughANewToursSceneToTheBriefing) {
     EXPECT_NE(run.output.find("result 1\n"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("not yet built"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("ERROR #"), std::string::npos) << run.output;
-    ExpectShotsShowEachScreen();
+    ExpectShotsShowEachScreen(run);
 }
 
 TEST_F(TourDeskScenario, WithResourcesEscShowsTheResourceDialogBeforeTheComputer) {
@@ -120,7 +143,7 @@ TEST_F(TourDeskScenario, WithResourcesEscShowsTheResourceDialogBeforeTheComputer
     const scenario::ProgramRun run = Run("/RESOURCES");
     EXPECT_EQ(run.code, 1) << run.output;
     EXPECT_EQ(run.output.find("not yet built"), std::string::npos) << run.output;
-    ExpectShotsShowEachScreen();
+    ExpectShotsShowEachScreen(run);
 }
 
 }  // namespace
