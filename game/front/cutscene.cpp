@@ -289,6 +289,9 @@ ScreenId RunCutScene(ShellRecord* shell) {
     if (scene.film == nullptr) {
         CloseFile(extra);
         CloseFile(main);
+        // A scene without its film goes where the film's end would have
+        // gone: a row whose next id is 910 takes it from the screen queue,
+        // since 910 itself is no screen and handing it on would end the game.
         return r.next == kQueuedScreen ? PopScreen() : r.next;
     }
     if (const int16_t period = FramePeriodOf(id); period != 0) XTimerSetFramePeriod(period);

@@ -38,6 +38,8 @@ namespace {
 constexpr const char* kFileName = "register.pqd";
 constexpr const char* kPilotExtension = ".KPL";
 constexpr int16_t kPointerX = 124, kPointerY = 106;
+// The front-end voice line the screen plays as it opens ("reg1").
+constexpr int16_t kWelcomeVoice = 1;
 constexpr int16_t kTypedPointerX = 280, kTypedPointerY = 115;
 
 constexpr uint16_t kKeyBackspace = 8;
@@ -505,6 +507,7 @@ ScreenId RunPilotRegistration(ShellRecord* shell) {
     LoadArt(shell);
     if (XIoEnableJoystick() != 0) XJoyCalRun(0);
     MakeTree();
+    PlayFrontVoice(kWelcomeVoice);
     XViewSetFrameHook(RegistrationFrameHook);
     RunScreenLoop();
     XInpCallResetCapture();

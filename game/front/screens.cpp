@@ -214,6 +214,10 @@ ScreenId FinishMissionFlight() {
     if (IsMissionWon()) {
         StoreFlightResults();
     } else if (DidPilotReturn()) {
+        // A mission not won that the pilot came back from counts for
+        // nothing: the record from before the launch replaces what the
+        // flight's scoring wrote, its shots, hits and kills included, so the
+        // service record never shows them (the debriefing still does).
         if (ReadTempPilot() != 0) SaveCurrentPilot();
     }
     QueueAfterMissionScreens();

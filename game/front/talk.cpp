@@ -20,6 +20,7 @@
 #include "lib/platform/xlib.h"
 #include "lib/platform/xres.h"
 #include "lib/present/xactor.h"
+#include "lib/present/xdirty.h"
 #include "lib/present/xfilm.h"
 #include "lib/present/xfont.h"
 #include "lib/present/xinpattr.h"
@@ -464,7 +465,7 @@ int16_t TalkQuestionTick(XInputNode* node, int32_t frame) {
     return 1;
 }
 
-int16_t TalkQuestionDraw(XInputNode* node, const XRect* rect, const XRect*, int16_t redraw) {
+int16_t TalkQuestionDraw(XInputNode* node, const XRect* rect, const XRect* clip, int16_t redraw) {
     if (redraw == 0) return 1;
     ShadePanel(rect);
     const int16_t shadow = XFontGetShadow(kFont);
@@ -479,6 +480,7 @@ int16_t TalkQuestionDraw(XInputNode* node, const XRect* rect, const XRect*, int1
                     kFont, colour);
     }
     if (shadow == 0) XFontShadowOff(kFont);
+    if (XInpAttrGetMarkDirty(node) != 0) XDirtyAdd(clip);
     return 1;
 }
 
@@ -521,7 +523,7 @@ int16_t TalkAnswerTick(XInputNode* node, int32_t frame) {
     return 1;
 }
 
-int16_t TalkAnswerDraw(XInputNode* node, const XRect* rect, const XRect*, int16_t redraw) {
+int16_t TalkAnswerDraw(XInputNode* node, const XRect* rect, const XRect* clip, int16_t redraw) {
     if (redraw == 0 || state.page < 0) return 1;
     ShadePanel(rect);
     const int16_t shadow = XFontGetShadow(kFont);
@@ -548,6 +550,7 @@ int16_t TalkAnswerDraw(XInputNode* node, const XRect* rect, const XRect*, int16_
     XFontDrawAt(footer, static_cast<int16_t>(rect->right - kFooterLeft), static_cast<int16_t>(rect->top + kFooterTop),
                 kFont, colour);
     if (shadow == 0) XFontShadowOff(kFont);
+    if (XInpAttrGetMarkDirty(node) != 0) XDirtyAdd(clip);
     return 1;
 }
 

@@ -291,8 +291,10 @@ int16_t TourDeskHotSpotTick(XInputNode* node, int32_t frame) {
     node->actionFlag = 0;
     ScreenId next = node->actionCode;
     if (next == kBriefing) {
-        // A tour whose last mission is done has nothing to fly: it is now
-        // complete, and the desk stays (the right door then closes it).
+        // A tour found complete here has no mission left to brief: the right
+        // door keeps the desk rather than opening an empty briefing. The
+        // tour is now marked complete, so the door's next click plays the
+        // complete tour's scenes.
         if (UpdateTourProgress() == 0) return 1;
         if (GetCurrentTour() != desk.entryTour) next = kTourChangeScene;
     }

@@ -25,6 +25,9 @@ int16_t ProbeVesaMode() {
     HookBreakVectors();
     XLibStart();
     XMemStartup(&probePools, kPointerPoolBytes, kLinkTableBytes, kBlockBytes, kBlockCount);
+    // Without its memory pools the probe tests nothing and answers 0 (mode
+    // 101h not available): a yes here would have 640 x 480 chosen on a
+    // machine where it was never set.
     int16_t result = 0;
     if (XMemInit(&probePools) != 0) {
         result = XVideoInit(kProbedMode) == 1 ? 1 : 0;

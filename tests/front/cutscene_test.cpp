@@ -264,15 +264,20 @@ TEST_F(CutSceneTest, WithoutRowOrFilm) {
     for (ScreenId id : {ScreenId(900), ScreenId(180), ScreenId(0), ScreenId(-1)}) {
         EXPECT_EQ(Play(id), -1) << id;
     }
-    // A film that cannot be loaded: the row's next id, without playing;
-    // 910 is taken from the queue.
+    // A film that cannot be loaded: the row's next id, without playing.
     Pqd("LOGO.PQD", {{"DELT", "black", SolidDelt(0)}});
     EXPECT_EQ(Play(6), 7);
     EXPECT_EQ(Play(7), 8) << "no VOSKLOGO.PQD at all";
-    EXPECT_EQ(Play(240), kPopped);
     // A film naming a missing picture is not loaded either.
     Pqd("LOGO.PQD", {{"FILM", "logo_f", BackFilm(4, "nothere")}});
     EXPECT_EQ(Play(6), 7);
+}
+
+TEST_F(CutSceneTest, AMissingFilmBeforeTheQueueTakesTheNextIdFromTheQueue) {
+    // Next id 910 is not handed on (it would end the game): the scene goes
+    // on with the queued screen, as its film's end would.
+    EXPECT_EQ(Play(240), kPopped) << "no FUNERAL.PQD";
+    EXPECT_EQ(Play(231), kPopped) << "no MEDICAL.PQD";
 }
 
 // ------------------------------------------------------------------ the film by scene

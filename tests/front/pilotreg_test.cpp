@@ -351,6 +351,25 @@ TEST_F(PilotRegistrationTest, HoldingTheEnterButtonOpensTheDoorAndTheHatchWithTh
     EXPECT_EQ(Count(played, 9), 1) << "the panel at step 2";
 }
 
+TEST_F(PilotRegistrationTest, TheScreenOpensWithTheRegistrationVoiceLine) {
+    // The voice is not held over the screen's end: its lines are read while
+    // the screen runs.
+    std::vector<std::string> lines;
+    OnProbe([&] { lines = SoundLines(); });
+    frontsoundtest::Engine::lines.clear();
+    EXPECT_EQ(Register(Then(Probe(600), Leave(800))), 0);
+    const auto has = [&](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("StartSound(reg1,0)")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(has("SetParam(reg1,0x400,2)")) << "started as speech";
+    EXPECT_TRUE(has("SetParam(reg1,0x500,4)")) << "at the voice's priority";
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("StartSound(reg1", 0) == 0; }),
+              1)
+        << "once, on entering";
+}
+
 TEST_F(PilotRegistrationTest, DeletingAPilotAsksFirstAndKeepsAFileThatStays) {
     struct Row {
         const char* what;

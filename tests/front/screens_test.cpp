@@ -95,6 +95,54 @@ TEST_F(ScreenSwitchTest, MissionStepsFollowTheFlightsOutcome) {
     }
 }
 
+TEST_F(ScreenSwitchTest, AMissionNotWonButFlownBackIsNotScoredIntoTheServiceRecord) {
+    // The flight's scoring wrote its shots and hits into the pilot file; the
+    // record from before the launch holds none. Only a won mission keeps
+    // them (and a lost pilot, whose record stays as the flight left it).
+    struct Row {
+        const char* what;
+        uint8_t endCode;
+        uint8_t primaryGoals;
+        uint32_t shots, hits;  // in the record and the file afterwards
+    };
+    const Row rows[] = {
+        {"left with the goals not met", 3, 0, 0, 0},
+        {"rescued, not won", 2, 0, 0, 0},
+        {"won", 3, 1, 6, 2},
+        {"killed", 0, 0, 6, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(Runs([&] {
+            SetPilotName("DEMO");
+            ClearPilotRecord();
+            ASSERT_EQ(SavePilotWithBackup(), 1);
+            ASSERT_EQ(WriteTempPilot(), 1);
+            // What the flight's scoring leaves in the file.
+            FlightTally tally;
+            tally.laserShots = 6;
+            tally.laserHits = 2;
+            FlightKind = FlightKindCampaign;
+            ApplyScore(CurrentPilotRecord, tally, 0, 0, false, row.endCode);
+            ASSERT_EQ(SavePilot("DEMO"), 1);
+            ClearPilotRecord();
+            CurrentFrontOptions.backupBeforeMission = 0;
+            Career.missionSide = 0;
+            MissionState = row.endCode;
+            GoalLevelStates = {row.primaryGoals, 0, 0};
+            XStreamShutdown();
+            FinishMissionFlight();
+        }));
+        EXPECT_EQ(CurrentPilotRecord.laserShots, row.shots);
+        EXPECT_EQ(CurrentPilotRecord.laserHits, row.hits);
+        PilotRecord saved;
+        const std::vector<uint8_t> bytes = Bytes("DEMO.KPL");
+        ASSERT_TRUE(ReadRecord(bytes.data(), bytes.size(), saved));
+        EXPECT_EQ(saved.laserShots, row.shots) << "the pilot file";
+        EXPECT_EQ(saved.laserHits, row.hits);
+    }
+}
+
 // The screen as the small ring runs it: what the stream module held.
 XStreamView during{};
 uint8_t directDuring = 0;

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,14 +23,18 @@
 #include "game/sim/goals.h"
 #include "game/sim/objtable.h"
 #include "game/sound/cdvoice.h"
+#include "lib/platform/xformat.h"
 #include "lib/platform/xlib.h"
 #include "lib/present/xactor.h"
+#include "lib/present/xcanvas.h"
 #include "lib/present/xfilm.h"
 #include "lib/present/xinpattr.h"
+#include "lib/present/xfont.h"
 #include "lib/present/xinput.h"
 #include "tests/front/briefing_fixture.h"
 #include "tools/lib/demo_briefing.h"
 #include "tools/lib/demo_missions.h"
+#include "tools/lib/demo_talk.h"
 #include "tools/lib/qen.h"
 
 namespace {
@@ -98,6 +105,83 @@ protected:
             TalkAnswerTick(GetTalkState().box, f);
         }));
     }
+    // The pixels (y x 320 + x) that `draw` leaves in `colour` on a cleared
+    // canvas inside `clip`, font slot 0 with its shadow on, as the screen's
+    // nodes draw: what a part of the screen must show.
+    std::vector<size_t> Ink(const XRect& clip, int16_t colour, const std::function<void()>& draw) {
+        std::vector<size_t> ink;
+        EXPECT_TRUE(Runs([&] {
+            XCanvasClear();
+            XCanvasSetClip(&clip);
+            const int16_t shadow = XFontGetShadow(0);
+            XFontShadowOn(0);
+            draw();
+            if (shadow == 0) XFontShadowOff(0);
+            XCanvasResetClip();
+            const uint8_t* px = XCanvasActivePixels();
+            const int32_t pitch = XCanvasActivePitch();
+            for (int y = clip.top; y < clip.bottom; ++y)
+                for (int x = clip.left; x < clip.right; ++x)
+                    if (px[y * pitch + x] == colour) ink.push_back(size_t(y) * 320 + size_t(x));
+        }));
+        EXPECT_GT(ink.size(), 20u) << "something to look for";
+        return ink;
+    }
+    // The answer box's page as the box shows it: up to ten lines (those of
+    // `lines` from `first`), each with whether it is centred, and the footer
+    // with the page and the page count.
+    std::vector<size_t> PageInk(const std::vector<std::pair<std::string, bool>>& lines, int16_t page, int16_t pages) {
+        const XRect box = kBox;
+        return Ink(box, 9, [&] {
+            for (size_t j = 0; j < lines.size() && j < kTalkLinesPerPage; ++j) {
+                const auto y = static_cast<int16_t>(box.top + 10 * j);
+                const XRect band{y, box.left, static_cast<int16_t>(y + 10), box.right};
+                if (lines[j].second) XFontDrawInRect(lines[j].first.c_str(), &band, 0, 9);
+                else XFontDrawAt(lines[j].first.c_str(), box.left, y, 0, 9);
+            }
+            char footer[128], numbers[64];
+            CopyGameText(footer, sizeof footer, 120);
+            FormatGameText(numbers, sizeof numbers, 165, {XFmtInt(page + 1), XFmtInt(pages)});
+            const std::string text = std::string(footer) + " " + numbers;
+            XFontDrawAt(text.c_str(), static_cast<int16_t>(box.right - 84), static_cast<int16_t>(box.top + 100), 0, 9);
+        });
+    }
+    // Page `page` of an answer text's lines.
+    static std::vector<std::pair<std::string, bool>> AnswerPage(const std::string& text, int16_t page) {
+        std::vector<std::pair<std::string, bool>> lines;
+        for (int16_t j = 0; j < kTalkLinesPerPage; ++j) {
+            char line[kTalkAnswerBytes];
+            int16_t expression = 0;
+            if (!AnswerTextLine(text.c_str(), static_cast<int16_t>(page * kTalkLinesPerPage + j), line, sizeof line,
+                                &expression))
+                break;
+            lines.emplace_back(line, false);
+        }
+        return lines;
+    }
+    // Row `row` of the question list placed at `list`, in `colour`.
+    std::vector<size_t> RowInk(const XRect& list, int16_t row, const std::string& text, int16_t colour) {
+        return Ink(list, colour, [&] {
+            XFontDrawAt(text.c_str(), static_cast<int16_t>(list.left + 3), static_cast<int16_t>(list.top + 2 + 10 * row),
+                        0, colour);
+        });
+    }
+    // The pixels of `ink` that `other` does not have: what tells a page
+    // from the one before it.
+    static std::vector<size_t> Without(const std::vector<size_t>& ink, const std::vector<size_t>& other) {
+        std::vector<size_t> out;
+        std::set_difference(ink.begin(), ink.end(), other.begin(), other.end(), std::back_inserter(out));
+        return out;
+    }
+    // The share of the ink's pixels that a screen shows in the colour.
+    static double Shown(const std::vector<uint8_t>& screen, const std::vector<size_t>& ink, int colour) {
+        if (ink.empty()) return 0;
+        size_t n = 0;
+        for (size_t at : ink) n += at < screen.size() && screen[at] == colour;
+        return double(n) / double(ink.size());
+    }
+    static constexpr XRect kBox{6, 122, 116, 318};
+
     // A mission like CONVOY whose officer's debriefing lists five answers.
     void FiveDebriefAnswers() {
         tools::QenMission m = tools::DemoConvoyMission();
@@ -447,6 +531,97 @@ TEST_F(TalkTest, ScriptedConversations) {
     CurrentPilotRecord.tourMissions[1] = 5;
     EXPECT_EQ(RunScripted(RunTalkingHead, Then(Click(1000, 310, 190), Click(3000, 310, 190)), 191, 190), 190);
     EXPECT_EQ(RunScripted(RunTalkingHead, Click(1000, 310, 190), 192, 190), 190);
+}
+
+TEST_F(TalkTest, AClickedQuestionShowsItsAnswerPagesAndTheRowsTheirColours) {
+    Goals(1, 1);
+    record.palette = palette;
+    std::array<std::string, BriefingAnswerCount> answers;
+    tools::DemoConvoyAnswers(answers);
+    // The rows: the four questions of the officer's briefing and the exit.
+    std::vector<std::vector<uint8_t>> shots;
+    XRect list{};
+    OnProbe([&] {
+        shots.push_back(Screen());
+        list = GetTalkState().list->rect;
+    });
+    Script s = {{800, "mouse at 260 162"}};  // the pointer on the second row
+    s = Then(s, Probe(1500));
+    s = Then(s, Click(1600, 260, 152));       // the first row, "What are our orders?"
+    s = Then(s, Probe(2500));
+    s = Then(s, Click(2600, 260, 162));       // the second, twelve lines long
+    s.emplace_back(3100, "mouse at 260 152");  // resting on the first row again
+    s = Then(s, Probe(3600));
+    s = Then(s, Click(3700, 200, 60));        // the box: its next page
+    s = Then(s, Probe(4600));
+    s = Then(s, Click(5000, 310, 190));       // the exit row
+    EXPECT_EQ(RunScripted(RunTalkingHead, s, 182, 180), 180);
+    ASSERT_EQ(shots.size(), 4u);
+    char exitRow[64];
+    ASSERT_TRUE(Runs([&] { CopyGameText(exitRow, sizeof exitRow, 144); }));
+    ASSERT_EQ(list.bottom - list.top, 10 * 5 + 3) << "four questions and the exit row";
+
+    // Before any click: the pointed row in the hover colour, the others in
+    // the row colour, the box without an answer.
+    const auto first = RowInk(list, 0, "What are our orders?", 28);
+    const auto second = RowInk(list, 1, "Tell me about the raiders.", 28);
+    EXPECT_EQ(Shown(shots[0], second, 28), 1.0) << "the pointed row";
+    EXPECT_EQ(Shown(shots[0], RowInk(list, 0, "What are our orders?", 24), 24), 1.0);
+    EXPECT_EQ(Shown(shots[0], RowInk(list, 4, exitRow, 24), 24), 1.0);
+    const auto orders = PageInk(AnswerPage(answers[0], 0), 0, 1);
+    EXPECT_LT(Shown(shots[0], orders, 9), 0.1) << "no answer yet";
+
+    // The first answer in the box, its row hovered under the pointer.
+    EXPECT_EQ(Shown(shots[1], orders, 9), 1.0) << "the answer and its footer";
+    EXPECT_EQ(Shown(shots[1], first, 28), 1.0);
+    // The second answer's first page; the pointer on the first row, the
+    // selected row in its own colour.
+    const auto raiders1 = PageInk(AnswerPage(answers[1], 0), 0, 2);
+    EXPECT_EQ(Shown(shots[2], raiders1, 9), 1.0);
+    EXPECT_EQ(Shown(shots[2], first, 28), 1.0);
+    EXPECT_EQ(Shown(shots[2], RowInk(list, 1, "Tell me about the raiders.", 9), 9), 1.0) << "selected";
+    // A click on the box turns to its second page.
+    const auto raiders2 = PageInk(AnswerPage(answers[1], 1), 1, 2);
+    EXPECT_LT(Shown(shots[2], Without(raiders2, raiders1), 9), 0.5);
+    EXPECT_EQ(Shown(shots[3], raiders2, 9), 1.0);
+}
+
+TEST_F(TalkTest, TheDebriefsStatisticsPagesTurnOnTheScreen) {
+    Goals(1, 1);
+    record.palette = palette;
+    CurrentPilotRecord.tourMissions[1] = 5;
+    std::array<std::string, BriefingAnswerCount> answers;
+    tools::DemoConvoyAnswers(answers);
+    std::vector<std::vector<uint8_t>> shots;
+    int16_t pages = 0;
+    OnProbe([&] {
+        if (shots.empty()) pages = GetTalkState().pageCount;
+        shots.push_back(Screen());
+    });
+    Script s = Probe(1000);                 // the statistics' first page
+    s = Then(s, Click(1100, 200, 60));      // the box: the second page
+    s = Then(s, Probe(2000));
+    s = Then(s, Click(2100, 260, 152));     // the first question's answer
+    s = Then(s, Probe(3000));
+    s = Then(s, Click(3100, 310, 190));     // the exit row
+    EXPECT_EQ(RunScripted(RunTalkingHead, s, 191, 190), 190);
+    ASSERT_EQ(shots.size(), 3u);
+    const FlightStatistics& statistics = GetTalkStatistics();
+    ASSERT_GE(statistics.pageCount, 2);
+    EXPECT_EQ(pages, statistics.pageCount);
+    const auto statsPage = [&](int16_t page) {
+        std::vector<std::pair<std::string, bool>> lines;
+        const StatsPage& p = statistics.pages[page];
+        for (int16_t j = 0; j < p.count; ++j) lines.emplace_back(p.lines[j].text, p.lines[j].centred != 0);
+        return PageInk(lines, page, statistics.pageCount);
+    };
+    const auto page1 = statsPage(0), page2 = statsPage(1);
+    EXPECT_EQ(Shown(shots[0], page1, 9), 1.0);
+    EXPECT_LT(Shown(shots[0], Without(page2, page1), 9), 0.5);
+    EXPECT_EQ(Shown(shots[1], page2, 9), 1.0) << "the second page after a click";
+    const auto fare = PageInk(AnswerPage(answers[10], 0), 0, 1);
+    EXPECT_LT(Shown(shots[1], Without(fare, page2), 9), 0.5);
+    EXPECT_EQ(Shown(shots[2], fare, 9), 1.0) << "a question's answer in place of the statistics";
 }
 
 TEST_F(TalkTest, AMissingFileEndsTheGameNamingIt) {

@@ -30,57 +30,74 @@ uint8_t BiosMode() {
 
 class VidProbe : public LibraryStateTest {};
 
+// A card, the BIOS mode the probe starts in, and the probe's memory: its
+// exit code, checked with what every run must leave behind (the BIOS mode
+// and the break vectors as they were, nothing printed, no DOS memory).
+struct Card {
+    bool vbe = true;
+    bool refuseSetMode = false;
+    bool failModeInfo = false;
+    uint16_t refusalAx = 0x0100;
+    uint8_t startMode = 0x03;
+    bool noPools = false;
+};
+
+int ProbeOn(const Card& card, uint64_t* modeSets = nullptr) {
+    pc::Machine m(Quiet());
+    m.vga().options.vbe = card.vbe;
+    m.vga().options.refuseSetMode = card.refuseSetMode;
+    m.vga().options.failModeInfo = card.failModeInfo;
+    m.vga().options.refusalAx = card.refusalAx;
+    XMemSetHeapLimit(card.noPools ? 0 : -1);
+    m.run([&] {
+        pc::Regs r;
+        r.setAx(card.startMode);
+        pc::int86(0x10, r);
+        return 0;
+    });
+    const uint64_t before = m.vga().counters.modeSets;
+    const int code = m.runDosMain(dosMain, "C:\\VIDPROBE.EXE", {});
+    XMemSetHeapLimit(-1);
+    m.run([&] {
+        EXPECT_EQ(BiosMode(), card.startMode);
+        for (uint8_t n : {uint8_t{0x09}, uint8_t{0x1B}, uint8_t{0x23}})
+            EXPECT_EQ(pc::getVector(n), pc::Machine::biosHandler(n)) << int(n);
+        return 0;
+    });
+    if (modeSets != nullptr) *modeSets = m.vga().counters.modeSets - before;
+    EXPECT_EQ(m.stdoutText(), "");
+    EXPECT_EQ(m.dos().memory().blocks(), 0u);
+    return code;
+}
+
 TEST_F(VidProbe, ExitCodeAndTheModeLeftBehind) {
     struct Row {
         const char* name;
-        bool vbe;
-        bool refuseSetMode;
-        bool failModeInfo;
-        bool noPools;
-        uint8_t startMode;
+        Card card;
         int exitCode;
-        uint16_t refusalAx = 0x0100;
     };
     const Row rows[] = {
-        {"VBE present", true, false, false, false, 0x03, 1},
-        {"VBE present, started in 13h", true, false, false, false, 0x13, 1},
-        {"no VBE", false, false, false, false, 0x03, 0},
-        {"101h refused", true, true, false, false, 0x03, 0},
-        {"101h refused, started in 13h", true, true, false, false, 0x13, 0},
-        {"mode information fails", true, false, true, false, 0x03, 0},
-        {"no memory pools: nothing tested", true, false, false, true, 0x03, 0},
+        {"VBE present", {}, 1},
+        {"VBE present, started in 13h", {.startMode = 0x13}, 1},
+        {"no VBE", {.vbe = false}, 0},
+        {"101h refused", {.refuseSetMode = true}, 0},
+        {"101h refused, started in 13h", {.refuseSetMode = true, .startMode = 0x13}, 0},
+        {"mode information fails", {.failModeInfo = true}, 0},
         // Only AL is tested after 4F02h and 4F01h.
-        {"101h refused with AL = 4Fh and AH = 1", true, true, false, false, 0x03, 1, 0x014F},
+        {"101h refused with AL = 4Fh and AH = 1", {.refuseSetMode = true, .refusalAx = 0x014F}, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        pc::Machine m(Quiet());
-        m.vga().options.vbe = row.vbe;
-        m.vga().options.refuseSetMode = row.refuseSetMode;
-        m.vga().options.failModeInfo = row.failModeInfo;
-        m.vga().options.refusalAx = row.refusalAx;
-        XMemSetHeapLimit(row.noPools ? 0 : -1);
-        m.run([&] {
-            pc::Regs r;
-            r.setAx(row.startMode);
-            pc::int86(0x10, r);
-            return 0;
-        });
-        const uint64_t modeSets = m.vga().counters.modeSets;
-        EXPECT_EQ(m.runDosMain(dosMain, "C:\\VIDPROBE.EXE", {}), row.exitCode);
-        m.run([&] {
-            EXPECT_EQ(BiosMode(), row.startMode);
-            for (uint8_t n : {uint8_t{0x09}, uint8_t{0x1B}, uint8_t{0x23}})
-                EXPECT_EQ(pc::getVector(n), pc::Machine::biosHandler(n)) << int(n);
-            return 0;
-        });
-        if (row.noPools) {
-            EXPECT_EQ(m.vga().counters.modeSets, modeSets) << "the display is left alone";
-        }
-        EXPECT_EQ(m.stdoutText(), "");
-        EXPECT_EQ(m.dos().memory().blocks(), 0u);
+        EXPECT_EQ(ProbeOn(row.card), row.exitCode);
     }
-    XMemSetHeapLimit(-1);
+}
+
+TEST_F(VidProbe, WithoutItsMemoryPoolsItAnswersNoSo640x480IsNotChosenUntested) {
+    // A card that would take 101h: the probe cannot set up its pools, tests
+    // nothing and answers 0, the display left alone.
+    uint64_t modeSets = 0;
+    EXPECT_EQ(ProbeOn({.noPools = true}, &modeSets), 0);
+    EXPECT_EQ(modeSets, 0u) << "the display is left alone";
 }
 
 TEST_F(VidProbe, LeakLinesOnlyForCountersNotZero) {
