@@ -66,7 +66,9 @@ Art Room() {
                 room.Dot(x, y, InQuad(x, y, 2) ? Grey(9) : Grey(6));
             }
         }
-    room.TextIn("TACTICAL", 30, 126, 130, 134, Grey(10));
+    // The wall screen's sign above its bezel, clear of the projector's
+    // shutter below the screen.
+    room.TextIn("TACTICAL", 30, 36, 130, 44, Grey(10));
     // The projector's stand and the hatch's frame; the officer's desk.
     room.Plate(80, 128, 126, 176, Grey(5));
     room.Plate(186, 114, 252, 142, Grey(6));
@@ -232,7 +234,10 @@ Art Stars() {
 // ---------------------------------------------------------------- the launch screen
 
 constexpr int kBeamPicture[4] = {12, 14, 81, 44};
-constexpr int kWarheadPicture[4] = {12, 116, 81, 150};
+// The warhead picture leaves the frame's foot to its label, which the
+// launch button (y 157 on) would cover below the frame.
+constexpr int kWarheadPicture[4] = {12, 116, 81, 143};
+constexpr int kWarheadLabelTop = 144;
 constexpr int kArrows[4][4] = {{13, 66, 46, 78}, {46, 66, 79, 78}, {13, 82, 46, 94}, {46, 82, 79, 94}};
 constexpr int kGoButtons[2][4] = {{2, 157, 89, 172}, {2, 174, 89, 189}};
 constexpr const char* kGoLabels[2] = {"LAUNCH", "BACK"};
@@ -259,7 +264,7 @@ Art Bay() {
     bay.Fill(0, 0, 92, 200, Grey(3));
     bay.Frame(10, 12, 83, 152, Grey(9));
     bay.Text("BEAM", 14, 3, Grey(12));
-    bay.Text("WARHEAD", 14, 153, Grey(12));
+    bay.Text("WARHEAD", 14, kWarheadLabelTop, Grey(12));
     bay.Fill(12, 45, 81, 58, kBlack);
     bay.Fill(12, 101, 81, 114, kBlack);
     for (int i = 0; i < 4; ++i) ArrowButton(bay, kArrows[i], i % 2 == 1, false);
@@ -303,8 +308,9 @@ std::vector<uint8_t> WarheadCel(int picture) {
         const int* r = kWarheadPicture;
         a.Fill(r[0], r[1], r[2], r[3], kBlack);
         const int n = counts[picture];
+        const int step = (r[3] - r[1] - 7) / n;
         for (int k = 0; k < n; ++k) {
-            const int y = r[1] + 4 + (k * 26) / n + 13 / n;
+            const int y = r[1] + 4 + k * step + (step - 5) / 2;
             const int x = r[0] + 6 + (k % 2) * 6;
             a.Fill(x, y, x + lengths[picture], y + 4, Hue(hues[picture], 8));
             a.Fill(x + lengths[picture], y + 1, x + lengths[picture] + 3, y + 3, kLightRed);
