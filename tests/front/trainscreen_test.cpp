@@ -195,7 +195,7 @@ TEST_F(TrainingScreenTest, TheDescriptionLinesStayInsideTheDisplay) {
     EXPECT_EQ(Train(Then(s, Back(6500))), 110);
     ASSERT_EQ(looks.size(), 3u);
     for (const Look& look : looks) {
-        SCOPED_TRACE(look.craft);
+        SCOPED_TRACE("craft " + std::to_string(look.craft));
         EXPECT_GT(look.text, 200);
         EXPECT_EQ(look.atTheEdges, 0);
     }
@@ -217,7 +217,10 @@ TEST_F(TrainingScreenTest, TheSignSettlesWhereTheWayBackShowsIt) {
     EXPECT_EQ(Train(Then(Probe(3000), Back(3100))), 110);
     EXPECT_EQ(Train(Then(Probe(3000), Back(3100)), kTrainingScreenBack), 110);
     ASSERT_EQ(signs.size(), 2u);
-    EXPECT_EQ(signs[0], signs[1]);
+    ASSERT_EQ(signs[0].size(), signs[1].size());
+    int differ = 0;
+    for (size_t i = 0; i < signs[0].size(); ++i) differ += signs[0][i] != signs[1][i];
+    EXPECT_EQ(differ, 0) << "pixels of the sign's corner differ";
 }
 
 TEST_F(TrainingScreenTest, ThePreviewPageDrawsItsCaptionsInTheirWindows) {

@@ -466,6 +466,13 @@ void DemoAddConvoyBriefing(QenMission& m) {
     auto y = [&m](int16_t g) { return m.groups.at(static_cast<size_t>(g)).waypointY[kMapWaypoint]; };
     auto right = [&](int16_t g) { return static_cast<int16_t>(x(g) + 160); };
     auto above = [&](int16_t g) { return static_cast<int16_t>(y(g) - 64); };
+    // The same for the labels shown at scale 8 (a map unit is 1/32 pixel): 10
+    // pixels to the right, 3 up.
+    auto farRight = [&](int16_t g) { return static_cast<int16_t>(x(g) + 320); };
+    auto farAbove = [&](int16_t g) { return static_cast<int16_t>(y(g) - 96); };
+    // Halfway between two groups: a view that shows both with their labels.
+    auto midX = [&](int16_t a, int16_t b) { return static_cast<int16_t>((x(a) + x(b)) / 2); };
+    auto midY = [&](int16_t a, int16_t b) { return static_cast<int16_t>((y(a) + y(b)) / 2); };
 
     MissionBriefing& b = m.briefing;
     b = EmptyBriefing();
@@ -479,7 +486,7 @@ void DemoAddConvoyBriefing(QenMission& m) {
         .Event({0, 18, 0, right(kAlpha), above(kAlpha), 0})
         .Event({0, 0})
         .Event({0, 2, 7})
-        .Event({30, 6, x(kRaiders), y(kRaiders)})  // scrolls
+        .Event({30, 6, midX(kAlpha, kRaiders), midY(kAlpha, kRaiders)})  // scrolls
         .Event({30, 10, kRaiders})
         .Event({34, 19, 1, right(kRaiders), above(kRaiders), 1})
         .Event({60, 5, 2})
@@ -492,6 +499,8 @@ void DemoAddConvoyBriefing(QenMission& m) {
         .Event({94, 20, 2, right(kFreight), above(kFreight), 3})
         .Event({100, 12, kEscort})
         .Event({120, 5, 3})
+        .Event({140, 7, 16, 16})  // zooms out over the freighters and the bombers
+        .Event({140, 6, midX(kFreight, kHeavies), midY(kFreight, kHeavies)})
         .Event({140, 13, kHeavies})
         .Event({140, 21, 3, right(kHeavies), above(kHeavies), 1})
         .Event({160, 1})
@@ -504,11 +513,11 @@ void DemoAddConvoyBriefing(QenMission& m) {
         .Event({170, 6, x(kCarrier), y(kCarrier)})
         .Event({176, 14, kCarrier})
         .Event({180, 15, kBandits})
-        .Event({184, 22, 4, right(kBandits), above(kBandits), 2})
+        .Event({184, 22, 4, farRight(kBandits), farAbove(kBandits), 2})
         .Event({186, 16, kRelay})
-        .Event({190, 23, 5, right(kRelay), above(kRelay), 3})
-        .Event({196, 24, 6, right(kCarrier), above(kCarrier), 1})
-        .Event({200, 25, 7, right(kLancers), above(kLancers), 0})
+        .Event({190, 23, 5, farRight(kRelay), farAbove(kRelay), 3})
+        .Event({196, 24, 6, farRight(kCarrier), farAbove(kCarrier), 1})
+        .Event({200, 25, 7, farRight(kLancers), farAbove(kLancers), 0})
         .Event({220, 5, 5})
         .Event({230, 26})
         .Event({230, 27})
