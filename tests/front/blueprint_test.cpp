@@ -199,6 +199,42 @@ TEST_F(BlueprintScreenTest, TheDataSheetWritesItselfOutAndIsGoneAfter149Frames) 
     EXPECT_EQ(looks[1].text, 0);
 }
 
+TEST_F(BlueprintScreenTest, TheDataSheetsLinesEndAboveTheNameStrip) {
+    // The lines (colours 24..31) stand above y 160; the name strip
+    // (98, 153 .. 257, 161) stays free of them, on a craft and on the
+    // species after it.
+    struct Look {
+        int16_t shown;
+        int lines, overStrip;
+    };
+    std::vector<Look> looks;
+    OnProbe([&] {
+        const uint8_t* px = XCanvasActivePixels();
+        const int32_t pitch = XCanvasActivePitch();
+        Look look{GetBlueprintScreenView().shown, 0, 0};
+        for (int y = 100; y < 161; ++y)
+            for (int x = 98; x < 278; ++x) {
+                const uint8_t c = px[y * pitch + x];
+                if (c < 24 || c > 31) continue;
+                if (y >= 153 && x < 257) ++look.overStrip;
+                else ++look.lines;
+            }
+        looks.push_back(look);
+    });
+    Script s = Probe(5000);
+    s = Then(s, ClickOn(5100, kBlueprintPrevious));  // back over the start: the last species
+    s = Then(s, Probe(10100));
+    EXPECT_EQ(Blueprint(Then(s, Exit(10200))), 110);
+    ASSERT_EQ(looks.size(), 2u);
+    EXPECT_EQ(looks[0].shown, 0);
+    EXPECT_EQ(looks[1].shown, 16);
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.shown);
+        EXPECT_GT(look.lines, 100);
+        EXPECT_EQ(look.overStrip, 0);
+    }
+}
+
 TEST_F(BlueprintScreenTest, TheHatchOpensAndClosesWithOneSoundEachWay) {
     struct Look {
         bool hovered;

@@ -20,6 +20,7 @@
 #include "lib/present/xinput.h"
 #include "lib/present/xpaint.h"
 #include "tests/front/briefing_fixture.h"
+#include "tools/lib/demo_front.h"
 #include "tools/lib/demo_missions.h"
 #include "tools/lib/lebytes.h"
 #include "tools/lib/qen.h"
@@ -103,6 +104,52 @@ protected:
 };
 
 // ---------------------------------------------------------------- the script
+
+// The demo mission's briefing: once the view has come to rest, every label
+// lies whole inside the map, between the title bar and the caption bar of
+// the mission map's window and inside the part of the map that the
+// briefing room's wall screen shows.
+TEST_F(BriefingMapTest, TheDemoBriefingsLabelsLieInsideTheMap) {
+    Use(tools::DemoConvoyMission());
+    // The mission map's window (13, 18 .. 307, 167 inset by one) and its
+    // map area; the room's layout and the rectangle it warps.
+    const XRect window{19, 14, 166, 306};
+    const XRect windowMap{19 + kBriefingTitleBar, 14, 166 - kBriefingCaptionBar, 306};
+    const XRect room{0, 0, kBriefingMapHeight, kBriefingMapWidth};
+    const XRect roomMap{16, 32, 131, 260};
+    std::vector<std::string> outside;
+    std::vector<int16_t> seen;
+    ASSERT_TRUE(Runs([&] {
+        XFontSelect(1);
+        for (int16_t frame = 0; frame < S.block.length; ++frame) {
+            AnimateBriefingView();
+            TickBriefingScript();
+            const bool resting = S.centreX == S.targetX && S.centreY == S.targetY && S.scaleX == S.targetScaleX &&
+                                 S.scaleY == S.targetScaleY;
+            if (!resting) continue;
+            for (const BriefingLabel& label : S.labels) {
+                if (label.active == 0) continue;
+                char tag[BriefingTagSize];
+                GetBriefingTag(label.tag, tag, sizeof tag);
+                std::string text;
+                for (const char* c = tag; *c != 0; ++c)
+                    if (*c != '[' && *c != ']') text += *c;
+                XRect size{};
+                XFontStringRect(text.c_str(), &size);
+                for (const auto& [area, map] : {std::pair{window, windowMap}, std::pair{room, roomMap}}) {
+                    int16_t x = 0, y = 0;
+                    BriefingWorldToScreen(&area, label.x, label.y, &x, &y);
+                    if (x < map.left || y < map.top || x + size.right > map.right || y + size.bottom > map.bottom)
+                        outside.push_back(text + " at frame " + std::to_string(frame) + " (" + std::to_string(x) +
+                                          ", " + std::to_string(y) + ")");
+                }
+                if (std::find(seen.begin(), seen.end(), label.tag) == seen.end()) seen.push_back(label.tag);
+            }
+        }
+    }));
+    EXPECT_EQ(seen.size(), 8u) << "every label seen at rest";
+    EXPECT_TRUE(outside.empty()) << outside.front() << " and " << outside.size() - 1 << " more";
+}
 
 TEST_F(BriefingMapTest, MovesAndZoomsAtTimeZeroAreAtOnceLaterOnesScroll) {
     tools::QenMission m = FourGroups();

@@ -14,6 +14,7 @@
 
 #include "game/flight/filmplay.h"
 #include "game/front/filmscreen.h"
+#include "game/front/gametext.h"
 #include "lib/platform/xio.h"
 #include "tests/front/briefing_fixture.h"
 #include "tools/lib/demo_blueprint.h"
@@ -183,6 +184,20 @@ TEST_F(FilmScreenTest, DeletingAsksFirstAndKeepsAValidSelection) {
     EXPECT_EQ(views[1].page, 0);
     EXPECT_EQ(views[1].selected, 0);
     EXPECT_STREQ(views[1].chosen, "F00");
+}
+
+// The question's buttons say what they do: Delete (label 1, row 262) and
+// Keep (label 2, row 263), which leaves the film.
+TEST_F(FilmScreenTest, TheDeleteQuestionOffersDeleteOrKeep) {
+    Films(1);
+    std::vector<std::string> answers;
+    OnProbe([&] { answers = {GetGameText(262), GetGameText(263)}; });
+    Script s = ClickOn(kOpen, kFilmDelete);
+    s = Then(s, Probe(kOpen + 500));
+    s = Then(s, Answer(kOpen + 1000, false));
+    EXPECT_EQ(Screen(Then(s, ClickOn(kOpen + 1500, kFilmCancel))), 110);
+    EXPECT_EQ(answers, (std::vector<std::string>{"Delete", "Keep"}));
+    EXPECT_TRUE(std::filesystem::exists(tree.install / "F00.CLP"));
 }
 
 TEST_F(FilmScreenTest, DeletingTheOnlyFilmHidesOkAndDeleteAndAReadOnlyFilmStays) {

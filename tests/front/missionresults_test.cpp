@@ -6,6 +6,8 @@
 // up to the high-score files the results write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "lib/platform/xio.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xstream.h"
+#include "pc/capture.h"
 #include "tests/front/briefing_fixture.h"
 #include "tools/lib/demo_front.h"
 #include "tools/lib/qen.h"
@@ -260,6 +263,47 @@ TEST_F(MissionResultsTest, ThePageSetsShowInTheWindow) {
     EXPECT_EQ(looks[2].textSet, 1);
     EXPECT_NE(looks[1].window, looks[0].window) << "the briefing texts over the map";
     EXPECT_NE(looks[2].window, looks[1].window) << "the intelligence texts over the briefing texts";
+}
+
+// The results' lines (colour 228, highlights 231) on the black of the text
+// window: the training form and the combat statistics both show them, and
+// they stand out.
+TEST_F(MissionResultsTest, TheResultLinesStandOutFromTheWindow) {
+    auto luminance = [](uint32_t c) {
+        auto channel = [](uint32_t v) {
+            const double x = static_cast<double>(v & 0xFF) / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c >> 16) + 0.7152 * channel(c >> 8) + 0.0722 * channel(c);
+    };
+    auto contrast = [&](uint32_t a, uint32_t b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    struct Look {
+        int32_t lines = 0;
+        double text = 0, highlight = 0;
+    };
+    std::vector<Look> looks;
+    OnProbe([&] {
+        const pc::IndexedFrame f = pc::captureIndexed(*machine);
+        Look look;
+        for (int y = 6; y < 155; ++y)
+            for (int x = 13; x < 307; ++x)
+                if (f.pixels[static_cast<size_t>(y) * 320 + x] == 228) ++look.lines;
+        look.text = contrast(f.palette[228], f.palette[0]);
+        look.highlight = contrast(f.palette[231], f.palette[0]);
+        looks.push_back(look);
+    });
+    EXPECT_EQ(RunScripted(RunMissionMap, Then(Probe(1000), Button(1500, 5)), 123, 2), 122);
+    EXPECT_EQ(RunScripted(RunMissionMap, Then(Probe(1000), Button(1500, 5)), 134, 3), 132);
+    ASSERT_EQ(looks.size(), 2u);
+    for (size_t i = 0; i < looks.size(); ++i) {
+        SCOPED_TRACE(i == 0 ? "training results" : "combat results");
+        EXPECT_GT(looks[i].lines, 100);
+        EXPECT_GE(looks[i].text, 7.0);
+        EXPECT_GE(looks[i].highlight, 7.0);
+    }
 }
 
 TEST_F(MissionResultsTest, ThePageSetButtonOfTheResultsIsMadeOnlyOnSideZero) {

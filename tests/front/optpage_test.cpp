@@ -169,4 +169,39 @@ TEST_F(OptionsPageTest, ControlsAreDrawnInsideTheirFrames) {
     }
 }
 
+// Each part of a choice keeps its word to itself: no word reaches the
+// column on either side of a border between two parts, so that the words
+// read apart ("Easy", the middle word and "Hard" in thirds of 30 pixels).
+TEST_F(OptionsPageTest, TheWordsOfAChoiceStayInsideTheirParts) {
+    struct Row {
+        const char* what;
+        OptionControlKind kind;
+        XRect r;
+        std::vector<int16_t> borders;
+    };
+    const Row rows[] = {
+        {"switch", OptionControlKind::Switch, Rect(143, 26, 193, 38), {168}},
+        {"three-way choice", OptionControlKind::ThreeWay, Rect(175, 101, 265, 113), {205, 235}},
+        {"two-way choice", OptionControlKind::TwoWay, Rect(165, 116, 265, 128), {215}},
+    };
+    for (const Row& row : rows) {
+        for (int32_t value : {0, 1, 2}) {
+            if (value == 2 && row.kind != OptionControlKind::ThreeWay) continue;
+            SCOPED_TRACE(std::string(row.what) + ", value " + std::to_string(value));
+            const std::vector<uint8_t> s = Drawn([&] { DrawOptionControl(row.kind, row.r, value); });
+            int words = 0, touching = 0;
+            for (int y = row.r.top + 1; y < row.r.bottom - 1; ++y) {
+                for (int x = row.r.left + 1; x < row.r.right - 1; ++x) {
+                    if (At(s, x, y) != kOptionControlTextColour) continue;
+                    ++words;
+                    for (int16_t border : row.borders)
+                        if (x == border - 1 || x == border) ++touching;
+                }
+            }
+            EXPECT_GT(words, 20);
+            EXPECT_EQ(touching, 0);
+        }
+    }
+}
+
 }  // namespace

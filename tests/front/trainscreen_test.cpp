@@ -165,6 +165,66 @@ TEST_F(TrainingScreenTest, AClickOnTheDisplayJumpsToTheNextPageStart) {
     EXPECT_TRUE(seen[2].path) << "\"trnfly1\" loaded";
 }
 
+TEST_F(TrainingScreenTest, TheDescriptionLinesStayInsideTheDisplay) {
+    // Page 0 with every line in colour 31 (white): on each allowed craft
+    // the lines (below the title, 10 pixels apart from the top + 18) are
+    // whole, none of them reaching the display's outer columns.
+    struct Look {
+        int16_t craft;
+        int text, atTheEdges;
+    };
+    std::vector<Look> looks;
+    const XRect d = TrainingDisplayRect();
+    OnProbe([&] {
+        const uint8_t* px = XCanvasActivePixels();
+        const int32_t pitch = XCanvasActivePitch();
+        Look look{GetTrainingCraft(), 0, 0};
+        for (int y = d.top + 18; y < d.bottom - 5; ++y)
+            for (int x = d.left; x < d.right; ++x) {
+                if (px[y * pitch + x] != 31) continue;
+                ++look.text;
+                if (x < d.left + 2 || x >= d.right - 2) ++look.atTheEdges;
+            }
+        looks.push_back(look);
+    });
+    // The lines are all white some 50 frames in; a craft step shows the
+    // next craft's page from counter 80.
+    Script s = Probe(5000);
+    s = Then(s, ClickOn(5100, kTrainingNextCraft));
+    s = Then(s, Probe(5700));
+    s = Then(s, ClickOn(5800, kTrainingNextCraft));
+    s = Then(s, Probe(6400));
+    EXPECT_EQ(Train(Then(s, Back(6500))), 110);
+    ASSERT_EQ(looks.size(), 3u);
+    for (const Look& look : looks) {
+        SCOPED_TRACE("craft " + std::to_string(look.craft));
+        EXPECT_GT(look.text, 200);
+        EXPECT_EQ(look.atTheEdges, 0);
+    }
+    EXPECT_NE(looks[1].craft, looks[0].craft);
+}
+
+TEST_F(TrainingScreenTest, TheSignSettlesWhereTheWayBackShowsIt) {
+    // Coming from the scene the sign slides in from the left; once the film
+    // is over it stands where the screen of the way back (122) shows it from
+    // the start.
+    std::vector<std::vector<uint8_t>> signs;
+    OnProbe([&] {
+        const uint8_t* px = XCanvasActivePixels();
+        const int32_t pitch = XCanvasActivePitch();
+        std::vector<uint8_t> sign;
+        for (int y = 20; y < 108; ++y) sign.insert(sign.end(), px + y * pitch, px + y * pitch + 60);
+        signs.push_back(sign);
+    });
+    EXPECT_EQ(Train(Then(Probe(3000), Back(3100))), 110);
+    EXPECT_EQ(Train(Then(Probe(3000), Back(3100)), kTrainingScreenBack), 110);
+    ASSERT_EQ(signs.size(), 2u);
+    ASSERT_EQ(signs[0].size(), signs[1].size());
+    int differ = 0;
+    for (size_t i = 0; i < signs[0].size(); ++i) differ += signs[0][i] != signs[1][i];
+    EXPECT_EQ(differ, 0) << "pixels of the sign's corner differ";
+}
+
 TEST_F(TrainingScreenTest, ThePreviewPageDrawsItsCaptionsInTheirWindows) {
     // The first two captions (t 20..84) stand at the display's left + 60,
     // top + 90 and + 100, in colour 31 from t 36 on; nothing is drawn in

@@ -4,8 +4,11 @@
 // Alt+E ejects and the camera watches the wreck until 'h'.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "game/flight/infopages.h"
 #include "game/flight/missionflight.h"
 #include "game/render/frame.h"
+#include "game/render/ftext.h"
 #include "game/render/viddrv.h"
 #include "game/sim/objtable.h"
 #include "game/sim/weapons.h"
@@ -52,6 +56,46 @@ std::vector<uint8_t> OutsideTheView(const std::vector<uint8_t>& screen) {
             if (!inView) out.push_back(screen[static_cast<size_t>(y) * width + x]);
         }
     return out;
+}
+
+// The contrast ratio of two colours of a captured palette (0xFFRRGGBB),
+// from their relative luminances: 1 for the same colour, 21 for black and
+// white.
+double Contrast(uint32_t a, uint32_t b) {
+    auto luminance = [](uint32_t c) {
+        auto channel = [](uint32_t v) {
+            const double x = static_cast<double>(v & 0xFF) / 255.0;
+            return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c >> 16) + 0.7152 * channel(c >> 8) + 0.0722 * channel(c);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The pixels of a page's text colour that touch a background it does not
+// stand out from, and how many text pixels there are.
+struct TextContrast {
+    int32_t textPixels = 0;
+    int32_t faint = 0;
+};
+TextContrast PageTextContrast(const pc::IndexedFrame& f, uint8_t text) {
+    TextContrast c;
+    for (int32_t y = 0; y < f.height; ++y)
+        for (int32_t x = 0; x < f.width; ++x) {
+            if (f.pixels[static_cast<size_t>(y) * f.width + x] != text) continue;
+            ++c.textPixels;
+            const int32_t around[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+            for (const auto& n : around) {
+                if (n[0] < 0 || n[1] < 0 || n[0] >= f.width || n[1] >= f.height) continue;
+                const uint8_t back = f.pixels[static_cast<size_t>(n[1]) * f.width + n[0]];
+                if (back != text && Contrast(f.palette[text], f.palette[back]) < 4.5) {
+                    ++c.faint;
+                    break;
+                }
+            }
+        }
+    return c;
 }
 
 // The frame's key handled as the frame loop hands it over.
@@ -100,6 +144,33 @@ TEST_F(PagesScenario, EveryPageKeyOpensItsPageAndTheCockpitComesBack) {
                 EXPECT_EQ(CockpitView.current, view) << p.name;
                 EXPECT_EQ(OutsideTheView(Screen()), before) << p.name << ", mode " << mode;
                 EXPECT_EQ(MissionOver, 0) << p.name;
+                RunFlightFrame();
+            }
+        }));
+    }
+}
+
+// The key list and the options page draw their text (colour 67) on bands of
+// colours 68, 70, 72 and 80 over the page backdrop's palette: every text
+// pixel stands out from what it touches.
+TEST_F(PagesScenario, TheKeyListAndTheOptionsPageReadOnEveryBand) {
+    const uint8_t text = FlightTextColourRemap[67];
+    for (uint16_t mode : {kFlightMode320, kFlightMode640}) {
+        ASSERT_TRUE(FlyDemo(mode, [&] {
+            for (int frame = 0; frame < 30; ++frame) RunFlightFrame();
+            for (const auto& [name, key, leave] : {std::tuple{"the key list", uint16_t{'k'}, "key press K"},
+                                                   std::tuple{"the options page", kFlightKeyEsc, "key press Esc"}}) {
+                ScriptKeys({"capture page", leave});
+                pc::IndexedFrame shown;
+                machine->onScriptEvent = [&](const pc::ScriptEvent& e) {
+                    if (e.kind == pc::ScriptKind::Capture) shown = pc::captureIndexed(*machine);
+                };
+                Press(key);
+                machine->onScriptEvent = nullptr;
+                const TextContrast c = PageTextContrast(shown, text);
+                EXPECT_GT(c.textPixels, 1000) << name << ", mode " << mode;
+                EXPECT_EQ(c.faint, 0) << name << ", mode " << mode << ": " << c.faint << " of " << c.textPixels
+                                      << " text pixels hardly stand out";
                 RunFlightFrame();
             }
         }));

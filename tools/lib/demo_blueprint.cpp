@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/lib/demo_front.h"
 #include "tools/lib/demo_preview.h"
 #include "tools/lib/demoart.h"
 
@@ -224,6 +225,7 @@ std::vector<TextGroup> DemoShipsetText(int set) {
     for (const Species& s : SpeciesOf(set)) {
         TextGroup g = {s.name, s.model};
         g.insert(g.end(), s.lines.begin(), s.lines.end());
+        g.push_back(kBlankLine);
         groups.push_back(g);
     }
     return groups;

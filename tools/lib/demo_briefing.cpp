@@ -66,7 +66,9 @@ Art Room() {
                 room.Dot(x, y, InQuad(x, y, 2) ? Grey(9) : Grey(6));
             }
         }
-    room.TextIn("TACTICAL", 30, 126, 130, 134, Grey(10));
+    // The wall screen's sign above its bezel, clear of the projector's
+    // shutter below the screen.
+    room.TextIn("TACTICAL", 30, 36, 130, 44, Grey(10));
     // The projector's stand and the hatch's frame; the officer's desk.
     room.Plate(80, 128, 126, 176, Grey(5));
     room.Plate(186, 114, 252, 142, Grey(6));
@@ -232,7 +234,10 @@ Art Stars() {
 // ---------------------------------------------------------------- the launch screen
 
 constexpr int kBeamPicture[4] = {12, 14, 81, 44};
-constexpr int kWarheadPicture[4] = {12, 116, 81, 150};
+// The warhead picture leaves the frame's foot to its label, which the
+// launch button (y 157 on) would cover below the frame.
+constexpr int kWarheadPicture[4] = {12, 116, 81, 143};
+constexpr int kWarheadLabelTop = 144;
 constexpr int kArrows[4][4] = {{13, 66, 46, 78}, {46, 66, 79, 78}, {13, 82, 46, 94}, {46, 82, 79, 94}};
 constexpr int kGoButtons[2][4] = {{2, 157, 89, 172}, {2, 174, 89, 189}};
 constexpr const char* kGoLabels[2] = {"LAUNCH", "BACK"};
@@ -259,7 +264,7 @@ Art Bay() {
     bay.Fill(0, 0, 92, 200, Grey(3));
     bay.Frame(10, 12, 83, 152, Grey(9));
     bay.Text("BEAM", 14, 3, Grey(12));
-    bay.Text("WARHEAD", 14, 153, Grey(12));
+    bay.Text("WARHEAD", 14, kWarheadLabelTop, Grey(12));
     bay.Fill(12, 45, 81, 58, kBlack);
     bay.Fill(12, 101, 81, 114, kBlack);
     for (int i = 0; i < 4; ++i) ArrowButton(bay, kArrows[i], i % 2 == 1, false);
@@ -303,8 +308,9 @@ std::vector<uint8_t> WarheadCel(int picture) {
         const int* r = kWarheadPicture;
         a.Fill(r[0], r[1], r[2], r[3], kBlack);
         const int n = counts[picture];
+        const int step = (r[3] - r[1] - 7) / n;
         for (int k = 0; k < n; ++k) {
-            const int y = r[1] + 4 + (k * 26) / n + 13 / n;
+            const int y = r[1] + 4 + k * step + (step - 5) / 2;
             const int x = r[0] + 6 + (k % 2) * 6;
             a.Fill(x, y, x + lengths[picture], y + 4, Hue(hues[picture], 8));
             a.Fill(x + lengths[picture], y + 1, x + lengths[picture] + 3, y + 3, kLightRed);
@@ -460,6 +466,13 @@ void DemoAddConvoyBriefing(QenMission& m) {
     auto y = [&m](int16_t g) { return m.groups.at(static_cast<size_t>(g)).waypointY[kMapWaypoint]; };
     auto right = [&](int16_t g) { return static_cast<int16_t>(x(g) + 160); };
     auto above = [&](int16_t g) { return static_cast<int16_t>(y(g) - 64); };
+    // The same for the labels shown at scale 8 (a map unit is 1/32 pixel): 10
+    // pixels to the right, 3 up.
+    auto farRight = [&](int16_t g) { return static_cast<int16_t>(x(g) + 320); };
+    auto farAbove = [&](int16_t g) { return static_cast<int16_t>(y(g) - 96); };
+    // Halfway between two groups: a view that shows both with their labels.
+    auto midX = [&](int16_t a, int16_t b) { return static_cast<int16_t>((x(a) + x(b)) / 2); };
+    auto midY = [&](int16_t a, int16_t b) { return static_cast<int16_t>((y(a) + y(b)) / 2); };
 
     MissionBriefing& b = m.briefing;
     b = EmptyBriefing();
@@ -473,7 +486,7 @@ void DemoAddConvoyBriefing(QenMission& m) {
         .Event({0, 18, 0, right(kAlpha), above(kAlpha), 0})
         .Event({0, 0})
         .Event({0, 2, 7})
-        .Event({30, 6, x(kRaiders), y(kRaiders)})  // scrolls
+        .Event({30, 6, midX(kAlpha, kRaiders), midY(kAlpha, kRaiders)})  // scrolls
         .Event({30, 10, kRaiders})
         .Event({34, 19, 1, right(kRaiders), above(kRaiders), 1})
         .Event({60, 5, 2})
@@ -486,6 +499,8 @@ void DemoAddConvoyBriefing(QenMission& m) {
         .Event({94, 20, 2, right(kFreight), above(kFreight), 3})
         .Event({100, 12, kEscort})
         .Event({120, 5, 3})
+        .Event({140, 7, 16, 16})  // zooms out over the freighters and the bombers
+        .Event({140, 6, midX(kFreight, kHeavies), midY(kFreight, kHeavies)})
         .Event({140, 13, kHeavies})
         .Event({140, 21, 3, right(kHeavies), above(kHeavies), 1})
         .Event({160, 1})
@@ -498,11 +513,11 @@ void DemoAddConvoyBriefing(QenMission& m) {
         .Event({170, 6, x(kCarrier), y(kCarrier)})
         .Event({176, 14, kCarrier})
         .Event({180, 15, kBandits})
-        .Event({184, 22, 4, right(kBandits), above(kBandits), 2})
+        .Event({184, 22, 4, farRight(kBandits), farAbove(kBandits), 2})
         .Event({186, 16, kRelay})
-        .Event({190, 23, 5, right(kRelay), above(kRelay), 3})
-        .Event({196, 24, 6, right(kCarrier), above(kCarrier), 1})
-        .Event({200, 25, 7, right(kLancers), above(kLancers), 0})
+        .Event({190, 23, 5, farRight(kRelay), farAbove(kRelay), 3})
+        .Event({196, 24, 6, farRight(kCarrier), farAbove(kCarrier), 1})
+        .Event({200, 25, 7, farRight(kLancers), farAbove(kLancers), 0})
         .Event({220, 5, 5})
         .Event({230, 26})
         .Event({230, 27})

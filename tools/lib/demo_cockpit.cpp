@@ -76,6 +76,26 @@ std::array<std::array<uint8_t, 3>, 64> PanelPalette() {
     return p;
 }
 
+// The page backdrops' colours: the panel's, but entries 44..63, which the
+// information pages draw with (their colours 64..83 show entries 44..63),
+// give light text on dark bands: 44 the notice and slider frame, 45 the dim
+// "not fitted" text, 46 the log's times, 47 the text, 48 the page, 50 the
+// selected row and the headings, 52 and 60 the list's and the options'
+// bands. The others keep the panel's bright blip and gauge colours, which
+// the pages draw as text on the dark page.
+std::array<std::array<uint8_t, 3>, 64> PagePalette() {
+    std::array<std::array<uint8_t, 3>, 64> p = PanelPalette();
+    p[44] = {4, 6, 12};
+    p[45] = {30, 32, 34};
+    p[46] = {44, 44, 20};
+    p[47] = {62, 62, 60};
+    p[48] = {18, 2, 4};
+    p[50] = {0, 30, 40};
+    p[52] = {0, 22, 8};
+    p[60] = {8, 10, 26};
+    return p;
+}
+
 void Struts(Canvas& c, const Geometry& g, uint8_t colour) {
     c.Fill(0, 0, c.width, 3 * g.s, colour);
     c.Fill(0, 0, 5 * g.s, c.height, colour);
@@ -357,6 +377,7 @@ std::vector<DemoCockpitFile> DemoCockpitFiles(bool large) {
     const Geometry g = GeometryOf(large);
     const CockpitLayout layout = DemoCockpitLayout(large, false, 0);
     const auto palette = PanelPalette();
+    const auto pagePalette = PagePalette();
     std::vector<DemoCockpitFile> files;
     for (uint16_t v = 0; v < kCockpitViews; ++v) {
         const ViewPlan& plan = kViews[v];
@@ -369,8 +390,10 @@ std::vector<DemoCockpitFile> DemoCockpitFiles(bool large) {
             for (int32_t x = 0; x < window.width; ++x)
                 open[size_t(y) * window.width + x] =
                     picture.px[size_t(window.y + y) * picture.width + window.x + x] == kClear ? 1 : 0;
+        const bool page = std::strncmp(plan.name, "PAGE", 4) == 0;
         files.push_back({nullptr, EncodeViewBank(plan.name, EncodeRleSprite(picture.width, picture.height, picture.px, kClear),
-                                                 EncodeWindowMask(window.width, window.height, open, g.wide), palette)});
+                                                 EncodeWindowMask(window.width, window.height, open, g.wide),
+                                                 page ? pagePalette : palette)});
         files.back().name = plan.name;
     }
     files.push_back({"PANEL", EncodeImageList(PanelImages(g))});

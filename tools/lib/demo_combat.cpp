@@ -176,10 +176,14 @@ FilmStream Placed(int16_t layer, int16_t a = 0, int16_t b = 0) {
 Film CombatFilm() {
     using demoart::Actor;
     Film f;
-    f.length = kSignSlide + 1;
+    // The sign settles at frame kSignSlide; one more frame shows it there
+    // before it stops being redrawn at the film's end.
+    f.length = kSignSlide + 2;
     f.blocks.push_back(FilmBlock{"PLTT", "cspal", kFilmKindPalette, FilmStream().Frame(0).Palette().End().Bytes()});
     f.blocks.push_back(FilmBlock{"PLTT", "tsspace", kFilmKindPalette, FilmStream().Frame(0).Palette().End().Bytes()});
-    f.blocks.push_back(Actor("DELT", "csbg", Placed(200, 20).Show(1).End()));
+    // While the sign slides in, the background is drawn afresh every frame,
+    // so that the sign leaves no trail (role 10: until the film's end).
+    f.blocks.push_back(Actor("DELT", "csbg", Placed(200, 10).Show(1).End()));
     f.blocks.push_back(Actor("DELT", "cspanel", Placed(100).Show(1).End()));
     f.blocks.push_back(Actor("DELT", "csname", Placed(90).Show(1).End()));
     f.blocks.push_back(Actor("DELT", "csmiss", Placed(90).Show(1).End()));

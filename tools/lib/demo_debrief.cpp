@@ -87,12 +87,25 @@ Art AgentMonitor(int k) {
     return monitor;
 }
 
+// The signs along the floor, by their user word B (the film shows them by
+// the mission's side: 3 and 7 with the officer, 8 with the second speaker,
+// 6 and 5 only on sides 1 and 2).
+constexpr int kSignWidth = 32;
+
+const char* SignWords(int b) {
+    switch (b) {
+        case 3: return "DECK";
+        case 5: return "INTEL";
+        case 6: return "FLEET";
+        case 7: return "WING";
+        default: return "COMMS";
+    }
+}
+
 Art Sign(int b) {
-    Art sign(30, 10, b % 2 == 0 ? kDarkBlue : kDarkRed);
-    sign.Frame(0, 0, 30, 10, kWhite);
-    std::string label = std::to_string(b);
-    label.insert(label.begin(), 'S');
-    sign.TextIn(label, 0, 1, 30, 9, kWhite);
+    Art sign(kSignWidth, 10, b % 2 == 0 ? kDarkBlue : kDarkRed);
+    sign.Frame(0, 0, kSignWidth, 10, kWhite);
+    sign.TextIn(SignWords(b), 0, 1, kSignWidth, 9, kWhite);
     return sign;
 }
 

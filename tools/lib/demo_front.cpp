@@ -32,6 +32,8 @@ TextGroup MissionLines(const std::string& mission, const std::string& what) {
 
 }  // namespace
 
+const char* const kBlankLine = " ";
+
 std::vector<TextGroup> DemoShipText(int ship) {
     switch (ship) {
         case 1:
@@ -39,8 +41,8 @@ std::vector<TextGroup> DemoShipText(int ship) {
                 {"Lance (light fighter)"},
                 {"ship1.pqd", "lance", "0 -1250 0"},
                 {"ship1.pqd", "lance", "0 -1150 20"},
-                {"ship1.pqd", "lance", "The Lance is the fleet's light fighter:", "fast, well shielded for its size,",
-                 "two lasers and a light launcher.", "It carries no hyperdrive."},
+                {"ship1.pqd", "lance", "The Lance is the fleet's light", "fighter: fast, well shielded",
+                 "for its size, with two lasers", "and a light launcher.", "It carries no hyperdrive.", kBlankLine},
                 {"launch1", "lscreen1"},
                 {"DEMO", "HYPER"},
                 MissionLines("DEMO", "Guard the freighters."),
@@ -51,8 +53,8 @@ std::vector<TextGroup> DemoShipText(int ship) {
                 {"Needle (interceptor)"},
                 {"ship2.pqd", "needle", "0 -1350 0"},
                 {"ship2.pqd", "needle", "0 -1250 20"},
-                {"ship2.pqd", "needle", "The Needle is a captured interceptor:", "the fastest craft in the fleet,",
-                 "with thin shields."},
+                {"ship2.pqd", "needle", "The Needle is a captured", "interceptor: the fastest craft",
+                 "in the fleet, with thin shields.", kBlankLine},
                 {"launch2", "lscreen2"},
                 {"CONVOY"},
                 MissionLines("CONVOY", "Fly the convoy's escort."),
@@ -62,8 +64,8 @@ std::vector<TextGroup> DemoShipText(int ship) {
                 {"Maul (heavy bomber)"},
                 {"ship6.pqd", "maul", "0 -900 0"},
                 {"ship6.pqd", "maul", "0 -800 20"},
-                {"ship6.pqd", "maul", "The Maul is a heavy bomber:", "slow, armoured, with four launchers",
-                 "for the fleet's capital targets."},
+                {"ship6.pqd", "maul", "The Maul is a heavy bomber:", "slow, armoured, with four",
+                 "launchers for the fleet's", "capital targets.", kBlankLine},
                 {"launch6", "lscreen6"},
                 {"DEMO"},
                 MissionLines("DEMO", "Destroy the raiders' carrier."),

@@ -31,6 +31,13 @@ namespace tools {
 extern const int kDemoShips[3];
 extern const int kDemoBattles[3];
 
+// The last of a craft's or a species' blueprint lines (group 3 from string
+// 2, a shipset group from string 2): the blueprint screen draws the lines
+// bottom-aligned above y 160, so that the last one would lie over the name
+// strip (y 153..161); the demo keeps that line blank. The lines are short
+// enough for the training screen's display (192 pixels in font8).
+extern const char* const kBlankLine;
+
 std::vector<TextGroup> DemoShipText(int ship);
 std::vector<TextGroup> DemoBattleText(int battle);
 // "SHIPN.PQD" / "BATTLEN.PQD" with their TEXT: other writers add their

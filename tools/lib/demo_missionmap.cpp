@@ -12,7 +12,9 @@ namespace {
 
 using namespace demoart;
 
-constexpr int kSteel = 224;  // "range": 224..239
+constexpr int kSteel = 224;  // "range": 224..239, a steel ramp but for kText and kTextAlt
+constexpr int kText = 228;     // the text windows' lines (the mission map's colour 228)
+constexpr int kTextAlt = 231;  // their highlighted words (colour 231)
 constexpr int kLamp = 240;   // "brfpnl": 240..255
 
 // The frame around the map window (13, 18, 307, 167), its inside keyed.
@@ -52,7 +54,7 @@ const char* const kLabels[4] = {"II", ">", ">>", "X"};
 
 // A button, 33 x 21, plain or lit.
 Art Button(int i, bool lit) {
-    Art button(33, 21, lit ? kLamp + 10 : kSteel + 7);
+    Art button(33, 21, lit ? kLamp + 10 : kSteel + 8);
     button.Frame(0, 0, 33, 21, lit ? kLamp + 15 : kSteel + 13);
     button.TextIn(kLabels[i], 0, 0, 33, 21, lit ? kWhite : kBlack);
     return button;
@@ -98,9 +100,9 @@ Art TitlePlate(bool combat) {
 const char* const kResultsLabels[9] = {"II", ">", ">>", "TXT", "FLY", "BACK", "<", "PG", "MAP"};
 
 Art ResultsButton(const char* label, bool lit) {
-    Art button(32, 22, lit ? kLamp + 11 : kSteel + 7);
+    Art button(32, 22, lit ? kLamp + 11 : kSteel + 8);
     button.Frame(0, 0, 32, 22, lit ? kLamp + 15 : kSteel + 13);
-    button.Frame(1, 1, 31, 21, lit ? kLamp + 6 : kSteel + 4);
+    button.Frame(1, 1, 31, 21, lit ? kLamp + 6 : kSteel + 5);
     button.TextIn(label, 0, 0, 32, 22, lit ? kWhite : kBlack);
     return button;
 }
@@ -110,7 +112,7 @@ Art CombatMapBackground() {
     Art back(320, 150);
     for (int y = 0; y < 150; ++y)
         for (int x = 0; x < 320; ++x) {
-            if ((x % 40 == 20 && y % 2 == 0) || (y % 30 == 15 && x % 2 == 0)) back.Dot(x, y, kSteel + 4);
+            if ((x % 40 == 20 && y % 2 == 0) || (y % 30 == 15 && x % 2 == 0)) back.Dot(x, y, kSteel + 5);
             const int n = DemoNoise(x, y, 11);
             if (n > 251) back.Dot(x, y, Grey(n - 240));
         }
@@ -139,7 +141,11 @@ PqdContainer DemoMapPqd() {
         for (int i = 0; i < 4; ++i) buttons.push_back(OpaqueCel(Button(i, lit)));
     PqdAdd(pqd, "ANIM", "pnlhldr", AnimBytes(holder));
     PqdAdd(pqd, "ANIM", "brfbutns", AnimBytes(buttons));
-    PqdAdd(pqd, "PLTT", "range", PlttBytes(Ramp(kSteel, 6, 8, 10, 50, 54, 60)));
+    // The text colours stand out from the black of the text windows.
+    Pltt range = Ramp(kSteel, 6, 8, 10, 50, 54, 60);
+    range.colours[kText - kSteel] = {52, 56, 60};
+    range.colours[kTextAlt - kSteel] = {63, 52, 20};
+    PqdAdd(pqd, "PLTT", "range", PlttBytes(range));
     PqdAdd(pqd, "PLTT", "brfpnl", PlttBytes(Ramp(kLamp, 20, 8, 0, 63, 56, 20)));
 
     // The results forms.

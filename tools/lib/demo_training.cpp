@@ -218,10 +218,14 @@ FilmStream Placed(int16_t layer, int16_t a, int16_t b = 0) {
 
 Film TrainingFilm(bool fromScene) {
     Film f;
-    f.length = fromScene ? kSignSlide + 1 : 1;
+    // The sign settles at frame kSignSlide; one more frame shows it there
+    // before it stops being redrawn at the film's end.
+    f.length = fromScene ? kSignSlide + 2 : 1;
     f.blocks.push_back(FilmBlock{"PLTT", "tspal", kFilmKindPalette, FilmStream().Frame(0).Palette().End().Bytes()});
     f.blocks.push_back(FilmBlock{"PLTT", "tsspace", kFilmKindPalette, FilmStream().Frame(0).Palette().End().Bytes()});
-    f.blocks.push_back(Actor("DELT", "tsbg", Placed(200, 20).Show(1).End()));
+    // While the sign slides in, the background is drawn afresh every frame,
+    // so that the sign leaves no trail (role 10: until the film's end).
+    f.blocks.push_back(Actor("DELT", "tsbg", Placed(200, fromScene ? 10 : 20).Show(1).End()));
     f.blocks.push_back(Actor("DELT", "tspanel", Placed(100, 0).Show(1).End()));
     FilmStream sign = Placed(50, 10);
     if (fromScene) {
