@@ -64,13 +64,20 @@ pc::Regs functionCall(uint8_t vector, uint8_t function) {
 
 uint8_t dosCall(uint8_t function) { return functionCall(0x21, function).al(); }
 
-// The key the next XIoReadKey would give, without reading it; 0 when the
-// BIOS has none waiting.
-uint16_t peekWaitingKey() {
+// The key the next XIoReadKey would give, without reading it, and its
+// scan code; 0 and 0 when the BIOS has none waiting.
+uint16_t peekWaitingKey(uint8_t* scan = nullptr) {
     const pc::Regs r = functionCall(0x16, 0x01);
-    if (r.flags & 0x40) return 0;  // zero flag: nothing waiting
+    const bool none = (r.flags & 0x40) != 0;  // zero flag: nothing waiting
+    if (scan != nullptr) *scan = none ? 0 : r.ah();
+    if (none) return 0;
     return r.al() != 0 ? r.al() : static_cast<uint16_t>(r.ah() << 8);
 }
+
+// Whether the key of `scan` is held down now: the keyboard controller's
+// last code is its make code (a release sends the code with bit 7 set, and
+// a held key repeats its make code).
+bool keyStillDown(uint8_t scan) { return scan != 0 && scan < 0x80 && pc::inp(0x60) == scan; }
 
 // Ticks from one total tick count to a later one; the count wraps, and so
 // does the difference.
@@ -162,10 +169,14 @@ void XIoPoll() {
     // one frame after.
     if (xio.buttons == 0 && xio.previousButtons == 0) {
         if (XIoKeyWaiting() != 0) {
+            uint8_t scan = 0;
+            peekWaitingKey(&scan);
             uint16_t key = XIoReadKey();
-            if (key != 0) {
-                // The repeats of a held key that piled up are dropped;
-                // any other key stays for the next poll.
+            if (key != 0 && keyStillDown(scan)) {
+                // The repeats of a key still held that piled up are
+                // dropped. A key pressed again after its release (a
+                // doubled letter typed fast) and any other key stay for
+                // the next poll.
                 while (XIoKeyWaiting() != 0 && peekWaitingKey() == key) XIoReadKey();
             }
             xio.key = key;

@@ -122,24 +122,52 @@ TEST_F(XIo, KeysWaitWhileAButtonIsDownAndAFrameAfter) {
     });
 }
 
-TEST_F(XIo, RepeatsOfAHeldKeyCollapseIntoOne) {
+TEST_F(XIo, RepeatsOfAKeyStillHeldCollapseIntoOne) {
     pc::Machine m(quiet());
     m.run([&] {
         startInput();
         frame();
-        // Held for 650 ms: the make code and two repeats; then another key.
-        scriptFromNow(m, {{0, "key down A"}, {650, "key up A"}, {660, "type b"}});
+        // Another key, then A held for 650 ms: its make code and two
+        // repeats wait behind the other key.
+        scriptFromNow(m, {{0, "type b"}, {10, "key down A"}, {900, "key up A"}});
         int64_t end = pc::nowNanos() + 700'000'000;
         while (pc::nowNanos() < end) pc::idle();
         EXPECT_EQ(waitingKeys(), 4);
         XIoPoll();
-        EXPECT_EQ(XIoPeekKey(), 'a');
-        EXPECT_EQ(waitingKeys(), 1) << "the other key stays";
+        EXPECT_EQ(XIoPeekKey(), 'b');
+        EXPECT_EQ(waitingKeys(), 3) << "other keys stay";
         XIoPoll();
-        EXPECT_EQ(XIoPeekKey(), 'b') << "a new key replaces one nobody took";
-        EXPECT_EQ(XIoKeyWaiting(), 0);
+        EXPECT_EQ(XIoPeekKey(), 'a');
+        EXPECT_EQ(XIoKeyWaiting(), 0) << "the held key's repeats are dropped";
         return 0;
     });
+}
+
+// Keys typed faster than the polls take them, doubled letters among them:
+// each press is a key of its own.
+TEST_F(XIo, ABurstOfTypedKeysArrivesWhole) {
+    for (const std::string text : {"anna", "merrick", "aa"}) {
+        SCOPED_TRACE(text);
+        ResetProgramState();
+        pc::Machine m(quiet());
+        const int code = m.run([&] {
+            startInput();
+            frame();
+            scriptFromNow(m, {{0, "type " + text}});
+            int64_t end = pc::nowNanos() + 50'000'000;
+            while (pc::nowNanos() < end) pc::idle();
+            EXPECT_EQ(waitingKeys(), int(text.size()));
+            std::string read;
+            for (size_t i = 0; i < text.size(); ++i) {
+                XIoPoll();
+                read += char(XIoTakeKey());
+            }
+            EXPECT_EQ(read, text);
+            EXPECT_EQ(XIoKeyWaiting(), 0);
+            return 7;
+        });
+        EXPECT_EQ(code, 7) << "the program ran to its end";
+    }
 }
 
 TEST_F(XIo, EnterCanStandForTheSecondButton) {
