@@ -43,6 +43,13 @@ constexpr const char* kMinimumFiles[] = {"*.exe", "*.fnt", "*.dat", "*.pac", "cd
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// A character a DOS file or directory name may hold.
+bool IsDosNameChar(char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    if (static_cast<unsigned char>(c) >= 128) return true;
+    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
 bool IsPilotWildcard(const char* wildcard) {
     const size_t length = std::strlen(wildcard);
     return length >= 4 && Lower(wildcard[length - 3]) == 'k' && Lower(wildcard[length - 2]) == 'p' &&
@@ -81,11 +88,29 @@ std::string RecordedPath() {
 }
 
 std::string MarkerPath(char letter) { return std::string(1, Upper(letter)) + ":\\" + kInstallMarkerFile; }
+std::string PendingMarkerPath(char letter) { return std::string(1, Upper(letter)) + ":\\" + kPendingMarkerFile; }
 
-// The marker in the root of the drive with the path as its only line,
-// written whole: 0, or 6 with nothing left.
-int16_t WriteMarker(char letter, const char* path) {
-    const std::string marker = MarkerPath(letter);
+// The path the pending marker records, in canonical form; empty when there
+// is none.
+std::string PendingPath() {
+    char line[kMarkerLineSize];
+    ReadPendingMarker(line);
+    std::string pending;
+    if (line[0] == 0 || !CanonicalDosPath(line, pending)) return std::string();
+    return pending;
+}
+
+// An install into the path stopped before its end: the pending marker
+// records it.
+bool IsUnfinishedInstall(const std::string& path) {
+    const std::string pending = PendingPath();
+    return !pending.empty() && SameDosPath(pending, path);
+}
+
+// The pending marker in the root of the drive with the path as its only
+// line, written whole: 0, or 6 with nothing left.
+int16_t WritePendingMarker(char letter, const char* path) {
+    const std::string marker = PendingMarkerPath(letter);
     pc::File* file = pc::fopen(marker.c_str(), "wb");
     if (file == nullptr) return kMarkerFailed;
     const size_t length = std::strlen(path);
@@ -99,17 +124,33 @@ int16_t WriteMarker(char letter, const char* path) {
     return 0;
 }
 
-// Ends an install's record: a failure removes what the install made.
-int16_t FinishInstall(int16_t result) {
+// What a copy that stopped half-way left in a folder: its temporary file
+// and the old target it set aside.
+void ClearCopyLeftovers(const std::string& folder) {
+    for (const char* name : {kCopyTemporaryName, kCopyAsideName}) pc::remove((folder + "\\" + name).c_str());
+}
+
+// Ends an install: when its files are in place the marker follows them, and
+// what an earlier install into the folder left when it stopped goes (the
+// folder's and those of its first `folders` data directories); a failure
+// removes what the install made. An abort keeps the pending marker, so that
+// the uninstall finds the folder.
+int16_t FinishInstall(int16_t result, const std::string& path, char markerDrive, int folders) {
+    if (result == 0) result = PlaceInstallMarker(markerDrive);
     RecordMadeStop();
     if (result == kMarkerFailed || result == kInvalidPath || result == kCopyFailed) RemoveMade();
+    if (result == 0) {
+        ClearCopyLeftovers(path);
+        for (int k = 0; k < folders; ++k) ClearCopyLeftovers(path + "\\" + kDataFolders[k]);
+    }
     return result;
 }
 
 // Kinds 2 and 3.
 int16_t InstallFullFiles(const char* path, bool maximum) {
     RecordMadeStart();
-    int16_t result = PrepareInstallDirectory(path);
+    char markerDrive = 0;
+    int16_t result = PrepareInstallDirectory(path, &markerDrive);
     const std::string base = path;
     const int folders = maximum ? kAllFolders : kRecommendedFolders;
     if (result == 0) {
@@ -127,7 +168,7 @@ int16_t InstallFullFiles(const char* path, bool maximum) {
         const std::string source = std::string(kDataFolders[k]) + "\\*.*";
         result = CopyMatchingFiles(source.c_str(), (base + "\\" + kDataFolders[k]).c_str(), 1);
     }
-    return FinishInstall(result);
+    return FinishInstall(result, base, markerDrive, folders);
 }
 
 // The install of a kind from its menu item: the path dialog, the checks,
@@ -218,8 +259,12 @@ int16_t OnUninstallDemo(XInputNode* node, int32_t frame) {
 int16_t CheckInstallPath(const char* path) {
     int run = 0;
     for (const char* c = path; *c != 0; ++c) {
-        run = (*c == '\\' || *c == '.') ? 0 : run + 1;
+        const bool separator = *c == '\\' || *c == '.';
+        run = separator ? 0 : run + 1;
         if (run > kLongestName) return kInvalidPath;
+        // After the drive, only what a DOS name holds: a second drive typed
+        // into the field ("C:\D:\GAMES") would make its folders elsewhere.
+        if (c - path >= 2 && !separator && !IsDosNameChar(*c)) return kInvalidPath;
     }
     const size_t length = std::strlen(path);
     // A root could never be uninstalled, a longer path never start the game.
@@ -233,8 +278,9 @@ int16_t CheckInstallPath(const char* path) {
         unsigned attributes = 0;
         if (pc::dosGetFileAttr(recorded.c_str(), &attributes) == 0) return kEarlierInstall;
     }
-    // Another program's directory would be emptied by the uninstall.
-    if (IsDirectory(path) && HoldsAnything(path)) return kForeignDirectory;
+    // Another program's directory would be emptied by the uninstall; what
+    // an install of ours left when it stopped is filled again.
+    if (IsDirectory(path) && HoldsAnything(path) && !IsUnfinishedInstall(path)) return kForeignDirectory;
     return 0;
 }
 
@@ -252,29 +298,43 @@ int16_t CheckFreeSpace(int32_t required, const char* path) {
     return required > DriveSpace.freeBytes[letter - 'A'] ? kCopyFailed : 0;
 }
 
-int16_t PrepareInstallDirectory(const char* path) {
+int16_t PrepareInstallDirectory(const char* path, char* markerDrive) {
+    *markerDrive = 0;
     if (MakeDirectoryPath(path) != 0) return kInvalidPath;
-    const char marker = FindInstallMarker();
-    if (marker != 0) {
+    char letter = FindInstallMarker();
+    if (letter != 0) {
         // A marker that records another path (one deleted by hand) is
-        // written again, so that the game and the set-up find this one.
+        // replaced on its drive, so that the game and the set-up find this
+        // one.
         if (SameDosPath(RecordedPath(), path)) return 0;
-        return WriteMarker(marker, path);
+    } else {
+        RefreshDriveTable();
+        for (int16_t d = 2; d < 26 && letter == 0; ++d) {
+            if (DriveSpace.usable[d] != 0 && DriveSpace.freeBytes[d] > kMarkerDriveFreeBytes)
+                letter = static_cast<char>('A' + d);
+        }
+        if (letter == 0) return kMarkerFailed;
     }
-    RefreshDriveTable();
-    for (int16_t letter = 2; letter < 26; ++letter) {
-        if (DriveSpace.usable[letter] != 0 && DriveSpace.freeBytes[letter] > kMarkerDriveFreeBytes)
-            return WriteMarker(static_cast<char>('A' + letter), path);
-    }
-    return kMarkerFailed;
+    const int16_t result = WritePendingMarker(letter, path);
+    if (result == 0) *markerDrive = Upper(letter);
+    return result;
+}
+
+int16_t PlaceInstallMarker(char drive) {
+    if (drive == 0) return 0;
+    const std::string marker = MarkerPath(drive);
+    unsigned attributes = 0;
+    if (pc::dosGetFileAttr(marker.c_str(), &attributes) == 0) pc::remove(marker.c_str());
+    return pc::rename(PendingMarkerPath(drive).c_str(), marker.c_str()) == 0 ? 0 : kMarkerFailed;
 }
 
 int16_t InstallDemoFiles(const char* path) {
     RecordMadeStart();
-    int16_t result = PrepareInstallDirectory(path);
+    char markerDrive = 0;
+    int16_t result = PrepareInstallDirectory(path, &markerDrive);
     if (result == 0) result = CopyMatchingFiles("*.KPL", path, 1, 1);
     if (result == 0) result = CopyMatchingFiles("READ.ME", path, 1);
-    return FinishInstall(result);
+    return FinishInstall(result, path, markerDrive, 0);
 }
 
 int16_t InstallRecommendedFiles(const char* path) { return InstallFullFiles(path, false); }
@@ -301,7 +361,11 @@ int16_t UninstallPath(const char* typed, int16_t minimum) {
     std::string path;
     if (!CanonicalDosPath(typed, path) || path.size() <= 3) return kUninstallInvalid;
     const char marker = FindInstallMarker();
-    if (marker == 0 || !SameDosPath(RecordedPath(), path) || !IsDirectory(path)) return kUninstallInvalid;
+    const bool recorded = marker != 0 && SameDosPath(RecordedPath(), path);
+    // An install that stopped before its end is removed as well.
+    const char pending = FindPendingMarker();
+    const bool unfinished = pending != 0 && IsUnfinishedInstall(path);
+    if ((!recorded && !unfinished) || !IsDirectory(path)) return kUninstallInvalid;
     for (const char* folder : kDataFolders) {
         if (DeleteMatchingFiles((path + "\\" + folder + "\\*.*").c_str(), 1) != 0) return kUninstallAborted;
     }
@@ -317,5 +381,6 @@ int16_t UninstallPath(const char* typed, int16_t minimum) {
     // Something that could not be deleted keeps the directory, and the
     // marker that records it.
     if (IsDirectory(path)) return kUninstallInvalid;
-    return DeleteMatchingFiles(MarkerPath(marker).c_str(), 1);
+    if (unfinished) pc::remove(PendingMarkerPath(pending).c_str());
+    return recorded ? DeleteMatchingFiles(MarkerPath(marker).c_str(), 1) : 0;
 }

@@ -12,10 +12,15 @@
 // The path the dialog returns is put into its canonical form at once
 // (CanonicalDosPath: the drive letter in upper case, "\" between the
 // directories, no empty, "." or ".." components); the marker records that
-// form, and paths are compared without regard to case. An install that
-// fails removes what it made (its files, its directories and a marker it
-// wrote); an abort by the user keeps what was copied. An uninstall removes
-// only the directory the marker records.
+// form, and paths are compared without regard to case. The marker follows
+// the files: an install writes the pending marker first (marker.h) and puts
+// it in place as the marker once its last file is, so that only a finished
+// install is recorded. An install that fails removes what it made (its
+// files, its directories and the pending marker); an abort by the user, or
+// a drive that stops taking changes, keeps what was copied with the pending
+// marker. A later install into that folder fills it and clears what the
+// stop left; an uninstall removes the directory the marker records, or the
+// one the pending marker records.
 //
 // The kinds: 1 Install Demo copies "*.KPL" and "READ.ME" into the path; 2
 // Recommended Install makes the six data directories and copies the
@@ -49,18 +54,25 @@ int16_t OnMaximumInstall(XInputNode* node, int32_t frame);
 int16_t OnUninstallDemo(XInputNode* node, int32_t frame);
 
 // The path rules on a canonical path: 0, 7 (a name of more than 8
-// characters between "\" and ".", the root, or more than 53 characters),
+// characters between "\" and ".", a character after the drive that no DOS
+// name holds, such as the ":" of a second drive, a blank or a wildcard, the
+// root, or more than 53 characters),
 // 16 (QEN.CD in a root), 13 (the marker records another directory that
 // still exists) or 8 (an existing directory that holds anything and is not
 // the recorded one).
 int16_t CheckInstallPath(const char* path);
 // 9 when the path's drive has fewer free bytes than required, else 0.
 int16_t CheckFreeSpace(int32_t required, const char* path);
-// Makes the path's directories (7 when it cannot) and writes the marker:
-// on the first drive from C: with more than 2048 bytes free when there is
-// none (6 when none qualifies or it cannot be written whole), or on its own
-// drive when it records another path. 0.
-int16_t PrepareInstallDirectory(const char* path);
+// Makes the path's directories (7 when it cannot) and, unless the marker
+// records the path, writes the pending marker where the marker is to go: on
+// the first drive from C: with more than 2048 bytes free when there is no
+// marker (6 when none qualifies or it cannot be written whole), or on the
+// marker's drive when it records another path. 0; `markerDrive` receives
+// the pending marker's drive letter (upper case), 0 when none was written.
+int16_t PrepareInstallDirectory(const char* path, char* markerDrive);
+// Puts the pending marker of that drive in place as the marker, over one
+// that records another path: 0, or 6. Nothing for drive 0.
+int16_t PlaceInstallMarker(char drive);
 // The install of a kind: 0 or a message group.
 int16_t InstallDemoFiles(const char* path);
 int16_t InstallRecommendedFiles(const char* path);
@@ -72,8 +84,9 @@ int16_t UninstallDemo(int16_t heading);
 // pilot files and the marker. No menu item calls it in this edition.
 int16_t MinimumUninstall(int16_t heading);
 // Removes the installation at the typed path: 12 unless it is the
-// directory the marker records (not a root, compared without case) and
-// exists, or when something in it cannot be deleted (then the directory and
-// the marker stay); 15 aborted by the user; 0 when the directory and the
-// marker are gone (minimum: the data directories and the program's files).
+// directory the marker or the pending marker records (not a root, compared
+// without case) and exists, or when something in it cannot be deleted
+// (then the directory and the marker stay); 15 aborted by the user; 0 when
+// the directory and its marker are gone (minimum: the data directories and
+// the program's files).
 int16_t UninstallPath(const char* typed, int16_t minimum);

@@ -9,6 +9,7 @@
 #include "lib/platform/xmemhdl.h"
 #include "lib/present/xbtnpush.h"
 #include "lib/present/xbtnsldr.h"
+#include "lib/present/xcanvas.h"
 #include "lib/present/xdialog.h"
 #include "lib/present/xdirty.h"
 #include "lib/present/xfont.h"
@@ -224,7 +225,7 @@ int16_t OnTextScroll(XInputNode* node, int32_t frame) {
 }
 
 int16_t DrawTextLines(XInputNode* node, const XRect* rect, const XRect* clip, int16_t redraw) {
-    (void)node, (void)clip;
+    (void)node;
     if (redraw == 0 || viewer.index == 0) return 1;
     const int16_t s = InstallerScale();
     const auto inset = static_cast<int16_t>(5 / s);
@@ -233,6 +234,13 @@ int16_t DrawTextLines(XInputNode* node, const XRect* rect, const XRect* clip, in
     XRectInset(&inner, static_cast<int16_t>(2 * inset), static_cast<int16_t>(2 * inset));
     const int16_t slot = InstallerTextSlot();
     if (slot >= 0 && viewer.scrollBar != nullptr) {
+        // A long line ends at the inner rectangle, short of the frame line
+        // and the margin.
+        XRect saved{};
+        XCanvasGetClip(&saved);
+        XRect lineClip = inner;
+        if (clip != nullptr) XRectIntersect(&lineClip, clip);
+        XCanvasSetClip(&lineClip);
         const int32_t top = XBtnSldrGetValue(viewer.scrollBar);
         const int16_t lines = s == 1 ? TEXT_PAGE_LINES : TEXT_PAGE_LINES_LOW;
         const int16_t step = s == 1 ? 10 : 7;
@@ -244,6 +252,7 @@ int16_t DrawTextLines(XInputNode* node, const XRect* rect, const XRect* clip, in
                         static_cast<int16_t>(inner.top + i * step), slot, colour);
             XMemHdlUnlock(line);
         }
+        XCanvasSetClip(&saved);
     }
     XDirtyAdd(rect);
     return 1;

@@ -58,7 +58,13 @@ TEST_F(Install, ThePathRules) {
         {"a folder name of 9 characters", nullptr, "", nullptr, "C:\\GAMES\\NINECHARS", 7, 0, nullptr, {}},
         {"an extension of 8 passes, the stand-in's mkdir does not", nullptr, "", nullptr, "C:\\GAMES\\ABCD.EFGHIJKL", 0,
          7, nullptr, {}},
-        {"a character DOS forbids", nullptr, "", nullptr, "C:\\GAMES\\A+B", 0, 7, nullptr, {}},
+        {"a character DOS forbids", nullptr, "", nullptr, "C:\\GAMES\\A+B", 7, 0, nullptr, {}},
+        {"a second drive typed after the first", nullptr, "", nullptr, "C:\\D:\\GAMES", 7, 0, nullptr, {}},
+        {"a drive letter alone after the first", nullptr, "", nullptr, "C:\\GAMES\\D:", 7, 0, nullptr, {}},
+        {"a blank", nullptr, "", nullptr, "C:\\MY GAMES", 7, 0, nullptr, {}},
+        {"a wildcard", nullptr, "", nullptr, "C:\\GAMES\\DEMO*", 7, 0, nullptr, {}},
+        {"every character a name may hold", nullptr, "", nullptr, "C:\\A1_-$~!#\\%&'()@^\\`{}", 0, 0,
+         "C:\\A1_-$~!#\\%&'()@^\\`{}", {}},
         {"QEN.CD in the root", nullptr, "", nullptr, "C:\\QEN.CD", 16, 0, nullptr, {}},
         {"QEN.CD in any case", nullptr, "", nullptr, "e:\\Qen.cD", 16, 0, nullptr, {}},
         {"the recorded folder in other letter case", "C:\\GAMES\\DEMO", "GAMES/DEMO", "GAMES/DEMO/DEMO.KPL",
@@ -173,17 +179,20 @@ TEST_F(Install, FreeSpaceAndTheMarkersDrive) {
     }
 }
 
-// The marker is written whole; a marker that records another path is
-// written again on its own drive.
+// The pending marker is written whole or not at all; the marker follows
+// it, and a marker that records another path is replaced on its own drive.
 TEST_F(Install, TheMarkerIsWrittenWholeOrNotAtAll) {
     int16_t failed = -1;
+    char failedDrive = 1;
     RunBoxes(RunOptions{}, [&] {
         machine->dos().failNth('C', pc::DosFault::Close, 1);
-        failed = PrepareInstallDirectory("C:\\GAMES\\DEMO");
+        failed = PrepareInstallDirectory("C:\\GAMES\\DEMO", &failedDrive);
         return 0;
     });
     EXPECT_EQ(failed, 6);
+    EXPECT_EQ(failedDrive, 0);
     EXPECT_FALSE(fs::exists(hd / "QENDEMO.CD"));
+    EXPECT_FALSE(fs::exists(hd / "QENDEMO.$$$"));
 
     installtest::ResetInstallerProgramState();
     fs::remove_all(hd);
@@ -193,13 +202,23 @@ TEST_F(Install, TheMarkerIsWrittenWholeOrNotAtAll) {
     PutHostFile(e / "QENDEMO.CD", "E:\\OLD");
     RunOptions options;
     options.prepare = [&](pc::Machine& m) { m.dos().mount('E', e.string(), pc::DriveKind::HardDisk); };
-    int16_t rewritten = -1;
+    int16_t prepared = -1, placed = -1;
+    char drive = 0;
+    std::string markerBefore, pendingBefore;
     RunBoxes(options, [&] {
-        rewritten = PrepareInstallDirectory("C:\\NEW");
+        prepared = PrepareInstallDirectory("C:\\NEW", &drive);
+        markerBefore = HostBytes(e / "QENDEMO.CD");
+        pendingBefore = HostBytes(e / "QENDEMO.$$$");
+        placed = PlaceInstallMarker(drive);
         return 0;
     });
-    EXPECT_EQ(rewritten, 0);
+    EXPECT_EQ(prepared, 0);
+    EXPECT_EQ(drive, 'E');
+    EXPECT_EQ(markerBefore, "E:\\OLD") << "the marker stays until the files are in place";
+    EXPECT_EQ(pendingBefore, "C:\\NEW");
+    EXPECT_EQ(placed, 0);
     EXPECT_EQ(HostBytes(e / "QENDEMO.CD"), "C:\\NEW");
+    EXPECT_FALSE(fs::exists(e / "QENDEMO.$$$"));
     EXPECT_FALSE(fs::exists(hd / "QENDEMO.CD"));
 }
 
@@ -230,6 +249,27 @@ TEST_F(Install, TheDefaultPathInstallsAndRunsTheSetUp) {
     EXPECT_EQ(run.at.at("prompt").choice, "Do you want to play Vornax CD Demo");
 }
 
+// The CD's drive typed into the field behind the chosen C:\: the path is
+// refused as invalid (message 7) before anything is made on either drive.
+TEST_F(Install, ADriveTypedIntoTheFieldIsAnInvalidPath) {
+    std::vector<std::string> keys = {"type i"};
+    for (int n = 0; n < 16; ++n) keys.push_back("key press Backspace");  // KWODEMOS\QENDEMO
+    for (const char* k : {"type D", "type :", "type \\", "type G", "type A", "type M", "type E", "type S",
+                          "capture typed", "key press Enter", "key press Enter", "capture message",
+                          "key press Enter", "type e"})
+        keys.push_back(k);
+    RunOptions options;
+    options.script = Timed(keys, 300);
+    const std::vector<std::string> cd = Tree(CdFolder());
+    const RunResult run = Run(options);
+    EXPECT_EQ(run.at.at("typed").group, INSTALL_KIND_DEMO) << "the path dialog";
+    EXPECT_EQ(run.at.at("message").group, 7);
+    EXPECT_TRUE(Tree(hd).empty()) << testing::PrintToString(Tree(hd));
+    EXPECT_EQ(Tree(CdFolder()), cd);
+    EXPECT_TRUE(run.spawnLog.empty()) << "no sound set-up";
+    EXPECT_EQ(run.code, INST_RESULT_EXIT);
+}
+
 // A full disk: the k-th write on C: fails (the marker's, then each file's).
 // The install says so and leaves no folder, file or marker.
 TEST_F(Install, AFullDiskLeavesNothingBehind) {
@@ -255,7 +295,7 @@ TEST_F(Install, AFullDiskLeavesNothingBehind) {
 }
 
 // A key during the copy and YES: message 11; what was copied stays, with
-// the marker, and Uninstall Demo removes it.
+// the pending marker in place of the marker, and Uninstall Demo removes it.
 TEST_F(Install, AnAbortKeepsWhatWasCopiedForTheUninstall) {
     RunOptions options;
     // The CD slows down to 4 KB a second once the installer is up: the
@@ -279,11 +319,64 @@ TEST_F(Install, AnAbortKeepsWhatWasCopiedForTheUninstall) {
     EXPECT_EQ(run.at.at("question").choice, "Do you wish to abort");
     EXPECT_EQ(run.at.at("aborted").group, 11);
     EXPECT_EQ(kept, (std::vector<std::string>{"KWODEMOS/", "KWODEMOS/QENDEMO/", "KWODEMOS/QENDEMO/DEMO.KPL",
-                                              "QENDEMO.CD"}));
+                                              "QENDEMO.$$$"}))
+        << "an unfinished install has no marker";
     EXPECT_EQ(run.at.at("uninstall").group, UNINSTALL_HEADING);
     EXPECT_EQ(run.at.at("gone").group, 0) << "from the CD no message follows";
     EXPECT_EQ(Tree(hd), std::vector<std::string>{"KWODEMOS/"});
     EXPECT_EQ(run.code, INST_RESULT_EXIT);
+}
+
+// C: takes no more changes from the second write of an install on (the
+// pilot's copy): message 9, and what the stop left (the folder, the copy's
+// temporary file and the pending marker) is no install: the next start
+// goes to the menu without offering PLAY. Install Demo into the folder then
+// finishes the install and clears the rest; Uninstall Demo removes it all.
+TEST_F(Install, AnInstallStoppedByTheDriveIsNoInstallAndIsCleared) {
+    const std::vector<std::string> stopped = {"KWODEMOS/", "KWODEMOS/QENDEMO/", "KWODEMOS/QENDEMO/ORVINST.$$$",
+                                              "QENDEMO.$$$"};
+    struct Row {
+        const char* what;
+        std::string script;  // the run after the stop
+        int16_t group;       // its message
+        std::vector<std::string> after;
+    };
+    const Row rows[] = {
+        {"Install Demo", Timed({"capture start", "type i", "key press Enter", "key press Enter"}, 500) +
+                             "18s capture message\n18.5s key press Enter\n19s type e\n19.5s capture exit\n20s type e\n",
+         17,
+         {"KWODEMOS/", "KWODEMOS/QENDEMO/", "KWODEMOS/QENDEMO/DEMO.KPL", "KWODEMOS/QENDEMO/KALIX.INI",
+          "KWODEMOS/QENDEMO/READ.ME", "QENDEMO.CD"}},
+        {"Uninstall Demo", Timed({"capture start", "type u", "key press Enter", "key press Enter", "capture message",
+                                  "type e", "capture exit"}, 500),
+         0,
+         {"KWODEMOS/"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        installtest::ResetInstallerProgramState();
+        fs::remove_all(hd);
+        fs::create_directories(hd);
+        RunOptions options;
+        options.script = "3s type i\n3.5s key press Enter\n3.9s fail C write 2 crash\n4s key press Enter\n"
+                         "6s capture message\n6.5s key press Enter\n7s type e\n";
+        const RunResult first = Run(options);
+        EXPECT_EQ(first.at.at("message").group, 9);
+        EXPECT_EQ(Tree(hd), stopped);
+        EXPECT_EQ(HostBytes(hd / "QENDEMO.$$$"), "C:\\KWODEMOS\\QENDEMO");
+
+        installtest::ResetInstallerProgramState();
+        options.script = row.script;
+        const RunResult next = Run(options);
+        EXPECT_EQ(next.at.at("start").choice, "") << "the menu, no question whether to play";
+        EXPECT_EQ(next.at.at("message").group, row.group);
+        EXPECT_EQ(Tree(hd), row.after);
+        if (row.group == 17) {
+            EXPECT_EQ(HostBytes(hd / "QENDEMO.CD"), "C:\\KWODEMOS\\QENDEMO");
+            EXPECT_EQ(next.at.at("exit").choice, "Do you want to play Vornax CD Demo");
+        }
+        EXPECT_EQ(next.code, INST_RESULT_EXIT);
+    }
 }
 
 // Installing again into the recorded folder keeps the player's pilot and
@@ -338,6 +431,7 @@ TEST_F(Install, TheRecommendedAndMaximumInstalls) {
         fs::create_directories(hd);
         PutMarker("C:\\GAMES\\FULL", true);
         const fs::path installed = hd / "GAMES" / "FULL";
+        fs::remove(installed / "DEMO.KPL");
         PutHostFile(installed / "CDROM.CFG", "cd");
         RunOptions options;
         options.cdFiles = CdFiles::Full;

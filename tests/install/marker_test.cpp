@@ -23,7 +23,7 @@ TEST_F(InstallMarker, ReadersFollowTheFirstMarkerThatCounts) {
         const char* onC;   // C:'s marker bytes, none for no marker
         uint8_t cAttributes;
         const char* onE;   // E:'s
-        const char* folder;  // made on C: and E:
+        const char* folder;  // made on C: and E:, with the pilot file DEMO.KPL unless it ends in "-"
         char drive;
         std::string line;
         int16_t installed;
@@ -38,6 +38,10 @@ TEST_F(InstallMarker, ReadersFollowTheFirstMarkerThatCounts) {
          "C:\\GAMES\\DEMO"},
         {"a line end and the rest go", "C:\\GAMES\\DEMO\r\nE:\\ELSE", 0, nullptr, "GAMES/DEMO", 'c',
          "C:\\GAMES\\DEMO", 1, "C:\\GAMES\\DEMO"},
+        {"a folder without a pilot file: recorded, not installed", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO-",
+         'c', "C:\\GAMES\\DEMO", 0, "C:\\GAMES\\DEMO"},
+        {"a pilot file of another name", "C:\\GAMES\\DEMO\\", 0, nullptr, "GAMES/DEMO/OTHER.KPL", 'c',
+         "C:\\GAMES\\DEMO\\", 1, "C:\\GAMES\\DEMO\\"},
         {"a missing folder: recorded, not installed", "C:\\GAMES\\GONE", 0, nullptr, "GAMES/DEMO", 'c',
          "C:\\GAMES\\GONE", 0, "C:\\GAMES\\GONE"},
         {"a hidden marker is passed over", "C:\\GAMES\\DEMO", pc::A_HIDDEN, "E:\\GAMES\\DEMO", "GAMES/DEMO", 'e',
@@ -46,7 +50,7 @@ TEST_F(InstallMarker, ReadersFollowTheFirstMarkerThatCounts) {
          "C:\\KWODEMOS\\QENDEMO"},
         {"at most 99 characters", longPath.c_str(), 0, nullptr, nullptr, 'c', longPath.substr(0, 99), 0,
          longPath.substr(0, 99)},
-        {"a drive alone is no path", "C:\\", 0, nullptr, nullptr, 'c', "C:\\", 1, "C:\\KWODEMOS\\QENDEMO"},
+        {"a drive alone is no path", "C:\\", 0, nullptr, nullptr, 'c', "C:\\", 0, "C:\\KWODEMOS\\QENDEMO"},
         {"a letter and colon", "D:", 0, nullptr, nullptr, 'c', "D:", 0, "C:\\KWODEMOS\\QENDEMO"},
         {"no drive", "GAMES\\DEMO", 0, nullptr, nullptr, 'c', "GAMES\\DEMO", 0, "C:\\KWODEMOS\\QENDEMO"},
         {"an empty marker", "", 0, nullptr, nullptr, 'c', "", 0, "C:\\KWODEMOS\\QENDEMO"},
@@ -58,7 +62,19 @@ TEST_F(InstallMarker, ReadersFollowTheFirstMarkerThatCounts) {
         for (const auto& [letter, bytes] : {std::pair{'C', row.onC}, std::pair{'E', row.onE}}) {
             const fs::path root = dir.path / std::string(1, letter);
             fs::create_directories(root);
-            if (row.folder != nullptr) fs::create_directories(root / row.folder);
+            if (row.folder != nullptr) {
+                std::string folder = row.folder;
+                std::string pilot = "DEMO.KPL";
+                if (folder.back() == '-') {
+                    folder.pop_back();
+                    pilot.clear();
+                } else if (folder.size() > 4 && folder.compare(folder.size() - 4, 4, ".KPL") == 0) {
+                    pilot = folder.substr(folder.rfind('/') + 1);
+                    folder = folder.substr(0, folder.rfind('/'));
+                }
+                fs::create_directories(root / folder);
+                if (!pilot.empty()) PutHostFile(root / folder / pilot, "a pilot");
+            }
             if (bytes != nullptr) PutHostFile(root / "QENDEMO.CD", bytes);
             m.dos().mount(letter, root.string(), pc::DriveKind::HardDisk);
         }

@@ -148,9 +148,11 @@ TEST_F(InstallerMenu, NoPromptWithoutAnInstalledDemo) {
         const char* what;
         bool folder;
         uint8_t attributes;
+        bool pilot = true;  // the folder holds its pilot file
     };
     const Row rows[] = {
         {"the marker names a missing folder", false, 0},
+        {"the folder holds no pilot file", true, 0, false},
         {"a hidden marker", true, pc::A_HIDDEN},
         {"a read-only marker", true, pc::A_RDONLY},
     };
@@ -159,6 +161,7 @@ TEST_F(InstallerMenu, NoPromptWithoutAnInstalledDemo) {
         SCOPED_TRACE(row.what);
         installtest::ResetInstallerProgramState();
         PutMarker("C:\\GAMES\\DEMO", row.folder, row.attributes);
+        if (!row.pilot) std::filesystem::remove(hd / "GAMES" / "DEMO" / "DEMO.KPL");
         // Exit Install asks nothing either.
         const RunResult run = Run({"/ILAUNCH"}, Timed({"capture menu", "type e"}));
         EXPECT_EQ(run.at.at("menu").hash, plainMenu);

@@ -304,6 +304,45 @@ TEST_F(ReadmeViewer, AMissingFileGivesAnEmptyPanel) {
     EXPECT_EQ(indexAfter, 0);
 }
 
+// Lines of 255 characters end at the panel's inner rectangle: right of it,
+// over the frame line and the margin up to the panel's edge, the screen is
+// what it is with short lines, and the long lines' ink reaches the
+// rectangle's right edge.
+TEST_F(ReadmeViewer, LongLinesEndAtTheInnerRectangle) {
+    const std::string longLines = std::string(255, 'W') + "\n" + "short\n" + std::string(255, 'M') + "\n";
+    const std::string shortLines = "W\nshort\nM\n";
+    for (const bool lowRes : {false, true}) {
+        SCOPED_TRACE(lowRes ? "320 x 200" : "640 x 480");
+        const Rows rows = RowsAt(lowRes);
+        // The panel's right edge and its top and bottom: the inner
+        // rectangle inset twice by 5 (2 at scale 2).
+        const int inset = lowRes ? 4 : 10;
+        const int panelRight = rows.right + inset, panelTop = rows.top - inset;
+        const int panelBottom = lowRes ? 175 : 440;
+        std::vector<uint32_t> strips[2];
+        const std::string* texts[2] = {&longLines, &shortLines};
+        pc::IndexedFrame longFrame;
+        for (int k = 0; k < 2; ++k) {
+            installtest::ResetInstallerProgramState();
+            const RunResult run = View(lowRes, Timed({"capture open", "type o"}), texts[k]);
+            ASSERT_EQ(run.at.count("open"), 1u);
+            const pc::IndexedFrame& frame = run.at.at("open").frame;
+            if (k == 0) longFrame = frame;
+            for (int y = panelTop; y < panelBottom; ++y)
+                for (int x = rows.right; x < panelRight; ++x)
+                    strips[k].push_back(frame.palette[frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)]]);
+        }
+        EXPECT_EQ(strips[0], strips[1]) << "right of the inner rectangle";
+        // A line of 255 characters takes two entries, the second its line
+        // feed alone: the long lines are rows 0 and 3.
+        for (const int row : {0, 3}) {
+            const int top = rows.top + row * rows.step;
+            EXPECT_EQ(ColoursIn(longFrame, rows.right - 16, top, rows.right, top + rows.step).count(kLabelWhite), 1u)
+                << "row " << row << " is drawn up to the edge";
+        }
+    }
+}
+
 // The demo CD's READ.ME as the menu opens it ("read.me" in the current
 // folder D:\QENDEMO): its first page and the next, pinned at both scales.
 TEST_F(ReadmeViewer, TheDemoReadMeAtBothScales) {
@@ -313,7 +352,7 @@ TEST_F(ReadmeViewer, TheDemoReadMeAtBothScales) {
         const char* next;
     };
     for (const Row& row : {Row{false, "9a806c1b622f038e", "52e533399db603b2"},
-                           Row{true, "94ae89652458cd1d", "1ec2819bfb66de7a"}}) {
+                           Row{true, "1c94d888ad896987", "521f4395f13b768b"}}) {
         SCOPED_TRACE(row.lowRes ? "320 x 200" : "640 x 480");
         installtest::ResetInstallerProgramState();
         RunOptions options;

@@ -151,18 +151,15 @@ protected:
     // What an earlier test in this process left behind is forgotten.
     void ForgetModules() {
         // Whatever an earlier test left: its shut-down hook, a memory
-        // manager still active after a program that was stopped.
-        XLibResetState();
+        // manager still active after a program that was stopped, the
+        // platform modules' state (a stick's calibration, the timer's, the
+        // input's).
+        ResetLibraryState();
         XLibSetCheckLevel(1);
         XLibClearFailure();
         XLibStart();
         XLibResetResult();
         XLibClearQuitHook();
-        XUpcalls = XUpcallTable{};
-        XMemResetState();
-        XTimerRemove();
-        XIoShutdown();
-        XResShutdown();
         ResetPresentState();
     }
 
