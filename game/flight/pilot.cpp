@@ -1,6 +1,7 @@
 #include "game/flight/pilot.h"
 
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 #include "game/flight/flightfile.h"
@@ -106,15 +107,34 @@ PilotFileState ReadPilotRecords(const char* name, uint8_t* out, size_t records) 
     }
     const size_t size = records * kPilotRecordSize;
     FinishInterruptedSave(name, size);
+    // A pilot file's save stopped between its renames under the earlier
+    // copy names ("<pilot>.NEW" and "<pilot>.OLD", which the options and
+    // high-score files of the same stem used too) is finished as well. Whose
+    // those copies are is settled by their size: a whole pilot file (3856
+    // bytes) is larger than any file of the other kinds (foption.cfg 26,
+    // options.cfg 15, train.hgh 128, a mission's high scores at most 2762),
+    // so a .NEW of exactly that size and an .OLD of at least that size are
+    // the pilot's, and copies of any other size are left to their own kind.
+    // The temporary copy (one record) never had a save to finish.
+    if (records == 2) FinishEarlierInterruptedSave(name, kPilotFileSize);
     const PilotFileState state = ReadCopy(name, out, records);
     if (state != PilotFileState::Missing) return state;
     // Still no file: the disk refused to finish a save that stopped between
-    // its renames. A whole .NEW is the newer copy; a short one never
+    // its renames. A whole new copy is the newer copy; a short one never
     // replaced anything.
-    if (ReadCopy(SaveCopyName(name, ".NEW").c_str(), out, records) == PilotFileState::Read) {
+    if (ReadCopy(NewCopyName(name).c_str(), out, records) == PilotFileState::Read) return PilotFileState::Read;
+    const PilotFileState old = ReadCopy(OldCopyName(name).c_str(), out, records);
+    if (old != PilotFileState::Missing || records != 2) return old;
+    const std::string earlierNew = SaveCopyName(name, ".NEW");
+    if (InstallCopyLength(earlierNew.c_str()) == static_cast<int64_t>(kPilotFileSize) &&
+        ReadCopy(earlierNew.c_str(), out, records) == PilotFileState::Read) {
         return PilotFileState::Read;
     }
-    return ReadCopy(SaveCopyName(name, ".OLD").c_str(), out, records);
+    const std::string earlierOld = SaveCopyName(name, ".OLD");
+    if (InstallCopyLength(earlierOld.c_str()) >= static_cast<int64_t>(kPilotFileSize)) {
+        return ReadCopy(earlierOld.c_str(), out, records);
+    }
+    return PilotFileState::Missing;
 }
 
 PilotFileState ReadPilotFileState(const char* name) { return ReadPilotRecords(name, PilotFileBuffer, 2); }

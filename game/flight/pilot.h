@@ -6,10 +6,11 @@
 // only the first and writes both back.
 //
 // Writing is the crash-safe save of game/flight/safesave.h: the records go
-// to "<pilot>.NEW", which takes the place of the .KPL by two renames, and a
-// save that stopped between them is finished before the file is read or
-// written again. A reader whose disk refuses to finish it takes a whole .NEW,
-// else the .OLD. A file shorter than both records is damaged: it is read
+// to "<pilot>.KPN", which takes the place of the .KPL by two renames (the
+// .KPL becoming "<pilot>.KPO" between them), and a save that stopped between
+// them is finished before the file is read or written again, that of an
+// earlier naming ("<pilot>.NEW" and "<pilot>.OLD") too. A reader whose disk
+// refuses to finish it takes a whole new copy, else the old one. A file shorter than both records is damaged: it is read
 // without the disc retry and never written over.
 #pragma once
 

@@ -4,18 +4,36 @@
 
 namespace {
 
-constexpr const char* kNewCopy = ".NEW";
-constexpr const char* kOldCopy = ".OLD";
+// The copies' extension: the first two letters of the file's own (upper
+// case, '_' for a missing one) and `kind`.
+std::string CopyName(const char* name, char kind) {
+    const std::string file = name;
+    const size_t dot = file.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : file.substr(dot + 1);
+    std::string copy = ".";
+    for (size_t i = 0; i < 2; ++i) {
+        char c = i < extension.size() ? extension[i] : '_';
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        copy += c;
+    }
+    copy += kind;
+    return SaveCopyName(name, copy.c_str());
+}
 
-// The length of a file of the install directory; -1 when it is not there
-// or cannot be opened.
-int64_t CopyLength(const char* name) {
-    if (FlightInstallFileThere(name) != 1) return -1;
-    FlightFile file;
-    if (OpenFlightInstallFile(file, name, "rb", 0) == 0) return -1;
-    const int64_t length = FlightFileLength(file);
-    CloseFileChecked(file);
-    return length;
+// The save of `name` stopped between its renames, finished from the copies
+// `fresh` and `old`; an old copy shorter than `oldAtLeast` is not this
+// file's and stays.
+void Finish(const char* name, size_t size, const std::string& fresh, const std::string& old, int64_t oldAtLeast) {
+    if (name == nullptr || name[0] == 0 || FlightInstallFileThere(name) != 0) return;
+    const bool oldIsOurs =
+        oldAtLeast == 0 ? FlightInstallFileThere(old.c_str()) == 1 : InstallCopyLength(old.c_str()) >= oldAtLeast;
+    if (InstallCopyLength(fresh.c_str()) == static_cast<int64_t>(size)) {
+        if (RenameFlightInstallFile(fresh.c_str(), name) != 0 && oldIsOurs) DeleteFlightInstallFile(old.c_str());
+        return;
+    }
+    // Without a whole new copy (something cut it short afterwards) the old
+    // one is the newest whole copy.
+    if (oldIsOurs) RenameFlightInstallFile(old.c_str(), name);
 }
 
 }  // namespace
@@ -27,29 +45,37 @@ std::string SaveCopyName(const char* name, const char* extension) {
     return stem + extension;
 }
 
+std::string NewCopyName(const char* name) { return CopyName(name, 'N'); }
+std::string OldCopyName(const char* name) { return CopyName(name, 'O'); }
+
+int64_t InstallCopyLength(const char* name) {
+    if (FlightInstallFileThere(name) != 1) return -1;
+    FlightFile file;
+    if (OpenFlightInstallFile(file, name, "rb", 0) == 0) return -1;
+    const int64_t length = FlightFileLength(file);
+    CloseFileChecked(file);
+    return length;
+}
+
 void FinishInterruptedSave(const char* name, size_t size) {
-    if (name == nullptr || name[0] == 0 || FlightInstallFileThere(name) != 0) return;
-    const std::string fresh = SaveCopyName(name, kNewCopy);
-    const std::string old = SaveCopyName(name, kOldCopy);
-    const int64_t freshLength = CopyLength(fresh.c_str());
-    if (freshLength == static_cast<int64_t>(size)) {
-        if (RenameFlightInstallFile(fresh.c_str(), name) != 0) DeleteFlightInstallFile(old.c_str());
-        return;
-    }
-    // Without a whole .NEW (something cut it short afterwards) the .OLD is
-    // the newest whole copy.
-    if (FlightInstallFileThere(old.c_str()) == 1) RenameFlightInstallFile(old.c_str(), name);
+    if (name == nullptr || name[0] == 0) return;
+    Finish(name, size, NewCopyName(name), OldCopyName(name), 0);
+}
+
+void FinishEarlierInterruptedSave(const char* name, size_t size) {
+    if (name == nullptr || name[0] == 0) return;
+    Finish(name, size, SaveCopyName(name, ".NEW"), SaveCopyName(name, ".OLD"), static_cast<int64_t>(size));
 }
 
 int16_t SaveInstallFile(const char* name, const void* data, size_t size) {
     if (name == nullptr || name[0] == 0) return 0;
-    const std::string fresh = SaveCopyName(name, kNewCopy);
-    const std::string old = SaveCopyName(name, kOldCopy);
+    const std::string fresh = NewCopyName(name);
+    const std::string old = OldCopyName(name);
     FinishInterruptedSave(name, size);
     const int16_t there = FlightInstallFileThere(name);
     if (there < 0) return 0;
-    // The disk refused to finish the last save: its .NEW is the newest copy.
-    if (there == 0 && CopyLength(fresh.c_str()) == static_cast<int64_t>(size)) return 0;
+    // The disk refused to finish the last save: its new copy is the newest.
+    if (there == 0 && InstallCopyLength(fresh.c_str()) == static_cast<int64_t>(size)) return 0;
 
     FlightFile file;
     if (OpenFlightInstallFile(file, fresh.c_str(), "wb", 0) == 0) return 0;
@@ -60,7 +86,7 @@ int16_t SaveInstallFile(const char* name, const void* data, size_t size) {
         return 0;
     }
     if (there == 1) {
-        // An .OLD still there is older than the file.
+        // An old copy still there is older than the file.
         DeleteFlightInstallFile(old.c_str());
         if (RenameFlightInstallFile(name, old.c_str()) == 0) {
             DeleteFlightInstallFile(fresh.c_str());

@@ -624,11 +624,14 @@ int16_t ComputerFileButtonTick(XInputNode* node, int32_t) {
         }
     } else if (node->id == kComputerRestoreId) {
         if (ComputerConfirm(kRowRestoreQuestion)) {
-            if (RevertPilot() != 0) {
+            const PilotRestore restore = RevertPilot();
+            if (restore == PilotRestore::Restored) {
                 BuildMedalEntries();
                 s.recordPage = 0;
                 s.pilotChanged = 1;
                 ShowNode(s.backupButton, s.page == ComputerFilePage && PilotActive());
+            } else if (restore == PilotRestore::NotWritten) {
+                ShowMessageBox("The pilot file could not be written.", nullptr, "OK", nullptr);
             } else {
                 ShowMessageBox("The pilot file could not be read.", nullptr, "OK", nullptr);
             }

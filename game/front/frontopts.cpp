@@ -25,6 +25,10 @@ int16_t Clamp(int16_t value, int16_t low, int16_t high) { return std::clamp(valu
 
 }  // namespace
 
+int16_t ValidFrontDifficulty(int32_t difficulty) {
+    return difficulty >= 0 && difficulty <= 2 ? static_cast<int16_t>(difficulty) : int16_t{1};
+}
+
 std::array<uint8_t, kFrontOptionsFileSize> EncodeFrontOptions(const FrontOptions& options) {
     FrontOptions o = options;
     std::array<uint8_t, kFrontOptionsFileSize> bytes{};
@@ -54,7 +58,7 @@ bool DecodeFrontOptions(const uint8_t* bytes, size_t size, FrontOptions& options
                            &o.revertAfterDeath})
         *field = Clamp(*field, 0, 1);
     for (int16_t* field : {&o.musicVolume, &o.effectsVolume, &o.speechVolume}) *field = Clamp(*field, 0, kFrontVolumeMax);
-    o.difficulty = Clamp(o.difficulty, 0, 2);
+    o.difficulty = ValidFrontDifficulty(o.difficulty);
     if (o.displayChoice != 0 && o.displayChoice != 1) o.displayChoice = 1;
     options = o;
     return true;
@@ -80,11 +84,9 @@ void LoadFrontOptions() {
             pc::eprintf("%s: %zu bytes, %zu needed; the default options stand\n", kFrontOptionsFileName, read,
                         kFrontOptionsFileSize);
         }
-    } else {
-        EndInstallFileAccess();
     }
     ApplyDisplayChoice();
-    if (HasCurrentPilot()) CurrentFrontOptions.difficulty = CurrentPilotRecord.difficulty;
+    if (HasCurrentPilot()) CurrentFrontOptions.difficulty = ValidFrontDifficulty(CurrentPilotRecord.difficulty);
     ApplySoundVolumes();
 }
 

@@ -6,8 +6,8 @@
 // order of FrontOptions, then the 32-bit display choice. The file is read
 // into a record of its own: a file shorter than 26 bytes leaves the options
 // as they were (a line on standard error says so), and each value is
-// brought into its range (switches 0 or 1, volumes 0..16, difficulty 0..2,
-// a display choice other than 0 or 1 becomes 1). It is written the
+// brought into its range (switches 0 or 1, volumes 0..16, a difficulty
+// other than 0..2 becomes 1, a display choice other than 0 or 1 becomes 1). It is written the
 // crash-safe way of game/flight/safesave.h.
 #pragma once
 
@@ -39,6 +39,10 @@ constexpr const char* kFrontOptionsFileName = "foption.cfg";
 constexpr size_t kFrontOptionsFileSize = 26;
 constexpr int16_t kFrontVolumeMax = 16;
 
+// A difficulty as the options take it, from the file or a pilot's record:
+// 0..2 as it is, any other value 1 (as the flight reads a pilot's).
+int16_t ValidFrontDifficulty(int32_t difficulty);
+
 // The file's bytes of a record, and a record of the file's bytes (false
 // when fewer than 26 bytes are given; values brought into range).
 std::array<uint8_t, kFrontOptionsFileSize> EncodeFrontOptions(const FrontOptions& options);
@@ -48,7 +52,8 @@ bool DecodeFrontOptions(const uint8_t* bytes, size_t size, FrontOptions& options
 void SetFrontOptionDefaults();
 // The defaults, then foption.cfg when it can be read whole; the flight's
 // display mode from the display choice; the difficulty from the current
-// pilot's record when a pilot is current; then ApplySoundVolumes.
+// pilot's record (ValidFrontDifficulty) when a pilot is current; then
+// ApplySoundVolumes.
 void LoadFrontOptions();
 // Writes foption.cfg, then sets the flight's display mode from the display
 // choice; when the difficulty differs from the current pilot's, the pilot

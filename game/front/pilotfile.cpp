@@ -87,6 +87,17 @@ void GetPilotName(char* buffer, size_t size) {
 
 bool HasCurrentPilot() { return pilot.name[0] != '\0'; }
 
+bool IsReservedPilotName(const char* name) {
+    if (name == nullptr) return false;
+    const std::string file = FileOf(name);
+    if (file.size() != std::strlen(kTempPilotFileName)) return false;
+    for (size_t i = 0; i < file.size(); ++i) {
+        const char c = file[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kTempPilotFileName[i]) return false;
+    }
+    return true;
+}
+
 int16_t LoadPilot(const char* name) {
     CurrentFrontOptions.difficulty = 1;
     uint8_t copy[kPilotFileSize];
@@ -95,7 +106,7 @@ int16_t LoadPilot(const char* name) {
     ReadRecord(copy, kPilotRecordSize, record);
     CurrentPilotRecord = record;
     SetPilotName(name);
-    CurrentFrontOptions.difficulty = CurrentPilotRecord.difficulty;
+    CurrentFrontOptions.difficulty = ValidFrontDifficulty(CurrentPilotRecord.difficulty);
     return 1;
 }
 
@@ -146,21 +157,27 @@ int16_t SavePilotWithBackup() {
     return WriteFile(file, pilot.buffer, kPilotFileSize);
 }
 
-int16_t RevertPilot() {
-    if (!HasCurrentPilot()) return 0;
+PilotRestore RevertPilot() {
+    if (!HasCurrentPilot()) return PilotRestore::NotRead;
     const std::string file = FileOf(pilot.name);
     uint8_t copy[kPilotFileSize];
     if (ReadFile(file, copy, 2) != PilotFileState::Read) {
         pc::eprintf("%s: cannot be read whole; the pilot is not restored\n", file.c_str());
-        return 0;
+        return PilotRestore::NotRead;
     }
+    // The restored file is made aside and taken only once it is on the
+    // disk: a restore that could not be written leaves the pilot as he was.
     copy[kBackupDifficulty] = copy[3];
     std::memcpy(copy, copy + kPilotRecordSize, kPilotRecordSize);
     PilotRecord backup;
     ReadRecord(copy, kPilotRecordSize, backup);
+    if (WriteFile(file, copy, sizeof copy) == 0) {
+        pc::eprintf("%s: the pilot is not restored\n", file.c_str());
+        return PilotRestore::NotWritten;
+    }
     CurrentPilotRecord = backup;
     std::memcpy(pilot.buffer, copy, sizeof copy);
-    return WriteFile(file, pilot.buffer, kPilotFileSize);
+    return PilotRestore::Restored;
 }
 
 int16_t WriteTempPilot() {
@@ -172,6 +189,7 @@ int16_t WriteTempPilot() {
 int16_t ReadTempPilot() {
     uint8_t copy[kPilotRecordSize];
     const PilotFileState state = ReadFile(kTempPilotFileName, copy, 1);
+    CurrentPilotRecord.difficulty = static_cast<uint8_t>(DifficultyOption());
     if (state == PilotFileState::Missing) return 0;
     if (state == PilotFileState::Damaged) {
         const std::string name = pilot.name;
@@ -186,10 +204,7 @@ int16_t ReadTempPilot() {
 
 void DeleteTempPilot() {
     pc::File* file = OpenInstallFile(kTempPilotFileName, "rb");
-    if (file == nullptr) {
-        EndInstallFileAccess();
-        return;
-    }
+    if (file == nullptr) return;
     CloseInstallFile(file);
     DeleteInstallFile(kTempPilotFileName);
 }

@@ -32,10 +32,14 @@ void ClearPilotRecord();
 void SetPilotName(const char* name);
 void GetPilotName(char* buffer, size_t size);
 bool HasCurrentPilot();
+// Whether `name` (letter case ignored) names the temporary pilot file
+// rather than a pilot: no pilot may have it.
+bool IsReservedPilotName(const char* name);
 
-// Reads "<name>.kpl" (its current copy) as the current pilot: 1; 0 when it
-// is missing or damaged (the difficulty option is then 1, the record as it
-// was).
+// Reads "<name>.kpl" (its current copy) as the current pilot, the
+// difficulty option taken from its difficulty byte (one out of range reads
+// as 1): 1; 0 when it is missing or damaged (the difficulty option is then
+// 1, the record as it was).
 int16_t LoadPilot(const char* name);
 // A fresh record saved as the pilot `name` (a damaged file kept as .BAD
 // first): 1.
@@ -49,11 +53,15 @@ void SaveCurrentPilot();
 int16_t SavePilot(const char* name);
 // Writes the current record as both copies of the current pilot's file.
 int16_t SavePilotWithBackup();
-// The backup copy becomes the current record and the file's current copy:
-// 1; 0 (nothing changed or written) when the file cannot be read whole.
-int16_t RevertPilot();
-// The temporary copy: written (1), read back (1; 0 when missing, and when
-// it cannot be read whole the pilot file is loaded again), deleted.
+// The backup copy becomes the current record and the file's current copy
+// (Restored). Nothing changes, in memory or on the disk, when the file
+// cannot be read whole (NotRead, also without a current pilot) or the
+// restored file cannot be written (NotWritten).
+enum class PilotRestore : int16_t { Restored, NotRead, NotWritten };
+PilotRestore RevertPilot();
+// The temporary copy: written (1), read back (1; 0 when missing, the
+// record then taking the difficulty option, and when it cannot be read
+// whole the pilot file is loaded again), deleted.
 int16_t WriteTempPilot();
 int16_t ReadTempPilot();
 void DeleteTempPilot();

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "game/flight/pilot.h"
 #include "game/front/briefmap.h"
+#include "game/front/frontopts.h"
 #include "game/front/gametext.h"
 #include "game/front/pilotfile.h"
 #include "game/front/startenv.h"
@@ -418,7 +420,9 @@ void ScanPilotRoster() {
     pc::FindData found{};
     for (unsigned result = pc::dosFindFirst(pattern.c_str(), 0, &found); result == 0; result = pc::dosFindNext(&found)) {
         XTimerUpdate();
-        files.emplace_back(found.name, strnlen(found.name, sizeof found.name));
+        std::string file(found.name, strnlen(found.name, sizeof found.name));
+        // The temporary copy of a flown pilot is no pilot of its own.
+        if (!IsReservedPilotName(file.substr(0, file.find('.')).c_str())) files.push_back(std::move(file));
     }
     pc::dosFindClose(&found);
     std::sort(files.begin(), files.end());
@@ -520,8 +524,17 @@ ScreenId RunPilotRegistration(ShellRecord* shell) {
     return XLibGetResult();
 }
 
+const char* RegistrationPanelMessage(int16_t state) {
+    switch (state) {
+    case PanelRefusedName: return "That name is the game's own";
+    case PanelNotLoaded: return "This pilot's file cannot be read";
+    default: return GetGameText(static_cast<int16_t>(kRowMessageBase + state));
+    }
+}
+
 int16_t RegistrationPressState(const char* name, const RosterEntry* selected) {
     if (name == nullptr || name[0] == '\0') return PanelNoName;
+    if (IsReservedPilotName(name)) return PanelRefusedName;
     if (selected != nullptr && selected->status == RosterKilled) return PanelKilled;
     if (selected != nullptr && selected->status == RosterCaptured) return PanelCaptured;
     return PanelOpening;
@@ -533,6 +546,8 @@ int16_t RegistrationEnterInput(XInputNode* node, const XRect* rect, const XRect*
     if (first == XIN_EVENT_PRESS) {
         const int16_t state = RegistrationPressState(reg.field.text, Selected());
         SetPanelState(state);
+        if (state == PanelRefusedName)
+            pc::eprintf("%s: the name of the temporary pilot file; no pilot is made or entered\n", reg.field.text);
         reg.enterPressed = 0;
         if (state != PanelOpening) return 1;
     } else if (reg.enterPressed == 0 && !reg.enterHeld) {
@@ -549,12 +564,23 @@ int16_t RegistrationEnterInput(XInputNode* node, const XRect* rect, const XRect*
 
 int16_t RegistrationEnterTick(XInputNode* node, int32_t) {
     if (XInpAttrTakeActivated(node) == 0 || reg.entered) return 1;
+    const std::string name = reg.field.text;
+    // The pilot before, kept when this one cannot be loaded.
+    char before[kPilotNameSize];
+    GetPilotName(before, sizeof before);
+    const PilotRecord record = CurrentPilotRecord;
+    const int16_t difficulty = CurrentFrontOptions.difficulty;
+    if (Selected() == nullptr) CreatePilot(name.c_str());
+    if (LoadPilot(name.c_str()) == 0) {
+        SetPilotName(before);
+        CurrentPilotRecord = record;
+        CurrentFrontOptions.difficulty = difficulty;
+        pc::eprintf("%s.kpl: cannot be loaded; the pilot is not entered\n", name.c_str());
+        SetPanelState(PanelNotLoaded);
+        return 1;
+    }
     reg.entered = true;
     XLibSetResult(kRegistrationResult);
-    const std::string name = reg.field.text;
-    SetPilotName(name.c_str());
-    if (Selected() == nullptr) CreatePilot(name.c_str());
-    LoadPilot(name.c_str());
     return 1;
 }
 
@@ -645,8 +671,8 @@ int16_t StatusPanelDraw(XInputNode* node, const XRect* rect, const XRect* clip, 
     if (step >= kMessageStep) {
         const int16_t colour = (step / 4) % 2 == 0 ? kNameColour : kRampFirst;
         int32_t y = r.top + 30;
-        for (const std::string& line : Wrapped(GetGameText(static_cast<int16_t>(kRowMessageBase + reg.panelState)),
-                                               static_cast<int16_t>(r.right - r.left - 4))) {
+        for (const std::string& line :
+             Wrapped(RegistrationPanelMessage(reg.panelState), static_cast<int16_t>(r.right - r.left - 4))) {
             Shadowed(line.c_str(), r.left + 2, y, colour);
             y += 7;
         }

@@ -18,7 +18,7 @@
 // The roster is read from each pilot file's first record: its outcome
 // byte (1 captured, 2 killed: such pilots cannot be entered), rank, tour
 // and total score. A file whose record cannot be read whole keeps an empty
-// entry. A pilot's file is deleted only after the player confirms, and the
+// entry; the temporary pilot file ("__temp__.kpl") is not listed. A pilot's file is deleted only after the player confirms, and the
 // roster changes only when the file is gone.
 #pragma once
 
@@ -70,7 +70,12 @@ enum : int16_t {
     PanelNoName = 3,
     PanelKilled = 4,
     PanelCaptured = 5,
+    PanelRefusedName = 6,  // the name of a file the game keeps for itself
+    PanelNotLoaded = 7,    // the pilot's file cannot be loaded
 };
+// The panel's message of a state: game text row 10 + state up to
+// PanelCaptured, the screen's own texts after it.
+const char* RegistrationPanelMessage(int16_t state);
 
 // The name field: at most 8 characters in file-name mode, else 20.
 constexpr int16_t kRegistrationNameLength = 8;
@@ -116,8 +121,12 @@ void RosterPilotRestored();
 ScreenId RunPilotRegistration(ShellRecord* shell);
 
 // The panel state as the enter button's press leaves it, from the typed
-// name and the selected entry (null: none): PanelNoName, PanelKilled,
-// PanelCaptured, or PanelOpening when the pilot may be entered.
+// name and the selected entry (null: none): PanelNoName, PanelRefusedName
+// (the name of the temporary pilot file: refused as an empty name is, and
+// said on standard error), PanelKilled, PanelCaptured, or PanelOpening when
+// the pilot may be entered. The pilot is entered only when its file then
+// loads; otherwise the screen stays, the panel showing PanelNotLoaded and
+// the pilot before (name, record and difficulty) kept.
 int16_t RegistrationPressState(const char* name, const RosterEntry* selected);
 
 // Callbacks of the screen.

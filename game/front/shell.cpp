@@ -89,7 +89,10 @@ void EndInstallFileAccess() {
 pc::File* OpenInstallFile(const char* name, const char* mode) {
     BeginInstallFileAccess();
     char path[kInstallPathSize];
-    return InstallPath(path, name) ? XFileOpen(path, mode) : nullptr;
+    pc::File* file = InstallPath(path, name) ? XFileOpen(path, mode) : nullptr;
+    // No file to close: the bracket ends here.
+    if (file == nullptr) EndInstallFileAccess();
+    return file;
 }
 
 void CloseInstallFile(pc::File* file) {

@@ -61,7 +61,9 @@ XResFile* OpenResourceFile(const char* name);
 pc::File* OpenResourceDirFile(const char* name, const char* mode);
 // Switches stream notification off and opens the install directory's file
 // (the install drive, ":\", the install directory, "\", the name) with the
-// mode; null when it cannot be opened or no install drive is known.
+// mode; null when it cannot be opened or no install drive is known, the
+// notification then switched back on as CloseInstallFile does (so a caller
+// whose open failed has nothing to end).
 pc::File* OpenInstallFile(const char* name, const char* mode);
 // Switches stream notification back on when the game runs from the CD
 // (install kind 0), then closes the file.

@@ -270,20 +270,20 @@ TEST_F(OptionsTest, ASaveStoppedAtAnyPointKeepsWholeSettings) {
     // A save that stopped between its renames is finished as the next
     // flight starts.
     fs::remove(OptionsFile());
-    put("OPTIONS.NEW", changed);
-    put("OPTIONS.OLD", old);
+    put("OPTIONS.CFN", changed);
+    put("OPTIONS.CFO", old);
     ResetFlightOptions();
     LoadOptions();
     EXPECT_EQ(CurrentOptionSettings(), changed);
     EXPECT_TRUE(fs::exists(OptionsFile()));
-    EXPECT_FALSE(fs::exists(folder / "OPTIONS.NEW"));
-    EXPECT_FALSE(fs::exists(folder / "OPTIONS.OLD"));
+    EXPECT_FALSE(fs::exists(folder / "OPTIONS.CFN"));
+    EXPECT_FALSE(fs::exists(folder / "OPTIONS.CFO"));
 
     for (bool crash : {false, true}) {
         for (const char* kind : {"write", "close", "rename"}) {
             for (int k = 1; k <= 3; ++k) {
                 const std::string command = std::string("fail C ") + kind + " " + std::to_string(k) + (crash ? " crash" : "");
-                for (const char* name : {"OPTIONS.CFG", "OPTIONS.NEW", "OPTIONS.OLD"}) fs::remove(folder / name);
+                for (const char* name : {"OPTIONS.CFG", "OPTIONS.CFN", "OPTIONS.CFO"}) fs::remove(folder / name);
                 put("OPTIONS.CFG", old);
                 ResetFlightOptions();
                 LoadOptions();

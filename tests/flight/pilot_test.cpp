@@ -575,47 +575,66 @@ TEST_F(PilotFileTest, TheTrainingCourseScoresItsCraft) {
     TrainingFlight = 0;
 }
 
+// The copies are "DEMO.KPN" and "DEMO.KPO"; those an earlier naming left,
+// "DEMO.NEW" and "DEMO.OLD", are taken the same way, except an .OLD too
+// short for a pilot file, which may be another kind's and is left.
 TEST_F(PilotFileTest, AReaderWithoutTheFileTakesTheCopyABrokenWriteLeft) {
     const PilotRecord older = PatternRecord(1);
     const PilotRecord newer = PatternRecord(2);
     struct Row {
         const char* what;
         int kpl, fresh, old;  // 0 none, 1 complete, 2 short
-        int expect;           // 0 missing, 1 the .KPL, 2 the .NEW, 3 the .OLD, 4 damaged
-        NameList after;       // the read first finishes a save stopped between its renames
+        int expect;           // 0 missing, 1 the .KPL, 2 the new copy, 3 the old copy, 4 damaged
+        NameList after;       // the read first finishes a save stopped between its renames ("N", "O": the copies)
     };
     const Row rows[] = {
-        {"the file", 1, 1, 1, 1, {"DEMO.KPL", "DEMO.NEW", "DEMO.OLD"}},
+        {"the file", 1, 1, 1, 1, {"DEMO.KPL", "N", "O"}},
         {"no copy", 0, 0, 0, 0, {}},
-        {"a complete .NEW", 0, 1, 1, 2, {"DEMO.KPL"}},
-        {"a short .NEW", 0, 2, 1, 3, {"DEMO.KPL", "DEMO.NEW"}},
-        {"only a short .NEW", 0, 2, 0, 0, {"DEMO.NEW"}},
-        {"a short file is damaged", 2, 1, 1, 4, {"DEMO.KPL", "DEMO.NEW", "DEMO.OLD"}},
-        {"a short .OLD", 0, 0, 2, 4, {"DEMO.KPL"}},
+        {"a complete new copy", 0, 1, 1, 2, {"DEMO.KPL"}},
+        {"a short new copy", 0, 2, 1, 3, {"DEMO.KPL", "N"}},
+        {"only a short new copy", 0, 2, 0, 0, {"N"}},
+        {"a short file is damaged", 2, 1, 1, 4, {"DEMO.KPL", "N", "O"}},
+        {"a short old copy", 0, 0, 2, 4, {"DEMO.KPL"}},
     };
-    for (const Row& row : rows) {
-        ClearInstall();
-        const auto put = [&](const char* name, int how, const PilotRecord& r) {
-            if (how == 0) return;
-            std::vector<uint8_t> bytes = tools::PilotFileBytes(r, r);
-            if (how == 2) bytes.resize(kPilotFileSize - 10);
-            Put(name, bytes);
-        };
-        put("DEMO.KPL", row.kpl, current);
-        put("DEMO.NEW", row.fresh, newer);
-        put("DEMO.OLD", row.old, older);
-        std::memset(PilotFileBuffer, 0xAA, sizeof(PilotFileBuffer));
-        PilotFileState state = PilotFileState::Missing;
-        ASSERT_EQ(Run([&] { state = ReadPilotFileState(PilotFileName); }), 0) << row.what;
-        const PilotRecord* want[] = {nullptr, &current, &newer, &older, nullptr};
-        const PilotFileState states[] = {PilotFileState::Missing, PilotFileState::Read, PilotFileState::Read,
-                                         PilotFileState::Read, PilotFileState::Damaged};
-        EXPECT_EQ(state, states[row.expect]) << row.what;
-        EXPECT_EQ(Names(), row.after) << row.what;
-        if (want[row.expect] == nullptr) continue;
-        PilotRecord read;
-        ASSERT_TRUE(ReadRecord(PilotFileBuffer, kPilotRecordSize, read));
-        EXPECT_EQ(read, *want[row.expect]) << row.what;
+    struct Naming {
+        const char* fresh;
+        const char* old;
+    };
+    for (const Naming naming : {Naming{"DEMO.KPN", "DEMO.KPO"}, Naming{"DEMO.NEW", "DEMO.OLD"}}) {
+        const bool earlier = std::string(naming.fresh) == "DEMO.NEW";
+        for (const Row& row : rows) {
+            const std::string what = std::string(naming.fresh) + ": " + row.what;
+            ClearInstall();
+            const auto put = [&](const char* name, int how, const PilotRecord& r) {
+                if (how == 0) return;
+                std::vector<uint8_t> bytes = tools::PilotFileBytes(r, r);
+                if (how == 2) bytes.resize(kPilotFileSize - 10);
+                Put(name, bytes);
+            };
+            put("DEMO.KPL", row.kpl, current);
+            put(naming.fresh, row.fresh, newer);
+            put(naming.old, row.old, older);
+            int expect = row.expect;
+            NameList after;
+            for (const std::string& n : row.after) after.push_back(n == "N" ? naming.fresh : n == "O" ? naming.old : n);
+            if (earlier && std::string(row.what) == "a short old copy") {
+                expect = 0;
+                after = {naming.old};
+            }
+            std::sort(after.begin(), after.end());
+            std::memset(PilotFileBuffer, 0xAA, sizeof(PilotFileBuffer));
+            PilotFileState state = PilotFileState::Missing;
+            ASSERT_EQ(Run([&] { state = ReadPilotFileState(PilotFileName); }), 0) << what;
+            const PilotRecord* want[] = {nullptr, &current, &newer, &older, nullptr};
+            const PilotFileState states[] = {PilotFileState::Missing, PilotFileState::Read, PilotFileState::Read,
+                                             PilotFileState::Read, PilotFileState::Damaged};
+            EXPECT_EQ(state, states[expect]) << what;
+            EXPECT_EQ(Names(), after) << what;
+            if (want[expect] == nullptr) continue;
+            PilotRecord read;
+            ASSERT_TRUE(ReadRecord(PilotFileBuffer, kPilotRecordSize, read));
+            EXPECT_EQ(read, *want[expect]) << what;
+        }
     }
 }
 
@@ -683,14 +702,14 @@ TEST_F(PilotFileTest, ASaveAfterAStopNeverLosesTheNewestRecord) {
              PutPilot();
              fault("rename 2 crash");
              EXPECT_EQ(Save(second), 0);
-             EXPECT_EQ(Names(), (NameList{"DEMO.NEW", "DEMO.OLD"}));
+             EXPECT_EQ(Names(), (NameList{"DEMO.KPN", "DEMO.KPO"}));
          }},
-        {"a .NEW cut short beside the .OLD",
+        {"a new copy cut short beside the old one",
          [&] {
-             Put("DEMO.OLD", tools::PilotFileBytes(second, second));
+             Put("DEMO.KPO", tools::PilotFileBytes(second, second));
              std::vector<uint8_t> cut = tools::PilotFileBytes(first, first);
              cut.resize(kPilotRecordSize);
-             Put("DEMO.NEW", cut);
+             Put("DEMO.KPN", cut);
          }},
     };
     for (const Stopped& stopped : states) {

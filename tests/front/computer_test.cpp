@@ -726,4 +726,59 @@ TEST_F(ComputerTest, ABackupThatCannotBeWrittenChangesNothingAndSaysSo) {
     EXPECT_GT(Count(captures[0], kBox, uint8_t(face)), 1000) << "the message box";
 }
 
+// A restore whose write fails leaves the pilot as he was (Done then saves
+// him so) and says that the file could not be written: the box a backup
+// that cannot be written shows, not the one of a file that cannot be read.
+TEST_F(ComputerTest, ARestoreThatCannotBeWrittenChangesNothingAndSaysSo) {
+    const PilotRecord current = Record(3, 90000), backup = Record(1, 30000);
+    const auto box = [](const std::vector<uint8_t>& screen) {
+        std::vector<uint8_t> out;
+        for (int y = kBox.top; y < kBox.bottom; ++y)
+            out.insert(out.end(), screen.begin() + y * 320 + kBox.left, screen.begin() + y * 320 + kBox.right);
+        return out;
+    };
+    CaptureAtEvents();
+    struct Row {
+        const char* what;
+        bool restore;
+        bool readable;
+    };
+    const Row rows[] = {
+        {"a backup that cannot be written", false, true},
+        {"a restore that cannot be written", true, true},
+        {"a restore that cannot read the file", true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        UsePilot(current, backup);
+        if (!row.readable) {
+            std::vector<uint8_t> cut = Bytes("ACE.KPL");
+            cut.resize(kPilotRecordSize);
+            Put("ACE.KPL", cut);
+        }
+        const std::vector<uint8_t> file = Bytes("ACE.KPL");
+        Steps steps;
+        steps.Click(kTab[2]);
+        if (row.readable) steps.Event("fail C write 1");
+        steps.Click(row.restore ? kRestore : kBackup).Click(kYes);
+        steps.Event("capture box").Key("O").Click(kDone);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run(steps.script), -1) << "the pilot was not restored: the screen goes on";
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(PilotComputer.pilotChanged, 0);
+        EXPECT_EQ(CurrentPilotRecord, current);
+        EXPECT_EQ(Bytes("ACE.KPL"), file);
+        machine->dos().failNth('C', pc::DosFault::Write, 0);
+        if (row.readable) {
+            // The next save keeps the pilot as he is.
+            ASSERT_TRUE(Runs([] { SaveCurrentPilot(); }));
+            EXPECT_EQ(FileRecord("ACE.KPL", 0), current);
+            EXPECT_EQ(FileRecord("ACE.KPL", 1), backup);
+        }
+    }
+    ASSERT_EQ(captures.size(), 3u);
+    EXPECT_EQ(box(captures[1]), box(captures[0])) << "\"The pilot file could not be written.\"";
+    EXPECT_NE(box(captures[2]), box(captures[1])) << "\"The pilot file could not be read.\"";
+}
+
 }  // namespace

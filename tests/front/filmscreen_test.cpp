@@ -15,6 +15,7 @@
 #include "game/flight/filmplay.h"
 #include "game/front/filmscreen.h"
 #include "game/front/gametext.h"
+#include "lib/platform/xfile.h"
 #include "lib/platform/xio.h"
 #include "tests/front/briefing_fixture.h"
 #include "tools/lib/demo_blueprint.h"
@@ -73,8 +74,12 @@ protected:
     // The dialog opens on the film's last frame but one, about a second in.
     static constexpr int kOpen = 1500;
     std::vector<FilmDialogView> views;
+    std::vector<int16_t> notifies;  // stream notification at each probe
     void ProbeViews() {
-        OnProbe([this] { views.push_back(GetFilmDialogView()); });
+        OnProbe([this] {
+            views.push_back(GetFilmDialogView());
+            notifies.push_back(XFileStreamNotify());
+        });
     }
 };
 
@@ -206,9 +211,13 @@ TEST_F(FilmScreenTest, DeletingTheOnlyFilmHidesOkAndDeleteAndAReadOnlyFilmStays)
         int32_t left;
         bool exists;
     };
+    // Run from the CD: the check that the file is gone leaves stream
+    // notification on.
+    InstallKind = 0;
     for (const Row row : {Row{false, 0, false}, Row{true, 1, true}}) {
         SCOPED_TRACE(row.readOnly);
         views.clear();
+        notifies.clear();
         Films(1);
         if (row.readOnly) machine->dos().setAttributes("C:\\QENDEMO\\F00.CLP", pc::A_RDONLY);
         ProbeViews();
@@ -222,6 +231,8 @@ TEST_F(FilmScreenTest, DeletingTheOnlyFilmHidesOkAndDeleteAndAReadOnlyFilmStays)
         EXPECT_EQ(views[0].deleteShown, row.left > 0);
         EXPECT_STREQ(views[0].chosen, row.left > 0 ? "F00" : "");
         EXPECT_EQ(std::filesystem::exists(tree.install / "F00.CLP"), row.exists);
+        ASSERT_EQ(notifies.size(), views.size());
+        EXPECT_EQ(notifies[0], 1);
         if (row.readOnly) machine->dos().setAttributes("C:\\QENDEMO\\F00.CLP", 0);
     }
 }

@@ -3,6 +3,7 @@
 // difficulty, and the volumes handed to the music engine.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -100,11 +101,129 @@ TEST_F(FrontOptionsTest, AShortOrMissingFileLeavesTheDefaults) {
 }
 
 TEST_F(FrontOptionsTest, ASaveStoppedBetweenItsRenamesIsFinished) {
-    Put("FOPTION.NEW", Le16s({1, 1, 1, 9, 15, 16, 0, 1, 1, 1, 1}, 0));
-    Put("FOPTION.OLD", Le16s({1, 1, 1, 2, 15, 16, 0, 1, 1, 1, 1}, 1));
+    Put("FOPTION.CFN", Le16s({1, 1, 1, 9, 15, 16, 0, 1, 1, 1, 1}, 0));
+    Put("FOPTION.CFO", Le16s({1, 1, 1, 2, 15, 16, 0, 1, 1, 1, 1}, 1));
     Load();
     EXPECT_EQ(CurrentFrontOptions.musicVolume, 9);
     EXPECT_EQ(Names(), (std::vector<std::string>{"FOPTION.CFG"}));
+}
+
+// A pilot named FOPTION shares the stem of foption.cfg: saves of the two
+// stopped between their renames, apart or at once, are each finished from
+// their own copies, and the copies an earlier naming left (FOPTION.NEW and
+// FOPTION.OLD) are the pilot's only when they have a pilot file's size.
+TEST_F(FrontOptionsTest, APilotOfTheSameStemKeepsItsOwnInterruptedSave) {
+    PilotRecord older = PilotRecord{}, newer = PilotRecord{};
+    older.scoreTotal = 111;
+    newer.scoreTotal = 222;
+    newer.difficulty = older.difficulty = 1;
+    const std::vector<uint8_t> oldOptions = Le16s({1, 1, 1, 2, 15, 16, 0, 1, 1, 1, 1}, 1);
+    FrontOptions changed;
+    changed.musicVolume = 9;
+    const auto encoded = EncodeFrontOptions(changed);
+    const std::vector<uint8_t> newOptions(encoded.begin(), encoded.end());
+    // A save stopped for good between its renames.
+    const auto stopped = [&](const std::function<void()>& save) {
+        machine->dos().failNth('C', pc::DosFault::Rename, 2, true);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(Runs(save));
+        testing::internal::GetCapturedStderr();
+        machine->dos().failNth('C', pc::DosFault::Rename, 0);
+    };
+    struct Row {
+        const char* what;
+        bool options;      // foption.cfg on the disk
+        bool optionsStop;  // its save stopped between the renames
+        bool pilotStop;    // the pilot's save stopped between the renames
+        bool earlier;      // the pilot's copies under the earlier names
+        std::vector<std::string> left;
+    };
+    const Row rows[] = {
+        {"the pilot's save stopped, no options file", false, false, true, false, {"FOPTION.KPL"}},
+        {"the pilot's save stopped beside the options", true, false, true, false, {"FOPTION.CFG", "FOPTION.KPL"}},
+        {"both stopped at once", true, true, true, false, {"FOPTION.CFG", "FOPTION.KPL"}},
+        {"the pilot's under the earlier names", false, false, false, true, {"FOPTION.KPL"}},
+        {"the earlier names beside a stopped options save", true, true, false, true, {"FOPTION.CFG", "FOPTION.KPL"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const std::string& n : Names()) std::filesystem::remove(Host(n));
+        SetPilotName("");
+        if (row.options) Put("FOPTION.CFG", oldOptions);
+        if (row.optionsStop) {
+            CurrentFrontOptions = changed;
+            stopped([] { SaveFrontOptions(); });
+        }
+        if (row.earlier) {
+            Put("FOPTION.NEW", tools::PilotFileBytes(newer, older));
+            Put("FOPTION.OLD", tools::PilotFileBytes(older, older));
+        } else {
+            Put("FOPTION.KPL", tools::PilotFileBytes(older, older));
+        }
+        if (row.pilotStop) {
+            CurrentPilotRecord = newer;
+            CurrentFrontOptions.difficulty = 1;
+            stopped([] { SavePilot("FOPTION"); });
+            EXPECT_FALSE(std::filesystem::exists(Host("FOPTION.KPL"))) << "stopped between the renames";
+        }
+
+        // The next start: the options first, then the pilot.
+        CurrentFrontOptions = FrontOptions{};
+        Load();
+        if (row.optionsStop) {
+            EXPECT_EQ(Bytes("FOPTION.CFG"), newOptions);
+            EXPECT_EQ(CurrentFrontOptions.musicVolume, 9);
+        } else if (row.options) {
+            EXPECT_EQ(Bytes("FOPTION.CFG"), oldOptions);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(Host("FOPTION.CFG"))) << "no pilot record taken as the options";
+            EXPECT_EQ(CurrentFrontOptions, FrontOptions{});
+        }
+        CurrentPilotRecord = PilotRecord{};
+        int16_t loaded = 0;
+        ASSERT_TRUE(Runs([&] { loaded = LoadPilot("FOPTION"); }));
+        EXPECT_EQ(loaded, 1);
+        EXPECT_EQ(CurrentPilotRecord.scoreTotal, 222u) << "the newer record";
+        EXPECT_EQ(Bytes("FOPTION.KPL"), tools::PilotFileBytes(newer, older));
+        EXPECT_EQ(Names(), row.left);
+    }
+
+    // Copies of the earlier names that are not a pilot file's are left to
+    // their own kind.
+    for (const std::string& n : Names()) std::filesystem::remove(Host(n));
+    Put("FOPTION.NEW", newOptions);
+    Put("FOPTION.OLD", oldOptions);
+    int16_t loaded = 1;
+    ASSERT_TRUE(Runs([&] { loaded = LoadPilot("FOPTION"); }));
+    EXPECT_EQ(loaded, 0);
+    Load();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"FOPTION.NEW", "FOPTION.OLD"}));
+}
+
+// A pilot's difficulty byte out of range reads as 1, as the file's does:
+// the options page shows a choice and Done writes 1.
+TEST_F(FrontOptionsTest, APilotsDifficultyOutOfRangeReadsAsOne) {
+    for (uint8_t byte : {uint8_t{3}, uint8_t{255}}) {
+        SCOPED_TRACE(int(byte));
+        PilotRecord odd = PilotRecord{};
+        odd.difficulty = byte;
+        Put("ODD.KPL", tools::PilotFileBytes(odd, odd));
+        CurrentFrontOptions.difficulty = 0;
+        int16_t loaded = 0;
+        ASSERT_TRUE(Runs([&] { loaded = LoadPilot("ODD"); }));
+        ASSERT_EQ(loaded, 1);
+        EXPECT_EQ(CurrentFrontOptions.difficulty, 1);
+        CurrentFrontOptions.difficulty = 0;
+        Load();
+        EXPECT_EQ(CurrentFrontOptions.difficulty, 1) << "taken from the current pilot";
+        ASSERT_TRUE(Runs([] { SaveFrontOptions(); }));
+        EXPECT_EQ(Bytes("FOPTION.CFG")[16], 1);
+        EXPECT_EQ(CurrentPilotRecord.difficulty, 1);
+        EXPECT_EQ(Bytes("ODD.KPL")[3], 1);
+    }
+    for (int32_t value : {-1, 0, 1, 2, 3, 255, 0x7FFF}) {
+        EXPECT_EQ(ValidFrontDifficulty(value), value >= 0 && value <= 2 ? value : 1) << value;
+    }
 }
 
 TEST_F(FrontOptionsTest, ValuesOutOfRangeAreBroughtIn) {
@@ -119,14 +238,14 @@ TEST_F(FrontOptionsTest, ValuesOutOfRangeAreBroughtIn) {
     want.speechVolume = 16;
     want.captions = 1;
     want.cutScenes = 0;
-    want.difficulty = 2;
+    want.difficulty = 1;  // 7: out of range reads as 1, as a pilot's difficulty does
     want.backupBeforeMission = 1;
     want.revertAfterDeath = 0;
     want.displayChoice = 1;
     EXPECT_EQ(CurrentFrontOptions, want);
     Put("FOPTION.CFG", Le16s({1, 1, 1, 1, 1, 1, 0, 1, -2, 1, 1}, 0xFFFFFFFF));
     Load();
-    EXPECT_EQ(CurrentFrontOptions.difficulty, 0);
+    EXPECT_EQ(CurrentFrontOptions.difficulty, 1);
     EXPECT_EQ(CurrentFrontOptions.displayChoice, 1);
 }
 

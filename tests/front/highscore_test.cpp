@@ -9,10 +9,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/front/highscore.h"
 #include "game/front/pilotfile.h"
+#include "game/front/shell.h"
+#include "lib/platform/xfile.h"
 #include "pc/dos.h"
 #include "tests/front/career_fixture.h"
 #include "tools/lib/hgh.h"
@@ -229,6 +232,34 @@ TEST_F(HighScoreTest, TheCombatScreensScoresAreReadAgainWhenTheyMayHaveChanged) 
     Put("SHIP02.HGH", MissionScoreFileBytes(0, {{"CONVOY", {{"A", 900, 5}}}}));
     ASSERT_TRUE(Runs([] { FreeMissionScores(); }));
     EXPECT_EQ(best(), 0u);
+}
+
+// Reading a high-score file that is not there ends the install files'
+// bracket all the same: run from the CD, stream notification is on again.
+TEST_F(HighScoreTest, AFileThatIsNotThereLeavesTheStreamNotificationOn) {
+    InstallKind = 0;
+    const std::pair<const char*, std::function<bool()>> readers[] = {
+        {"training", [] {
+             TrainingScoreTable table{};
+             return ReadTrainingScores(&table);
+         }},
+        {"a craft's missions", [] {
+             MissionScoreFile file;
+             return ReadMissionScoreFile(3, &file);
+         }},
+    };
+    for (const auto& [what, read] : readers) {
+        SCOPED_TRACE(what);
+        bool found = true;
+        int16_t notify = -1;
+        ASSERT_TRUE(Runs([&] {
+            XFileStreamNotifyOn();
+            found = read();
+            notify = XFileStreamNotify();
+        }));
+        EXPECT_FALSE(found);
+        EXPECT_EQ(notify, 1);
+    }
 }
 
 TEST(HighScoreNames, FileNamesAndLimitsByChoice) {

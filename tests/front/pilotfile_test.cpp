@@ -47,6 +47,8 @@ protected:
         EXPECT_TRUE(Runs([&] { result = body(); }));
         return result;
     }
+    // RevertPilot as a save: 1 restored, 0 not.
+    static int16_t Revert() { return RevertPilot() == PilotRestore::Restored ? 1 : 0; }
 };
 
 TEST_F(PilotFileFrontTest, SavesKeepTheBackupCopyUntilABackupIsMade) {
@@ -76,7 +78,7 @@ TEST_F(PilotFileFrontTest, SavesKeepTheBackupCopyUntilABackupIsMade) {
     EXPECT_EQ(Bytes("DEMO.KPL"), File(c2, c2));
     CurrentPilotRecord = b;
     EXPECT_EQ(Call([] { return SaveCurrentPilot(), 1; }), 1);
-    EXPECT_EQ(Call([] { return RevertPilot(); }), 1);
+    EXPECT_EQ(Call(Revert), 1);
     EXPECT_EQ(CurrentPilotRecord, c2);
     EXPECT_EQ(Bytes("DEMO.KPL"), File(c2, c2));
     EXPECT_EQ(Names(), (NameList{"DEMO.KPL"}));
@@ -84,9 +86,45 @@ TEST_F(PilotFileFrontTest, SavesKeepTheBackupCopyUntilABackupIsMade) {
 
 TEST_F(PilotFileFrontTest, RevertTakesTheCurrentCopysDifficulty) {
     Put("DEMO.KPL", File(Pattern(1, 2), Pattern(2, 0)));
-    EXPECT_EQ(Call([] { return RevertPilot(); }), 1);
+    EXPECT_EQ(Call(Revert), 1);
     EXPECT_EQ(CurrentPilotRecord, Pattern(2, 2));
     EXPECT_EQ(Bytes("DEMO.KPL"), File(Pattern(2, 2), Pattern(2, 2)));
+}
+
+// A restore whose write fails leaves the pilot as he was, in memory and on
+// the disk, so that the next save keeps him so; one that cannot read the
+// file says which.
+TEST_F(PilotFileFrontTest, ARestoreThatCannotBeWrittenChangesNothing) {
+    PilotRecord current = Pattern(1), backup = Pattern(2);
+    current.rank = 3;
+    current.scoreTotal = 90000;
+    backup.rank = 1;
+    backup.scoreTotal = 30000;
+    const std::vector<uint8_t> file = File(current, backup);
+    Put("DEMO.KPL", file);
+    ASSERT_EQ(Call([] { return LoadPilot("DEMO"); }), 1);
+
+    machine->dos().failNth('C', pc::DosFault::Write, 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Call([] { return int16_t(RevertPilot()); }), int16_t(PilotRestore::NotWritten));
+    const std::string said = testing::internal::GetCapturedStderr();
+    machine->dos().failNth('C', pc::DosFault::Write, 0);
+    EXPECT_NE(said.find("DEMO.kpl: cannot be written"), std::string::npos) << said;
+    EXPECT_EQ(CurrentPilotRecord, current);
+    EXPECT_EQ(Bytes("DEMO.KPL"), file);
+
+    // The next save writes the pilot as he is.
+    ASSERT_TRUE(Runs([] { SaveCurrentPilot(); }));
+    EXPECT_EQ(CurrentPilotRecord.rank, 3);
+    EXPECT_EQ(CurrentPilotRecord.scoreTotal, 90000u);
+    EXPECT_EQ(Bytes("DEMO.KPL"), file) << "rank 3, score 90000, the backup kept";
+
+    // Unreadable: the other answer, nothing changed either.
+    Put("DEMO.KPL", std::vector<uint8_t>(file.begin(), file.begin() + kPilotRecordSize));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Call([] { return int16_t(RevertPilot()); }), int16_t(PilotRestore::NotRead));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(CurrentPilotRecord, current);
 }
 
 TEST_F(PilotFileFrontTest, ANewRecordOpensTwoLevelsInEveryCraft) {
@@ -132,7 +170,7 @@ TEST_F(PilotFileFrontTest, ADamagedFileIsNeverWrittenOverAndKeptAsideByCreatePil
         EXPECT_EQ(Call([] { return LoadPilot("DEMO"); }), 0);
         EXPECT_EQ(Call([] { return SavePilot("DEMO"); }), 0);
         EXPECT_EQ(Call([] { return SavePilotWithBackup(); }), 0);
-        EXPECT_EQ(Call([] { return RevertPilot(); }), 0);
+        EXPECT_EQ(Call([] { return int16_t(RevertPilot()); }), int16_t(PilotRestore::NotRead));
         std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find("DEMO.kpl: damaged"), std::string::npos) << said;
         EXPECT_EQ(CurrentPilotRecord, Pattern(7)) << "a failed revert changes nothing";
@@ -162,7 +200,7 @@ TEST_F(PilotFileFrontTest, ASaveFailedAtAnyStepKeepsTheOldFile) {
     const Save saves[] = {
         {"SavePilot", [] { return SavePilot("DEMO"); }},
         {"SavePilotWithBackup", [] { return SavePilotWithBackup(); }},
-        {"RevertPilot", [] { return RevertPilot(); }},
+        {"RevertPilot", Revert},
     };
     for (const Save& s : saves) {
         for (pc::DosFault kind : {pc::DosFault::Write, pc::DosFault::Close, pc::DosFault::Rename}) {
@@ -219,8 +257,9 @@ TEST_F(PilotFileFrontTest, TheTemporaryCopy) {
     ASSERT_TRUE(Runs([] { DeleteTempPilot(); }));
     EXPECT_EQ(Names(), (NameList{"DEMO.KPL"}));
     CurrentPilotRecord = Pattern(8);
+    CurrentFrontOptions.difficulty = 2;
     EXPECT_EQ(Call([] { return ReadTempPilot(); }), 0) << "no copy";
-    EXPECT_EQ(CurrentPilotRecord, Pattern(8)) << "nothing changes";
+    EXPECT_EQ(CurrentPilotRecord, Pattern(8, 2)) << "only the difficulty, from the option";
     ASSERT_TRUE(Runs([] { DeleteTempPilot(); }));
 }
 

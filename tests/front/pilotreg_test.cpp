@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/front/frontopts.h"
 #include "game/front/pilotreg.h"
 #include "lib/present/xcanvas.h"
 #include "tests/front/briefing_fixture.h"
@@ -82,6 +83,11 @@ TEST(PilotRegistrationTables, RowsPagesAndTheEnterButtonsVerdict) {
     EXPECT_EQ(RegistrationPressState("ACE", &active), PanelOpening);
     EXPECT_EQ(RegistrationPressState("ACE", &killed), PanelKilled) << "byte 1 = 2";
     EXPECT_EQ(RegistrationPressState("ACE", &captured), PanelCaptured) << "byte 1 = 1";
+    // The temporary pilot file's name is refused as an empty one is.
+    EXPECT_EQ(RegistrationPressState("__TEMP__", nullptr), PanelRefusedName);
+    EXPECT_EQ(RegistrationPressState("__temp__", &active), PanelRefusedName);
+    EXPECT_EQ(RegistrationPressState("__TEMP_", nullptr), PanelOpening);
+    EXPECT_EQ(RegistrationPressState("_TEMP__", nullptr), PanelOpening);
 }
 
 // ---------------------------------------------------------------- the screen
@@ -136,6 +142,16 @@ protected:
             for (int x = 90; x < 114; ++x) ink.push_back(px[y * pitch + x] == 15);
         return ink;
     }
+    // The status panel's pixels (149,102-201,188) and those of its message
+    // lines (from y 132 down to the rank badge).
+    static std::vector<uint8_t> Pixels(int left, int top, int right, int bottom) {
+        const uint8_t* px = XCanvasActivePixels();
+        const int32_t pitch = XCanvasActivePitch();
+        std::vector<uint8_t> out;
+        for (int y = top; y < bottom; ++y) out.insert(out.end(), px + y * pitch + left, px + y * pitch + right);
+        return out;
+    }
+    static std::vector<uint8_t> MessagePixels() { return Pixels(149, 132, 201, 164); }
     static int Inked(const std::vector<bool>& ink) { return static_cast<int>(std::count(ink.begin(), ink.end(), true)); }
     static int Count(const std::vector<std::string>& names, int16_t effect) {
         int n = 0;
@@ -320,6 +336,81 @@ TEST_F(PilotRegistrationTest, KilledAndCapturedPilotsCannotBeEntered) {
     char name[kPilotNameSize];
     GetPilotName(name, sizeof name);
     EXPECT_STREQ(name, "ACE") << "the fixture's pilot, untouched";
+}
+
+// Names the screen must not enter and pilots it cannot load: the screen
+// stays, the panel says why in its blinking message lines, standard error
+// names the file, and the pilot before stays current (name, record and
+// difficulty). The temporary pilot file is not listed and nothing is made
+// of its name.
+TEST_F(PilotRegistrationTest, ARefusedNameOrAPilotThatCannotBeLoadedIsNotEntered) {
+    const PilotRecord one = tools::DemoRosterPilot(0, 3);
+    Put("HALF.KPL", tools::PilotRecordBytes(one));  // listed: its first record is whole
+    PutPilot("DEAD", 2);
+    PilotRecord before = tools::DemoRosterPilot(0, 5);
+    before.difficulty = 2;
+    struct Row {
+        const char* what;
+        const char* typed;
+        int16_t state;
+        const char* said;
+    };
+    const Row rows[] = {
+        {"a listed pilot with one record", "HALF", PanelNotLoaded, "HALF.kpl: cannot be loaded"},
+        {"the temporary file's name", "__TEMP__", PanelRefusedName, "__TEMP__: the name of the temporary pilot file"},
+        {"a killed pilot, for comparison", "DEAD", PanelKilled, ""},
+    };
+    std::vector<std::vector<uint8_t>> messages;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Put("__TEMP__.KPL", tools::PilotRecordBytes(one));
+        ASSERT_TRUE(Runs([&] {
+            SetPilotName("ACE");
+            CurrentPilotRecord = before;
+            CurrentFrontOptions.difficulty = 2;
+        }));
+        std::vector<PilotRegistrationView> seen;
+        std::vector<uint8_t> message;
+        OnProbe([&] {
+            seen.push_back(GetPilotRegistrationView());
+            message = MessagePixels();
+        });
+        // A key a time: the same key twice in one event is taken once.
+        Script s;
+        for (size_t k = 0; row.typed[k] != '\0'; ++k)
+            s = Then(s, Type(200 + 120 * static_cast<int>(k), std::string(1, row.typed[k])));
+        s = Then(s, Probe(1200));
+        s = Then(s, Enter(1300));
+        s = Then(s, Probe(4300));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Register(Then(s, Leave(4400))), 0) << "still on the screen";
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(row.said), std::string::npos) << said;
+        ASSERT_FALSE(seen.empty());
+        EXPECT_STREQ(seen[0].typed, row.typed) << "as typed";
+        ASSERT_EQ(seen.size(), 2u);
+        seen.erase(seen.begin());
+        EXPECT_EQ(seen[0].panelState, row.state);
+        EXPECT_EQ(Names(), (std::vector<std::string>{"DEAD", "HALF"})) << "the temporary file is not listed";
+        EXPECT_FALSE(Has("__TEMP__.KPL")) << "deleted on entry, and not made again";
+        EXPECT_EQ(Bytes("HALF.KPL"), tools::PilotRecordBytes(one)) << "read, never written";
+        char name[kPilotNameSize];
+        GetPilotName(name, sizeof name);
+        EXPECT_STREQ(name, "ACE");
+        EXPECT_EQ(CurrentPilotRecord, before);
+        EXPECT_EQ(CurrentFrontOptions.difficulty, 2);
+        // The message shows: ink of its blinking colour on the panel.
+        const uint8_t ink = (seen[0].panelStep / 4) % 2 == 0 ? 15 : 240;
+        std::vector<uint8_t> inked;
+        for (uint8_t px : message) inked.push_back(px == ink ? 1 : 0);
+        EXPECT_GT(std::count(inked.begin(), inked.end(), 1), 20) << "the message lines";
+        messages.push_back(inked);
+    }
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_NE(messages[0], messages[1]) << "each its own message";
+    EXPECT_NE(messages[0], messages[2]);
+    EXPECT_NE(messages[1], messages[2]);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"DEAD", "HALF"}));
 }
 
 TEST_F(PilotRegistrationTest, HoldingTheEnterButtonOpensTheDoorAndTheHatchWithTheirSounds) {

@@ -160,7 +160,7 @@ TEST_F(ShellTest, StreamNotificationFollowsTheInstallKind) {
             EXPECT_EQ(XFileStreamNotify(), kind == 0 ? 1 : 0);
             XFileStreamNotifyOn();
             EXPECT_EQ(OpenInstallFile("nosuch.cfg", "rb"), nullptr);
-            EXPECT_EQ(XFileStreamNotify(), 0) << "off even when the open fails";
+            EXPECT_EQ(XFileStreamNotify(), kind == 0 ? 1 : 0) << "a failed open ends its bracket as a close does";
         }
     }));
 }

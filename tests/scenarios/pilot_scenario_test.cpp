@@ -61,8 +61,8 @@ TEST_F(PilotScenario, AFlightFlownToItsEndIsScoredIntoTheDemoPilot) {
     EXPECT_EQ(scored.tourStatus[1], TourOpen);
     EXPECT_EQ(scored.craftLost, 0);
     // Nothing but the pilot file is left of the write.
-    EXPECT_FALSE(fs::exists(tree.install / "DEMO.NEW"));
-    EXPECT_FALSE(fs::exists(tree.install / "DEMO.OLD"));
+    EXPECT_FALSE(fs::exists(tree.install / "DEMO.KPN"));
+    EXPECT_FALSE(fs::exists(tree.install / "DEMO.KPO"));
 }
 
 }  // namespace
