@@ -400,7 +400,7 @@ TEST_F(ChoicesTest, TheBlueprintCatalogue) {
         Career.catalogueIndex = 0;
         GetBlueprintName(text, sizeof text);
         EXPECT_STREQ(text, "Lance (light fighter)");
-        EXPECT_EQ(CountBlueprintLines(), 4);
+        EXPECT_EQ(CountBlueprintLines(), 6) << "five lines and the blank last one";
         FreeShipsetTexts();
         EXPECT_EQ(GetCatalogueSize(), 12);
     }));

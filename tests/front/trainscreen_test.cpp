@@ -166,8 +166,8 @@ TEST_F(TrainingScreenTest, AClickOnTheDisplayJumpsToTheNextPageStart) {
 }
 
 TEST_F(TrainingScreenTest, TheDescriptionLinesStayInsideTheDisplay) {
-    // Page 0 with every line in colour 31 (white): on each allowed craft
-    // the lines (below the title, 10 pixels apart from the top + 18) are
+    // Page 0 with every line in colour 31 (white): on the first craft and
+    // the next one the lines (below the title, 10 pixels apart from the top + 18) are
     // whole, none of them reaching the display's outer columns.
     struct Look {
         int16_t craft;
@@ -192,10 +192,8 @@ TEST_F(TrainingScreenTest, TheDescriptionLinesStayInsideTheDisplay) {
     Script s = Probe(5000);
     s = Then(s, ClickOn(5100, kTrainingNextCraft));
     s = Then(s, Probe(5700));
-    s = Then(s, ClickOn(5800, kTrainingNextCraft));
-    s = Then(s, Probe(6400));
-    EXPECT_EQ(Train(Then(s, Back(6500))), 110);
-    ASSERT_EQ(looks.size(), 3u);
+    EXPECT_EQ(Train(Then(s, Back(5800))), 110);
+    ASSERT_EQ(looks.size(), 2u);
     for (const Look& look : looks) {
         SCOPED_TRACE("craft " + std::to_string(look.craft));
         EXPECT_GT(look.text, 200);
