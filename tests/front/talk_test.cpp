@@ -635,3 +635,38 @@ TEST_F(TalkTest, AMissingFileEndsTheGameNamingIt) {
 }
 
 }  // namespace
+
+// Answer lines are shown as they stand, never wrapped: every line of the
+// demo's answers fits the box in the screen's font.
+TEST_F(TalkTest, EveryDemoAnswerLineFitsTheAnswerBox) {
+    Goals(1, 1);
+    record.palette = palette;
+    std::array<std::string, BriefingAnswerCount> answers;
+    tools::DemoConvoyAnswers(answers);
+    int16_t boxWidth = 0;
+    std::vector<std::string> tooWide;
+    OnProbe([&] {
+        const XRect box = GetTalkState().box->rect;
+        boxWidth = static_cast<int16_t>(box.right - box.left);
+        XFontSelect(0);
+        for (const std::string& answer : answers) {
+            std::string line;
+            bool question = true;
+            for (size_t i = 0; i <= answer.size(); ++i) {
+                const char c = i < answer.size() ? answer[i] : '\n';
+                if (c == '\n') {
+                    if (!question && XFontStringWidth(line.c_str()) > boxWidth) tooWide.push_back(line);
+                    question = false;
+                    line.clear();
+                } else if (c == 3) {
+                    ++i;  // an expression code and its byte
+                } else if (c != 1 && c != 2) {
+                    line += c;
+                }
+            }
+        }
+    });
+    EXPECT_EQ(RunScripted(RunTalkingHead, Then(Probe(500), Click(1000, 310, 190)), 182, 180), 180);
+    ASSERT_GT(boxWidth, 0);
+    EXPECT_TRUE(tooWide.empty()) << ::testing::PrintToString(tooWide);
+}

@@ -109,37 +109,44 @@ Film TalkFilm(const std::string& background, bool officer) {
 
 void DemoConvoyAnswers(std::array<std::string, BriefingAnswerCount>& a) {
     a = {};
-    // The officer's briefing.
-    a[0] = "What are our orders?\nGuard the convoy until the freighters jump out.\n"
-           "\3\2The raiders want the \2medicine\1, not us.\nStay close to the freighters.";
+    // The officer's briefing. The lines are not wrapped when shown: each
+    // stays within the answer box's width.
+    a[0] = "What are our orders?\nGuard the convoy until the\nfreighters jump out.\n"
+           "\3\2The raiders want the\n\2medicine\1, not us.\nStay close to the freighters.";
     a[1] = "Tell me about the raiders.\n"
-           "They fly light fighters in waves.\n"
-           "The first wave comes from the rocks.\n"
-           "The second follows once half of the first is gone.\n"
+           "They fly light fighters in\n"
+           "waves. The first wave comes\n"
+           "from the rocks. The second\n"
+           "follows once half of the\n"
+           "first is gone.\n"
            "Then their heavies jump in.\n"
-           "\3\4Heavies carry warheads: \2kill them first\1.\n"
-           "Their pilots are young and eager.\n"
-           "They break off when their leader falls.\n"
-           "Watch your shields in the crossfire.\n"
-           "Use your ion gun on the heavies.\n"
-           "Lasers do for the light fighters.\n"
+           "\3\4Heavies carry warheads:\n"
+           "\2kill them first\1.\n"
+           "Their pilots are young and\n"
+           "eager. They break off when\n"
+           "their leader falls.\n"
+           "Watch your shields in the\n"
+           "crossfire.\n"
+           "Use your ion gun on the\n"
+           "heavies. Lasers do for the\n"
+           "light fighters.\n"
            "\3\1That is all we know.\n"
            "Good hunting.";
-    a[2] = "What about the carrier?\nIt holds back \2behind the rocks\nand launches fighters\1 once the heavies are in.";
+    a[2] = "What about the carrier?\nIt holds back \2behind the\nrocks and launches fighters\1\nonce the heavies are in.";
     a[4] = "Anything else?\n\3\3No. Dismissed.";
     // The agent's briefing.
     a[5] = "What do the freighters carry?\nThe freighters carry medicine.\n\3\4One of them carries \2weapons\1.";
-    a[6] = "Who hired the raiders?\n\3\2Someone who knows the convoy's route.\nFind out who.";
+    a[6] = "Who hired the raiders?\n\3\2Someone who knows the\nconvoy's route.\nFind out who.";
     // The officer's debriefing.
     a[10] = "\4\1How did the convoy fare?\n\3\2The freighters made it out.\nWell flown.";
-    a[11] = "\5\1What went wrong?\n\3\4We lost the convoy.\nThe raiders were too many for one wing.";
+    a[11] = "\5\1What went wrong?\n\3\4We lost the convoy.\nThe raiders were too many\nfor one wing.";
     a[12] = "\4\2And the raiders?\n\3\2Every one of them destroyed.";
-    a[13] = "\5\2Did the raiders get away?\n\3\4Some of them did. They will be back.";
-    a[14] = "What next?\nRest, pilot. Your next orders come soon.";
+    a[13] = "\5\2Did the raiders get away?\n\3\4Some of them did.\nThey will be back.";
+    a[14] = "What next?\nRest, pilot. Your next\norders come soon.";
     // The agent's debriefing.
     a[15] = "What did you find out?\n\3\2The weapons were for \2us\1.";
     a[16] = "\5\2Is the cargo safe?\n\3\4Not while raiders fly.";
-    a[17] = "Who knew the route?\n\3\4Someone in the escort. I am watching.";
+    a[17] = "Who knew the route?\n\3\4Someone in the escort.\nI am watching.";
 }
 
 PqdContainer DemoTalkPqd() {
