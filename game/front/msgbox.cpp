@@ -36,7 +36,7 @@ constexpr int16_t kFar = 2;
 // Labels longer than this are cut when drawn (a button is 40 pixels wide).
 constexpr int16_t kLabelBytes = 64;
 
-constexpr const char* kCdLine1 = "Please reinsert Vornax CD";
+constexpr const char* kCdLine1 = "Please reinsert Vornax";
 constexpr const char* kCdLine2 = "CD into CD-ROM drive.";
 constexpr const char* kRetry = "Retry";
 constexpr const char* kFail = "Fail";

@@ -11,8 +11,14 @@ constexpr uint8_t kRunCode = 192;
 constexpr uint8_t kLiteralLimit = 64;  // literals from here on get a run-of-one prefix
 constexpr uint8_t kPaletteMarker = 12;
 
+// "screen99.pcx" is the last name that fits the 8.3 form.
+constexpr uint16_t kScreenshotNames = 100;
+
 std::string screenshotDirectory;
 uint16_t screenshotCounter = 0;
+
+// The folder as the messages name it.
+const char* FolderName() { return screenshotDirectory.empty() ? "the current directory" : screenshotDirectory.c_str(); }
 
 std::string ScreenshotPath(uint16_t number) {
     std::string path = screenshotDirectory;
@@ -111,16 +117,22 @@ int16_t WritePcxScreenshot(const uint8_t* pixels, int32_t width, int32_t height,
     if (pixels == nullptr || width < 1 || height < 1 || width > kMaxPcxWidth || height > 0xFFFF) return 0;
     std::string path;
     for (;;) {
+        if (screenshotCounter >= kScreenshotNames) {
+            pc::eprintf("%s: screen0.pcx to screen99.pcx are taken; no screenshot written\n", FolderName());
+            return 0;
+        }
         path = ScreenshotPath(screenshotCounter);
         pc::File* existing = pc::fopen(path.c_str(), "rb");
         if (existing == nullptr) break;
         pc::fclose(existing);
-        if (screenshotCounter == 0xFFFF) return 0;  // every name is taken
         ++screenshotCounter;
     }
     pc::File* file = pc::fopen(path.c_str(), "wb");
-    if (file == nullptr) return 0;
-    if (screenshotCounter != 0xFFFF) ++screenshotCounter;
+    if (file == nullptr) {
+        pc::eprintf("%s: cannot be created; no screenshot written\n", path.c_str());
+        return 0;
+    }
+    ++screenshotCounter;
 
     // Written as it is coded, a row at a time: the memory taken is one coded
     // row, whatever the height.
@@ -140,6 +152,7 @@ int16_t WritePcxScreenshot(const uint8_t* pixels, int32_t width, int32_t height,
     const bool closed = pc::fclose(file) == 0;
     if (written && closed) return 1;
     pc::remove(path.c_str());
+    pc::eprintf("%s: cannot be written; no screenshot written\n", path.c_str());
     return 0;
 }
 

@@ -1,7 +1,8 @@
 // Screenshot writer: an 8-bit image and its palette as a PCX file named
 // "screen%d.pcx" in the screenshot directory, under the first number (from a
 // counter kept for the whole run, which only grows) whose file does not
-// exist yet.
+// exist yet. The names are DOS names, so there are 100 of them:
+// screen0.pcx to screen99.pcx.
 //
 // File (little-endian): a 128-byte header (manufacturer 10, version 5,
 // run-length coding 1, 8 bits per pixel, window 0, 0, width - 1, height - 1,
@@ -31,8 +32,9 @@ constexpr int32_t kMaxPcxWidth = 65534;
 
 // pixels: width x height bytes, row after row (width 1..kMaxPcxWidth,
 // height 1..65535, else 0 and no file); palette: 768 bytes of 6-bit
-// components, or null. 1 when written; 0 when the file cannot be created or
-// written (a partly written file is removed), or no free name is left.
+// components, or null. 1 when written; 0 when no free name is left, or the
+// file cannot be created or written (a partly written file is removed):
+// then one line on standard error names the folder or the file.
 int16_t WritePcxScreenshot(const uint8_t* pixels, int32_t width, int32_t height, const uint8_t* palette);
 
 // Its parts, appending to `out`.

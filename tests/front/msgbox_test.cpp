@@ -1,7 +1,7 @@
 // The message box over a screen: hot keys of label pairs, Tab and Enter,
 // the focus frame and the underlined hot keys as drawn, the screen below
-// restored; and the CD prompt as the file layer's media callback, with the
-// CD taken out and put back by the input script.
+// restored; and the CD prompt with its lines as shown, as the file layer's
+// media callback, with the CD taken out and put back by the input script.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -214,6 +214,25 @@ TEST_F(CdPromptTest, RetryTriesTheOperationAgainAndFailGivesUp) {
         ASSERT_TRUE(Runs([&] { after = Screen(); }));
         EXPECT_EQ(after, before) << "the screen below";
     }
+}
+
+// The prompt's two lines as the player reads them: the box is the one with
+// exactly these lines and labels ("CD" once, at the start of the second).
+TEST_F(CdPromptTest, TheBoxAsksForTheCdInTwoLines) {
+    CaptureAtEvents();
+    int16_t result = 0;
+    OpenAfter({{100, "capture prompt"}, {200, "key press f"}}, &result);
+    ASSERT_EQ(captures.size(), 1u);
+    const std::vector<uint8_t> prompt = captures[0];
+    const auto boxWith = [&](const char* line1, const char* line2) {
+        captures.clear();
+        ScriptFromNow({{100, "capture box"}, {200, "key press f"}});
+        EXPECT_TRUE(Runs([&] { ShowMessageBox(line1, line2, "Retry", "Fail"); }));
+        return captures.size() == 1 ? captures[0] : std::vector<uint8_t>{};
+    };
+    EXPECT_EQ(prompt, boxWith("Please reinsert Vornax", "CD into CD-ROM drive."));
+    // The capture tells the lines apart.
+    EXPECT_NE(prompt, boxWith("Please reinsert Vornax CD", "CD into CD-ROM drive."));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -145,12 +147,37 @@ TEST_F(PcxFile, NamesSkipExistingFilesAndTheCounterOnlyGrows) {
     EXPECT_TRUE(std::filesystem::exists(shot.folder.path / "SHOTS" / "SCREEN3.PCX"));
 }
 
+// The names are DOS names: screen0.pcx to screen99.pcx. With all of them
+// taken no shot is written, and every try says so on standard error.
+TEST_F(PcxFile, WithAHundredShotsPresentEachTrySaysNoNameIsLeft) {
+    ShotFixture shot;
+    std::filesystem::create_directories(shot.folder.path / "SHOTS");
+    for (int n = 0; n < 100; ++n)
+        std::ofstream(shot.folder.path / "SHOTS" / ("SCREEN" + std::to_string(n) + ".PCX")) << "x";
+    const std::vector<uint8_t> pixels(16, 1);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(shot.Write(pixels, 4, 4, nullptr, "C:\\SHOTS"), 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "C:\\SHOTS: screen0.pcx to screen99.pcx are taken; no screenshot written\n");
+    }
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(shot.folder.path / "SHOTS")) {
+        EXPECT_EQ(std::filesystem::file_size(entry.path()), 1u) << entry.path();
+        ++files;
+    }
+    EXPECT_EQ(files, 100u);
+}
+
 TEST_F(PcxFile, AFileThatCannotBeCreatedGivesZeroAndTakesNoNumber) {
     ShotFixture shot;
     std::filesystem::create_directories(shot.folder.path / "CDROOT");
     shot.machine.dos().mount('D', (shot.folder.path / "CDROOT").string(), pc::DriveKind::Cd);
     const std::vector<uint8_t> pixels(16, 1);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(shot.Write(pixels, 4, 4, nullptr, "D:\\"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "D:\\screen0.pcx: cannot be created; no screenshot written\n");
     EXPECT_EQ(shot.Write(pixels, 0, 4, nullptr), 0);
     int16_t nothing = -1;
     RunProgram(shot.machine, [&] { nothing = WritePcxScreenshot(nullptr, 4, 4, nullptr); });
@@ -222,10 +249,13 @@ TEST_F(PcxFileOwnProcess, AFailedWriteGivesZeroAndRemovesThePartialFile) {
     small.rlim_cur = 1000;
     void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStderr();
     const int16_t result = shot.Write(pixels, 320, 200, nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
     setrlimit(RLIMIT_FSIZE, &before);
     signal(SIGXFSZ, previous);
     EXPECT_EQ(result, 0);
+    EXPECT_EQ(said, "C:\\screen0.pcx: cannot be written; no screenshot written\n");
     EXPECT_TRUE(std::filesystem::is_empty(shot.folder.path));
 }
 

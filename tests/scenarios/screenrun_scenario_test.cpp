@@ -137,10 +137,10 @@ TEST_F(ScreenrunScenario, TheTrainingAndCombatScreensEntered) {
 
 TEST_F(ScreenrunScenario, ANewPilotRegisteredLeadsToTheMainMenu) {
     const fs::path script = scratch.path / "register.txt";
-    // The screen takes a key a frame; typing moves the pointer onto the
-    // enter button.
+    // The screen takes a key a frame, and the name is typed faster, its
+    // doubled letters too; typing moves the pointer onto the enter button.
     std::ofstream(script) << "2s capture roster\n"
-                             "2.2s type newbie\n"
+                             "2.2s type hannah\n"
                              "3.2s capture typed\n"
                              "3.4s mouse down 1\n"
                              "3.8s mouse up 1\n"
@@ -152,7 +152,7 @@ TEST_F(ScreenrunScenario, ANewPilotRegisteredLeadsToTheMainMenu) {
                          tree.d.string() + ":cd --stop-ticks=1500 --script=" + script.string() +
                          " --capture-dir=" + captures.string() + " /REGISTER");
     EXPECT_EQ(run.code, 0) << run.output;
-    EXPECT_TRUE(fs::exists(tree.install / "NEWBIE.KPL")) << run.output;
+    EXPECT_TRUE(fs::exists(tree.install / "HANNAH.KPL")) << run.output;
 
     std::vector<std::vector<uint8_t>> shots;
     for (const char* name : {"roster", "typed", "menu"}) {

@@ -164,12 +164,11 @@ TEST_F(PlayersTourScenario, TheTourPlaysEveryScreenAndQuits) {
     // A capture of every screen of the script, none blank, each unlike the
     // one before; the flight's in 640 x 480, the front end's in 320 x 200.
     const fs::path shots = scratch.path / "demo" / "orvik";
-    std::vector<std::string> taken = CaptureNames(tour.err);
-    ASSERT_FALSE(taken.empty());
-    EXPECT_EQ(taken.back(), "exit") << "the last frame at the end";
-    taken.pop_back();
+    // The game leaves graphics before it ends: no capture at the exit,
+    // whose picture would be the cleared text screen.
+    const std::vector<std::string> taken = CaptureNames(tour.err);
     ASSERT_EQ(taken, CaptureNames(ReadText(kTourScript)));
-    EXPECT_TRUE(fs::exists(scratch.path / "demo" / "orvik.png"));
+    EXPECT_FALSE(fs::exists(scratch.path / "demo" / "orvik.png"));
     pc::Image before;
     for (const std::string& name : taken) {
         SCOPED_TRACE(name);

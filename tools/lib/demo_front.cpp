@@ -125,12 +125,31 @@ PqdContainer DemoBattleContainer(int battle) {
     return c;
 }
 
+namespace {
+
+// What CONVOY changes in DEMO.QEN's battle. The two freighters fly a
+// formation place apart, so that they do not run into each other where
+// their route turns. The freighters, the raiders, the heavies and the
+// carrier carry the mission's goals themselves, so the mission's goal
+// records are left empty (the goals page would list each goal twice).
+void ConvoyTuning(QenMission& m) {
+    constexpr size_t kFreight = 5;
+    m.groups.at(kFreight).formationSpacing = 1;
+    for (MissionGoalRecord& goal : m.goals) {
+        goal.triggers[0] = QenNever();
+        goal.triggers[1] = QenNever();
+    }
+}
+
+}  // namespace
+
 QenMission DemoConvoyMission() {
     QenMission m;
     for (const DemoMissionFile& file : DemoMissionFiles()) {
         if (std::string(file.fileName) == "DEMO.QEN") m = file.mission;
     }
     m.header.flags = 1;  // side 0: both talking heads
+    ConvoyTuning(m);
     for (FlightGroup& g : m.groups) {
         if (g.craftCode == kBackdropCode) continue;
         g.waypointX[kBriefingWaypoint] = g.waypointX[0];
