@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -253,13 +254,15 @@ TEST_F(GameProgramScenario, ThePilotsComputerChangesTheOptionsAndQuits) {
 // first scene on but the few between the empty cue and the title piece.
 TEST_F(GameProgramScenario, TheOpeningScenesPlayTheirMusic) {
     const fs::path wav = scratch.path / "opening.wav";
-    // The whole opening chain up to the briefing room (entered after 188 s),
+    // The whole opening chain up to the briefing room (entered some 188 s in),
     // where launch is clicked, then launch on the launch screen: on to the
     // launch scene.
     const fs::path script = scratch.path / "opening.txt";
     std::ofstream(script) << "192s mouse at 210 128\n192500ms mouse down 1\n192600ms mouse up 1\n"
                              "194s mouse at 44 166\n194500ms mouse down 1\n194600ms mouse up 1\n";
-    const scenario::ProgramRun run = Orvik(BothDrives(), "--sound-trace --audio-capture=" + wav.string() +
+    // The CD answers as fast as the hard disk, so that loading a piece costs
+    // the clock nothing and the opening's pace is the screens' own.
+    const scenario::ProgramRun run = Orvik(BothDrives(), "--fast-cd --sound-trace --audio-capture=" + wav.string() +
                                                              " --script=" + script.string() +
                                                              " --stop-ticks=50000 /LAUNCHED");
     ASSERT_EQ(run.code, 0) << run.output.substr(0, 2000);
@@ -286,14 +289,43 @@ TEST_F(GameProgramScenario, TheOpeningScenesPlayTheirMusic) {
     ASSERT_TRUE(soundtest::ReadWav(wav.string(), sound, error)) << error;
     const std::vector<soundtest::SecondLoudness> seconds = soundtest::LoudnessBySecond(sound);
     ASSERT_GE(seconds.size(), 190u);
-    std::vector<size_t> silent;
+
+    // The title crawl enters with the empty cue, which stops the music, and
+    // cues the title piece, which sounds from its first tick, at its view
+    // frame 40. Frames last 20 timer ticks (1193182 / 4773 a second), so the
+    // silence lasts 3.2 s at least. It may last longer by a frame (the cue
+    // seen a frame late) and by the two palette fades run in one go, the
+    // entry's in frame 0 (32 steps) and the stars' in frame 38 (16 steps),
+    // each step after the first waiting for a 70 Hz retrace at most.
+    constexpr double kTicksPerSecond = 1193182.0 / 4773;
+    constexpr double kFrame = 20 / kTicksPerSecond;
+    constexpr double kCueAt = 40 * kFrame;
+    constexpr double kBackBy = kCueAt + kFrame + (32 + 16) / 70.0;
+    // The longest stretch of 10 ms windows whose peak is below 512.
+    const size_t window = size_t{sound.rate} * sound.channels / 100;
+    ASSERT_GT(window, 0u);
+    size_t gapFrom = 0, gapLength = 0, runFrom = 0, runLength = 0;
+    for (size_t w = 100; w < 19000; ++w) {
+        int peak = 0;
+        for (size_t i = w * window; i < (w + 1) * window; ++i) peak = std::max(peak, std::abs(int{sound.samples[i]}));
+        if (peak >= 512) {
+            runLength = 0;
+            continue;
+        }
+        if (runLength++ == 0) runFrom = w;
+        if (runLength > gapLength) gapFrom = runFrom, gapLength = runLength;
+    }
+    const double gapStart = double(gapFrom) / 100, gap = double(gapLength) / 100;
+    // The crawl starts some 5 s in.
+    EXPECT_GE(gapStart, 5.0);
+    EXPECT_GE(gap, kCueAt - 0.02) << "the title piece before its cue";
+    EXPECT_LE(gap, kBackBy + 0.01) << "no title piece after its cue";
+    // No other second of the opening is silent.
     for (size_t second = 1; second < 190; ++second)
-        if (seconds[second].peak < 512) silent.push_back(second);
-    // The crawl starts some 5.5 s in.
-    ASSERT_FALSE(silent.empty());
-    EXPECT_GE(silent.front(), 5u);
-    EXPECT_LE(silent.size(), 3u) << ::testing::PrintToString(silent);
-    EXPECT_EQ(silent.back() - silent.front() + 1, silent.size()) << ::testing::PrintToString(silent);
+        if (seconds[second].peak < 512) {
+            EXPECT_GE(double(second), gapStart) << second;
+            EXPECT_LE(double(second + 1), gapStart + gap + 0.01) << second;
+        }
 }
 
 // From the briefing room to the flight, clicking by the screens' own
