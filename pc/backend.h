@@ -17,6 +17,8 @@ public:
     virtual void pump(Machine&) {}
     // The start of a vertical retrace: the moment to present a frame.
     virtual void retrace(Machine&) {}
+    // The program steers by the mouse's motion (pc::mouseSteers), or no longer.
+    virtual void mouseSteers(Machine&, bool) {}
 };
 
 }  // namespace pc

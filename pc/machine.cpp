@@ -196,6 +196,11 @@ void Machine::requestStop(int code) {
     stopCode_ = code;
 }
 
+void Machine::setMouseSteers(bool on) {
+    mouseSteers_ = on;
+    if (backend_ != nullptr) backend_->mouseSteers(*this, on);
+}
+
 int64_t Machine::nextEventTime() const {
     int64_t t = pit.nextTickTime();
     if (scriptPos_ < script_.events.size()) t = std::min(t, script_.events[scriptPos_].time);

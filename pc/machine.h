@@ -159,6 +159,9 @@ public:
     void stopAfterTicks(uint64_t ticks, int code = 0);
     void requestStop(int code);
     void setBackend(Backend* backend) { backend_ = backend; }
+    // What the program said last with pc::mouseSteers; the back end is told.
+    bool mouseSteers() const { return mouseSteers_; }
+    void setMouseSteers(bool on);
     Backend* backend() { return backend_; }
     // Called for script events the machine itself does not know ("capture").
     std::function<void(const ScriptEvent&)> onScriptEvent;
@@ -191,6 +194,7 @@ private:
     std::unique_ptr<AudioOut> audio_;
     std::unique_ptr<KalixEngine> kalix_;
     Backend* backend_ = nullptr;
+    bool mouseSteers_ = false;
     Script script_;
     size_t scriptPos_ = 0;
     int64_t nextFrame_ = 0;  // the display's next frame start (its update is due)

@@ -87,6 +87,8 @@ void windowBytes(int window, const int32_t* offsets, uint32_t count) {
 
 void windowWhole(int window) { Machine::current().vga().wholeWindow(window); }
 
+void mouseSteers(bool on) { Machine::current().setMouseSteers(on); }
+
 void exit(int code) { Machine::current().exitProgram(code); }
 
 int vprintf(const char* format, va_list args) {

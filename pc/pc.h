@@ -129,6 +129,13 @@ void windowBytes(int window, const int32_t* offsets, uint32_t count);
 // next bank call: from here it may touch the window anywhere.
 void windowWhole(int window);
 
+// A hint to the stand-in mouse driver (a real driver needs no such word):
+// from now on the program reads the mouse's motion to steer and shows no
+// pointer (on), or it points again (off). A window holds the host's mouse
+// while it steers, so that motion has no edge. Not a safe point and free of
+// time: a run without a window goes exactly as without the hint.
+void mouseSteers(bool on);
+
 // ------------------------------------------------------------------ numbers
 // The run-time library's pseudo-random numbers: 0..32767 from a linear
 // congruential generator (x := x * 1103515245 + 12345, bits 16..30 answered),

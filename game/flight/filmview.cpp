@@ -292,7 +292,7 @@ void FlyOnLive() {
     SpeechQueueLength = 0;
     RestorePlayerCockpit();
     ResumeViewerSound();
-    while (MissionOver == 0) RunFlightFrame();
+    FlyUntilMissionOver();
     MuteViewerSound();
     BlackOutPalette();
 }

@@ -447,7 +447,7 @@ void RunMissionFlight(int16_t mode) {
         return;
     }
     StartMissionFlight();
-    while (MissionOver == 0) RunFlightFrame();
+    FlyUntilMissionOver();
     EndMissionFlight();
 }
 
@@ -470,6 +470,12 @@ void StartFilmFlight() {
 }
 
 void EndFilmFlight() { TearDownFlight(); }
+
+void FlyUntilMissionOver() {
+    pc::mouseSteers(MouseInUse != 0);
+    while (MissionOver == 0) RunFlightFrame();
+    pc::mouseSteers(false);
+}
 
 void RunFlightFrame() {
     MeasureFrameTime();

@@ -123,6 +123,10 @@ void EndMissionFlight();
 // before its first frame without a mission, and the teardown.
 void StartFilmFlight();
 void EndFilmFlight();
+// The flight's frame loop: RunFlightFrame until MissionOver is set, with the
+// mouse steering the craft while it is in use (the machine is told, so that
+// a window holds the host's mouse for the loop).
+void FlyUntilMissionOver();
 // One frame of flight.
 void RunFlightFrame();
 // The timers, the target blink and the mission clock.

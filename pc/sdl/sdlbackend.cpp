@@ -99,12 +99,13 @@ bool SdlBackend::open() {
     }
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(titleFor(options_.title, false).c_str(), SDL_WINDOWPOS_CENTERED,
+    window_ = SDL_CreateWindow(titleFor(options_.title, false, false).c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (window_ == nullptr) {
         std::fprintf(stderr, "sdl: %s\n", SDL_GetError());
         return false;
     }
+    focus_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
     windowedW_ = w;
     windowedH_ = h;
     windowedX_ = desk.x + (desk.w - w) / 2;
@@ -204,7 +205,10 @@ void SdlBackend::handleKey(const SDL_KeyboardEvent& key) {
         return;
     }
     if (sc == SDL_SCANCODE_F10 && down && (key.keysym.mod & KMOD_CTRL) != 0) {
-        if (key.repeat == 0) setLocked(!locked_);
+        if (key.repeat == 0) {
+            freed_ = locked_ && steers_;  // free until the key again or the next flight
+            setLocked(!locked_);
+        }
         swallowF10Up_ = true;
         return;
     }
@@ -240,7 +244,12 @@ void SdlBackend::handleWindow(const SDL_WindowEvent& window) {
         return;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         releaseKeys();  // no key stays held in the machine
+        focus_ = false;
         setLocked(false);
+        return;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        focus_ = true;
+        if (steers_ && !freed_) setLocked(true);
         return;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -276,8 +285,19 @@ void SdlBackend::toggleFullscreen() {
     pointAtHostCursor();
 }
 
-std::string SdlBackend::titleFor(const std::string& base, bool locked) {
-    return base + (locked ? " - mouse locked: Ctrl+F10 frees it" : " - Ctrl+F10 locks the mouse");
+std::string SdlBackend::titleFor(const std::string& base, bool locked, bool steers) {
+    if (!locked) return base + " - Ctrl+F10 locks the mouse";
+    return base + (steers ? " - mouse steers: Ctrl+F10 frees it" : " - mouse locked: Ctrl+F10 frees it");
+}
+
+// The program steers by the mouse from now on, or points again. A flight's
+// start holds the mouse (when the window has the focus) even if the player
+// freed it in the last one.
+void SdlBackend::mouseSteers(Machine&, bool on) {
+    steers_ = on;
+    freed_ = false;
+    setLocked(on && focus_);
+    SDL_SetWindowTitle(window_, titleFor(options_.title, locked_, steers_).c_str());
 }
 
 void SdlBackend::setLocked(bool locked) {
@@ -285,7 +305,7 @@ void SdlBackend::setLocked(bool locked) {
     locked_ = locked;
     if (SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE) != 0 && locked)
         std::fprintf(stderr, "sdl: the mouse cannot be held in the window: %s\n", SDL_GetError());
-    SDL_SetWindowTitle(window_, titleFor(options_.title, locked).c_str());
+    SDL_SetWindowTitle(window_, titleFor(options_.title, locked, steers_).c_str());
     // The program's pointer no longer stands where the host cursor is.
     machine_.mouse().hostPointLost();
     if (!locked) pointAtHostCursor();

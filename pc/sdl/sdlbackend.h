@@ -5,10 +5,14 @@
 // The mouse. While the mouse is free, the host cursor points: it is hidden
 // over the window, and the program's pointer stands under it, one screen
 // pixel for each pixel of the picture (Mouse::hostPoint), from where the
-// cursor entered the window. Ctrl+F10 locks the mouse in the window (SDL's
-// relative mode): motion is passed on as mickeys, one a host pixel, with no
-// edge to stop it, as steering the craft needs; Ctrl+F10 again or the window
-// losing the focus frees it. The title says which key does what.
+// cursor entered the window. Locked in the window (SDL's relative mode),
+// motion is passed on as mickeys, one a host pixel, with no edge to stop it,
+// as steering the craft needs. The mouse is locked while the program steers
+// by it (pc::mouseSteers) and the window has the focus; Ctrl+F10 frees it
+// until Ctrl+F10 again or the next time the program starts steering, and
+// locks it at any time. The window losing the focus frees it; regaining the
+// focus locks it again while the program steers and the player did not free
+// it. The title says which key does what.
 //
 // Alt+Enter toggles full screen: the picture fills the display at 4:3, and
 // leaving restores the window's size and place. A picture smaller than the
@@ -43,6 +47,7 @@ public:
     bool open();
     void pump(Machine&) override;
     void retrace(Machine&) override;
+    void mouseSteers(Machine&, bool on) override;
 
     // One host event, as pump() hands it on.
     void handle(const SDL_Event& e);
@@ -52,7 +57,7 @@ public:
     SDL_Rect picture() const;
     bool mouseLocked() const { return locked_; }
     // The title with the mouse's key for the lock state.
-    static std::string titleFor(const std::string& base, bool locked);
+    static std::string titleFor(const std::string& base, bool locked, bool steers);
 
 private:
     void handleKey(const SDL_KeyboardEvent& key);
@@ -84,6 +89,9 @@ private:
     bool redraw_ = true;  // the window needs the frame again (exposed, resized)
     HostClock::time_point nextPump_{};
     bool locked_ = false;  // the mouse is locked in the window (relative motion)
+    bool steers_ = false;  // the program steers by the mouse (pc::mouseSteers)
+    bool freed_ = false;   // the player freed it with Ctrl+F10 while the program steers
+    bool focus_ = false;   // the window has the keyboard focus
     bool swallowEnterUp_ = false;
     bool swallowF10Up_ = false;
     int grownFromW_ = 0, grownFromH_ = 0, grownToW_ = 0, grownToH_ = 0;  // the window grown for a wide mode

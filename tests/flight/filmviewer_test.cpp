@@ -92,6 +92,7 @@ TEST_F(FilmViewerTest, TakingControlFliesLiveAndThenTheFilmStandsPausedAtItsStar
         uint32_t played;
         uint8_t playing;
         uint8_t takeControl;
+        bool steers;    // what the machine was told of the mouse
         uint64_t hash;  // with the film's own frame step
     };
     std::vector<Sample> samples;
@@ -120,7 +121,8 @@ TEST_F(FilmViewerTest, TakingControlFliesLiveAndThenTheFilmStandsPausedAtItsStar
             const uint16_t rate = FrameRate;
             FrameTicks = startTicks;
             FrameRate = startRate;
-            samples.push_back({FilmPlayback, RecordsPlayed, FilmPlaying, FilmViewer.takeControl, tools::FilmStateHash()});
+            samples.push_back({FilmPlayback, RecordsPlayed, FilmPlaying, FilmViewer.takeControl,
+                               machine->mouseSteers(), tools::FilmStateHash()});
             FrameTicks = ticks;
             FrameRate = rate;
         };
@@ -138,21 +140,26 @@ TEST_F(FilmViewerTest, TakingControlFliesLiveAndThenTheFilmStandsPausedAtItsStar
     ASSERT_NE(live, samples.begin());
     const Sample& before = *(live - 1);
     EXPECT_EQ(before.playback, 1);
+    EXPECT_FALSE(before.steers) << "a film playing is not steered";
     EXPECT_EQ(before.playing, 1);
     EXPECT_GT(before.played, 0u);
     EXPECT_LT(before.played, made.frames);
     std::vector<uint64_t> liveHashes;
     auto back = live;
+    int steered = 0;
     for (; back != samples.end() && back->takeControl != 0; ++back) {
         EXPECT_EQ(back->playback, 0);
+        steered += back->steers ? 1 : 0;
         liveHashes.push_back(back->hash);
     }
     EXPECT_GE(std::set<uint64_t>(liveHashes.begin(), liveHashes.end()).size(), 2u) << "no live frames were flown";
+    EXPECT_GE(steered, 1) << "the live flight steers by the mouse";
 
     // Back in the viewer: paused at the start, in the film's first state.
     ASSERT_NE(back, samples.end()) << "the viewer did not come back after the live flight";
     for (; back != samples.end(); ++back) {
         EXPECT_EQ(back->playback, 1);
+        EXPECT_FALSE(back->steers);
         EXPECT_EQ(back->played, 0u);
         EXPECT_EQ(back->playing, 0);
         EXPECT_EQ(back->hash, made.hashes[0].hash);

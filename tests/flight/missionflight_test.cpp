@@ -577,12 +577,27 @@ TEST_F(MissionFlightTest, AMissionThatCannotBeReadEndsTheFlightAsAMissingFile) {
     EXPECT_NE(machine->stdoutText().find("mission\\NOSUCH.QEN"), std::string::npos) << machine->stdoutText();
 }
 
+// What the machine was told of the mouse's steering, as the timer ticks
+// saw it change (from off).
+std::vector<bool> steeringSeen;
+
+void SteeringTimerCallback(pc::Regs& regs) {
+    SoundTimerCallback(regs);
+    const bool on = pc::Machine::current().mouseSteers();
+    if (on != (steeringSeen.empty() ? false : steeringSeen.back())) steeringSeen.push_back(on);
+}
+
 TEST_F(MissionFlightTest, ATrainingFlightRunsUntilItsTimeIsUp) {
     // Level 10 leaves 0:50 on the clock; the flight ends a second after 0:00.
     TrainingCraft = 1;
     TrainingLevel = 10;
-    const int code = Fly(kFlightMode320, "mission\\TRAIN.QEN", [] { RunMissionFlight(0); });
+    steeringSeen.clear();
+    const int code = Fly(kFlightMode320, "mission\\TRAIN.QEN", [] { RunMissionFlight(0); }, SteeringTimerCallback);
     EXPECT_EQ(code, 7) << machine->stdoutText();
+    // The mouse steered for the frames of the flight only (a window holds it
+    // for them), and the hint left no trace on the flight.
+    EXPECT_EQ(steeringSeen, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(machine->mouseSteers());
     EXPECT_EQ(MissionOver, 1);
     EXPECT_EQ(MissionState, 3);
     EXPECT_EQ(MissionClock.minutes, 0);

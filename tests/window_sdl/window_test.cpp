@@ -1,7 +1,8 @@
 // The window back end as a player meets it, driven through its handling of
 // SDL's events under SDL's dummy video driver: the program's pointer under
 // the host cursor at every scale and screen size, the mouse lock for
-// steering, full screen and back, and a text screen that keeps every glyph.
+// steering (by the key and while the program steers by the mouse), full
+// screen and back, and a text screen that keeps every glyph.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -268,6 +269,110 @@ TEST_F(SdlWindow, CtrlF10LocksTheMouseForSteeringAndTheFocusFreesIt) {
         EXPECT_NE(XIoKeyWaiting(), 0);
         return 0;
     });
+}
+
+// The mouse turns the craft as far as the player sweeps it only while
+// SDL's relative mode holds it in the window: the program saying it steers
+// by the mouse locks it, and the focus, Ctrl+F10 and the end of steering
+// free it as the player expects.
+TEST_F(SdlWindow, TheMouseIsLockedWhileTheProgramSteersByIt) {
+    const Screen& s = kScreens[0];
+    pc::Machine m(quiet());
+    setMode(m, s.mode);
+    pc::SdlBackend backend(m, pc::SdlOptions{2, false, "ORVIK.EXE"});
+    ASSERT_TRUE(backend.open()) << SDL_GetError();
+    m.setBackend(&backend);
+    backend.retrace(m);
+    auto steers = [&](bool on) {
+        m.run([&] {
+            const int64_t before = pc::nowNanos();
+            pc::mouseSteers(on);
+            EXPECT_EQ(m.now(), before) << "the hint costs no time";
+            return 0;
+        });
+        EXPECT_EQ(m.mouseSteers(), on);
+    };
+    auto title = [&] { return std::string(SDL_GetWindowTitle(backend.window())); };
+    auto held = [&](const char* where) {
+        SCOPED_TRACE(where);
+        EXPECT_TRUE(backend.mouseLocked());
+        EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_TRUE);
+        EXPECT_EQ(title(), "ORVIK.EXE - mouse steers: Ctrl+F10 frees it");
+    };
+    auto loose = [&](const char* where) {
+        SCOPED_TRACE(where);
+        EXPECT_FALSE(backend.mouseLocked());
+        EXPECT_EQ(SDL_GetRelativeMouseMode(), SDL_FALSE);
+        EXPECT_EQ(title(), "ORVIK.EXE - Ctrl+F10 locks the mouse");
+    };
+
+    // Without the focus the flight's start leaves the mouse free; the focus
+    // coming locks it.
+    backend.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    steers(true);
+    loose("steering without the focus");
+    backend.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    held("the focus came");
+
+    // Held, sweeps far past the window keep turning the craft.
+    int16_t dx = 0, dy = 0;
+    int32_t total = 0;
+    for (int i = 0; i < 10; ++i) {
+        backend.handle(motionAt(0, 0, 150, -4));
+        m.run([&] {
+            XMouseGetMotion(&dx, &dy);
+            return 0;
+        });
+        EXPECT_EQ(dy, -4);
+        total += dx;
+    }
+    EXPECT_EQ(total, 1500);
+
+    backend.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    loose("the focus went");
+    backend.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    held("the focus came back");
+
+    // Ctrl+F10 frees it for the rest of the flight, the focus coming and
+    // going included; Ctrl+F10 holds it again.
+    press(backend, SDL_SCANCODE_F10, KMOD_LCTRL);
+    loose("freed by the key");
+    backend.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    backend.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    loose("freed by the key, the focus back");
+    press(backend, SDL_SCANCODE_F10, KMOD_RCTRL);
+    held("held by the key");
+    press(backend, SDL_SCANCODE_F10, KMOD_RCTRL);
+    loose("freed again");
+
+    // The next flight holds it even though the last one was left free.
+    steers(false);
+    loose("back to the screens");
+    steers(true);
+    held("the next flight");
+
+    // Back to the screens: the pointer follows the host cursor again.
+    steers(false);
+    loose("back to the screens");
+    SDL_Rect box = backend.picture();
+    startPointer(m, s, 7, 9);
+    int32_t hx = 0, hy = 0;
+    int16_t x = 0, y = 0;
+    hostPixelOf(box, s, 200, 120, &hx, &hy);
+    backend.handle(motionAt(hx, hy, 40, 40));
+    pointer(m, 2, &x, &y);
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, 120);
+    hostPixelOf(box, s, 60, 150, &hx, &hy);
+    backend.handle(motionAt(hx, hy, -140, 30));
+    pointer(m, 1, &x, &y);
+    EXPECT_EQ(x, 60);
+    EXPECT_EQ(y, 150);
+    // And the focus coming back while no flight runs leaves it free.
+    backend.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    backend.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    loose("the focus back on the screens");
+    m.setBackend(nullptr);
 }
 
 TEST_F(SdlWindow, AltEnterFillsTheDisplayAtFourToThreeAndComesBack) {
