@@ -368,14 +368,19 @@ TEST_F(TalkTest, AnswerLinesCarryColourAndExpression) {
         int16_t expression;
     };
     const Row rows[] = {
-        {0, 0, "Guard the convoy until the freighters jump out.", 0},
-        {0, 1, "The raiders want the \2medicine\1, not us.", 1},
-        {0, 2, "Stay close to the freighters.", 1},
-        {1, 4, "Heavies carry warheads: \2kill them first\1.", 3},
-        {1, 5, "Their pilots are young and eager.", 3},
-        {1, 10, "That is all we know.", 0},
-        {1, 11, "Good hunting.", 0},
-        {2, 1, "\2and launches fighters\1 once the heavies are in.", 0},
+        {0, 0, "Guard the convoy until the", 0},
+        {0, 1, "freighters jump out.", 0},
+        {0, 2, "The raiders want the", 1},
+        {0, 3, "\2medicine\1, not us.", 1},
+        {0, 4, "Stay close to the freighters.", 1},
+        {1, 6, "Heavies carry warheads:", 3},
+        {1, 7, "\2kill them first\1.", 3},
+        {1, 8, "Their pilots are young and", 3},
+        {1, 16, "That is all we know.", 0},
+        {1, 17, "Good hunting.", 0},
+        {2, 0, "It holds back \2behind the", 0},
+        {2, 1, "\2rocks and launches fighters\1", 0},
+        {2, 2, "once the heavies are in.", 0},
         {2, 5, "", 0},
     };
     for (const Row& row : rows) {

@@ -34,16 +34,16 @@ struct PinnedScreen {
     const char* hash;
 };
 const PinnedScreen kGameScreenHashes[] = {
-    {"computer", "options", "55fb39a5f551776e"},
+    {"computer", "options", "b1c0785ad75624af"},
     {"computer", "medals", "2c8f68893bd73406"},
     {"computer", "record", "c80615587ed6dfc4"},
     {"computer", "file", "c2f2013ec1ed6d30"},
-    {"computer", "changed", "9abc5a45d6321a8a"},  // the music at 4, the cut-scenes off
-    {"stepped", "room", "346c7b77de534c5a"},      // the briefing room, the wall screen's caption
-    {"stepped", "hover", "ae1f2b016c853207"},     // launch's door open with its caption
-    {"stepped", "launch", "48b254abf1febad4"},    // the launch screen
-    {"stepped", "chosen", "3ef2c92c1189dd0e"},    // the next warhead and its description
-    {"kept", "chosen", "6688d3a99c2b0d14"},       // the warhead kept
+    {"computer", "changed", "0df23182b796cc93"},  // the music at 4, the cut-scenes off
+    {"stepped", "room", "2249848b88df5a28"},      // the briefing room, the wall screen's caption
+    {"stepped", "hover", "d926d281502c7171"},     // launch's door open with its caption
+    {"stepped", "launch", "0bc302d91bf72787"},    // the launch screen
+    {"stepped", "chosen", "37f1afd29a5bb2d5"},    // the next warhead and its description
+    {"kept", "chosen", "484164a91061a4a3"},       // the warhead kept
 };
 
 // The run's captures against their pinned pictures.

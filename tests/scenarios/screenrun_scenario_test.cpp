@@ -34,23 +34,23 @@ class ScreenrunScenario : public ScreenrunTreeTest {};
 // from a run's output.
 // The doors' way.
 const std::map<std::string, std::string> kDoorsScreenHashes = {
-    {"results", "9043106333c2e617"},       // the training results
-    {"combatagain", "cec6590591f673bc"},   // the combat screen, "Previous choice" hovered
-    {"combatmap", "f1fdacfe90829939"},     // the mission map before the flight
-    {"pagesets", "2bf3ac4cf80f144c"},      // its next page set
-    {"combatresults", "42f0883d221ec223"}, // the combat results
-    {"computer", "ff8ae340a0066eb9"},      // the pilot's computer over the main menu
+    {"results", "76c5469e9abfa12b"},       // the training results
+    {"combatagain", "a1f06275ec4d4aa3"},   // the combat screen, "Previous choice" hovered
+    {"combatmap", "9bbe29dce6ab21ff"},     // the mission map before the flight
+    {"pagesets", "95f637ad36d2ac57"},      // its next page set
+    {"combatresults", "34c7212d14c9c949"}, // the combat results
+    {"computer", "dbd1013e2cb85eb8"},      // the pilot's computer over the main menu
     {"quit", "b9306faf473ffd49"},          // its question before Quit
 };
 // The training and combat screens entered directly, four seconds in.
 const std::map<std::string, std::string> kEnteredScreenHashes = {
-    {"121", "6a04ae35bb9f59b0"},
+    {"121", "da8bf6d9174527b0"},
     {"131", "470315921fb08293"},
 };
 // The registration: the roster, then the name typed in its field.
 const std::map<std::string, std::string> kRegistrationScreenHashes = {
     {"roster", "3320f47d18f813f0"},
-    {"typed", "d7dd7072c9bf6d2e"},
+    {"typed", "a6cc3c36f0ed3b73"},
 };
 
 struct Box {

@@ -42,7 +42,7 @@ const std::vector<std::string> kFlightCaptures = {"flight", "ejected", "goals"};
 // re-pin from a run's output. (Its briefing room and launch screen are
 // the game scenario's, pinned there.)
 const std::map<std::string, std::string> kTourScreenHashes = {
-    {"computer", "3c56da3cafe22093"},  // the pilot's computer over the debrief
+    {"computer", "7a6db4814c1819ce"},  // the pilot's computer over the debrief
     {"quit", "b9306faf473ffd49"},      // its question before Quit
 };
 

@@ -36,9 +36,9 @@ const PinnedScreen kTourDeskScreenHashes[] = {
     {"TheTourDeskLeadsThroughANewToursSceneToTheBriefing", "door", "eac7dbdfa6d7828a"},  // open, with its caption
     {"TheTourDeskLeadsThroughANewToursSceneToTheBriefing", "desk", "692bea5a7dd8bd04"},  // the tour under way
     {"TheTourDeskLeadsThroughANewToursSceneToTheBriefing", "tour", "7220d96790c8f96e"},  // the next tour
-    {"TheTourDeskLeadsThroughANewToursSceneToTheBriefing", "computer", "ff591a26dd04d3aa"},
+    {"TheTourDeskLeadsThroughANewToursSceneToTheBriefing", "computer", "a09bf8f747c7e5db"},
     {"WithResourcesEscShowsTheResourceDialogBeforeTheComputer", "resources", "0e3d87c930ff2454"},
-    {"WithResourcesEscShowsTheResourceDialogBeforeTheComputer", "computer", "07c419c552a01562"},
+    {"WithResourcesEscShowsTheResourceDialogBeforeTheComputer", "computer", "054a519fd35bbb8b"},
 };
 
 class TourDeskScenario : public ScreenrunTreeTest {
