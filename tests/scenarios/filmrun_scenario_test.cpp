@@ -14,6 +14,7 @@
 
 #include "pc/capture.h"
 #include "tests/scenarios/flyrun_program.h"
+#include "tests/scenarios/program_fixture.h"
 #include "tests/support/democache.h"
 #include "tests/support/programstate.h"
 #include "tests/tools/toolstest.h"
@@ -24,40 +25,21 @@ namespace fs = std::filesystem;
 namespace {
 
 // The demo data set (with the demo films when `films`) in each test's own
-// folder, written once per process.
-class DemoTreeScenario : public ProgramStateTest {
+// folder, written once per process, for `program`.
+class DemoTreeScenario : public DemoProgramTest {
 protected:
-    explicit DemoTreeScenario(bool films = false) : films(films) {}
-
-    void SetUp() override {
-        ProgramStateTest::SetUp();
-        tree = tools::DemoTreeCreate(scratch.path);
-        if (films) {
-            demo_cache::BuildWithFilms(tree);
-        } else {
-            demo_cache::Build(tree);
-        }
-    }
+    DemoTreeScenario(const char* program, bool films) : DemoProgramTest(program, films) {}
 
     // The host options of a headless run on the demo data set.
     std::string Host() const {
         return "--backend=headless --drive=C:" + tree.c.string() + " --drive=D:" + tree.d.string() +
                ":cd --cwd=C:\\\\QENDEMO --stop-ticks=60000 ";
     }
-
-    const bool films;
-    ScratchDir scratch;
-    tools::DemoTree tree;
 };
 
 class FilmRunScenario : public DemoTreeScenario {
 protected:
-    FilmRunScenario() : DemoTreeScenario(true) {}
-
-    void SetUp() override {
-        DemoTreeScenario::SetUp();
-        ASSERT_TRUE(fs::exists(std::string(ORVIK_BINARY_DIR) + "/tools/flyrun"));
-    }
+    FilmRunScenario() : DemoTreeScenario("tools/flyrun", true) {}
 
     // flyrun with the film option and `keys` as its input script, which
     // ends with Esc: the viewer leaves with mission state 16.
@@ -127,10 +109,8 @@ TEST_F(FilmRunScenario, TheViewerFillsItsOwnScreenOf320x200) {
 
 class FilmPlayerScenario : public DemoTreeScenario {
 protected:
-    void SetUp() override {
-        DemoTreeScenario::SetUp();
-        ASSERT_TRUE(fs::exists(std::string(ORVIK_BINARY_DIR) + "/tools/filmrun"));
-    }
+    FilmPlayerScenario() : DemoTreeScenario("tools/filmrun", false) {}
+
     scenario::ProgramRun Play(const std::string& arguments) { return scenario::RunTool("filmrun", Host() + arguments); }
     // The view frames the run reports; -1 when it reports none.
     static int Frames(const scenario::ProgramRun& run) {

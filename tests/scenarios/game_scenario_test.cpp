@@ -15,6 +15,7 @@
 
 #include "pc/capture.h"
 #include "tests/scenarios/flyrun_program.h"
+#include "tests/scenarios/program_fixture.h"
 #include "tests/sound/wavfile.h"
 #include "tests/support/democache.h"
 #include "tests/support/programstate.h"
@@ -55,14 +56,9 @@ void ExpectPinnedScreens(const std::string& run, const std::string& output) {
     }
 }
 
-class GameProgramScenario : public ProgramStateTest {
+class GameProgramScenario : public DemoProgramTest {
 protected:
-    void SetUp() override {
-        ProgramStateTest::SetUp();
-        ASSERT_TRUE(fs::exists(std::string(ORVIK_BINARY_DIR) + "/orvik"));
-        tree = tools::DemoTreeCreate(scratch.path);
-        demo_cache::Build(tree);
-    }
+    GameProgramScenario() : DemoProgramTest("orvik") {}
 
     // orvik headless in C:\QENDEMO with these drives and arguments.
     scenario::ProgramRun Orvik(const std::string& drives, const std::string& arguments) {
@@ -108,8 +104,6 @@ protected:
         return image;
     }
 
-    ScratchDir scratch;
-    tools::DemoTree tree;
 };
 
 TEST_F(GameProgramScenario, TheTokenAndTheStartUpsExitCodes) {

@@ -16,7 +16,7 @@
 
 #include "pc/capture.h"
 #include "tests/scenarios/flyrun_program.h"
-#include "tests/scenarios/screenrun_fixture.h"
+#include "tests/scenarios/program_fixture.h"
 #include "tests/support/democache.h"
 #include "tests/support/programstate.h"
 #include "tests/tools/toolstest.h"

@@ -10,6 +10,7 @@
 
 #include "pc/capture.h"
 #include "tests/scenarios/flyrun_program.h"
+#include "tests/scenarios/program_fixture.h"
 #include "tests/support/democache.h"
 #include "tests/support/programstate.h"
 #include "tests/tools/toolstest.h"
@@ -35,14 +36,9 @@ constexpr Area kBox{123, 7, 317, 115};
 constexpr Area kFirstRow{180, 147, 250, 155};
 constexpr Area kSecondRow{180, 157, 250, 165};
 
-class TalkProgramScenario : public ProgramStateTest {
+class TalkProgramScenario : public DemoProgramTest {
 protected:
-    void SetUp() override {
-        ProgramStateTest::SetUp();
-        ASSERT_TRUE(fs::exists(std::string(ORVIK_BINARY_DIR) + "/orvik"));
-        tree = tools::DemoTreeCreate(scratch.path);
-        demo_cache::Build(tree);
-    }
+    TalkProgramScenario() : DemoProgramTest("orvik") {}
 
     pc::Image Capture(const std::string& name) {
         pc::Image image;
@@ -74,8 +70,6 @@ protected:
         return n;
     }
 
-    ScratchDir scratch;
-    tools::DemoTree tree;
 };
 
 TEST_F(TalkProgramScenario, AQuestionClickedInTheBriefingRoomShowsItsAnswer) {

@@ -92,6 +92,39 @@ void press(pc::SdlBackend& b, SDL_Scancode sc, uint16_t mod) {
     b.handle(key(sc, false, mod));
 }
 
+pc::Machine& inMode(pc::Machine& m, uint16_t mode) {
+    setMode(m, mode);
+    return m;
+}
+
+// A machine in a screen mode with its window: open() opens the window and
+// shows the first picture.
+struct ShownWindow {
+    ShownWindow(uint16_t mode, int scale, const char* title)
+        : backend(inMode(m, mode), pc::SdlOptions{scale, false, title}) {}
+    bool open() {
+        if (!backend.open()) return false;
+        backend.retrace(m);
+        return true;
+    }
+    pc::Machine m{quiet()};
+    pc::SdlBackend backend;
+};
+
+// `check(machine, screen, backend)` on a window of each screen size at each
+// whole scale from 1 to 3.
+template <typename Check>
+void forEveryWindow(Check check) {
+    for (int scale = 1; scale <= 3; ++scale) {
+        for (const Screen& s : kScreens) {
+            SCOPED_TRACE(std::string(s.name) + " at scale " + std::to_string(scale));
+            ShownWindow w(s.mode, scale, "T");
+            ASSERT_TRUE(w.open()) << SDL_GetError();
+            check(w.m, s, w.backend);
+        }
+    }
+}
+
 // The window pixel in the middle of the host pixels that show screen pixel
 // (x, y) of a picture `box`.
 void hostPixelOf(const SDL_Rect& box, const Screen& s, int32_t x, int32_t y, int32_t* hx, int32_t* hy) {
@@ -122,57 +155,48 @@ void pointer(pc::Machine& m, int reads, int16_t* x, int16_t* y) {
 }
 
 TEST_F(SdlWindow, ThePointerStandsUnderTheHostCursorAtEveryScale) {
-    for (int scale = 1; scale <= 3; ++scale) {
-        for (const Screen& s : kScreens) {
-            SCOPED_TRACE(std::string(s.name) + " at scale " + std::to_string(scale));
-            pc::Machine m(quiet());
-            setMode(m, s.mode);
-            pc::SdlBackend backend(m, pc::SdlOptions{scale, false, "T"});
-            ASSERT_TRUE(backend.open()) << SDL_GetError();
-            backend.retrace(m);
-            SDL_Rect box = backend.picture();
-            ASSERT_GT(box.w, 0);
-            startPointer(m, s, 7, 9);  // the program put its pointer somewhere else
+    forEveryWindow([](pc::Machine& m, const Screen& s, pc::SdlBackend& backend) {
+        SDL_Rect box = backend.picture();
+        ASSERT_GT(box.w, 0);
+        startPointer(m, s, 7, 9);  // the program put its pointer somewhere else
 
-            // The host cursor is already over the window: its first motion
-            // places the pointer under it (two reads: the corner, then the point).
-            int32_t hx = 0, hy = 0;
-            hostPixelOf(box, s, s.width / 2, s.height / 3, &hx, &hy);
+        // The host cursor is already over the window: its first motion
+        // places the pointer under it (two reads: the corner, then the point).
+        int32_t hx = 0, hy = 0;
+        hostPixelOf(box, s, s.width / 2, s.height / 3, &hx, &hy);
+        backend.handle(motionAt(hx, hy));
+        int16_t x = 0, y = 0;
+        pointer(m, 2, &x, &y);
+        EXPECT_EQ(x, s.width / 2);
+        EXPECT_EQ(y, s.height / 3);
+
+        // From there it goes with the hand, one screen pixel a picture pixel.
+        struct Point {
+            int32_t x, y;
+        };
+        const Point points[] = {{s.width / 2 + 1, s.height / 3}, {s.width / 2 + 1, s.height / 3 + 1},
+                                {17, 11}, {s.width - 1, s.height - 1}, {0, 0}, {s.width / 3, s.height - 2}};
+        for (const Point& p : points) {
+            hostPixelOf(box, s, p.x, p.y, &hx, &hy);
             backend.handle(motionAt(hx, hy));
-            int16_t x = 0, y = 0;
-            pointer(m, 2, &x, &y);
-            EXPECT_EQ(x, s.width / 2);
-            EXPECT_EQ(y, s.height / 3);
-
-            // From there it goes with the hand, one screen pixel a picture pixel.
-            struct Point {
-                int32_t x, y;
-            };
-            const Point points[] = {{s.width / 2 + 1, s.height / 3}, {s.width / 2 + 1, s.height / 3 + 1},
-                                    {17, 11}, {s.width - 1, s.height - 1}, {0, 0}, {s.width / 3, s.height - 2}};
-            for (const Point& p : points) {
-                hostPixelOf(box, s, p.x, p.y, &hx, &hy);
-                backend.handle(motionAt(hx, hy));
-                pointer(m, 1, &x, &y);
-                EXPECT_EQ(x, p.x) << "to " << p.x << "," << p.y;
-                EXPECT_EQ(y, p.y) << "to " << p.x << "," << p.y;
-            }
-            // The letterbox and beyond count as the nearest edge.
-            backend.handle(motionAt(box.x + box.w + 5, box.y - 3));
             pointer(m, 1, &x, &y);
-            EXPECT_EQ(x, s.width - 1);
-            EXPECT_EQ(y, 0);
+            EXPECT_EQ(x, p.x) << "to " << p.x << "," << p.y;
+            EXPECT_EQ(y, p.y) << "to " << p.x << "," << p.y;
         }
-    }
+        // The letterbox and beyond count as the nearest edge.
+        backend.handle(motionAt(box.x + box.w + 5, box.y - 3));
+        pointer(m, 1, &x, &y);
+        EXPECT_EQ(x, s.width - 1);
+        EXPECT_EQ(y, 0);
+    });
 }
 
 TEST_F(SdlWindow, ThePointerIsPlacedAgainWhereTheHostCursorComesBack) {
     const Screen& s = kScreens[0];
-    pc::Machine m(quiet());
-    setMode(m, s.mode);
-    pc::SdlBackend backend(m, pc::SdlOptions{2, false, "T"});
-    ASSERT_TRUE(backend.open()) << SDL_GetError();
-    backend.retrace(m);
+    ShownWindow w(s.mode, 2, "T");
+    ASSERT_TRUE(w.open()) << SDL_GetError();
+    pc::Machine& m = w.m;
+    pc::SdlBackend& backend = w.backend;
     SDL_Rect box = backend.picture();
     startPointer(m, s, 0, 0);
     int32_t hx = 0, hy = 0;
@@ -220,11 +244,10 @@ TEST_F(SdlWindow, ThePointerIsPlacedAgainWhereTheHostCursorComesBack) {
 }
 
 TEST_F(SdlWindow, CtrlF10LocksTheMouseForSteeringAndTheFocusFreesIt) {
-    pc::Machine m(quiet());
-    setMode(m, 0x13);
-    pc::SdlBackend backend(m, pc::SdlOptions{2, false, "ORVIK.EXE"});
-    ASSERT_TRUE(backend.open()) << SDL_GetError();
-    backend.retrace(m);
+    ShownWindow w(0x13, 2, "ORVIK.EXE");
+    ASSERT_TRUE(w.open()) << SDL_GetError();
+    pc::Machine& m = w.m;
+    pc::SdlBackend& backend = w.backend;
     EXPECT_FALSE(backend.mouseLocked());
     EXPECT_STREQ(SDL_GetWindowTitle(backend.window()), "ORVIK.EXE - Ctrl+F10 locks the mouse");
 
@@ -376,57 +399,49 @@ TEST_F(SdlWindow, TheMouseIsLockedWhileTheProgramSteersByIt) {
 }
 
 TEST_F(SdlWindow, AltEnterFillsTheDisplayAtFourToThreeAndComesBack) {
-    for (int scale = 1; scale <= 3; ++scale) {
-        for (const Screen& s : kScreens) {
-            SCOPED_TRACE(std::string(s.name) + " at scale " + std::to_string(scale));
-            pc::Machine m(quiet());
-            setMode(m, s.mode);
-            pc::SdlBackend backend(m, pc::SdlOptions{scale, false, "T"});
-            ASSERT_TRUE(backend.open()) << SDL_GetError();
-            backend.retrace(m);
-            int w0 = 0, h0 = 0, x0 = 0, y0 = 0;
-            SDL_GetWindowSize(backend.window(), &w0, &h0);
-            SDL_GetWindowPosition(backend.window(), &x0, &y0);
-            SDL_Rect before = backend.picture();
+    forEveryWindow([](pc::Machine& m, const Screen& s, pc::SdlBackend& backend) {
+        int w0 = 0, h0 = 0, x0 = 0, y0 = 0;
+        SDL_GetWindowSize(backend.window(), &w0, &h0);
+        SDL_GetWindowPosition(backend.window(), &x0, &y0);
+        SDL_Rect before = backend.picture();
 
-            SDL_Rect display{};
-            ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
-            press(backend, SDL_SCANCODE_RETURN, KMOD_LALT);
-            EXPECT_NE(SDL_GetWindowFlags(backend.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
-            int fw = 0, fh = 0;
-            SDL_GetWindowSize(backend.window(), &fw, &fh);
-            EXPECT_EQ(fw, display.w);
-            EXPECT_EQ(fh, display.h);
-            SDL_Rect full = backend.picture();
-            // The largest whole multiple of the screen that fits, centred.
-            int k = std::min(display.w / s.width, display.h * 4 / 3 / s.width);
-            ASSERT_GE(k, 1);
-            EXPECT_EQ(full.w, k * s.width);
-            EXPECT_EQ(full.h, full.w * 3 / 4);
-            EXPECT_EQ(full.x, (display.w - full.w) / 2);
-            EXPECT_EQ(full.y, (display.h - full.h) / 2);
+        SDL_Rect display{};
+        ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+        press(backend, SDL_SCANCODE_RETURN, KMOD_LALT);
+        EXPECT_NE(SDL_GetWindowFlags(backend.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+        int fw = 0, fh = 0;
+        SDL_GetWindowSize(backend.window(), &fw, &fh);
+        EXPECT_EQ(fw, display.w);
+        EXPECT_EQ(fh, display.h);
+        SDL_Rect full = backend.picture();
+        // The largest whole multiple of the screen that fits, centred.
+        int k = std::min(display.w / s.width, display.h * 4 / 3 / s.width);
+        ASSERT_GE(k, 1);
+        EXPECT_EQ(full.w, k * s.width);
+        EXPECT_EQ(full.h, full.w * 3 / 4);
+        EXPECT_EQ(full.x, (display.w - full.w) / 2);
+        EXPECT_EQ(full.y, (display.h - full.h) / 2);
 
-            press(backend, SDL_SCANCODE_RETURN, KMOD_LALT);
-            EXPECT_EQ(SDL_GetWindowFlags(backend.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
-            int w1 = 0, h1 = 0, x1 = 0, y1 = 0;
-            SDL_GetWindowSize(backend.window(), &w1, &h1);
-            SDL_GetWindowPosition(backend.window(), &x1, &y1);
-            EXPECT_EQ(w1, w0);
-            EXPECT_EQ(h1, h0);
-            EXPECT_EQ(x1, x0);
-            EXPECT_EQ(y1, y0);
-            SDL_Rect after = backend.picture();
-            EXPECT_EQ(after.x, before.x);
-            EXPECT_EQ(after.y, before.y);
-            EXPECT_EQ(after.w, before.w);
-            EXPECT_EQ(after.h, before.h);
-            // The Enter of the toggle reaches the program in neither direction.
-            m.run([&] {
-                EXPECT_EQ(XIoKeyWaiting(), 0);
-                return 0;
-            });
-        }
-    }
+        press(backend, SDL_SCANCODE_RETURN, KMOD_LALT);
+        EXPECT_EQ(SDL_GetWindowFlags(backend.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+        int w1 = 0, h1 = 0, x1 = 0, y1 = 0;
+        SDL_GetWindowSize(backend.window(), &w1, &h1);
+        SDL_GetWindowPosition(backend.window(), &x1, &y1);
+        EXPECT_EQ(w1, w0);
+        EXPECT_EQ(h1, h0);
+        EXPECT_EQ(x1, x0);
+        EXPECT_EQ(y1, y0);
+        SDL_Rect after = backend.picture();
+        EXPECT_EQ(after.x, before.x);
+        EXPECT_EQ(after.y, before.y);
+        EXPECT_EQ(after.w, before.w);
+        EXPECT_EQ(after.h, before.h);
+        // The Enter of the toggle reaches the program in neither direction.
+        m.run([&] {
+            EXPECT_EQ(XIoKeyWaiting(), 0);
+            return 0;
+        });
+    });
 }
 
 TEST_F(SdlWindow, TheTextScreenKeepsEveryColumn) {
