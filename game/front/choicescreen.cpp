@@ -233,7 +233,10 @@ int16_t ChoiceBlockHook(XFilm* film, XFilmBlock* block) {
     auto* actor = static_cast<XActor*>(block->object);
     XFilmResetActor(film, block, XFilmBlockStream(block));
     switch (actor->userA) {
-        case kRoleCaption: XActorSetDrawFunc(actor, ChoiceCaptionDraw); break;
+        case kRoleCaption:
+            XActorSetDrawFunc(actor, ChoiceCaptionDraw);
+            XActorSetTickFunc(actor, ChoiceCaptionTick);
+            break;
         case kRolePicture:
             if (actor->userB >= 0 && actor->userB < kChoicePictureSlots) S.pictures[actor->userB] = actor;
             break;
@@ -266,8 +269,11 @@ int16_t ChoiceButtonInput(XInputNode* node, const XRect* rect, const XRect*, uin
     if (arrow) {
         if (pressed != 0) {
             ShowCel(S.hoverFrame, static_cast<int16_t>(id * 2 + setup.arrowCel));
-        } else if (S.hoverFrame != nullptr) {
+        } else if (S.hoverFrame != nullptr && XActorIsVisible(S.hoverFrame) != 0) {
             XActorHide(S.hoverFrame);
+            // The room under the frame is not drawn every frame: it comes
+            // back only with everything drawn again.
+            XViewRequestRedraw();
         }
     } else if (id == kChoiceLaunch) {
         SetCel(Picture(setup.launchPicture), pressed != 0 ? 3 : 2);
@@ -292,7 +298,18 @@ int16_t ChoiceCaptionDraw(XActor* actor, const XRect* screen, const XRect* clip,
     XActDeltDraw(actor, screen, clip, x, y, redraw);
     const XRect box = DrawnCelBox(actor, x, y);
     DrawChoiceTextIn(GetGameText(static_cast<int16_t>(S.setup->captionRow + hovered)), box, kCaptionColour);
+    S.captionShown = true;
     return 1;
+}
+
+void ChoiceCaptionTick(XActor*, int32_t) {
+    // Runs after the hot-spots have said which one is hovered, before the
+    // draw. When the plate was drawn and will not be now, the room under
+    // it, which is not drawn every frame, comes back only with everything
+    // drawn again.
+    if (!S.captionShown || (S.hovered != 0 && !S.launching)) return;
+    S.captionShown = false;
+    XViewRequestRedraw();
 }
 
 void ChoiceLaunchTick(XActor* actor, int32_t) {

@@ -51,6 +51,7 @@ struct ChoiceScreenState {
     XActor* hoverFrame = nullptr;
     XActor* launchActor = nullptr;
     int16_t hovered = 0;  // the hot-spot under the pointer, cleared by each caption draw
+    bool captionShown = false;  // the caption plate drawn, and not yet drawn over
     bool launching = false;
     int16_t launchCel = 0;  // the next cel of the launch
     bool launched = false;
@@ -136,6 +137,8 @@ int16_t ChoiceDisplayInput(XInputNode* node, const XRect* rect, const XRect* cli
                            int16_t second, int16_t x, int16_t y);
 int16_t ChoiceCaptionDraw(XActor* actor, const XRect* screen, const XRect* clip, int16_t x, int16_t y,
                           int16_t redraw);
+// When the plate stops being drawn, everything is drawn again once.
+void ChoiceCaptionTick(XActor* actor, int32_t frame);
 void ChoiceLaunchTick(XActor* actor, int32_t frame);
 void ChoiceIdleTick(XActor* actor, int32_t frame);
 void ChoiceSettleTick(XActor* actor, int32_t frame);
