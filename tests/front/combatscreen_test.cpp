@@ -24,6 +24,7 @@
 #include "lib/present/xactor.h"
 #include "lib/present/xcanvas.h"
 #include "tests/front/briefing_fixture.h"
+#include "tests/front/choicescreen_checks.h"
 #include "tools/lib/demo_combat.h"
 #include "tools/lib/demo_preview.h"
 #include "tools/lib/demo_training.h"
@@ -77,25 +78,8 @@ protected:
         for (const std::string& name : names) n += name == FrontEffectNames[effect];
         return n;
     }
-    // A point on no button, the display or the caption plate.
-    static Script MouseAway(int ms) { return {{ms, "mouse at 160 125"}}; }
     static Script MouseOn(int ms, int16_t id) {
         return {{ms, "mouse at " + std::to_string(At(id).first) + " " + std::to_string(At(id).second)}};
-    }
-    // The rectangle's pixels of a captured screen.
-    static std::vector<uint8_t> Region(const std::vector<uint8_t>& screen, const XRect& r) {
-        std::vector<uint8_t> out;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) out.push_back(screen[size_t(y) * 320 + size_t(x)]);
-        return out;
-    }
-    // Where the caption plate draws.
-    static XRect CaptionBox() {
-        XActor* plate = XActorFind(XACTOR_TAG_DELT, "cscapt");
-        if (plate == nullptr) return XRect{};
-        int16_t x = 0, y = 0;
-        XActorGetPosition(plate, &x, &y, nullptr, nullptr);
-        return DrawnCelBox(plate, x, y);
     }
     // Pixels of `colour` in the canvas rectangle.
     static int Pixels(int left, int top, int right, int bottom, uint8_t colour) {
@@ -184,59 +168,24 @@ TEST_F(CombatScreenTest, ChoicesStepOverAllThirtyTwoSkippingThoseNotAllowed) {
 // A held arrow shows its pressed frame; once released, its area shows
 // again what it showed before the press, on all four arrows.
 TEST_F(CombatScreenTest, AReleasedArrowLooksAsBeforeThePress) {
-    std::vector<std::vector<uint8_t>> shots;
+    std::vector<fronttest::CapturedScreen> shots;
     OnProbe([&] { shots.push_back(Screen()); });
-    Script s;
-    for (int16_t id = 1; id <= kChoiceLastArrow; ++id) {
-        const int at = 1500 + 1400 * (id - 1);
-        s = Then(s, MouseAway(at));
-        s = Then(s, Probe(at + 300));  // before
-        s = Then(s, MouseOn(at + 350, id));
-        s = Then(s, {{at + 400, "mouse down 1"}});
-        s = Then(s, Probe(at + 800));  // held
-        s = Then(s, {{at + 850, "mouse up 1"}});
-        s = Then(s, MouseAway(at + 900));
-        s = Then(s, Probe(at + 1300));  // released, the pointer gone
-    }
+    const Script s = fronttest::ArrowPressesWithProbes(1500, MouseOn);
     EXPECT_EQ(Combat(Then(s, Back(7200))), 110);
-    ASSERT_EQ(shots.size(), 3u * kChoiceLastArrow);
-    for (int16_t id = 1; id <= kChoiceLastArrow; ++id) {
-        SCOPED_TRACE(id);
-        const XRect r = CombatNodeRect(id);
-        const size_t k = 3 * size_t(id - 1);
-        EXPECT_NE(Region(shots[k + 1], r), Region(shots[k], r)) << "the pressed frame shown while held";
-        EXPECT_EQ(Region(shots[k + 2], r), Region(shots[k], r)) << "the pressed frame stays after the release";
-    }
+    fronttest::ExpectArrowsReleasedAsBefore(shots, CombatNodeRect);
 }
 
 // The caption plate names the hovered button; once the pointer leaves the
 // buttons it shows the room's plain place again.
 TEST_F(CombatScreenTest, TheCaptionGoesWhenThePointerLeavesTheButtons) {
-    std::vector<std::vector<uint8_t>> plates;
+    std::vector<fronttest::CapturedScreen> plates;
     OnProbe([&] {
-        const XRect box = CaptionBox();
-        plates.push_back(XRectIsEmpty(&box) != 0 ? std::vector<uint8_t>{} : Region(Screen(), box));
+        const XRect box = fronttest::ChoiceCaptionBox("cscapt");
+        plates.push_back(XRectIsEmpty(&box) != 0 ? fronttest::CapturedScreen{} : fronttest::ScreenRegion(Screen(), box));
     });
     // The pointer starts on the launch button.
-    Script s = Probe(1500);
-    s = Then(s, MouseAway(1600));
-    s = Then(s, Probe(2000));
-    s = Then(s, MouseOn(2100, kCombatBack));
-    s = Then(s, Probe(2500));
-    s = Then(s, MouseAway(2600));
-    s = Then(s, Probe(3000));
-    EXPECT_EQ(Combat(Then(s, Back(3100))), 110);
-    ASSERT_EQ(plates.size(), 4u);
-    // The room leaves the plate's place one plain colour.
-    const auto plain = [](const std::vector<uint8_t>& v) {
-        return !v.empty() && std::count(v.begin(), v.end(), v[0]) == static_cast<std::ptrdiff_t>(v.size());
-    };
-    for (size_t k = 0; k < plates.size(); ++k) {
-        SCOPED_TRACE(k);
-        const bool hovering = k % 2 == 0;
-        EXPECT_EQ(plain(plates[k]), !hovering) << (hovering ? "no caption shown" : "the last caption stays");
-    }
-    EXPECT_NE(plates[0], plates[2]) << "the launch's caption, then the back button's";
+    EXPECT_EQ(Combat(Then(fronttest::CaptionProbes(1500, MouseOn(2100, kCombatBack)), Back(3100))), 110);
+    fronttest::ExpectCaptionsComeAndGo(plates);
 }
 
 TEST_F(CombatScreenTest, ABattlesMissionsStayWithinThoseOpened) {

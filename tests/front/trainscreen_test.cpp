@@ -21,6 +21,7 @@
 #include "lib/present/xactor.h"
 #include "lib/present/xcanvas.h"
 #include "tests/front/briefing_fixture.h"
+#include "tests/front/choicescreen_checks.h"
 #include "tools/lib/demo_preview.h"
 #include "tools/lib/demo_training.h"
 #include "tools/lib/hgh.h"
@@ -44,25 +45,8 @@ protected:
     }
     static Script ClickOn(int ms, int16_t id) { return Click(ms, At(id).first, At(id).second); }
     static Script Back(int ms) { return ClickOn(ms, kTrainingBack); }
-    // A point on no button, the display or the caption plate.
-    static Script MouseAway(int ms) { return {{ms, "mouse at 160 125"}}; }
     static Script MouseOn(int ms, int16_t id) {
         return {{ms, "mouse at " + std::to_string(At(id).first) + " " + std::to_string(At(id).second)}};
-    }
-    // The rectangle's pixels of a captured screen.
-    static std::vector<uint8_t> Region(const std::vector<uint8_t>& screen, const XRect& r) {
-        std::vector<uint8_t> out;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) out.push_back(screen[size_t(y) * 320 + size_t(x)]);
-        return out;
-    }
-    // Where the caption plate draws.
-    static XRect CaptionBox() {
-        XActor* plate = XActorFind(XACTOR_TAG_DELT, "tscapt");
-        if (plate == nullptr) return XRect{};
-        int16_t x = 0, y = 0;
-        XActorGetPosition(plate, &x, &y, nullptr, nullptr);
-        return DrawnCelBox(plate, x, y);
     }
     static int Count(const std::vector<std::string>& names, int16_t effect) {
         int n = 0;
@@ -161,60 +145,25 @@ TEST_F(TrainingScreenTest, AReleasedArrowLooksAsBeforeThePress) {
     CurrentPilotRecord.trainingLevel[0] = 3;
     for (ScreenId id : {kTrainingScreen, kTrainingScreenBack}) {
         SCOPED_TRACE(id);
-        std::vector<std::vector<uint8_t>> shots;
+        std::vector<fronttest::CapturedScreen> shots;
         OnProbe([&] { shots.push_back(Screen()); });
-        Script s;
-        for (int16_t arrow = 1; arrow <= 4; ++arrow) {
-            const int at = 2500 + 1400 * (arrow - 1);
-            s = Then(s, MouseAway(at));
-            s = Then(s, Probe(at + 300));  // before
-            s = Then(s, MouseOn(at + 350, arrow));
-            s = Then(s, {{at + 400, "mouse down 1"}});
-            s = Then(s, Probe(at + 800));  // held
-            s = Then(s, {{at + 850, "mouse up 1"}});
-            s = Then(s, MouseAway(at + 900));
-            s = Then(s, Probe(at + 1300));  // released, the pointer gone
-        }
+        const Script s = fronttest::ArrowPressesWithProbes(2500, MouseOn);
         EXPECT_EQ(Train(Then(s, Back(8200)), id), 110);
-        ASSERT_EQ(shots.size(), 12u);
-        for (int16_t arrow = 1; arrow <= 4; ++arrow) {
-            SCOPED_TRACE(arrow);
-            const XRect r = TrainingButtonRect(arrow);
-            const size_t k = 3 * size_t(arrow - 1);
-            EXPECT_NE(Region(shots[k + 1], r), Region(shots[k], r)) << "the pressed frame shown while held";
-            EXPECT_EQ(Region(shots[k + 2], r), Region(shots[k], r)) << "the pressed frame stays after the release";
-        }
+        fronttest::ExpectArrowsReleasedAsBefore(shots, TrainingButtonRect);
     }
 }
 
 // The caption plate names the hovered button; once the pointer leaves the
 // buttons it shows the room's plain place again.
 TEST_F(TrainingScreenTest, TheCaptionGoesWhenThePointerLeavesTheButtons) {
-    std::vector<std::vector<uint8_t>> plates;
+    std::vector<fronttest::CapturedScreen> plates;
     OnProbe([&] {
-        const XRect box = CaptionBox();
-        plates.push_back(XRectIsEmpty(&box) != 0 ? std::vector<uint8_t>{} : Region(Screen(), box));
+        const XRect box = fronttest::ChoiceCaptionBox("tscapt");
+        plates.push_back(XRectIsEmpty(&box) != 0 ? fronttest::CapturedScreen{} : fronttest::ScreenRegion(Screen(), box));
     });
     // The pointer starts on the launch button.
-    Script s = Probe(1800);
-    s = Then(s, MouseAway(1900));
-    s = Then(s, Probe(2300));
-    s = Then(s, MouseOn(2400, kTrainingNextCraft));
-    s = Then(s, Probe(2800));
-    s = Then(s, MouseAway(2900));
-    s = Then(s, Probe(3300));
-    EXPECT_EQ(Train(Then(s, Back(3400))), 110);
-    ASSERT_EQ(plates.size(), 4u);
-    // The room leaves the plate's place one plain colour.
-    const auto plain = [](const std::vector<uint8_t>& v) {
-        return !v.empty() && std::count(v.begin(), v.end(), v[0]) == static_cast<std::ptrdiff_t>(v.size());
-    };
-    for (size_t k = 0; k < plates.size(); ++k) {
-        SCOPED_TRACE(k);
-        const bool hovering = k % 2 == 0;
-        EXPECT_EQ(plain(plates[k]), !hovering) << (hovering ? "no caption shown" : "the last caption stays");
-    }
-    EXPECT_NE(plates[0], plates[2]) << "the launch's caption, then the next craft's";
+    EXPECT_EQ(Train(Then(fronttest::CaptionProbes(1800, MouseOn(2400, kTrainingNextCraft)), Back(3400))), 110);
+    fronttest::ExpectCaptionsComeAndGo(plates);
 }
 
 TEST_F(TrainingScreenTest, AClickOnTheDisplayJumpsToTheNextPageStart) {
