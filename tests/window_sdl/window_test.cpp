@@ -154,6 +154,20 @@ void pointer(pc::Machine& m, int reads, int16_t* x, int16_t* y) {
     });
 }
 
+// The host cursor moved (by xrel, yrel as SDL counts it) over the host
+// pixels that show screen pixel (x, y) of the picture `box`: after `reads`
+// reads of the mouse the program's pointer stands on that pixel.
+void expectPointerFollows(pc::SdlBackend& backend, pc::Machine& m, const SDL_Rect& box, const Screen& s, int32_t x,
+                          int32_t y, int reads, int32_t xrel = 0, int32_t yrel = 0) {
+    int32_t hx = 0, hy = 0;
+    hostPixelOf(box, s, x, y, &hx, &hy);
+    backend.handle(motionAt(hx, hy, xrel, yrel));
+    int16_t px = 0, py = 0;
+    pointer(m, reads, &px, &py);
+    EXPECT_EQ(px, x) << "to " << x << "," << y;
+    EXPECT_EQ(py, y) << "to " << x << "," << y;
+}
+
 TEST_F(SdlWindow, ThePointerStandsUnderTheHostCursorAtEveryScale) {
     forEveryWindow([](pc::Machine& m, const Screen& s, pc::SdlBackend& backend) {
         SDL_Rect box = backend.picture();
@@ -162,13 +176,7 @@ TEST_F(SdlWindow, ThePointerStandsUnderTheHostCursorAtEveryScale) {
 
         // The host cursor is already over the window: its first motion
         // places the pointer under it (two reads: the corner, then the point).
-        int32_t hx = 0, hy = 0;
-        hostPixelOf(box, s, s.width / 2, s.height / 3, &hx, &hy);
-        backend.handle(motionAt(hx, hy));
-        int16_t x = 0, y = 0;
-        pointer(m, 2, &x, &y);
-        EXPECT_EQ(x, s.width / 2);
-        EXPECT_EQ(y, s.height / 3);
+        expectPointerFollows(backend, m, box, s, s.width / 2, s.height / 3, 2);
 
         // From there it goes with the hand, one screen pixel a picture pixel.
         struct Point {
@@ -176,15 +184,10 @@ TEST_F(SdlWindow, ThePointerStandsUnderTheHostCursorAtEveryScale) {
         };
         const Point points[] = {{s.width / 2 + 1, s.height / 3}, {s.width / 2 + 1, s.height / 3 + 1},
                                 {17, 11}, {s.width - 1, s.height - 1}, {0, 0}, {s.width / 3, s.height - 2}};
-        for (const Point& p : points) {
-            hostPixelOf(box, s, p.x, p.y, &hx, &hy);
-            backend.handle(motionAt(hx, hy));
-            pointer(m, 1, &x, &y);
-            EXPECT_EQ(x, p.x) << "to " << p.x << "," << p.y;
-            EXPECT_EQ(y, p.y) << "to " << p.x << "," << p.y;
-        }
+        for (const Point& p : points) expectPointerFollows(backend, m, box, s, p.x, p.y, 1);
         // The letterbox and beyond count as the nearest edge.
         backend.handle(motionAt(box.x + box.w + 5, box.y - 3));
+        int16_t x = 0, y = 0;
         pointer(m, 1, &x, &y);
         EXPECT_EQ(x, s.width - 1);
         EXPECT_EQ(y, 0);
@@ -199,14 +202,8 @@ TEST_F(SdlWindow, ThePointerIsPlacedAgainWhereTheHostCursorComesBack) {
     pc::SdlBackend& backend = w.backend;
     SDL_Rect box = backend.picture();
     startPointer(m, s, 0, 0);
-    int32_t hx = 0, hy = 0;
-    int16_t x = 0, y = 0;
     backend.handle(windowEvent(SDL_WINDOWEVENT_ENTER));
-    hostPixelOf(box, s, 40, 30, &hx, &hy);
-    backend.handle(motionAt(hx, hy));
-    pointer(m, 2, &x, &y);
-    EXPECT_EQ(x, 40);
-    EXPECT_EQ(y, 30);
+    expectPointerFollows(backend, m, box, s, 40, 30, 2);
 
     // The program moves its pointer while the host cursor is away.
     backend.handle(windowEvent(SDL_WINDOWEVENT_LEAVE));
@@ -215,16 +212,14 @@ TEST_F(SdlWindow, ThePointerIsPlacedAgainWhereTheHostCursorComesBack) {
         return 0;
     });
     backend.handle(windowEvent(SDL_WINDOWEVENT_ENTER));
-    hostPixelOf(box, s, 300, 5, &hx, &hy);
-    backend.handle(motionAt(hx, hy));
-    pointer(m, 2, &x, &y);
-    EXPECT_EQ(x, 300);
-    EXPECT_EQ(y, 5);
+    expectPointerFollows(backend, m, box, s, 300, 5, 2);
 
     // A click lands where the host cursor is, even with no motion before it.
     SDL_Event click{};
     click.type = SDL_MOUSEBUTTONDOWN;
     click.button.button = SDL_BUTTON_LEFT;
+    int32_t hx = 0, hy = 0;
+    int16_t x = 0, y = 0;
     hostPixelOf(box, s, 100, 80, &hx, &hy);
     click.button.x = hx;
     click.button.y = hy;
@@ -379,18 +374,8 @@ TEST_F(SdlWindow, TheMouseIsLockedWhileTheProgramSteersByIt) {
     loose("back to the screens");
     SDL_Rect box = backend.picture();
     startPointer(m, s, 7, 9);
-    int32_t hx = 0, hy = 0;
-    int16_t x = 0, y = 0;
-    hostPixelOf(box, s, 200, 120, &hx, &hy);
-    backend.handle(motionAt(hx, hy, 40, 40));
-    pointer(m, 2, &x, &y);
-    EXPECT_EQ(x, 200);
-    EXPECT_EQ(y, 120);
-    hostPixelOf(box, s, 60, 150, &hx, &hy);
-    backend.handle(motionAt(hx, hy, -140, 30));
-    pointer(m, 1, &x, &y);
-    EXPECT_EQ(x, 60);
-    EXPECT_EQ(y, 150);
+    expectPointerFollows(backend, m, box, s, 200, 120, 2, 40, 40);
+    expectPointerFollows(backend, m, box, s, 60, 150, 1, -140, 30);
     // And the focus coming back while no flight runs leaves it free.
     backend.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     backend.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
