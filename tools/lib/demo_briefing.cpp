@@ -544,13 +544,13 @@ void DemoAddConvoyBriefing(QenMission& m) {
     b.tags[6] = "[CARRIER]";
     b.tags[7] = "LANCERS";
     b.strings = {};
-    b.strings[0] = "Convoy Watch$>Tour 1, mission 5";
+    b.strings[0] = "Convoy Watch - tour 2, mission 5";
     b.strings[1] = "Raiders gather along the [convoy's] route.";
     b.strings[2] = "They strike in waves. Meet the first wave before it reaches the [freighters].";
     b.strings[3] = "Our freighters carry medicine. The escort flies with them.";
     b.strings[4] = "Their carrier holds back behind the rocks and launches fighters.";
     b.strings[5] = "Keep the freighters alive until they jump out.$>Good hunting";
-    b.strings[6] = "Orders$>Guard the convoy";
+    b.strings[6] = "Orders: guard the convoy";
     DemoConvoyAnswers(b.answers);
 }
 

@@ -202,9 +202,9 @@ QenMission DemoMission() {
     MissionHeader& h = m.header;
     h.timeMinutes = 15;
     h.backdropSeed = 37;
-    QenSetText(h.goalText[0], "See at least one freighter safely out through hyperspace.");
-    QenSetText(h.goalText[1], "Destroy the raiders and the heavy fighters that follow them.");
-    QenSetText(h.goalText[2], "Destroy the raiders' carrier.");
+    QenSetText(h.goalText[0], "Get a freighter or more out through hyperspace");
+    QenSetText(h.goalText[1], "Destroy the raiders and the heavies after them");
+    QenSetText(h.goalText[2], "Destroy the raiders' carrier");
     QenSetText(h.sideNames[0], "Traders");
     QenSetText(h.sideNames[1], "Guards");
     QenSetText(h.sideNames[2], "1Pirates");
@@ -360,7 +360,7 @@ QenMission DemoMission() {
 QenMission TrainingMission() {
     QenMission m;
     m.header.backdropSeed = 11;
-    QenSetText(m.header.goalText[0], "Fly through every gate before the time runs out.");
+    QenSetText(m.header.goalText[0], "Fly through every gate before the time runs out");
     FlightGroup trainee = DemoFlightGroup("TRAINEE", 5, 1, kPlayerSide);  // the craft code becomes the training craft's
     trainee.playerPlace = 1;
     FlightGroup gates = DemoFlightGroup("GATES", 0, 0, kHostile);
@@ -372,7 +372,7 @@ QenMission HyperspaceMission() {
     QenMission m;
     m.header.timeMinutes = 10;
     m.header.backdropSeed = -5;
-    QenSetText(m.header.goalText[0], "Destroy the pirates.");
+    QenSetText(m.header.goalText[0], "Destroy the pirates");
     FlightGroup red = DemoFlightGroup("RED", 1, 2, kPlayerSide, 3);  // Dart: hyperdrive, no mothership
     red.playerPlace = 1;
     red.warheadCode = 4;
@@ -396,7 +396,7 @@ QenMission OlderLayoutMission() {
     m.header.timeMinutes = 8;
     m.header.timeSeconds = 30;
     m.header.backdropSeed = 90;
-    QenSetText(m.header.goalText[0], "Destroy the drones.");
+    QenSetText(m.header.goalText[0], "Destroy the drones");
     FlightGroup blue = DemoFlightGroup("BLUE", 7, 2, kPlayerSide, 3);  // Talon; the player flies the second craft
     blue.playerPlace = 2;
     blue.orders[0] = Attack(kHostile, kHostile);
