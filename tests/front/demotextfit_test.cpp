@@ -30,6 +30,7 @@
 #include "lib/present/xfont.h"
 #include "tests/front/briefing_fixture.h"
 #include "tools/lib/demo_front.h"
+#include "tools/lib/demo_install.h"
 #include "tools/lib/demo_missions.h"
 #include "tools/lib/demo_talk.h"
 #include "tools/lib/flightfont.h"
@@ -45,6 +46,8 @@ constexpr int32_t kRegistrationMessageLines = 4;       // from top + 30, 7 apart
 constexpr int32_t kAnswerBox = 318 - 122;
 constexpr int32_t kHelpLine = 260 - 60;
 constexpr int32_t kMapTextLineHeight = 10;
+// The installer's read-me viewer at 640x480 draws in font8.
+constexpr size_t kReadMeColumns = 80;
 
 // The flight's message line and log by display mode: the line runs from x 2
 // to the time-factor read-out; a log entry from x 1 to its time stamp.
@@ -378,6 +381,47 @@ TEST_F(DemoTextFitTest, TheMissionMapsTitlesCaptionsAndLabelsFitTheirPlaces) {
             }
     }));
     ExpectAllFit(5);
+}
+
+// ---------------------------------------------------------------- the read-me
+
+// The CD's READ.ME is a DOS read-me of 80 columns, and the descriptions of
+// each of its tables ("  KEY ..... what it does") begin at one x in the
+// viewer's font at 640x480, so that they stand in a column.
+TEST_F(DemoTextFitTest, TheReadMeKeepsToEightyColumnsAndItsTablesLineUp) {
+    const std::string text = tools::DemoReadmeText();
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_GT(lines.size(), 50u);
+    std::vector<std::vector<std::string>> tables(1);
+    for (const std::string& line : lines) {
+        Fit("a line", line, static_cast<int32_t>(line.size()), kReadMeColumns);
+        const size_t leader = line.find(" ..");
+        const bool row = line.rfind("  ", 0) == 0 && line.size() > 2 && line[2] != ' ' && leader != std::string::npos;
+        if (row) tables.back().push_back(line);
+        else if (!tables.back().empty()) tables.emplace_back();
+    }
+    if (tables.back().empty()) tables.pop_back();
+    ASSERT_GE(tables.size(), 3u) << "the CD's files, the installer's menu, the keys";
+    ASSERT_TRUE(Runs([&] {
+        XFontSelect(kBodyFont);
+        for (const auto& table : tables) {
+            const auto descriptionX = [](const std::string& row) {
+                const size_t dots = row.find(" ..") + 1;
+                const size_t description = row.find_first_not_of(". ", dots);
+                return static_cast<int32_t>(XFontStringWidth(row.substr(0, description).c_str()));
+            };
+            const int32_t x = descriptionX(table.front());
+            for (const std::string& row : table)
+                if (descriptionX(row) != x) tooWide.push_back("\"" + row + "\" begins its description at " +
+                                                             std::to_string(descriptionX(row)) + ", not " + std::to_string(x));
+        }
+    }));
+    ExpectAllFit(50);
 }
 
 }  // namespace
