@@ -30,10 +30,12 @@
 #include "lib/present/xfont.h"
 #include "tests/front/briefing_fixture.h"
 #include "tools/lib/demo_front.h"
+#include "tools/lib/demo_cdvoice.h"
 #include "tools/lib/demo_install.h"
 #include "tools/lib/demo_missions.h"
 #include "tools/lib/demo_talk.h"
 #include "tools/lib/flightfont.h"
+#include "tools/lib/pilotrec.h"
 #include "tools/lib/strings.h"
 
 namespace {
@@ -381,6 +383,28 @@ TEST_F(DemoTextFitTest, TheMissionMapsTitlesCaptionsAndLabelsFitTheirPlaces) {
             }
     }));
     ExpectAllFit(5);
+}
+
+// ---------------------------------------------------------------- one tour
+
+// The demo pilot's next mission has one number everywhere: the mission
+// map's title names the tour and mission that the statistics and the CD's
+// voice folder take from the pilot record, and that tour's text lists
+// CONVOY at that mission.
+TEST_F(DemoTextFitTest, TheBriefingTheStatisticsAndTheVoiceFolderNameOneTour) {
+    const PilotRecord pilot = tools::DemoPilotRecord();
+    const int tour = pilot.currentTour + 1;
+    const int mission = pilot.tourMissions[pilot.currentTour] + 1;
+    const std::string title = tools::DemoConvoyMission().briefing.strings[0];
+    EXPECT_NE(title.find("tour " + std::to_string(tour) + ", mission " + std::to_string(mission)), std::string::npos)
+        << title;
+    EXPECT_EQ(tools::DemoMissionVoiceFolder(), std::to_string(tour) + "M" + std::to_string(mission));
+    for (const tools::DemoCdVoiceLine& line : tools::DemoCdVoiceLines())
+        EXPECT_EQ(line.name.rfind(tools::DemoMissionVoiceFolder(), 0), 0u) << line.name;
+    const std::vector<tools::TextGroup> battle = tools::DemoBattleText(tour);
+    ASSERT_GT(battle.size(), 3u);
+    ASSERT_GE(battle[3].size(), static_cast<size_t>(mission));
+    EXPECT_EQ(battle[3][static_cast<size_t>(mission - 1)], "CONVOY");
 }
 
 // ---------------------------------------------------------------- the read-me

@@ -6,6 +6,7 @@
 
 #include "tools/lib/demo_flightsound.h"
 #include "tools/lib/demo_missions.h"
+#include "tools/lib/pilotrec.h"
 #include "tools/lib/voc.h"
 
 namespace tools {
@@ -56,13 +57,18 @@ std::vector<uint8_t> CdVoiceLineVoc(uint32_t seed, uint32_t bytes) {
     return out;
 }
 
+std::string DemoMissionVoiceFolder() {
+    const PilotRecord pilot = DemoPilotRecord();
+    return std::to_string(pilot.currentTour + 1) + "M" + std::to_string(pilot.tourMissions[pilot.currentTour] + 1);
+}
+
 const std::vector<DemoCdVoiceLine>& DemoCdVoiceLines() {
     static const std::vector<DemoCdVoiceLine> lines = [] {
         std::vector<DemoCdVoiceLine> out;
         auto add = [&](const char* form, int count) {
             for (int n = 1; n <= count; ++n) {
                 const uint32_t bytes = 30'000 + static_cast<uint32_t>((out.size() * 7919) % 40'000) * 2 + 1;
-                out.push_back({std::string("2M5") + form + std::to_string(n) + ".VOC", bytes});
+                out.push_back({DemoMissionVoiceFolder() + form + std::to_string(n) + ".VOC", bytes});
             }
         };
         add("OB", 5);
@@ -104,7 +110,7 @@ std::filesystem::path VoiceFolder(const DemoTree& tree, const char* name) {
 }  // namespace
 
 void DemoWriteCdVoice(DemoTree& tree) {
-    const std::filesystem::path folder = VoiceFolder(tree, "2M5");
+    const std::filesystem::path folder = VoiceFolder(tree, DemoMissionVoiceFolder().c_str());
     uint32_t seed = 1;
     for (const DemoCdVoiceLine& line : DemoCdVoiceLines())
         DemoWrite(tree, folder / line.name, CdVoiceLineVoc(seed++, line.bytes),

@@ -26,6 +26,10 @@ struct DemoCdVoiceLine {
     uint32_t bytes;
 };
 const std::vector<DemoCdVoiceLine>& DemoCdVoiceLines();
+// The folder of the demo pilot's next mission, as the game names it from
+// the pilot record: its current tour + 1, "M", the missions it has done
+// in that tour + 1 ("2M5").
+std::string DemoMissionVoiceFolder();
 // The combat screen's first craft and mission in D:\QENDEMO\VOICE\FM1\:
 // the flight's voice bank FM1.PQD (DEMO.QEN's messages) and the lines of
 // the mission map's captions (FM1I1..2), its page sets before the flight

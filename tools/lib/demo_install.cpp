@@ -34,7 +34,7 @@ void DemoWriteInstall(DemoTree& tree) {
               "install kind " + std::to_string(kDemoInstallKind) + ": data files on the hard disk, streams on the CD");
     const PilotRecord pilot = DemoPilotRecord();
     DemoWrite(tree, tree.install / kDemoPilotFile, PilotFileBytes(pilot, pilot),
-              "pilot DEMO: tour 1 open, 4 of its missions done");
+              "pilot DEMO: tour 1 complete, tour 2 open with 4 of its missions done");
     DemoWriteInstallCd(tree);
 }
 

@@ -323,8 +323,8 @@ void DemoWriteScenes(DemoTree& tree) {
     for (const auto& root : {tree.install, tree.cd})
         for (const auto& [name, pqd] : files) DemoWritePqd(tree, root / "RESOURCE" / name, pqd, PqdForm::Directory, notes[name]);
 
-    // The flight's voice bank for the demo pilot's next mission: tour 1,
-    // mission 4.
+    // The flight's voice bank for the demo pilot's next mission: tour 2,
+    // mission 5.
     const std::filesystem::path voice = tree.cd / "VOICE" / "2M5";
     std::error_code ec;
     std::filesystem::create_directories(voice, ec);
