@@ -20,6 +20,7 @@
 #include "lib/present/xcanvas.h"
 #include "tests/front/briefing_fixture.h"
 #include "tools/lib/demo_blueprint.h"
+#include "tools/lib/demo_front.h"
 #include "tools/lib/demo_preview.h"
 
 namespace {
@@ -54,6 +55,25 @@ TEST(BlueprintTables, SizeValues) {
         if (row.has) {
             EXPECT_EQ(size, row.size);
         }
+    }
+}
+
+// Every craft the blueprint screen shows (the craft texts' models and the
+// species sets') reads a length a craft of its kind could have, in the
+// size value of the preview's model data.
+TEST(BlueprintTables, EveryDemoCraftsLengthIsPlausible) {
+    tools::PqdContainer models = tools::DemoSpeciesContainer();
+    for (int ship : tools::kDemoShips) tools::DemoAddShipModels(models, ship);
+    tools::DemoAddSpeciesModels(models, 2);
+    ASSERT_GE(models.resources.size(), 5u);
+    for (const tools::PqdResource& r : models.resources) {
+        if (r.type != "SHIP") continue;
+        SCOPED_TRACE(r.name);
+        ASSERT_GT(r.data.size(), 2u + kBlueprintSizeBytes);
+        int32_t length = 0;
+        ASSERT_TRUE(BlueprintSizeValue(r.data.data() + 2, static_cast<int32_t>(r.data.size() - 2), &length));
+        EXPECT_GE(length, 10) << "metres";
+        EXPECT_LE(length, 2000) << "metres";
     }
 }
 

@@ -799,9 +799,8 @@ void ModelWarhead(Designer& d) {
     d.Part(kHullKind, {{d.Reach(20), d.Add(body)}, {0, d.Add(d.FarLine({0, -100, 0}, {0, 80, 0}, kWarheadTrail))}});
 }
 
-}  // namespace
-
-Model DemoModel(uint16_t objectType, bool large) {
+// The model; `preview`: the previews' copy (DemoPreviewModel).
+Model Designed(uint16_t objectType, bool large, bool preview) {
     const ObjectTypeRow* row = GetBaseObjectType(objectType);
     if (row == nullptr || (row->useByte & UseModelBank) == 0 || (row->flags & TypePolygonModel) == 0)
         throw std::invalid_argument("object type " + std::to_string(objectType) + " has no model");
@@ -811,7 +810,8 @@ Model DemoModel(uint16_t objectType, bool large) {
     const bool gate = objectType == 98 || objectType == 99;
     const int8_t shift =
         gate || (craft != nullptr && row->radius >= 6000 && row->radius % 4 == 0 && objectType != 54) ? 2 : 0;
-    Designer d(row->radius, shift, large);
+    const bool previewScale = preview && shift == 0;
+    Designer d(row->radius, previewScale ? int8_t{2} : shift, large);
     const int variant = objectType % 7;
     if (craft != nullptr) {
         switch (row->slotClass) {
@@ -864,7 +864,14 @@ Model DemoModel(uint16_t objectType, bool large) {
     // Roots: far away the parts keep their list order, nearer they are
     // ordered by their boxes.
     d.model.rootThresholds = {d.Reach(120), 0};
+    if (previewScale) d.model.size = static_cast<uint16_t>(std::min<int32_t>(2 * int32_t{row->radius}, 0xFFFF));
     return d.model;
 }
+
+}  // namespace
+
+Model DemoModel(uint16_t objectType, bool large) { return Designed(objectType, large, false); }
+
+Model DemoPreviewModel(uint16_t objectType) { return Designed(objectType, false, true); }
 
 }  // namespace tools

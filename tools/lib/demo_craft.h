@@ -23,5 +23,12 @@ namespace tools {
 // the 640x480 banks, whose levels of detail reach twice as far. Throws
 // std::invalid_argument for a type without a model.
 Model DemoModel(uint16_t objectType, bool large);
+// The copy the craft previews show (SHIP resources): the same shape in the
+// same world size, a small-scale shape written at the large scale (scale
+// shift 2, twice world units) with the size word it has at the small
+// scale. The previews place the model by that word, as before; the
+// blueprint's length, which counts the word in the model's units, reads
+// the craft's length in metres (10 for the smallest fighters).
+Model DemoPreviewModel(uint16_t objectType);
 
 }  // namespace tools

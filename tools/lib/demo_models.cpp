@@ -12,10 +12,12 @@ namespace tools {
 
 // ------------------------------------------------------------------ models
 
-std::vector<uint8_t> DemoModelEntry(uint16_t objectType, bool large) {
+namespace {
+
+std::vector<uint8_t> Entry(uint16_t objectType, const Model& model) {
     std::vector<uint8_t> entry;
     std::string error;
-    if (!ModelBankEntry(DemoModel(objectType, large), entry, error))
+    if (!ModelBankEntry(model, entry, error))
         throw std::logic_error("object type " + std::to_string(objectType) + ": " + error);
     // The flight reads a craft's shape (after the entry's first two bytes)
     // for its state and turrets as well.
@@ -26,5 +28,13 @@ std::vector<uint8_t> DemoModelEntry(uint16_t objectType, bool large) {
     }
     return entry;
 }
+
+}  // namespace
+
+std::vector<uint8_t> DemoModelEntry(uint16_t objectType, bool large) {
+    return Entry(objectType, DemoModel(objectType, large));
+}
+
+std::vector<uint8_t> DemoPreviewModelEntry(uint16_t objectType) { return Entry(objectType, DemoPreviewModel(objectType)); }
 
 }  // namespace tools

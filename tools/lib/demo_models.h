@@ -16,5 +16,8 @@ namespace tools {
 // weapon mounts, viewpoint and docking heights back. `large` for the
 // 640x480 banks (levels of detail that reach twice as far).
 std::vector<uint8_t> DemoModelEntry(uint16_t objectType, bool large);
+// The same entry of the copy the craft previews show (DemoPreviewModel):
+// small craft at the large scale, their size word read as their length.
+std::vector<uint8_t> DemoPreviewModelEntry(uint16_t objectType);
 
 }  // namespace tools

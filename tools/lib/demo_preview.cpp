@@ -84,7 +84,7 @@ std::vector<MtrxFrame> CombatPath(int count) {
 }  // namespace
 
 std::vector<uint8_t> DemoShipModel(uint16_t objectType) {
-    const std::vector<uint8_t> entry = DemoModelEntry(objectType, false);
+    const std::vector<uint8_t> entry = DemoPreviewModelEntry(objectType);
     return ShipBytes(std::vector<uint8_t>(entry.begin() + 2, entry.end()));
 }
 
