@@ -2,10 +2,13 @@
 // against the room of the place it is drawn: the flight's message line and
 // its log at 320x200 and at 640x480, and the front end's places (its
 // screens are 320x200 at both display sizes): the registration panel's
-// header, the answer box with the debrief statistics, the mission map's
-// help line, and the mission map's title, caption and labels. The texts
-// come from the demo data builder, so a text that would overflow shows
-// here before a player sees it cut.
+// header and messages, the answer box with the answers and the debrief
+// statistics, the mission map's help line (the status line under its
+// buttons), and the mission map's titles, captions and labels; then the
+// CD's READ.ME in 80 columns with tables that line up in the viewer's font,
+// and the one tour and mission number of the demo pilot's next mission.
+// The texts come from the demo data builder, so a text that would
+// overflow shows here before a player sees it cut.
 #include <gtest/gtest.h>
 
 #include <algorithm>
