@@ -211,17 +211,14 @@ TEST_F(MessageBuilderTest, EveryMessageWithTheParametersItsSignatureNames) {
         const uint8_t first = uint8_t(e.text[0]);
         EXPECT_TRUE(first >= 8 || (first >= 1 && first <= 7));
     }
-    // The data holds messages the line has to cut and shown messages without
-    // a class byte.
-    int cut = 0;
+    // The data holds shown messages without a class byte, and no message the
+    // line has to cut (tests/front/demotextfit_test.cpp measures their width;
+    // the cut itself is in messages_test.cpp).
     int plain = 0;
-    for (uint16_t n : {0, 170, 74, 202}) {
-        const std::string& t = entries[kMessageSlot + n].text;
-        cut += t.size() > 69 ? 1 : 0;
-        plain += uint8_t(t[0]) >= 8 ? 1 : 0;
-    }
-    EXPECT_EQ(cut, 2);
+    for (uint16_t n : {0, 170}) plain += uint8_t(entries[kMessageSlot + n].text[0]) >= 8 ? 1 : 0;
     EXPECT_EQ(plain, 2);
+    for (uint16_t n = 0; n < kMessageCount; ++n)
+        EXPECT_LE(entries[kMessageSlot + n].text.size(), 69u) << "message " << n;
 }
 
 TEST_F(MessageBuilderTest, ObjectNames) {

@@ -351,8 +351,8 @@ TEST_F(ReadmeViewer, TheDemoReadMeAtBothScales) {
         const char* first;
         const char* next;
     };
-    for (const Row& row : {Row{false, "9a806c1b622f038e", "52e533399db603b2"},
-                           Row{true, "1c94d888ad896987", "521f4395f13b768b"}}) {
+    for (const Row& row : {Row{false, "1f6bef2db0ff0326", "ad07a3a9e994d08e"},
+                           Row{true, "13ec63c2c2cc19bf", "c9114148e025c2f1"}}) {
         SCOPED_TRACE(row.lowRes ? "320 x 200" : "640 x 480");
         installtest::ResetInstallerProgramState();
         RunOptions options;

@@ -77,9 +77,9 @@ const char* const kCaptures[] = {"menu",    "films",     "viewer", "films-again"
 const std::map<std::string, std::string> kMenuDoorsScreenHashes = {
     {"films", "452c3f9facfddd53"},        // the load dialog with the two films
     {"films-again", "f4405b625806c9f0"},  // again after FILM1, Replay offered
-    {"blueprint", "fae95ee4c781c52a"},    // the first craft and its data sheet
-    {"stepped", "a8584703a4bed5ff"},      // two steps on
-    {"tilted", "b1f8f39b41d19128"},       // tilted down
+    {"blueprint", "a23bb14a16021210"},    // the first craft and its data sheet
+    {"stepped", "82e0d9b3c891b32f"},      // two steps on
+    {"tilted", "fbbfe4513e598fac"},       // tilted down
 };
 
 class MenuDoorsScenario : public ScreenrunTreeTest {

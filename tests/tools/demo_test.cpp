@@ -264,7 +264,9 @@ TEST_F(Demo, TheCdCarriesTheInstallersFiles) {
     EXPECT_GE(lines.size(), 90u);
     EXPECT_LE(lines.size(), 130u);
     EXPECT_GT(std::count(lines.begin(), lines.end(), std::string()), 5);
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.size() > 255; }));
+    // A DOS read-me of 80 columns (the viewer's split of longer lines is
+    // tested on files of its own).
+    for (const std::string& l : lines) EXPECT_LE(l.size(), 80u) << l;
 }
 
 TEST_F(Demo, NamesThatAreNotShortUpperCaseNamesAreRefused) {

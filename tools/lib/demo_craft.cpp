@@ -810,8 +810,7 @@ Model Designed(uint16_t objectType, bool large, bool preview) {
     const bool gate = objectType == 98 || objectType == 99;
     const int8_t shift =
         gate || (craft != nullptr && row->radius >= 6000 && row->radius % 4 == 0 && objectType != 54) ? 2 : 0;
-    const bool previewScale = preview && shift == 0;
-    Designer d(row->radius, previewScale ? int8_t{2} : shift, large);
+    Designer d(row->radius, shift, large);
     const int variant = objectType % 7;
     if (craft != nullptr) {
         switch (row->slotClass) {
@@ -864,7 +863,7 @@ Model Designed(uint16_t objectType, bool large, bool preview) {
     // Roots: far away the parts keep their list order, nearer they are
     // ordered by their boxes.
     d.model.rootThresholds = {d.Reach(120), 0};
-    if (previewScale) d.model.size = static_cast<uint16_t>(std::min<int32_t>(2 * int32_t{row->radius}, 0xFFFF));
+    if (preview && shift == 0) d.model.scaleShift = 2;
     return d.model;
 }
 

@@ -23,12 +23,12 @@ namespace tools {
 // the 640x480 banks, whose levels of detail reach twice as far. Throws
 // std::invalid_argument for a type without a model.
 Model DemoModel(uint16_t objectType, bool large);
-// The copy the craft previews show (SHIP resources): the same shape in the
-// same world size, a small-scale shape written at the large scale (scale
-// shift 2, twice world units) with the size word it has at the small
-// scale. The previews place the model by that word, as before; the
-// blueprint's length, which counts the word in the model's units, reads
-// the craft's length in metres (10 for the smallest fighters).
+// The copy the craft previews show (SHIP resources): the same shape, a
+// small-scale one marked with the large scale's shift 2. The previews draw
+// a shape in its own units whatever its shift and place it by its size
+// word, so it looks as before; the blueprint's length, which shifts the
+// size word by the scale shift, reads the craft's length in metres (10 for
+// the smallest fighters) where the small scale gave a quarter of it.
 Model DemoPreviewModel(uint16_t objectType);
 
 }  // namespace tools

@@ -17,7 +17,8 @@ namespace tools {
 // 640x480 banks (levels of detail that reach twice as far).
 std::vector<uint8_t> DemoModelEntry(uint16_t objectType, bool large);
 // The same entry of the copy the craft previews show (DemoPreviewModel):
-// small craft at the large scale, their size word read as their length.
+// small craft marked with the large scale's shift, so that the blueprint
+// reads their length.
 std::vector<uint8_t> DemoPreviewModelEntry(uint16_t objectType);
 
 }  // namespace tools
