@@ -51,8 +51,11 @@ constexpr int32_t kRegistrationMessageLines = 4;       // from top + 30, 7 apart
 constexpr int32_t kAnswerBox = 318 - 122;
 constexpr int32_t kHelpLine = 260 - 60;
 constexpr int32_t kMapTextLineHeight = 10;
-// The installer's read-me viewer at 640x480 draws in font8.
+// The installer's read-me viewer: its panel less two insets of 5 (2 at
+// 320x200) a side, in font8 at 640x480 and font6 at 320x200.
 constexpr size_t kReadMeColumns = 80;
+constexpr int32_t kReadMeRoom640 = (560 - 5) - 4 * 5;
+constexpr int32_t kReadMeRoom320 = (280 - 2) - 4 * 2;
 
 // The flight's message line and log by display mode: the line runs from x 2
 // to the time-factor read-out; a log entry from x 1 to its time stamp.
@@ -412,9 +415,10 @@ TEST_F(DemoTextFitTest, TheBriefingTheStatisticsAndTheVoiceFolderNameOneTour) {
 
 // ---------------------------------------------------------------- the read-me
 
-// The CD's READ.ME is a DOS read-me of 80 columns, and the descriptions of
-// each of its tables ("  KEY ..... what it does") begin at one x in the
-// viewer's font at 640x480, so that they stand in a column.
+// The CD's READ.ME is a DOS read-me of 80 columns whose lines fit the
+// viewer's panel at both display sizes, and the descriptions of each of its
+// tables ("  KEY ..... what it does") begin at one x in the viewer's font at
+// 640x480, so that they stand in a column.
 TEST_F(DemoTextFitTest, TheReadMeKeepsToEightyColumnsAndItsTablesLineUp) {
     const std::string text = tools::DemoReadmeText();
     std::vector<std::string> lines;
@@ -435,6 +439,10 @@ TEST_F(DemoTextFitTest, TheReadMeKeepsToEightyColumnsAndItsTablesLineUp) {
     if (tables.back().empty()) tables.pop_back();
     ASSERT_GE(tables.size(), 3u) << "the CD's files, the installer's menu, the keys";
     ASSERT_TRUE(Runs([&] {
+        for (const std::string& line : lines) {
+            FitFront("640x480 viewer", line, kBodyFont, kReadMeRoom640);
+            FitFront("320x200 viewer", line, kSmallFont, kReadMeRoom320);
+        }
         XFontSelect(kBodyFont);
         for (const auto& table : tables) {
             const auto descriptionX = [](const std::string& row) {
@@ -448,7 +456,7 @@ TEST_F(DemoTextFitTest, TheReadMeKeepsToEightyColumnsAndItsTablesLineUp) {
                                                              std::to_string(descriptionX(row)) + ", not " + std::to_string(x));
         }
     }));
-    ExpectAllFit(50);
+    ExpectAllFit(150);
 }
 
 }  // namespace

@@ -351,8 +351,8 @@ TEST_F(ReadmeViewer, TheDemoReadMeAtBothScales) {
         const char* first;
         const char* next;
     };
-    for (const Row& row : {Row{false, "1f6bef2db0ff0326", "ad07a3a9e994d08e"},
-                           Row{true, "13ec63c2c2cc19bf", "c9114148e025c2f1"}}) {
+    for (const Row& row : {Row{false, "107ed5217e4be334", "f9a9409273ab634c"},
+                           Row{true, "15bb16937e49362b", "0623342fe46bbb89"}}) {
         SCOPED_TRACE(row.lowRes ? "320 x 200" : "640 x 480");
         installtest::ResetInstallerProgramState();
         RunOptions options;

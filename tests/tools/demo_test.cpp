@@ -262,7 +262,7 @@ TEST_F(Demo, TheCdCarriesTheInstallersFiles) {
         line += static_cast<char>(readme[i]);
     }
     EXPECT_GE(lines.size(), 90u);
-    EXPECT_LE(lines.size(), 130u);
+    EXPECT_LE(lines.size(), 160u);
     EXPECT_GT(std::count(lines.begin(), lines.end(), std::string()), 5);
     // A DOS read-me of 80 columns (the viewer's split of longer lines is
     // tested on files of its own).

@@ -202,7 +202,7 @@ QenMission DemoMission() {
     MissionHeader& h = m.header;
     h.timeMinutes = 15;
     h.backdropSeed = 37;
-    QenSetText(h.goalText[0], "Get a freighter or more out through hyperspace");
+    QenSetText(h.goalText[0], "See at least one freighter out through hyperspace");
     QenSetText(h.goalText[1], "Destroy the raiders and the heavies after them");
     QenSetText(h.goalText[2], "Destroy the raiders' carrier");
     QenSetText(h.sideNames[0], "Traders");
