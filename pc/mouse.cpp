@@ -28,6 +28,7 @@ void Mouse::reset() {
     placeX_ = placeY_ = 0;
     pointing_ = false;
     buttons_ = 0;
+    pressedUnread_ = 0;
     for (int b = 0; b < 3; ++b) presses_[b] = releases_[b] = Event{};
     cursor_ = -1;
 }
@@ -70,7 +71,8 @@ void Mouse::int33(Regs& regs) {
         if (cursor_ > INT16_MIN) --cursor_;
         return;
     case 0x03:
-        regs.setBx(buttons_);
+        regs.setBx(buttons_ | pressedUnread_);
+        pressedUnread_ = 0;
         regs.setCx(static_cast<uint16_t>(x_));
         regs.setDx(static_cast<uint16_t>(y_));
         return;
@@ -148,6 +150,7 @@ void Mouse::hostButton(int button, bool down) {
     uint16_t bit = static_cast<uint16_t>(1u << index);
     if (((buttons_ & bit) != 0) == down) return;
     buttons_ = static_cast<uint16_t>(down ? (buttons_ | bit) : (buttons_ & ~bit));
+    if (down) pressedUnread_ |= bit;
     Event& e = down ? presses_[index] : releases_[index];
     if (e.count < 0xFFFF) ++e.count;
     e.x = static_cast<int16_t>(x_);
