@@ -35,7 +35,12 @@
 // as above; each further point moves it by the difference, one mickey a
 // screen pixel, so that a program following the counters keeps its pointer
 // under the host cursor. The driver's own position is the point in its
-// ranges (a 320-wide screen over 0..639 gives twice x).
+// ranges (a 320-wide screen over 0..639 gives twice x). When the program
+// sets the position (function 04h) while the host cursor points, the back
+// end is asked to bring the host cursor to that point (Backend::
+// pointerPlaced): when it does, the motion not yet read is dropped and the
+// pointer goes on from the program's point with the cursor; when not, the
+// pointer is placed under the cursor again at its next point.
 #pragma once
 
 #include <cstdint>
@@ -80,6 +85,7 @@ private:
     void reset();
     void clampPosition();
     void pressInfo(Regs& regs, Event* events);
+    void placedByProgram();
 
     Machine& machine_;
     int32_t x_ = 0, y_ = 0;

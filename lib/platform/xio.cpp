@@ -131,6 +131,14 @@ void actOnKey() {
     if (xio.key != 0) XIoBuildKey(xio.key);
 }
 
+// The mouse driver's ranges are the pointer bounds, so that its position
+// is a screen pixel as the pointer's is (empty bounds leave them).
+void tellDriverBounds() {
+    if (xio.bounds.right < xio.bounds.left || xio.bounds.bottom < xio.bounds.top) return;
+    XMouseSetRangeX(xio.bounds.left, xio.bounds.right);
+    XMouseSetRangeY(xio.bounds.top, xio.bounds.bottom);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ module
@@ -140,6 +148,7 @@ void XIoInit() {
     if (xio.created != 0) return;
     xio.mousePresent = XMouseReset();
     if (xio.mousePresent != 0) {
+        tellDriverBounds();
         int16_t x, y;
         uint16_t buttons;
         XIoReadPointer(&x, &y, &buttons);  // clears the device flags
@@ -350,6 +359,7 @@ int16_t XIoAnyInput() { return (XIoButtonsChanged() != 0 || XIoPointerMoved() !=
 void XIoSetPointer(int16_t x, int16_t y) {
     xio.internalX = x;
     xio.internalY = y;
+    if (xio.mousePresent != 0) XMouseSetPosition(x, y);
 }
 
 void XIoSetBounds(const XRect* bounds) {
@@ -357,6 +367,7 @@ void XIoSetBounds(const XRect* bounds) {
     xio.bounds = *bounds;
     xio.bounds.right = static_cast<int16_t>(bounds->right - 1);
     xio.bounds.bottom = static_cast<int16_t>(bounds->bottom - 1);
+    if (xio.mousePresent != 0) tellDriverBounds();
 }
 
 void XIoGetBounds(XRect* bounds) {

@@ -240,6 +240,7 @@ void SdlBackend::handleWindow(const SDL_WindowEvent& window) {
         pointAtHostCursor();
         return;
     case SDL_WINDOWEVENT_LEAVE:
+        overPicture_ = false;
         if (!locked_) machine_.mouse().hostPointLost();  // it is placed again where it comes back
         return;
     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -321,9 +322,30 @@ void SdlBackend::pointAt(int32_t windowX, int32_t windowY) {
     int32_t px = static_cast<int32_t>(int64_t{windowX} * outW / winW);
     int32_t py = static_cast<int32_t>(int64_t{windowY} * outH / winH);
     FitBox box = pictureBox(outW, outH, textureWidth_, options_.scale);
+    overPicture_ = px >= box.x && py >= box.y && px < box.x + box.w && py < box.y + box.h;
     int32_t sx = 0, sy = 0;
     screenPoint(box, textureWidth_, textureHeight_, px, py, &sx, &sy);
     machine_.mouse().hostPoint(sx, sy, textureWidth_, textureHeight_);
+}
+
+// The program placed its pointer: the host cursor goes to the window point
+// that shows it (the middle of the screen pixel's host pixels), when the
+// window has the focus, the mouse points and the cursor is over the picture.
+bool SdlBackend::pointerPlaced(Machine&, int32_t x, int32_t y) {
+    if (locked_ || !focus_ || !overPicture_ || textureWidth_ <= 0 || textureHeight_ <= 0) return false;
+    int winW = 0, winH = 0, outW = 0, outH = 0;
+    SDL_GetWindowSize(window_, &winW, &winH);
+    if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || winW <= 0 || winH <= 0 || outW <= 0 || outH <= 0)
+        return false;
+    FitBox box = pictureBox(outW, outH, textureWidth_, options_.scale);
+    int32_t px = 0, py = 0;
+    outputPoint(box, textureWidth_, textureHeight_, x, y, &px, &py);
+    // Output pixels to window points (they differ on a high-density display).
+    warps_.x = static_cast<int32_t>((2 * int64_t{px} + 1) * winW / (2 * int64_t{outW}));
+    warps_.y = static_cast<int32_t>((2 * int64_t{py} + 1) * winH / (2 * int64_t{outH}));
+    ++warps_.count;
+    SDL_WarpMouseInWindow(window_, warps_.x, warps_.y);
+    return true;
 }
 
 // Where the host cursor stands now, when it is over the window. Asked of

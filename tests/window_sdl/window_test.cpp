@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,13 +98,15 @@ pc::Machine& inMode(pc::Machine& m, uint16_t mode) {
     return m;
 }
 
-// A machine in a screen mode with its window: open() opens the window and
-// shows the first picture.
+// A machine in a screen mode with its window: open() opens the window, makes
+// it the machine's back end and shows the first picture.
 struct ShownWindow {
     ShownWindow(uint16_t mode, int scale, const char* title)
         : backend(inMode(m, mode), pc::SdlOptions{scale, false, title}) {}
+    ~ShownWindow() { m.setBackend(nullptr); }
     bool open() {
         if (!backend.open()) return false;
+        m.setBackend(&backend);
         backend.retrace(m);
         return true;
     }
@@ -236,6 +239,150 @@ TEST_F(SdlWindow, ThePointerIsPlacedAgainWhereTheHostCursorComesBack) {
     });
     EXPECT_EQ(x, 100);
     EXPECT_EQ(y, 80);
+}
+
+// A press and release that come in one pump of host events (a quick click,
+// as `xdotool click` makes) are a click where the cursor is, for each button.
+TEST_F(SdlWindow, AClickWithinOnePumpIsAClick) {
+    const Screen& s = kScreens[1];
+    ShownWindow w(s.mode, 1, "T");
+    ASSERT_TRUE(w.open()) << SDL_GetError();
+    SDL_Rect box = w.backend.picture();
+    startPointer(w.m, s, 0, 0);
+    expectPointerFollows(w.backend, w.m, box, s, 100, 100, 2);
+    for (uint8_t button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT}) {
+        SCOPED_TRACE(int(button));
+        int32_t hx = 0, hy = 0;
+        hostPixelOf(box, s, 300, 200, &hx, &hy);
+        for (uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event click{};
+            click.type = type;
+            click.button.button = button;
+            click.button.x = hx;
+            click.button.y = hy;
+            w.backend.handle(click);
+        }
+        const uint16_t bit = button == SDL_BUTTON_LEFT ? 1 : 2;
+        w.m.run([&] {
+            XIoReadMouse();
+            XIoPoll();
+            EXPECT_EQ(XIoButtons(), bit);
+            EXPECT_EQ(XIoPointerX(), 300);
+            EXPECT_EQ(XIoPointerY(), 200);
+            XIoReadMouse();
+            XIoPoll();
+            EXPECT_EQ(XIoReleased(), bit);
+            XIoPoll();
+            return 0;
+        });
+    }
+}
+
+// The program placing its pointer (the library tells the mouse driver with
+// function 04h) brings the host cursor to the point that shows it, when the
+// window has the focus and the cursor is over the picture; from there the
+// pointer goes with the hand. Not while the mouse is locked, nor without
+// the focus or with the cursor in the black bars: there the pointer is
+// placed under the cursor again when it moves.
+TEST_F(SdlWindow, AProgramPlacingItsPointerBringsTheHostCursorAlong) {
+    forEveryWindow([](pc::Machine& m, const Screen& s, pc::SdlBackend& backend) {
+        SDL_Rect box = backend.picture();
+        backend.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+        startPointer(m, s, 7, 9);
+        expectPointerFollows(backend, m, box, s, s.width / 2, s.height / 2, 2);
+
+        auto place = [&](int16_t x, int16_t y) {
+            m.run([&] {
+                XIoSetPointer(x, y);
+                return 0;
+            });
+        };
+        // Where the combat screen puts it on entry, far from the hand.
+        const int32_t tx = s.width * 5 / 6, ty = s.height * 3 / 4;
+        const int before = backend.warps().count;
+        place(static_cast<int16_t>(tx), static_cast<int16_t>(ty));
+        ASSERT_EQ(backend.warps().count, before + 1) << "the host cursor is moved";
+        pc::FitBox fit{box.x, box.y, box.w, box.h};
+        int32_t sx = 0, sy = 0;
+        pc::screenPoint(fit, s.width, s.height, backend.warps().x, backend.warps().y, &sx, &sy);
+        EXPECT_EQ(sx, tx);
+        EXPECT_EQ(sy, ty);
+        // The cursor's arrival there leaves the pointer where the program
+        // put it; the hand moves it on from there, one pixel for one.
+        backend.handle(motionAt(backend.warps().x, backend.warps().y));
+        int16_t x = 0, y = 0;
+        pointer(m, 1, &x, &y);
+        EXPECT_EQ(x, tx);
+        EXPECT_EQ(y, ty);
+        expectPointerFollows(backend, m, box, s, 3, ty, 1);
+        expectPointerFollows(backend, m, box, s, 0, 0, 1);
+        expectPointerFollows(backend, m, box, s, s.width - 1, s.height - 1, 1);
+
+        // Motion not yet read when the program places its pointer is spent.
+        int32_t hx = 0, hy = 0;
+        hostPixelOf(box, s, 40, 30, &hx, &hy);
+        backend.handle(motionAt(hx, hy));
+        place(20, 10);
+        backend.handle(motionAt(backend.warps().x, backend.warps().y));
+        expectPointerFollows(backend, m, box, s, 25, 12, 1);
+
+        struct Row {
+            const char* what;
+            std::function<void()> before, after;
+        };
+        const Row rows[] = {
+            {"locked", [&] { press(backend, SDL_SCANCODE_F10, KMOD_LCTRL); },
+             [&] { press(backend, SDL_SCANCODE_F10, KMOD_LCTRL); }},
+            {"without the focus", [&] { backend.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)); },
+             [&] { backend.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)); }},
+            {"in the black bars", [&] { backend.handle(motionAt(box.x + box.w + 2, box.y + box.h + 2)); }, [] {}},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            row.before();
+            const int warps = backend.warps().count;
+            place(5, 5);
+            EXPECT_EQ(backend.warps().count, warps) << "the host cursor stays";
+            row.after();
+            expectPointerFollows(backend, m, box, s, s.width / 3, s.height / 4, 2);
+            expectPointerFollows(backend, m, box, s, s.width / 3 + 2, s.height / 4 - 1, 1);
+        }
+    });
+}
+
+// The way back from a screen pixel to the window: each screen pixel maps
+// to an output pixel of the picture that shows it, at whole scales, in a
+// window larger than the picture (black bars) and in full screen.
+TEST_F(SdlWindow, OutputPointIsTheInverseOfScreenPoint) {
+    struct Case {
+        int32_t outW, outH, screenW, screenH, scale;
+    };
+    const Case cases[] = {{320, 240, 320, 200, 1}, {640, 480, 320, 200, 2}, {960, 720, 320, 200, 3},
+                          {640, 480, 640, 480, 1}, {1280, 960, 640, 480, 2}, {1920, 1440, 640, 480, 3},
+                          {720, 540, 720, 400, 1}, {1440, 1080, 720, 400, 2},
+                          {1000, 600, 320, 200, 2}, {1000, 600, 320, 200, 0}, {700, 900, 640, 480, 0},
+                          {1280, 1024, 320, 200, 0}, {1280, 1024, 640, 480, 0}, {1920, 1080, 320, 200, 0},
+                          {1920, 1080, 640, 480, 0}, {1920, 1080, 720, 400, 0}, {1920, 1080, 640, 480, 1},
+                          {1366, 768, 320, 200, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.outW) + "x" + std::to_string(c.outH) + " showing " + std::to_string(c.screenW) +
+                     "x" + std::to_string(c.screenH) + " scale " + std::to_string(c.scale));
+        const pc::FitBox box = pc::pictureBox(c.outW, c.outH, c.screenW, c.scale);
+        ASSERT_TRUE(pc::keepsEveryPixel(box, c.screenW, c.screenH));
+        int wrong = 0;
+        for (int32_t y = 0; y < c.screenH; ++y) {
+            for (int32_t x = 0; x < c.screenW; ++x) {
+                int32_t px = 0, py = 0, sx = 0, sy = 0;
+                pc::outputPoint(box, c.screenW, c.screenH, x, y, &px, &py);
+                pc::screenPoint(box, c.screenW, c.screenH, px, py, &sx, &sy);
+                const bool inside = px >= box.x && py >= box.y && px < box.x + box.w && py < box.y + box.h;
+                if ((sx != x || sy != y || !inside) && wrong++ == 0)
+                    ADD_FAILURE() << "screen " << x << "," << y << " to output " << px << "," << py << " and back to "
+                                  << sx << "," << sy;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(SdlWindow, CtrlF10LocksTheMouseForSteeringAndTheFocusFreesIt) {
