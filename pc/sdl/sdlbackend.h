@@ -18,7 +18,9 @@
 // it. The title says which key does what.
 //
 // Alt+Enter toggles full screen: the picture fills the display at 4:3, and
-// leaving restores the window's size and place. A picture smaller than the
+// leaving restores the window's size and place (with or without a window
+// manager), or the size the screen shown now needs when another mode came
+// meanwhile; --fullscreen starts there the same way. A picture smaller than the
 // screen (the 720-wide text screen in a 640-wide window) is filtered rather
 // than losing columns; with no scale given the window grows to show such a
 // screen whole when the desktop has room.
@@ -83,6 +85,10 @@ private:
     bool prepareTexture();
     void draw();
     void sizeWindowForMode();
+    bool sizeForMode(int winW, int winH, int* w, int* h);
+    void restoreWindow();
+    bool framed(bool wait);
+    void windowBecomes(const SDL_Rect& r);
     SDL_Rect usableDesktop() const;
     int stickOf(SDL_JoystickID id) const;
 
@@ -109,6 +115,8 @@ private:
     bool swallowF10Up_ = false;
     int grownFromW_ = 0, grownFromH_ = 0, grownToW_ = 0, grownToH_ = 0;  // the window grown for a wide mode
     int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;  // the window before full screen
+    bool byManager_ = false;  // a window manager made the full screen (and puts the window back)
+    bool shownYet_ = false;   // the window was shown a moment: a window manager framed it by now
     bool keyDown_[SDL_NUM_SCANCODES] = {};
     SDL_Joystick* sticks_[2] = {nullptr, nullptr};
     uint32_t subsystems_ = 0;  // what open() brought up

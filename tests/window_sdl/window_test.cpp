@@ -530,50 +530,126 @@ TEST_F(SdlWindow, TheMouseIsLockedWhileTheProgramSteersByIt) {
     m.setBackend(nullptr);
 }
 
+// The window in full screen: it covers the display and the picture is the
+// largest whole multiple of the screen that fits (with a scale given) or
+// the largest 4:3 rectangle, centred.
+void expectFullScreen(pc::SdlBackend& backend, const Screen& s, int scale) {
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+    EXPECT_NE(SDL_GetWindowFlags(backend.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    int fw = 0, fh = 0;
+    SDL_GetWindowSize(backend.window(), &fw, &fh);
+    EXPECT_EQ(fw, display.w);
+    EXPECT_EQ(fh, display.h);
+    SDL_Rect full = backend.picture();
+    int k = std::min(display.w / s.width, display.h * 4 / 3 / s.width);
+    ASSERT_GE(k, 1);
+    EXPECT_EQ(full.w, scale > 0 ? k * s.width : std::min(display.w, display.h * 4 / 3));
+    EXPECT_EQ(full.h, full.w * 3 / 4);
+    EXPECT_EQ(full.x, (display.w - full.w) / 2);
+    EXPECT_EQ(full.y, (display.h - full.h) / 2);
+}
+
+struct Placed {
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_Rect picture{};
+};
+
+Placed placed(pc::SdlBackend& backend) {
+    Placed p;
+    SDL_GetWindowPosition(backend.window(), &p.x, &p.y);
+    SDL_GetWindowSize(backend.window(), &p.w, &p.h);
+    p.picture = backend.picture();
+    return p;
+}
+
+void expectPlaced(const Placed& now, const Placed& before) {
+    EXPECT_EQ(now.x, before.x);
+    EXPECT_EQ(now.y, before.y);
+    EXPECT_EQ(now.w, before.w);
+    EXPECT_EQ(now.h, before.h);
+    EXPECT_EQ(now.picture.x, before.picture.x);
+    EXPECT_EQ(now.picture.y, before.picture.y);
+    EXPECT_EQ(now.picture.w, before.picture.w);
+    EXPECT_EQ(now.picture.h, before.picture.h);
+}
+
 TEST_F(SdlWindow, AltEnterFillsTheDisplayAtFourToThreeAndComesBack) {
     forEveryWindow([](pc::Machine& m, const Screen& s, pc::SdlBackend& backend) {
-        int w0 = 0, h0 = 0, x0 = 0, y0 = 0;
-        SDL_GetWindowSize(backend.window(), &w0, &h0);
-        SDL_GetWindowPosition(backend.window(), &x0, &y0);
-        SDL_Rect before = backend.picture();
-
-        SDL_Rect display{};
-        ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
-        press(backend, SDL_SCANCODE_RETURN, KMOD_LALT);
-        EXPECT_NE(SDL_GetWindowFlags(backend.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
-        int fw = 0, fh = 0;
-        SDL_GetWindowSize(backend.window(), &fw, &fh);
-        EXPECT_EQ(fw, display.w);
-        EXPECT_EQ(fh, display.h);
-        SDL_Rect full = backend.picture();
-        // The largest whole multiple of the screen that fits, centred.
-        int k = std::min(display.w / s.width, display.h * 4 / 3 / s.width);
-        ASSERT_GE(k, 1);
-        EXPECT_EQ(full.w, k * s.width);
-        EXPECT_EQ(full.h, full.w * 3 / 4);
-        EXPECT_EQ(full.x, (display.w - full.w) / 2);
-        EXPECT_EQ(full.y, (display.h - full.h) / 2);
-
-        press(backend, SDL_SCANCODE_RETURN, KMOD_LALT);
-        EXPECT_EQ(SDL_GetWindowFlags(backend.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
-        int w1 = 0, h1 = 0, x1 = 0, y1 = 0;
-        SDL_GetWindowSize(backend.window(), &w1, &h1);
-        SDL_GetWindowPosition(backend.window(), &x1, &y1);
-        EXPECT_EQ(w1, w0);
-        EXPECT_EQ(h1, h0);
-        EXPECT_EQ(x1, x0);
-        EXPECT_EQ(y1, y0);
-        SDL_Rect after = backend.picture();
-        EXPECT_EQ(after.x, before.x);
-        EXPECT_EQ(after.y, before.y);
-        EXPECT_EQ(after.w, before.w);
-        EXPECT_EQ(after.h, before.h);
+        const Placed before = placed(backend);
+        // Round trips leave the window where it was, each of them.
+        for (int trip = 1; trip <= 5; ++trip) {
+            SCOPED_TRACE("round trip " + std::to_string(trip));
+            press(backend, SDL_SCANCODE_RETURN, KMOD_LALT);
+            expectFullScreen(backend, s, 1);
+            press(backend, SDL_SCANCODE_RETURN, KMOD_LALT);
+            EXPECT_EQ(SDL_GetWindowFlags(backend.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+            expectPlaced(placed(backend), before);
+        }
         // The Enter of the toggle reaches the program in neither direction.
         m.run([&] {
             EXPECT_EQ(XIoKeyWaiting(), 0);
             return 0;
         });
     });
+}
+
+// Started in full screen, the window fills the display as Alt+Enter makes
+// it; Alt+Enter gives the window the mode asks for, centred on the desktop.
+TEST_F(SdlWindow, StartedInFullScreenItFillsTheDisplay) {
+    for (int scale = 0; scale <= 2; ++scale) {
+        for (const Screen& s : kScreens) {
+            SCOPED_TRACE(std::string(s.name) + " at scale " + std::to_string(scale));
+            pc::Machine m(quiet());
+            setMode(m, s.mode);
+            pc::SdlBackend backend(m, pc::SdlOptions{scale, true, "T"});
+            ASSERT_TRUE(backend.open()) << SDL_GetError();
+            backend.retrace(m);
+            expectFullScreen(backend, s, scale);
+            press(backend, SDL_SCANCODE_RETURN, KMOD_LALT);
+            EXPECT_EQ(SDL_GetWindowFlags(backend.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+            SDL_Rect desk{};
+            ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &desk), 0);
+            const Placed window = placed(backend);
+            EXPECT_EQ(window.w * 3, window.h * 4);
+            EXPECT_TRUE(pc::keepsEveryPixel(pc::FitBox{0, 0, window.picture.w, window.picture.h}, s.width, s.height));
+            EXPECT_EQ(window.x, desk.x + (desk.w - window.w) / 2);
+            EXPECT_EQ(window.y, desk.y + (desk.h - window.h) / 2);
+        }
+    }
+}
+
+// A text screen entered while in full screen: leaving full screen gives the
+// window that shows it whole (720 x 540 where the desktop has room), and
+// the graphics screen after it the player's window again.
+TEST_F(SdlWindow, LeavingFullScreenGivesTheWindowOfTheScreenShownNow) {
+    for (int scale : {0, 1}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        ShownWindow w(0x13, scale, "T");
+        ASSERT_TRUE(w.open()) << SDL_GetError();
+        const Placed before = placed(w.backend);
+        press(w.backend, SDL_SCANCODE_RETURN, KMOD_LALT);
+        setMode(w.m, 0x03);
+        w.backend.retrace(w.m);
+        press(w.backend, SDL_SCANCODE_RETURN, KMOD_LALT);
+        const Placed text = placed(w.backend);
+        EXPECT_EQ(text.w, 720);
+        EXPECT_EQ(text.h, 540);
+        SDL_ScaleMode mode = SDL_ScaleModeLinear;
+        ASSERT_EQ(SDL_GetTextureScaleMode(w.backend.texture(), &mode), 0);
+        EXPECT_EQ(mode, SDL_ScaleModeNearest) << "every column shown, none filtered";
+        if (scale == 0) {
+            // Back to the graphics screen (in full screen again): the
+            // window the player had.
+            press(w.backend, SDL_SCANCODE_RETURN, KMOD_LALT);
+            setMode(w.m, 0x13);
+            w.backend.retrace(w.m);
+            press(w.backend, SDL_SCANCODE_RETURN, KMOD_LALT);
+            const Placed after = placed(w.backend);
+            EXPECT_EQ(after.w, before.w);
+            EXPECT_EQ(after.h, before.h);
+        }
+    }
 }
 
 TEST_F(SdlWindow, TheTextScreenKeepsEveryColumn) {
