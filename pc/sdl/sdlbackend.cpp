@@ -314,9 +314,9 @@ bool SdlBackend::framed(bool wait) {
     const HostClock::time_point end = HostClock::now() + (wait ? kWindowManagerWait : HostClock::duration{0});
     for (;;) {
         int top = 0, left = 0, bottom = 0, right = 0;
-        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 &&
-            (top | left | bottom | right) != 0)
-            return true;
+        // A video driver that knows no frames (SDL's dummy one) has no window manager either.
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return false;
+        if ((top | left | bottom | right) != 0) return true;
         if (HostClock::now() >= end) return false;
         SDL_Delay(5);
         SDL_PumpEvents();
