@@ -19,6 +19,11 @@ public:
     virtual void retrace(Machine&) {}
     // The program steers by the mouse's motion (pc::mouseSteers), or no longer.
     virtual void mouseSteers(Machine&, bool) {}
+    // The program placed its pointer (mouse function 04h) at screen pixel
+    // (x, y) while the host's pointing device stood for it: true when the
+    // back end brought the host pointer there too, so that both go on
+    // together from there; false when it left it where it is.
+    virtual bool pointerPlaced(Machine&, int32_t, int32_t) { return false; }
 };
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pc/backend.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -28,6 +29,7 @@ void Mouse::reset() {
     placeX_ = placeY_ = 0;
     pointing_ = false;
     buttons_ = 0;
+    pressedUnread_ = 0;
     for (int b = 0; b < 3; ++b) presses_[b] = releases_[b] = Event{};
     cursor_ = -1;
 }
@@ -70,7 +72,8 @@ void Mouse::int33(Regs& regs) {
         if (cursor_ > INT16_MIN) --cursor_;
         return;
     case 0x03:
-        regs.setBx(buttons_);
+        regs.setBx(buttons_ | pressedUnread_);
+        pressedUnread_ = 0;
         regs.setCx(static_cast<uint16_t>(x_));
         regs.setDx(static_cast<uint16_t>(y_));
         return;
@@ -78,6 +81,7 @@ void Mouse::int33(Regs& regs) {
         x_ = static_cast<int16_t>(regs.cx());
         y_ = static_cast<int16_t>(regs.dx());
         clampPosition();
+        placedByProgram();
         return;
     case 0x05: pressInfo(regs, presses_); return;
     case 0x06: pressInfo(regs, releases_); return;
@@ -148,6 +152,7 @@ void Mouse::hostButton(int button, bool down) {
     uint16_t bit = static_cast<uint16_t>(1u << index);
     if (((buttons_ & bit) != 0) == down) return;
     buttons_ = static_cast<uint16_t>(down ? (buttons_ | bit) : (buttons_ & ~bit));
+    if (down) pressedUnread_ |= bit;
     Event& e = down ? presses_[index] : releases_[index];
     if (e.count < 0xFFFF) ++e.count;
     e.x = static_cast<int16_t>(x_);
@@ -189,6 +194,25 @@ void Mouse::hostPoint(int32_t x, int32_t y, int32_t width, int32_t height) {
     y_ = minY_ + static_cast<int32_t>(int64_t(y) * (maxY_ - minY_ + 1) / height);
     carryX_ = carryY_ = 0;
     clampPosition();
+}
+
+void Mouse::placedByProgram() {
+    if (!pointing_) return;
+    // The position as a screen pixel, the inverse of hostPoint's mapping.
+    const int32_t x = static_cast<int32_t>(int64_t(x_ - minX_) * pointW_ / (maxX_ - minX_ + 1));
+    const int32_t y = static_cast<int32_t>(int64_t(y_ - minY_) * pointH_ / (maxY_ - minY_ + 1));
+    Backend* backend = machine_.backend();
+    if (backend == nullptr || !backend->pointerPlaced(machine_, x, y)) {
+        pointing_ = false;  // the host cursor stayed: the pointer is placed under it again when it moves
+        return;
+    }
+    // The host cursor stands on the program's point now: motion from
+    // before is spent, and the next host points move the pointer from here.
+    pointX_ = x;
+    pointY_ = y;
+    placing_ = false;
+    motionX_ = motionY_ = 0;
+    carryX_ = carryY_ = 0;
 }
 
 void Mouse::scriptEvent(const ScriptEvent& event) {

@@ -3,7 +3,9 @@
 // Functions: 00h reset (AX FFFFh and BX 3 buttons when a mouse is present;
 // AX 0 and BX 0 when not), 01h show and 02h hide the cursor (a counter
 // only: the programs draw their own cursor), 03h buttons (BX: bit 0 left,
-// bit 1 right, bit 2 middle) and position (CX, DX), 04h set the position,
+// bit 1 right, bit 2 middle) and position (CX, DX); a button pressed since
+// the last 03h counts as down once even when it is up again, so that a
+// click quicker than the program's reads is not lost; 04h set the position,
 // 05h/06h press/release information of button BX (0 left, 1 right, 2
 // middle): AX buttons now, BX count since the last call, CX/DX position of
 // the last one), 07h/08h horizontal/vertical range (CX min, DX max; swapped
@@ -33,7 +35,12 @@
 // as above; each further point moves it by the difference, one mickey a
 // screen pixel, so that a program following the counters keeps its pointer
 // under the host cursor. The driver's own position is the point in its
-// ranges (a 320-wide screen over 0..639 gives twice x).
+// ranges (a 320-wide screen over 0..639 gives twice x). When the program
+// sets the position (function 04h) while the host cursor points, the back
+// end is asked to bring the host cursor to that point (Backend::
+// pointerPlaced): when it does, the motion not yet read is dropped and the
+// pointer goes on from the program's point with the cursor; when not, the
+// pointer is placed under the cursor again at its next point.
 #pragma once
 
 #include <cstdint>
@@ -78,6 +85,7 @@ private:
     void reset();
     void clampPosition();
     void pressInfo(Regs& regs, Event* events);
+    void placedByProgram();
 
     Machine& machine_;
     int32_t x_ = 0, y_ = 0;
@@ -90,6 +98,7 @@ private:
     bool pointing_ = false;             // the last host point is where the program's pointer is
     int32_t pointX_ = 0, pointY_ = 0, pointW_ = 0, pointH_ = 0;
     uint16_t buttons_ = 0;
+    uint16_t pressedUnread_ = 0;  // pressed since the last function 03h, released or not
     Event presses_[3], releases_[3];
     int16_t cursor_ = -1;  // shown when 0
     CursorShape shape_;

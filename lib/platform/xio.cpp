@@ -33,6 +33,7 @@ struct XIoState {
     uint16_t released = 0;
     uint16_t key = 0;
     int16_t keyConsumed = 0;
+    uint8_t heldMake = 0;  // make code of a key read at an earlier poll and seen held at every poll since
     uint16_t shift = 0;
     int16_t enterAsButton = 0;
     int32_t updateTick = -999;
@@ -74,10 +75,38 @@ uint16_t peekWaitingKey(uint8_t* scan = nullptr) {
     return r.al() != 0 ? r.al() : static_cast<uint16_t>(r.ah() << 8);
 }
 
-// Whether the key of `scan` is held down now: the keyboard controller's
-// last code is its make code (a release sends the code with bit 7 set, and
-// a held key repeats its make code).
-bool keyStillDown(uint8_t scan) { return scan != 0 && scan < 0x80 && pc::inp(0x60) == scan; }
+// The make code of the key whose BIOS scan code (int 16h function 01h) is
+// `scan`: the same but for the keys that the BIOS gives codes of their own
+// with Shift, Ctrl or Alt. 0 for none.
+uint8_t makeCodeOf(uint8_t scan) {
+    struct Span {
+        uint8_t first, last, make;  // BIOS codes first..last are the keys from `make` on
+    };
+    static constexpr Span kSpans[] = {
+        {0x54, 0x5D, 0x3B}, {0x5E, 0x67, 0x3B}, {0x68, 0x71, 0x3B},  // Shift, Ctrl, Alt + F1..F10
+        {0x78, 0x83, 0x02},                                          // Alt + 1..=
+    };
+    // Single codes: F11/F12 with the shift keys, Ctrl and Alt with the
+    // cursor block and the keypad, Ctrl/Alt+Tab, Alt + grey Enter.
+    static constexpr uint8_t kSingles[][2] = {
+        {0x85, 0x57}, {0x86, 0x58}, {0x87, 0x57}, {0x88, 0x58}, {0x89, 0x57}, {0x8A, 0x58}, {0x8B, 0x57},
+        {0x8C, 0x58}, {0x73, 0x4B}, {0x74, 0x4D}, {0x75, 0x4F}, {0x76, 0x51}, {0x77, 0x47}, {0x84, 0x49},
+        {0x8D, 0x48}, {0x8E, 0x4A}, {0x8F, 0x4C}, {0x90, 0x4E}, {0x91, 0x50}, {0x92, 0x52}, {0x93, 0x53},
+        {0x94, 0x0F}, {0x95, 0x35}, {0x96, 0x37}, {0x97, 0x47}, {0x98, 0x48}, {0x99, 0x49}, {0x9B, 0x4B},
+        {0x9D, 0x4D}, {0x9F, 0x4F}, {0xA0, 0x50}, {0xA1, 0x51}, {0xA2, 0x52}, {0xA3, 0x53}, {0xA4, 0x35},
+        {0xA5, 0x0F}, {0xA6, 0x1C},
+    };
+    for (const Span& span : kSpans)
+        if (scan >= span.first && scan <= span.last) return static_cast<uint8_t>(span.make + (scan - span.first));
+    for (const auto& single : kSingles)
+        if (single[0] == scan) return single[1];
+    return scan < 0x80 ? scan : 0;
+}
+
+// Whether the key of make code `make` is held down now: the keyboard
+// controller's last code is its make code (a release sends the code with
+// bit 7 set, and a held key repeats its make code).
+bool keyStillDown(uint8_t make) { return make != 0 && pc::inp(0x60) == make; }
 
 // Ticks from one total tick count to a later one; the count wraps, and so
 // does the difference.
@@ -102,6 +131,14 @@ void actOnKey() {
     if (xio.key != 0) XIoBuildKey(xio.key);
 }
 
+// The mouse driver's ranges are the pointer bounds, so that its position
+// is a screen pixel as the pointer's is (empty bounds leave them).
+void tellDriverBounds() {
+    if (xio.bounds.right < xio.bounds.left || xio.bounds.bottom < xio.bounds.top) return;
+    XMouseSetRangeX(xio.bounds.left, xio.bounds.right);
+    XMouseSetRangeY(xio.bounds.top, xio.bounds.bottom);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ module
@@ -111,6 +148,7 @@ void XIoInit() {
     if (xio.created != 0) return;
     xio.mousePresent = XMouseReset();
     if (xio.mousePresent != 0) {
+        tellDriverBounds();
         int16_t x, y;
         uint16_t buttons;
         XIoReadPointer(&x, &y, &buttons);  // clears the device flags
@@ -124,6 +162,7 @@ void XIoInit() {
     xio.buttons = xio.seen = xio.previousButtons = xio.released = 0;
     xio.key = 0;
     xio.keyConsumed = 0;
+    xio.heldMake = 0;
     xio.shift = 0;
     xio.enterAsButton = 0;
     xio.created = 1;
@@ -165,20 +204,29 @@ void XIoPoll() {
 
     xio.shift = XIoBiosShiftState();
 
+    // A key read at an earlier poll is held since only while every poll sees it down.
+    if (xio.heldMake != 0 && !keyStillDown(xio.heldMake)) xio.heldMake = 0;
+
     // Keys wait in the keyboard's buffer while a button is down, and for
     // one frame after.
     if (xio.buttons == 0 && xio.previousButtons == 0) {
         if (XIoKeyWaiting() != 0) {
             uint8_t scan = 0;
             peekWaitingKey(&scan);
+            const uint8_t make = makeCodeOf(scan);
             uint16_t key = XIoReadKey();
-            if (key != 0 && keyStillDown(scan)) {
-                // The repeats of a key still held that piled up are
-                // dropped. A key pressed again after its release (a
-                // doubled letter typed fast) and any other key stay for
-                // the next poll.
+            if (key != 0 && make == xio.heldMake && keyStillDown(make)) {
+                // The key was read at an earlier poll and is held since:
+                // its copies waiting are the keyboard's repeats that piled
+                // up, and are dropped. A key read for the first time keeps
+                // them: a repeat comes only after the typematic delay, long
+                // after the poll that read the press, so a copy waiting then
+                // is a press of its own (a doubled letter typed fast, its
+                // second press still held). Any other key stays for the
+                // next poll.
                 while (XIoKeyWaiting() != 0 && peekWaitingKey() == key) XIoReadKey();
             }
+            xio.heldMake = key != 0 && keyStillDown(make) ? make : 0;
             xio.key = key;
             xio.keyConsumed = 0;
             actOnKey();
@@ -311,6 +359,7 @@ int16_t XIoAnyInput() { return (XIoButtonsChanged() != 0 || XIoPointerMoved() !=
 void XIoSetPointer(int16_t x, int16_t y) {
     xio.internalX = x;
     xio.internalY = y;
+    if (xio.mousePresent != 0) XMouseSetPosition(x, y);
 }
 
 void XIoSetBounds(const XRect* bounds) {
@@ -318,6 +367,7 @@ void XIoSetBounds(const XRect* bounds) {
     xio.bounds = *bounds;
     xio.bounds.right = static_cast<int16_t>(bounds->right - 1);
     xio.bounds.bottom = static_cast<int16_t>(bounds->bottom - 1);
+    if (xio.mousePresent != 0) tellDriverBounds();
 }
 
 void XIoGetBounds(XRect* bounds) {

@@ -61,10 +61,13 @@ int16_t XIoPointerX();
 int16_t XIoPointerY();
 int16_t XIoPointerMoved();
 int16_t XIoAnyInput();  // buttons changed, pointer moved or a key pending
-// Sets the internal pointer (not clamped; the mouse driver is not told).
+// Sets the internal pointer (not clamped). The mouse driver is told the
+// point (function 04h), so that a host pointer standing for the mouse can
+// follow; the pointer itself still moves by the motion counters alone.
 void XIoSetPointer(int16_t x, int16_t y);
 // The pointer bounds, right and bottom exclusive as given (the video module
-// sets them on every mode change).
+// sets them on every mode change); with a mouse they are also the driver's
+// ranges (functions 07h and 08h), so that its position is a screen pixel.
 void XIoSetBounds(const XRect* bounds);
 void XIoGetBounds(XRect* bounds);
 

@@ -50,6 +50,8 @@ int mouseButton(uint8_t sdlButton) {
 }
 
 constexpr auto kPumpInterval = std::chrono::milliseconds(2);
+// How long a window manager is given to place the window as asked.
+constexpr auto kWindowManagerWait = std::chrono::milliseconds(300);
 
 }  // namespace
 
@@ -97,8 +99,9 @@ bool SdlBackend::open() {
         w = 640 * k;
         h = 480 * k;
     }
+    // Full screen is asked for once the window stands, as Alt+Enter does,
+    // so that it fills the display also where no window manager grants it.
     uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(titleFor(options_.title, false, false).c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (window_ == nullptr) {
@@ -119,6 +122,8 @@ bool SdlBackend::open() {
         return false;
     }
     SDL_ShowCursor(SDL_DISABLE);  // the programs draw their own pointer
+    if (options_.fullscreen) toggleFullscreen();
+    shownYet_ = true;
     return true;
 }
 
@@ -240,6 +245,7 @@ void SdlBackend::handleWindow(const SDL_WindowEvent& window) {
         pointAtHostCursor();
         return;
     case SDL_WINDOWEVENT_LEAVE:
+        overPicture_ = false;
         if (!locked_) machine_.mouse().hostPointLost();  // it is placed again where it comes back
         return;
     case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -260,29 +266,75 @@ void SdlBackend::handleWindow(const SDL_WindowEvent& window) {
 
 bool SdlBackend::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
 
-// Full screen covers the display; the window is first given the display's
-// place and size itself, so that the picture fills it also where no window
-// manager grants the request. Leaving puts the window back as it was.
+// Full screen covers the display. Where a window manager frames the
+// window, it grants full screen and puts the window back where it stood by
+// itself; moving the window as well would count its frame once more on
+// every round trip. Where none does, the window is first given the
+// display's place and size, and its own back after.
 void SdlBackend::toggleFullscreen() {
     if (!fullscreen()) {
         SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
         SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+        byManager_ = framed(!shownYet_);
         SDL_Rect bounds{};
         int display = SDL_GetWindowDisplayIndex(window_);
-        if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) == 0) {
+        if (!byManager_ && SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) == 0) {
             SDL_SetWindowPosition(window_, bounds.x, bounds.y);
             SDL_SetWindowSize(window_, bounds.w, bounds.h);
         }
         SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     } else {
         SDL_SetWindowFullscreen(window_, 0);
-        if (windowedW_ > 0 && windowedH_ > 0) {
-            SDL_SetWindowSize(window_, windowedW_, windowedH_);
-            SDL_SetWindowPosition(window_, windowedX_, windowedY_);
-        }
+        restoreWindow();
     }
     redraw_ = true;
     pointAtHostCursor();
+}
+
+// Back from full screen: the window it was, then the size the screen shown
+// now asks for (a text screen entered in full screen gets its wider window).
+void SdlBackend::restoreWindow() {
+    if (windowedW_ <= 0 || windowedH_ <= 0) return;
+    if (byManager_) {
+        windowBecomes(SDL_Rect{windowedX_, windowedY_, windowedW_, windowedH_});
+    } else {
+        SDL_SetWindowSize(window_, windowedW_, windowedH_);
+        SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+    }
+    int w = 0, h = 0;
+    if (textureWidth_ > 0 && sizeForMode(windowedW_, windowedH_, &w, &h)) {
+        SDL_SetWindowSize(window_, w, h);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+}
+
+// Whether a window manager frames the window; `wait` gives it a moment to
+// frame a window just opened.
+bool SdlBackend::framed(bool wait) {
+    const HostClock::time_point end = HostClock::now() + (wait ? kWindowManagerWait : HostClock::duration{0});
+    for (;;) {
+        int top = 0, left = 0, bottom = 0, right = 0;
+        // A video driver that knows no frames (SDL's dummy one) has no window manager either.
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) return false;
+        if ((top | left | bottom | right) != 0) return true;
+        if (HostClock::now() >= end) return false;
+        SDL_Delay(5);
+        SDL_PumpEvents();
+    }
+}
+
+// Waits a moment for the window manager to give the window the place and
+// size `r`.
+void SdlBackend::windowBecomes(const SDL_Rect& r) {
+    const HostClock::time_point end = HostClock::now() + kWindowManagerWait;
+    for (;;) {
+        SDL_PumpEvents();
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window_, &x, &y);
+        SDL_GetWindowSize(window_, &w, &h);
+        if ((x == r.x && y == r.y && w == r.w && h == r.h) || HostClock::now() >= end) return;
+        SDL_Delay(5);
+    }
 }
 
 std::string SdlBackend::titleFor(const std::string& base, bool locked, bool steers) {
@@ -321,9 +373,30 @@ void SdlBackend::pointAt(int32_t windowX, int32_t windowY) {
     int32_t px = static_cast<int32_t>(int64_t{windowX} * outW / winW);
     int32_t py = static_cast<int32_t>(int64_t{windowY} * outH / winH);
     FitBox box = pictureBox(outW, outH, textureWidth_, options_.scale);
+    overPicture_ = px >= box.x && py >= box.y && px < box.x + box.w && py < box.y + box.h;
     int32_t sx = 0, sy = 0;
     screenPoint(box, textureWidth_, textureHeight_, px, py, &sx, &sy);
     machine_.mouse().hostPoint(sx, sy, textureWidth_, textureHeight_);
+}
+
+// The program placed its pointer: the host cursor goes to the window point
+// that shows it (the middle of the screen pixel's host pixels), when the
+// window has the focus, the mouse points and the cursor is over the picture.
+bool SdlBackend::pointerPlaced(Machine&, int32_t x, int32_t y) {
+    if (locked_ || !focus_ || !overPicture_ || textureWidth_ <= 0 || textureHeight_ <= 0) return false;
+    int winW = 0, winH = 0, outW = 0, outH = 0;
+    SDL_GetWindowSize(window_, &winW, &winH);
+    if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 || winW <= 0 || winH <= 0 || outW <= 0 || outH <= 0)
+        return false;
+    FitBox box = pictureBox(outW, outH, textureWidth_, options_.scale);
+    int32_t px = 0, py = 0;
+    outputPoint(box, textureWidth_, textureHeight_, x, y, &px, &py);
+    // Output pixels to window points (they differ on a high-density display).
+    warps_.x = static_cast<int32_t>((2 * int64_t{px} + 1) * winW / (2 * int64_t{outW}));
+    warps_.y = static_cast<int32_t>((2 * int64_t{py} + 1) * winH / (2 * int64_t{outH}));
+    ++warps_.count;
+    SDL_WarpMouseInWindow(window_, warps_.x, warps_.y);
+    return true;
 }
 
 // Where the host cursor stands now, when it is over the window. Asked of
@@ -381,39 +454,52 @@ bool SdlBackend::prepareTexture() {
 // be smaller than the mode and the desktop has room.
 void SdlBackend::sizeWindowForMode() {
     if (fullscreen()) return;
-    SDL_Rect desk = usableDesktop();
-    if (options_.scale <= 0) {
-        int outW = 0, outH = 0;
-        if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0) return;
-        int winW = 0, winH = 0;
-        SDL_GetWindowSize(window_, &winW, &winH);
-        if (keepsEveryPixel(pictureBox(outW, outH, textureWidth_, 0), textureWidth_, textureHeight_)) {
-            // Back to the window the player had when it was grown for a wider
-            // mode and has not been resized since, if that one shows this mode whole.
-            if (grownFromW_ > 0 && winW == grownToW_ && winH == grownToH_ &&
-                keepsEveryPixel(pictureBox(grownFromW_, grownFromH_, textureWidth_, 0), textureWidth_, textureHeight_)) {
-                SDL_SetWindowSize(window_, grownFromW_, grownFromH_);
-                SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-            }
-            grownFromW_ = grownFromH_ = 0;
-            return;
-        }
-        int w = textureWidth_, h = std::max(textureWidth_ * 3 / 4, textureHeight_);
-        if (w > desk.w || h > desk.h) return;
-        if (grownFromW_ == 0) {
-            grownFromW_ = winW;
-            grownFromH_ = winH;
-        }
-        grownToW_ = w;
-        grownToH_ = h;
-        SDL_SetWindowSize(window_, w, h);
-        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-        return;
-    }
-    int k = options_.scale;
-    while (k > 1 && (k * textureWidth_ > desk.w || k * textureWidth_ * 3 / 4 > desk.h)) --k;
-    SDL_SetWindowSize(window_, k * textureWidth_, k * textureWidth_ * 3 / 4);
+    int winW = 0, winH = 0, w = 0, h = 0;
+    SDL_GetWindowSize(window_, &winW, &winH);
+    if (!sizeForMode(winW, winH, &w, &h)) return;
+    SDL_SetWindowSize(window_, w, h);
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+// The size (w, h) a window of winW x winH is to take for the screen shown
+// now; false when it keeps its own.
+bool SdlBackend::sizeForMode(int winW, int winH, int* w, int* h) {
+    SDL_Rect desk = usableDesktop();
+    if (options_.scale > 0) {
+        int k = options_.scale;
+        while (k > 1 && (k * textureWidth_ > desk.w || k * textureWidth_ * 3 / 4 > desk.h)) --k;
+        *w = k * textureWidth_;
+        *h = k * textureWidth_ * 3 / 4;
+        return *w != winW || *h != winH;
+    }
+    // The picture's pixels in a window of that size (more than its points
+    // on a high-density display).
+    int nowW = 0, nowH = 0, outNowW = 0, outNowH = 0;
+    SDL_GetWindowSize(window_, &nowW, &nowH);
+    if (SDL_GetRendererOutputSize(renderer_, &outNowW, &outNowH) != 0 || nowW <= 0 || nowH <= 0) return false;
+    const int outW = static_cast<int>(int64_t{winW} * outNowW / nowW);
+    const int outH = static_cast<int>(int64_t{winH} * outNowH / nowH);
+    if (keepsEveryPixel(pictureBox(outW, outH, textureWidth_, 0), textureWidth_, textureHeight_)) {
+        // Back to the window the player had when it was grown for a wider
+        // mode and has not been resized since, if that one shows this mode whole.
+        bool back = grownFromW_ > 0 && winW == grownToW_ && winH == grownToH_ &&
+                    keepsEveryPixel(pictureBox(grownFromW_, grownFromH_, textureWidth_, 0), textureWidth_,
+                                    textureHeight_);
+        *w = grownFromW_;
+        *h = grownFromH_;
+        grownFromW_ = grownFromH_ = 0;
+        return back;
+    }
+    *w = textureWidth_;
+    *h = std::max(textureWidth_ * 3 / 4, textureHeight_);
+    if (*w > desk.w || *h > desk.h) return false;
+    if (grownFromW_ == 0) {
+        grownFromW_ = winW;
+        grownFromH_ = winH;
+    }
+    grownToW_ = *w;
+    grownToH_ = *h;
+    return true;
 }
 
 SDL_Rect SdlBackend::picture() const {

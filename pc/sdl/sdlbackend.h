@@ -5,7 +5,10 @@
 // The mouse. While the mouse is free, the host cursor points: it is hidden
 // over the window, and the program's pointer stands under it, one screen
 // pixel for each pixel of the picture (Mouse::hostPoint), from where the
-// cursor entered the window. Locked in the window (SDL's relative mode),
+// cursor entered the window. When the program places its pointer (mouse
+// function 04h) while the window has the focus and the cursor is over the
+// picture, the host cursor is moved to the point that shows it, so that
+// both go on together. Locked in the window (SDL's relative mode),
 // motion is passed on as mickeys, one a host pixel, with no edge to stop it,
 // as steering the craft needs. The mouse is locked while the program steers
 // by it (pc::mouseSteers) and the window has the focus; Ctrl+F10 frees it
@@ -15,7 +18,9 @@
 // it. The title says which key does what.
 //
 // Alt+Enter toggles full screen: the picture fills the display at 4:3, and
-// leaving restores the window's size and place. A picture smaller than the
+// leaving restores the window's size and place (with or without a window
+// manager), or the size the screen shown now needs when another mode came
+// meanwhile; --fullscreen starts there the same way. A picture smaller than the
 // screen (the 720-wide text screen in a 640-wide window) is filtered rather
 // than losing columns; with no scale given the window grows to show such a
 // screen whole when the desktop has room.
@@ -48,6 +53,7 @@ public:
     void pump(Machine&) override;
     void retrace(Machine&) override;
     void mouseSteers(Machine&, bool on) override;
+    bool pointerPlaced(Machine&, int32_t x, int32_t y) override;
 
     // One host event, as pump() hands it on.
     void handle(const SDL_Event& e);
@@ -56,6 +62,13 @@ public:
     // Where the picture lies in the window's output now.
     SDL_Rect picture() const;
     bool mouseLocked() const { return locked_; }
+    // The host cursor moves asked for so far (pointerPlaced), and the last
+    // one's window point.
+    struct Warps {
+        int count = 0;
+        int32_t x = 0, y = 0;
+    };
+    const Warps& warps() const { return warps_; }
     // The title with the mouse's key for the lock state.
     static std::string titleFor(const std::string& base, bool locked, bool steers);
 
@@ -72,6 +85,10 @@ private:
     bool prepareTexture();
     void draw();
     void sizeWindowForMode();
+    bool sizeForMode(int winW, int winH, int* w, int* h);
+    void restoreWindow();
+    bool framed(bool wait);
+    void windowBecomes(const SDL_Rect& r);
     SDL_Rect usableDesktop() const;
     int stickOf(SDL_JoystickID id) const;
 
@@ -92,10 +109,14 @@ private:
     bool steers_ = false;  // the program steers by the mouse (pc::mouseSteers)
     bool freed_ = false;   // the player freed it with Ctrl+F10 while the program steers
     bool focus_ = false;   // the window has the keyboard focus
+    bool overPicture_ = false;  // the host cursor was last seen over the picture
+    Warps warps_;
     bool swallowEnterUp_ = false;
     bool swallowF10Up_ = false;
     int grownFromW_ = 0, grownFromH_ = 0, grownToW_ = 0, grownToH_ = 0;  // the window grown for a wide mode
     int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;  // the window before full screen
+    bool byManager_ = false;  // a window manager made the full screen (and puts the window back)
+    bool shownYet_ = false;   // the window was shown a moment: a window manager framed it by now
     bool keyDown_[SDL_NUM_SCANCODES] = {};
     SDL_Joystick* sticks_[2] = {nullptr, nullptr};
     uint32_t subsystems_ = 0;  // what open() brought up

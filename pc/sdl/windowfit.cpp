@@ -38,6 +38,18 @@ void screenPoint(const FitBox& box, int32_t screenW, int32_t screenH, int32_t px
     *sy = static_cast<int32_t>(std::clamp<int64_t>(y, 0, std::max(screenH - 1, 0)));
 }
 
+void outputPoint(const FitBox& box, int32_t screenW, int32_t screenH, int32_t sx, int32_t sy, int32_t* px,
+                 int32_t* py) {
+    int64_t x = 0, y = 0;
+    if (screenW > 0 && screenH > 0) {
+        // The centre of screen pixel s lies at (s + 1/2) x extent / size.
+        x = (2 * int64_t{std::clamp(sx, 0, screenW - 1)} + 1) * box.w / (2 * int64_t{screenW});
+        y = (2 * int64_t{std::clamp(sy, 0, screenH - 1)} + 1) * box.h / (2 * int64_t{screenH});
+    }
+    *px = box.x + static_cast<int32_t>(x);
+    *py = box.y + static_cast<int32_t>(y);
+}
+
 bool keepsEveryPixel(const FitBox& box, int32_t screenW, int32_t screenH) {
     return box.w >= screenW && box.h >= screenH;
 }

@@ -1,6 +1,7 @@
 // Where the window shows the screen, and the way back: the picture's
 // rectangle in the window's output, a point of the output as a screen
-// pixel, and whether the picture keeps every pixel of the screen.
+// pixel and a screen pixel as a point of the output, and whether the
+// picture keeps every pixel of the screen.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,12 @@ FitBox pictureBox(int32_t outW, int32_t outH, int32_t screenW, int32_t scale);
 // clamped into the screen (the letterbox counts as the nearest edge).
 void screenPoint(const FitBox& box, int32_t screenW, int32_t screenH, int32_t px, int32_t py, int32_t* sx,
                  int32_t* sy);
+
+// The output pixel in the middle of those that show screen pixel (sx, sy)
+// of a picture `box`: screenPoint maps it back to (sx, sy) whenever the
+// picture keeps every pixel of the screen.
+void outputPoint(const FitBox& box, int32_t screenW, int32_t screenH, int32_t sx, int32_t sy, int32_t* px,
+                 int32_t* py);
 
 // True when the picture is at least the screen's size both ways, so that
 // nearest-pixel scaling drops no row or column.

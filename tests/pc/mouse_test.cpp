@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pc/machine.h"
 #include "pc/mouse.h"
@@ -162,6 +164,48 @@ TEST(Mouse, ButtonsWithPressAndReleaseCounts) {
         shape.ptr = masks;
         pc::int86(0x33, shape);
         EXPECT_EQ(state().buttons, 0x05);
+        return 0;
+    });
+}
+
+// A button pressed since the program's last read of the state is down in
+// that read even when it is up again (a click quicker than the reads); the
+// read after it shows the button as it is. The press and release counts
+// are as they were.
+TEST(Mouse, AClickBetweenTwoReadsIsSeenOnce) {
+    struct Row {
+        const char* what;
+        std::vector<std::pair<int, bool>> changes;  // button, down
+        uint16_t first, second;                      // what the next two reads show
+        uint16_t presses, releases;                  // counts of the left button
+    };
+    const Row rows[] = {
+        {"a click", {{1, true}, {1, false}}, 0x01, 0x00, 1, 1},
+        {"a right click", {{2, true}, {2, false}}, 0x02, 0x00, 0, 0},
+        {"held", {{1, true}}, 0x01, 0x01, 1, 0},
+        {"a double click", {{1, true}, {1, false}, {1, true}, {1, false}}, 0x01, 0x00, 2, 2},
+        {"clicked, then pressed again", {{1, true}, {1, false}, {1, true}}, 0x01, 0x01, 2, 1},
+        {"a release alone", {{1, false}}, 0x00, 0x00, 0, 0},
+    };
+    for (const Row& row : rows) {
+        pc::Machine m(quiet());
+        m.run([&] {
+            mouse(0);
+            EXPECT_EQ(state().buttons, 0) << row.what;
+            for (const auto& [button, down] : row.changes) m.mouse().hostButton(button, down);
+            EXPECT_EQ(state().buttons, row.first) << row.what;
+            EXPECT_EQ(state().buttons, row.second) << row.what;
+            EXPECT_EQ(mouse(5, 0).bx(), row.presses) << row.what;
+            EXPECT_EQ(mouse(6, 0).bx(), row.releases) << row.what;
+            return 0;
+        });
+    }
+    pc::Machine m(quiet());
+    m.run([&] {
+        m.mouse().hostButton(1, true);
+        m.mouse().hostButton(1, false);
+        mouse(0);
+        EXPECT_EQ(state().buttons, 0) << "a reset forgets the click";
         return 0;
     });
 }

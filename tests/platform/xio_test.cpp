@@ -3,7 +3,9 @@
 // and the Alt keys, the shift state, the joystick pointer and the checks.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/platform/xio.h"
@@ -122,25 +124,86 @@ TEST_F(XIo, KeysWaitWhileAButtonIsDownAndAFrameAfter) {
     });
 }
 
-TEST_F(XIo, RepeatsOfAKeyStillHeldCollapseIntoOne) {
-    pc::Machine m(quiet());
-    m.run([&] {
-        startInput();
-        frame();
-        // Another key, then A held for 650 ms: its make code and two
-        // repeats wait behind the other key.
-        scriptFromNow(m, {{0, "type b"}, {10, "key down A"}, {900, "key up A"}});
-        int64_t end = pc::nowNanos() + 700'000'000;
-        while (pc::nowNanos() < end) pc::idle();
-        EXPECT_EQ(waitingKeys(), 4);
-        XIoPoll();
-        EXPECT_EQ(XIoPeekKey(), 'b');
-        EXPECT_EQ(waitingKeys(), 3) << "other keys stay";
-        XIoPoll();
-        EXPECT_EQ(XIoPeekKey(), 'a');
-        EXPECT_EQ(XIoKeyWaiting(), 0) << "the held key's repeats are dropped";
-        return 0;
-    });
+// The keys the poll gives while keys are pressed, held and released at
+// times (ms) and polls come at others: the keyboard's repeats of a key read
+// at an earlier poll and held since are dropped, and a second press of a
+// key stays a key of its own even while it is held when the poll reads the
+// first. The keys read are written as they come: a character, or <scan>.
+TEST_F(XIo, AHeldKeyRepeatsAndADoubledKeyStaysTwoKeys) {
+    // Polls from `from` ms to `to` ms every `every` ms.
+    struct Polls {
+        int from, to, every;
+    };
+    struct Row {
+        const char* what;
+        std::vector<std::pair<int, std::string>> events;
+        std::vector<Polls> polls;
+        std::string keys;
+    };
+    const Polls often{100, 2000, 10};
+    const Row rows[] = {
+        {"a doubled letter, the second press held when the first is read",
+         {{0, "type wi"}, {20, "key down l"}, {50, "key up l"}, {70, "key down l"}, {470, "key up l"}},
+         {often},
+         "will"},
+        {"a doubled capital with Shift held",
+         {{0, "key down lshift"}, {10, "key down l"}, {40, "key up l"}, {60, "key down l"}, {460, "key up l"},
+          {470, "key up lshift"}},
+         {often},
+         "LL"},
+        {"a doubled arrow with Ctrl held",
+         {{0, "key down ctrl"}, {10, "key down right"}, {40, "key up right"}, {60, "key down right"},
+          {460, "key up right"}, {470, "key up ctrl"}},
+         {often},
+         "<74><74>"},
+        {"a key held 1.3 s repeats after the delay, ten a second",
+         {{0, "key down l"}, {1290, "key up l"}},
+         {{5, 2000, 10}},
+         "lllllllll"},
+        {"a key held 1.3 s while the program is busy: the repeats waiting are dropped",
+         {{0, "key down l"}, {1290, "key up l"}},
+         {{20, 20, 10}, {1250, 2000, 10}},
+         "ll"},
+        {"Ctrl+Right held 1.3 s while the program is busy",
+         {{0, "key down ctrl"}, {10, "key down right"}, {1295, "key up right"}, {1320, "key up ctrl"}},
+         {{30, 30, 10}, {1250, 2000, 10}},
+         "<74><74>"},
+        {"Shift+F1 held 1.3 s while the program is busy",
+         {{0, "key down rshift"}, {10, "key down f1"}, {1295, "key up f1"}, {1320, "key up rshift"}},
+         {{30, 30, 10}, {1250, 2000, 10}},
+         "<54><54>"},
+        // Read for the first time with its repeats waiting behind it, a key
+        // keeps them until the next poll sees it still held.
+        {"another key, then a key held while the program is busy",
+         {{0, "type b"}, {10, "key down a"}, {900, "key up a"}},
+         {{700, 700, 10}, {700, 700, 10}, {700, 700, 10}, {700, 700, 10}},
+         "baa"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ResetProgramState();
+        pc::Machine m(quiet());
+        m.run([&] {
+            startInput();
+            frame();
+            const int64_t start = pc::nowNanos();
+            scriptFromNow(m, row.events);
+            std::string keys;
+            for (const Polls& polls : row.polls) {
+                for (int at = polls.from; at <= polls.to; at += polls.every) {
+                    while (pc::nowNanos() < start + at * 1'000'000LL) pc::idle();
+                    XIoPoll();
+                    if (XIoPeekKey() == 0) continue;
+                    const uint16_t key = XIoTakeKey();
+                    char scan[8];
+                    std::snprintf(scan, sizeof scan, "<%02X>", key >> 8);
+                    keys += key < 0x100 ? std::string(1, char(key)) : std::string(scan);
+                }
+            }
+            EXPECT_EQ(keys, row.keys);
+            return 0;
+        });
+    }
 }
 
 // Keys typed faster than the polls take them, doubled letters among them:

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,13 +98,15 @@ pc::Machine& inMode(pc::Machine& m, uint16_t mode) {
     return m;
 }
 
-// A machine in a screen mode with its window: open() opens the window and
-// shows the first picture.
+// A machine in a screen mode with its window: open() opens the window, makes
+// it the machine's back end and shows the first picture.
 struct ShownWindow {
     ShownWindow(uint16_t mode, int scale, const char* title)
         : backend(inMode(m, mode), pc::SdlOptions{scale, false, title}) {}
+    ~ShownWindow() { m.setBackend(nullptr); }
     bool open() {
         if (!backend.open()) return false;
+        m.setBackend(&backend);
         backend.retrace(m);
         return true;
     }
@@ -236,6 +239,150 @@ TEST_F(SdlWindow, ThePointerIsPlacedAgainWhereTheHostCursorComesBack) {
     });
     EXPECT_EQ(x, 100);
     EXPECT_EQ(y, 80);
+}
+
+// A press and release that come in one pump of host events (a quick click,
+// as `xdotool click` makes) are a click where the cursor is, for each button.
+TEST_F(SdlWindow, AClickWithinOnePumpIsAClick) {
+    const Screen& s = kScreens[1];
+    ShownWindow w(s.mode, 1, "T");
+    ASSERT_TRUE(w.open()) << SDL_GetError();
+    SDL_Rect box = w.backend.picture();
+    startPointer(w.m, s, 0, 0);
+    expectPointerFollows(w.backend, w.m, box, s, 100, 100, 2);
+    for (uint8_t button : {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT}) {
+        SCOPED_TRACE(int(button));
+        int32_t hx = 0, hy = 0;
+        hostPixelOf(box, s, 300, 200, &hx, &hy);
+        for (uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event click{};
+            click.type = type;
+            click.button.button = button;
+            click.button.x = hx;
+            click.button.y = hy;
+            w.backend.handle(click);
+        }
+        const uint16_t bit = button == SDL_BUTTON_LEFT ? 1 : 2;
+        w.m.run([&] {
+            XIoReadMouse();
+            XIoPoll();
+            EXPECT_EQ(XIoButtons(), bit);
+            EXPECT_EQ(XIoPointerX(), 300);
+            EXPECT_EQ(XIoPointerY(), 200);
+            XIoReadMouse();
+            XIoPoll();
+            EXPECT_EQ(XIoReleased(), bit);
+            XIoPoll();
+            return 0;
+        });
+    }
+}
+
+// The program placing its pointer (the library tells the mouse driver with
+// function 04h) brings the host cursor to the point that shows it, when the
+// window has the focus and the cursor is over the picture; from there the
+// pointer goes with the hand. Not while the mouse is locked, nor without
+// the focus or with the cursor in the black bars: there the pointer is
+// placed under the cursor again when it moves.
+TEST_F(SdlWindow, AProgramPlacingItsPointerBringsTheHostCursorAlong) {
+    forEveryWindow([](pc::Machine& m, const Screen& s, pc::SdlBackend& backend) {
+        SDL_Rect box = backend.picture();
+        backend.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+        startPointer(m, s, 7, 9);
+        expectPointerFollows(backend, m, box, s, s.width / 2, s.height / 2, 2);
+
+        auto place = [&](int16_t x, int16_t y) {
+            m.run([&] {
+                XIoSetPointer(x, y);
+                return 0;
+            });
+        };
+        // Where the combat screen puts it on entry, far from the hand.
+        const int32_t tx = s.width * 5 / 6, ty = s.height * 3 / 4;
+        const int before = backend.warps().count;
+        place(static_cast<int16_t>(tx), static_cast<int16_t>(ty));
+        ASSERT_EQ(backend.warps().count, before + 1) << "the host cursor is moved";
+        pc::FitBox fit{box.x, box.y, box.w, box.h};
+        int32_t sx = 0, sy = 0;
+        pc::screenPoint(fit, s.width, s.height, backend.warps().x, backend.warps().y, &sx, &sy);
+        EXPECT_EQ(sx, tx);
+        EXPECT_EQ(sy, ty);
+        // The cursor's arrival there leaves the pointer where the program
+        // put it; the hand moves it on from there, one pixel for one.
+        backend.handle(motionAt(backend.warps().x, backend.warps().y));
+        int16_t x = 0, y = 0;
+        pointer(m, 1, &x, &y);
+        EXPECT_EQ(x, tx);
+        EXPECT_EQ(y, ty);
+        expectPointerFollows(backend, m, box, s, 3, ty, 1);
+        expectPointerFollows(backend, m, box, s, 0, 0, 1);
+        expectPointerFollows(backend, m, box, s, s.width - 1, s.height - 1, 1);
+
+        // Motion not yet read when the program places its pointer is spent.
+        int32_t hx = 0, hy = 0;
+        hostPixelOf(box, s, 40, 30, &hx, &hy);
+        backend.handle(motionAt(hx, hy));
+        place(20, 10);
+        backend.handle(motionAt(backend.warps().x, backend.warps().y));
+        expectPointerFollows(backend, m, box, s, 25, 12, 1);
+
+        struct Row {
+            const char* what;
+            std::function<void()> before, after;
+        };
+        const Row rows[] = {
+            {"locked", [&] { press(backend, SDL_SCANCODE_F10, KMOD_LCTRL); },
+             [&] { press(backend, SDL_SCANCODE_F10, KMOD_LCTRL); }},
+            {"without the focus", [&] { backend.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST)); },
+             [&] { backend.handle(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED)); }},
+            {"in the black bars", [&] { backend.handle(motionAt(box.x + box.w + 2, box.y + box.h + 2)); }, [] {}},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            row.before();
+            const int warps = backend.warps().count;
+            place(5, 5);
+            EXPECT_EQ(backend.warps().count, warps) << "the host cursor stays";
+            row.after();
+            expectPointerFollows(backend, m, box, s, s.width / 3, s.height / 4, 2);
+            expectPointerFollows(backend, m, box, s, s.width / 3 + 2, s.height / 4 - 1, 1);
+        }
+    });
+}
+
+// The way back from a screen pixel to the window: each screen pixel maps
+// to an output pixel of the picture that shows it, at whole scales, in a
+// window larger than the picture (black bars) and in full screen.
+TEST_F(SdlWindow, OutputPointIsTheInverseOfScreenPoint) {
+    struct Case {
+        int32_t outW, outH, screenW, screenH, scale;
+    };
+    const Case cases[] = {{320, 240, 320, 200, 1}, {640, 480, 320, 200, 2}, {960, 720, 320, 200, 3},
+                          {640, 480, 640, 480, 1}, {1280, 960, 640, 480, 2}, {1920, 1440, 640, 480, 3},
+                          {720, 540, 720, 400, 1}, {1440, 1080, 720, 400, 2},
+                          {1000, 600, 320, 200, 2}, {1000, 600, 320, 200, 0}, {700, 900, 640, 480, 0},
+                          {1280, 1024, 320, 200, 0}, {1280, 1024, 640, 480, 0}, {1920, 1080, 320, 200, 0},
+                          {1920, 1080, 640, 480, 0}, {1920, 1080, 720, 400, 0}, {1920, 1080, 640, 480, 1},
+                          {1366, 768, 320, 200, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.outW) + "x" + std::to_string(c.outH) + " showing " + std::to_string(c.screenW) +
+                     "x" + std::to_string(c.screenH) + " scale " + std::to_string(c.scale));
+        const pc::FitBox box = pc::pictureBox(c.outW, c.outH, c.screenW, c.scale);
+        ASSERT_TRUE(pc::keepsEveryPixel(box, c.screenW, c.screenH));
+        int wrong = 0;
+        for (int32_t y = 0; y < c.screenH; ++y) {
+            for (int32_t x = 0; x < c.screenW; ++x) {
+                int32_t px = 0, py = 0, sx = 0, sy = 0;
+                pc::outputPoint(box, c.screenW, c.screenH, x, y, &px, &py);
+                pc::screenPoint(box, c.screenW, c.screenH, px, py, &sx, &sy);
+                const bool inside = px >= box.x && py >= box.y && px < box.x + box.w && py < box.y + box.h;
+                if ((sx != x || sy != y || !inside) && wrong++ == 0)
+                    ADD_FAILURE() << "screen " << x << "," << y << " to output " << px << "," << py << " and back to "
+                                  << sx << "," << sy;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(SdlWindow, CtrlF10LocksTheMouseForSteeringAndTheFocusFreesIt) {
@@ -383,50 +530,126 @@ TEST_F(SdlWindow, TheMouseIsLockedWhileTheProgramSteersByIt) {
     m.setBackend(nullptr);
 }
 
+// The window in full screen: it covers the display and the picture is the
+// largest whole multiple of the screen that fits (with a scale given) or
+// the largest 4:3 rectangle, centred.
+void expectFullScreen(pc::SdlBackend& backend, const Screen& s, int scale) {
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+    EXPECT_NE(SDL_GetWindowFlags(backend.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+    int fw = 0, fh = 0;
+    SDL_GetWindowSize(backend.window(), &fw, &fh);
+    EXPECT_EQ(fw, display.w);
+    EXPECT_EQ(fh, display.h);
+    SDL_Rect full = backend.picture();
+    int k = std::min(display.w / s.width, display.h * 4 / 3 / s.width);
+    ASSERT_GE(k, 1);
+    EXPECT_EQ(full.w, scale > 0 ? k * s.width : std::min(display.w, display.h * 4 / 3));
+    EXPECT_EQ(full.h, full.w * 3 / 4);
+    EXPECT_EQ(full.x, (display.w - full.w) / 2);
+    EXPECT_EQ(full.y, (display.h - full.h) / 2);
+}
+
+struct Placed {
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_Rect picture{};
+};
+
+Placed placed(pc::SdlBackend& backend) {
+    Placed p;
+    SDL_GetWindowPosition(backend.window(), &p.x, &p.y);
+    SDL_GetWindowSize(backend.window(), &p.w, &p.h);
+    p.picture = backend.picture();
+    return p;
+}
+
+void expectPlaced(const Placed& now, const Placed& before) {
+    EXPECT_EQ(now.x, before.x);
+    EXPECT_EQ(now.y, before.y);
+    EXPECT_EQ(now.w, before.w);
+    EXPECT_EQ(now.h, before.h);
+    EXPECT_EQ(now.picture.x, before.picture.x);
+    EXPECT_EQ(now.picture.y, before.picture.y);
+    EXPECT_EQ(now.picture.w, before.picture.w);
+    EXPECT_EQ(now.picture.h, before.picture.h);
+}
+
 TEST_F(SdlWindow, AltEnterFillsTheDisplayAtFourToThreeAndComesBack) {
     forEveryWindow([](pc::Machine& m, const Screen& s, pc::SdlBackend& backend) {
-        int w0 = 0, h0 = 0, x0 = 0, y0 = 0;
-        SDL_GetWindowSize(backend.window(), &w0, &h0);
-        SDL_GetWindowPosition(backend.window(), &x0, &y0);
-        SDL_Rect before = backend.picture();
-
-        SDL_Rect display{};
-        ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
-        press(backend, SDL_SCANCODE_RETURN, KMOD_LALT);
-        EXPECT_NE(SDL_GetWindowFlags(backend.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
-        int fw = 0, fh = 0;
-        SDL_GetWindowSize(backend.window(), &fw, &fh);
-        EXPECT_EQ(fw, display.w);
-        EXPECT_EQ(fh, display.h);
-        SDL_Rect full = backend.picture();
-        // The largest whole multiple of the screen that fits, centred.
-        int k = std::min(display.w / s.width, display.h * 4 / 3 / s.width);
-        ASSERT_GE(k, 1);
-        EXPECT_EQ(full.w, k * s.width);
-        EXPECT_EQ(full.h, full.w * 3 / 4);
-        EXPECT_EQ(full.x, (display.w - full.w) / 2);
-        EXPECT_EQ(full.y, (display.h - full.h) / 2);
-
-        press(backend, SDL_SCANCODE_RETURN, KMOD_LALT);
-        EXPECT_EQ(SDL_GetWindowFlags(backend.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
-        int w1 = 0, h1 = 0, x1 = 0, y1 = 0;
-        SDL_GetWindowSize(backend.window(), &w1, &h1);
-        SDL_GetWindowPosition(backend.window(), &x1, &y1);
-        EXPECT_EQ(w1, w0);
-        EXPECT_EQ(h1, h0);
-        EXPECT_EQ(x1, x0);
-        EXPECT_EQ(y1, y0);
-        SDL_Rect after = backend.picture();
-        EXPECT_EQ(after.x, before.x);
-        EXPECT_EQ(after.y, before.y);
-        EXPECT_EQ(after.w, before.w);
-        EXPECT_EQ(after.h, before.h);
+        const Placed before = placed(backend);
+        // Round trips leave the window where it was, each of them.
+        for (int trip = 1; trip <= 5; ++trip) {
+            SCOPED_TRACE("round trip " + std::to_string(trip));
+            press(backend, SDL_SCANCODE_RETURN, KMOD_LALT);
+            expectFullScreen(backend, s, 1);
+            press(backend, SDL_SCANCODE_RETURN, KMOD_LALT);
+            EXPECT_EQ(SDL_GetWindowFlags(backend.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+            expectPlaced(placed(backend), before);
+        }
         // The Enter of the toggle reaches the program in neither direction.
         m.run([&] {
             EXPECT_EQ(XIoKeyWaiting(), 0);
             return 0;
         });
     });
+}
+
+// Started in full screen, the window fills the display as Alt+Enter makes
+// it; Alt+Enter gives the window the mode asks for, centred on the desktop.
+TEST_F(SdlWindow, StartedInFullScreenItFillsTheDisplay) {
+    for (int scale = 0; scale <= 2; ++scale) {
+        for (const Screen& s : kScreens) {
+            SCOPED_TRACE(std::string(s.name) + " at scale " + std::to_string(scale));
+            pc::Machine m(quiet());
+            setMode(m, s.mode);
+            pc::SdlBackend backend(m, pc::SdlOptions{scale, true, "T"});
+            ASSERT_TRUE(backend.open()) << SDL_GetError();
+            backend.retrace(m);
+            expectFullScreen(backend, s, scale);
+            press(backend, SDL_SCANCODE_RETURN, KMOD_LALT);
+            EXPECT_EQ(SDL_GetWindowFlags(backend.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+            SDL_Rect desk{};
+            ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &desk), 0);
+            const Placed window = placed(backend);
+            EXPECT_EQ(window.w * 3, window.h * 4);
+            EXPECT_TRUE(pc::keepsEveryPixel(pc::FitBox{0, 0, window.picture.w, window.picture.h}, s.width, s.height));
+            EXPECT_EQ(window.x, desk.x + (desk.w - window.w) / 2);
+            EXPECT_EQ(window.y, desk.y + (desk.h - window.h) / 2);
+        }
+    }
+}
+
+// A text screen entered while in full screen: leaving full screen gives the
+// window that shows it whole (720 x 540 where the desktop has room), and
+// the graphics screen after it the player's window again.
+TEST_F(SdlWindow, LeavingFullScreenGivesTheWindowOfTheScreenShownNow) {
+    for (int scale : {0, 1}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        ShownWindow w(0x13, scale, "T");
+        ASSERT_TRUE(w.open()) << SDL_GetError();
+        const Placed before = placed(w.backend);
+        press(w.backend, SDL_SCANCODE_RETURN, KMOD_LALT);
+        setMode(w.m, 0x03);
+        w.backend.retrace(w.m);
+        press(w.backend, SDL_SCANCODE_RETURN, KMOD_LALT);
+        const Placed text = placed(w.backend);
+        EXPECT_EQ(text.w, 720);
+        EXPECT_EQ(text.h, 540);
+        SDL_ScaleMode mode = SDL_ScaleModeLinear;
+        ASSERT_EQ(SDL_GetTextureScaleMode(w.backend.texture(), &mode), 0);
+        EXPECT_EQ(mode, SDL_ScaleModeNearest) << "every column shown, none filtered";
+        if (scale == 0) {
+            // Back to the graphics screen (in full screen again): the
+            // window the player had.
+            press(w.backend, SDL_SCANCODE_RETURN, KMOD_LALT);
+            setMode(w.m, 0x13);
+            w.backend.retrace(w.m);
+            press(w.backend, SDL_SCANCODE_RETURN, KMOD_LALT);
+            const Placed after = placed(w.backend);
+            EXPECT_EQ(after.w, before.w);
+            EXPECT_EQ(after.h, before.h);
+        }
+    }
 }
 
 TEST_F(SdlWindow, TheTextScreenKeepsEveryColumn) {
