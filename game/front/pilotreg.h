@@ -95,8 +95,10 @@ char RegistrationTextChar(uint16_t key, bool fileName);
 bool RegistrationTextKey(RegistrationText* field, uint16_t key);
 
 // ---------------------------------------------------------------- the roster
-// Lists the ".kpl" files of the install directory and reads each one's
-// first record into the screen's roster (selection none, first page).
+// Finishes every pilot's save that a stop left between its renames (his
+// file then there again under its name), lists the ".kpl" files of the
+// install directory and reads each one's first record into the screen's
+// roster (selection none, first page).
 void ScanPilotRoster();
 const PilotRoster& GetPilotRoster();
 // ceil(count / 10), at least 1.
@@ -108,9 +110,11 @@ int16_t RosterRowAt(int16_t y);
 void SelectRosterName(const char* name);
 // Turns to page `page` (wrapping).
 void TurnRosterPage(int16_t page);
-// Deletes the selected pilot's file: true, with the entry gone, the pages
-// corrected, the selection and the current pilot record cleared; false
-// (nothing changed) when there is no selection or the file stays.
+// Deletes the selected pilot's file and the copies his saves left beside it
+// (".KPN", ".KPO", and ".NEW" or ".OLD" of a pilot file's size): true, with
+// the entry gone, the pages corrected, the selection and the current pilot
+// record cleared; false (the pilot kept) when there is no selection or the
+// file or a copy stays.
 bool DeleteSelectedPilot();
 // After the pilot was restored from its backup (the pilot's computer, on
 // this screen's states): the selected entry's byte 11 (its rank) cleared;
