@@ -43,7 +43,7 @@ constexpr const char* kFileName = "register.pqd";
 constexpr const char* kPilotExtension = ".KPL";
 constexpr const char* kPilotPattern = "*.KPL";
 constexpr int16_t kPointerX = 124, kPointerY = 106;
-// The front-end voice line the screen plays as it opens ("reg1").
+// The front-end voice line the screen plays as its first frame ends ("reg1").
 constexpr int16_t kWelcomeVoice = 1;
 constexpr int16_t kTypedPointerX = 280, kTypedPointerY = 115;
 
@@ -395,7 +395,12 @@ void MakeTree() {
     XInpAttrSetDrawFunc(panel, StatusPanelDraw);
 
     reg.deleteButton = XBtnPushCreateSmall(root, &kDeleteRect, 0, DeletePilotTick, GetGameText(kRowDelete), 0);
-    if (reg.deleteButton != nullptr) XInpAttrHideDisable(reg.deleteButton);
+    if (reg.deleteButton != nullptr) {
+        // The backdrop under it is drawn every frame: so is the button,
+        // while it is shown.
+        XInpAttrSetAlwaysRedraw(reg.deleteButton);
+        XInpAttrHideDisable(reg.deleteButton);
+    }
     reg.deleteShown = false;
 }
 
@@ -579,7 +584,6 @@ ScreenId RunPilotRegistration(ShellRecord* shell) {
     LoadArt(shell);
     if (XIoEnableJoystick() != 0) XJoyCalRun(0);
     MakeTree();
-    PlayFrontVoice(kWelcomeVoice);
     XViewSetFrameHook(RegistrationFrameHook);
     RunScreenLoop();
     XInpCallResetCapture();
@@ -788,7 +792,11 @@ void RegistrationHatchTick(XActor* actor, int32_t) {
 }
 
 void RegistrationFrameHook(int32_t frame) {
-    if (frame == 0 && XCursorIsVisible() == 0) XCursorShow();
+    if (frame != 0) return;
+    if (XCursorIsVisible() == 0) XCursorShow();
+    // After the first frame's sounds, where the screen's music starts (and
+    // with no music before it, stops every sound): so the line is heard.
+    PlayFrontVoice(kWelcomeVoice);
 }
 
 PilotRegistrationView GetPilotRegistrationView() {

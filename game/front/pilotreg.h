@@ -18,8 +18,12 @@
 // The roster is read from each pilot file's first record: its outcome
 // byte (1 captured, 2 killed: such pilots cannot be entered), rank, tour
 // and total score. A file whose record cannot be read whole keeps an empty
-// entry; the temporary pilot file ("__temp__.kpl") is not listed. A pilot's file is deleted only after the player confirms, and the
-// roster changes only when the file is gone.
+// entry; the temporary pilot file ("__temp__.kpl") is not listed. A save
+// that a stop left between its renames is finished before the roster is
+// listed. A pilot's file (with the copies his saves left beside it) is
+// deleted only after the player confirms, and the roster changes only when
+// it is gone. The screen's voice line starts as its first frame ends, after
+// the screen's music.
 #pragma once
 
 #include <cstddef>
