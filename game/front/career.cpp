@@ -364,7 +364,10 @@ void BuildAfterMissionQueue(int16_t endCode, int16_t scene) {
     if (endCode == kEndKilled || endCode == kEndCaptured) {
         PushScreen(endCode == kEndKilled ? 240 : 210);
         if (CurrentFrontOptions.backupBeforeMission != 0 && CurrentFrontOptions.revertAfterDeath != 0) {
-            RevertPilot();
+            // The pilot is his backup from here on, also when the disk
+            // refused the restore: the next save (the launch's) writes it.
+            PilotRecord restored;
+            if (RevertPilot(&restored) == PilotRestore::NotWritten) CurrentPilotRecord = restored;
             PushScreen(179);
         } else {
             PushScreen(101);

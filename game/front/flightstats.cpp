@@ -7,6 +7,7 @@
 #include "game/flight/pilotscore.h"
 #include "game/front/briefmap.h"
 #include "game/front/career.h"
+#include "game/front/frontopts.h"
 #include "game/front/gametext.h"
 #include "game/front/pilotfile.h"
 #include "game/sim/damage.h"
@@ -73,7 +74,9 @@ void HeadLines(PageFiller& f, const StatsHeading& h) {
     char part[kFormatBytes];
     std::strncpy(line, h.title != nullptr ? h.title : "", sizeof line - 1);
     line[sizeof line - 1] = '\0';
-    AppendGameText(line, sizeof line, static_cast<int16_t>(kDifficultyRow + (CurrentPilotRecord.difficulty % 3)));
+    // A difficulty out of range reads as the options read it.
+    const int16_t difficulty = ValidFrontDifficulty(CurrentPilotRecord.difficulty);
+    AppendGameText(line, sizeof line, static_cast<int16_t>(kDifficultyRow + difficulty));
     f.Add(line, true);
     if (h.row == 148) Row(line, sizeof line, h.row, {XFmtInt(h.first), XFmtInt(h.second)});
     else Row(line, sizeof line, h.row, {XFmtInt(h.first)});

@@ -41,14 +41,29 @@ PilotFileState ReadFile(const std::string& file, uint8_t* out, size_t records) {
     return state;
 }
 
-// 1 when written; 0, the file on the disk as it was, with a line on
-// standard error.
+// Whether the disk holds `data` as the file: whole under its name, or whole
+// as the new copy of a save that the disk stopped between its renames,
+// which every read takes.
+bool DiskHolds(const std::string& file, const uint8_t* data, size_t size) {
+    if (size == 0 || size % kPilotRecordSize != 0 || size > kPilotFileSize) return false;
+    uint8_t held[kPilotFileSize];
+    return ReadFile(file, held, size / kPilotRecordSize) == PilotFileState::Read && std::memcmp(held, data, size) == 0;
+}
+
+// 1 when written, also when the disk stopped after the new copy was whole
+// (the next read takes it); 0, the file on the disk as it was, with a line
+// on standard error.
 int16_t WriteFile(const std::string& file, const uint8_t* data, size_t size) {
     BeginInstallFileAccess();
     const int16_t written = SaveInstallFile(file.c_str(), data, size);
     EndInstallFileAccess();
-    if (written == 0) pc::eprintf("%s: cannot be written; the file on the disk is kept\n", file.c_str());
-    return written;
+    if (written != 0) return written;
+    if (DiskHolds(file, data, size)) {
+        pc::eprintf("%s: saved as its new copy, which the next read takes\n", file.c_str());
+        return 1;
+    }
+    pc::eprintf("%s: cannot be written; the file on the disk is kept\n", file.c_str());
+    return 0;
 }
 
 // A damaged pilot file moves aside to "<name>.BAD" (an older one goes), so
@@ -157,7 +172,7 @@ int16_t SavePilotWithBackup() {
     return WriteFile(file, pilot.buffer, kPilotFileSize);
 }
 
-PilotRestore RevertPilot() {
+PilotRestore RevertPilot(PilotRecord* unwritten) {
     if (!HasCurrentPilot()) return PilotRestore::NotRead;
     const std::string file = FileOf(pilot.name);
     uint8_t copy[kPilotFileSize];
@@ -173,6 +188,7 @@ PilotRestore RevertPilot() {
     ReadRecord(copy, kPilotRecordSize, backup);
     if (WriteFile(file, copy, sizeof copy) == 0) {
         pc::eprintf("%s: the pilot is not restored\n", file.c_str());
+        if (unwritten != nullptr) *unwritten = backup;
         return PilotRestore::NotWritten;
     }
     CurrentPilotRecord = backup;

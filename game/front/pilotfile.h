@@ -49,16 +49,22 @@ void ReopenPilotTours(const char* name);
 // SavePilot of the current name, when there is one.
 void SaveCurrentPilot();
 // Writes the current record as the file's current copy, keeping its backup
-// copy (with the difficulty option); without a file both copies: 1 written.
+// copy (with the difficulty option); without a file both copies: 1 written
+// (for every save here: the disk holds the new file, or its whole new copy
+// that the next read takes, when the disk stopped between its renames).
 int16_t SavePilot(const char* name);
 // Writes the current record as both copies of the current pilot's file.
 int16_t SavePilotWithBackup();
 // The backup copy becomes the current record and the file's current copy
-// (Restored). Nothing changes, in memory or on the disk, when the file
-// cannot be read whole (NotRead, also without a current pilot) or the
-// restored file cannot be written (NotWritten).
+// (Restored; also when the disk stopped the save after the restored file
+// was whole, the next read then taking it). NotRead: the file cannot be
+// read whole (also without a current pilot); nothing changes. NotWritten:
+// the restored file cannot be written; the disk holds the pilot file as it
+// was before the restore (the pilot as he is now, his backup beside), the
+// record in memory is unchanged and `unwritten`, when given, receives the
+// restored record.
 enum class PilotRestore : int16_t { Restored, NotRead, NotWritten };
-PilotRestore RevertPilot();
+PilotRestore RevertPilot(PilotRecord* unwritten = nullptr);
 // The temporary copy: written (1), read back (1; 0 when missing, the
 // record then taking the difficulty option, and when it cannot be read
 // whole the pilot file is loaded again), deleted.

@@ -6,7 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "game/flight/flightfile.h"
 #include "game/flight/pilot.h"
+#include "game/flight/safesave.h"
 #include "game/front/briefmap.h"
 #include "game/front/frontopts.h"
 #include "game/front/gametext.h"
@@ -39,8 +41,9 @@ namespace {
 
 constexpr const char* kFileName = "register.pqd";
 constexpr const char* kPilotExtension = ".KPL";
+constexpr const char* kPilotPattern = "*.KPL";
 constexpr int16_t kPointerX = 124, kPointerY = 106;
-// The front-end voice line the screen plays as it opens ("reg1").
+// The front-end voice line the screen plays as its first frame ends ("reg1").
 constexpr int16_t kWelcomeVoice = 1;
 constexpr int16_t kTypedPointerX = 280, kTypedPointerY = 115;
 
@@ -131,6 +134,69 @@ std::string InstallFolder() {
     std::memcpy(directory, InstallDirectory, sizeof directory - 1);
     directory[sizeof directory - 1] = '\0';
     return std::string{InstallDrive, ':', '\\'} + directory + "\\";
+}
+
+// The install directory's files that match `pattern` ("*.KPL"), by name.
+std::vector<std::string> InstallFilesMatching(const std::string& folder, const char* pattern) {
+    std::vector<std::string> files;
+    const std::string wildcard = folder + pattern;
+    pc::FindData found{};
+    for (unsigned result = pc::dosFindFirst(wildcard.c_str(), 0, &found); result == 0;
+         result = pc::dosFindNext(&found)) {
+        XTimerUpdate();
+        files.emplace_back(found.name, strnlen(found.name, sizeof found.name));
+    }
+    pc::dosFindClose(&found);
+    return files;
+}
+
+std::string StemOf(const std::string& file) { return file.substr(0, file.find('.')); }
+
+// The copies a pilot's saves leave beside his file: the new and old copies
+// of a save, and those of the earlier naming (".NEW", ".OLD"), which are a
+// pilot's only by their size (a .NEW of exactly a pilot file's size, an
+// .OLD of at least that size).
+constexpr const char* kSaveCopyPatterns[] = {"*.KPN", "*.KPO", "*.NEW", "*.OLD"};
+
+bool IsPilotSideCopy(const std::string& copy, bool earlierNew, bool earlierOld) {
+    const int64_t length = InstallCopyLength(copy.c_str());
+    if (earlierNew) return length == static_cast<int64_t>(kPilotFileSize);
+    if (earlierOld) return length >= static_cast<int64_t>(kPilotFileSize);
+    return FlightInstallFileThere(copy.c_str()) != 0;
+}
+
+// Every pilot's save that a stop left between its renames is finished, so
+// that the roster lists the pilot with his newest whole record.
+void FinishInterruptedPilotSaves(const std::string& folder) {
+    std::vector<std::string> stems;
+    for (const char* pattern : kSaveCopyPatterns)
+        for (const std::string& copy : InstallFilesMatching(folder, pattern)) stems.push_back(StemOf(copy));
+    std::sort(stems.begin(), stems.end());
+    stems.erase(std::unique(stems.begin(), stems.end()), stems.end());
+    BeginInstallFileAccess();
+    for (const std::string& stem : stems) {
+        if (IsReservedPilotName(stem.c_str())) continue;
+        const std::string file = stem + ".kpl";
+        FinishInterruptedSave(file.c_str(), kPilotFileSize);
+        FinishEarlierInterruptedSave(file.c_str(), kPilotFileSize);
+    }
+    EndInstallFileAccess();
+}
+
+// Deletes the pilot's side copies: false when one stays.
+bool DeletePilotSideCopies(const std::string& stem) {
+    const std::string file = stem + ".kpl";
+    const std::string copies[] = {NewCopyName(file.c_str()), OldCopyName(file.c_str()),
+                                  SaveCopyName(file.c_str(), ".NEW"), SaveCopyName(file.c_str(), ".OLD")};
+    bool gone = true;
+    BeginInstallFileAccess();
+    for (size_t k = 0; k < std::size(copies); ++k) {
+        if (!IsPilotSideCopy(copies[k], k == 2, k == 3)) continue;
+        DeleteFlightInstallFile(copies[k].c_str());
+        if (FlightInstallFileThere(copies[k].c_str()) != 0) gone = false;
+    }
+    EndInstallFileAccess();
+    return gone;
 }
 
 const RosterEntry* Selected() {
@@ -329,7 +395,12 @@ void MakeTree() {
     XInpAttrSetDrawFunc(panel, StatusPanelDraw);
 
     reg.deleteButton = XBtnPushCreateSmall(root, &kDeleteRect, 0, DeletePilotTick, GetGameText(kRowDelete), 0);
-    if (reg.deleteButton != nullptr) XInpAttrHideDisable(reg.deleteButton);
+    if (reg.deleteButton != nullptr) {
+        // The backdrop under it is drawn every frame: so is the button,
+        // while it is shown.
+        XInpAttrSetAlwaysRedraw(reg.deleteButton);
+        XInpAttrHideDisable(reg.deleteButton);
+    }
     reg.deleteShown = false;
 }
 
@@ -415,16 +486,12 @@ void ScanPilotRoster() {
     r = PilotRoster{};
     if (InstallDrive == 0) return;
     const std::string folder = InstallFolder();
-    const std::string pattern = folder + "*" + kPilotExtension;
+    FinishInterruptedPilotSaves(folder);
     std::vector<std::string> files;
-    pc::FindData found{};
-    for (unsigned result = pc::dosFindFirst(pattern.c_str(), 0, &found); result == 0; result = pc::dosFindNext(&found)) {
-        XTimerUpdate();
-        std::string file(found.name, strnlen(found.name, sizeof found.name));
+    for (std::string& file : InstallFilesMatching(folder, kPilotPattern)) {
         // The temporary copy of a flown pilot is no pilot of its own.
-        if (!IsReservedPilotName(file.substr(0, file.find('.')).c_str())) files.push_back(std::move(file));
+        if (!IsReservedPilotName(StemOf(file).c_str())) files.push_back(std::move(file));
     }
-    pc::dosFindClose(&found);
     std::sort(files.begin(), files.end());
     r.entries.resize(files.size());
     uint8_t bytes[kPilotRecordSize];
@@ -479,6 +546,12 @@ bool DeleteSelectedPilot() {
     if (entry == nullptr || entry->name[0] == '\0' || InstallDrive == 0) return false;
     const std::string file = EntryName(*entry) + kPilotExtension;
     const std::string path = InstallFolder() + file;
+    // The side copies go first: one left behind would bring the pilot back
+    // (a save finished) or become a new pilot's backup.
+    if (!DeletePilotSideCopies(EntryName(*entry))) {
+        pc::eprintf("%s: a copy of it cannot be deleted; the pilot is kept\n", file.c_str());
+        return false;
+    }
     BeginInstallFileAccess();
     const int failed = pc::remove(path.c_str());
     EndInstallFileAccess();
@@ -511,7 +584,6 @@ ScreenId RunPilotRegistration(ShellRecord* shell) {
     LoadArt(shell);
     if (XIoEnableJoystick() != 0) XJoyCalRun(0);
     MakeTree();
-    PlayFrontVoice(kWelcomeVoice);
     XViewSetFrameHook(RegistrationFrameHook);
     RunScreenLoop();
     XInpCallResetCapture();
@@ -720,7 +792,11 @@ void RegistrationHatchTick(XActor* actor, int32_t) {
 }
 
 void RegistrationFrameHook(int32_t frame) {
-    if (frame == 0 && XCursorIsVisible() == 0) XCursorShow();
+    if (frame != 0) return;
+    if (XCursorIsVisible() == 0) XCursorShow();
+    // After the first frame's sounds, where the screen's music starts (and
+    // with no music before it, stops every sound): so the line is heard.
+    PlayFrontVoice(kWelcomeVoice);
 }
 
 PilotRegistrationView GetPilotRegistrationView() {

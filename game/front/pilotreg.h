@@ -18,8 +18,12 @@
 // The roster is read from each pilot file's first record: its outcome
 // byte (1 captured, 2 killed: such pilots cannot be entered), rank, tour
 // and total score. A file whose record cannot be read whole keeps an empty
-// entry; the temporary pilot file ("__temp__.kpl") is not listed. A pilot's file is deleted only after the player confirms, and the
-// roster changes only when the file is gone.
+// entry; the temporary pilot file ("__temp__.kpl") is not listed. A save
+// that a stop left between its renames is finished before the roster is
+// listed. A pilot's file (with the copies his saves left beside it) is
+// deleted only after the player confirms, and the roster changes only when
+// it is gone. The screen's voice line starts as its first frame ends, after
+// the screen's music.
 #pragma once
 
 #include <cstddef>
@@ -95,8 +99,10 @@ char RegistrationTextChar(uint16_t key, bool fileName);
 bool RegistrationTextKey(RegistrationText* field, uint16_t key);
 
 // ---------------------------------------------------------------- the roster
-// Lists the ".kpl" files of the install directory and reads each one's
-// first record into the screen's roster (selection none, first page).
+// Finishes every pilot's save that a stop left between its renames (his
+// file then there again under its name), lists the ".kpl" files of the
+// install directory and reads each one's first record into the screen's
+// roster (selection none, first page).
 void ScanPilotRoster();
 const PilotRoster& GetPilotRoster();
 // ceil(count / 10), at least 1.
@@ -108,9 +114,11 @@ int16_t RosterRowAt(int16_t y);
 void SelectRosterName(const char* name);
 // Turns to page `page` (wrapping).
 void TurnRosterPage(int16_t page);
-// Deletes the selected pilot's file: true, with the entry gone, the pages
-// corrected, the selection and the current pilot record cleared; false
-// (nothing changed) when there is no selection or the file stays.
+// Deletes the selected pilot's file and the copies his saves left beside it
+// (".KPN", ".KPO", and ".NEW" or ".OLD" of a pilot file's size): true, with
+// the entry gone, the pages corrected, the selection and the current pilot
+// record cleared; false (the pilot kept) when there is no selection or the
+// file or a copy stays.
 bool DeleteSelectedPilot();
 // After the pilot was restored from its backup (the pilot's computer, on
 // this screen's states): the selected entry's byte 11 (its rank) cleared;

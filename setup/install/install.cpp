@@ -107,6 +107,13 @@ bool IsUnfinishedInstall(const std::string& path) {
     return !pending.empty() && SameDosPath(pending, path);
 }
 
+// Where an install's pending marker is, and whether it was the marker of
+// the folder being installed again.
+struct PreparedMarker {
+    char drive = 0;
+    bool reinstall = false;
+};
+
 // The pending marker in the root of the drive with the path as its only
 // line, written whole: 0, or 6 with nothing left.
 int16_t WritePendingMarker(char letter, const char* path) {
@@ -134,11 +141,15 @@ void ClearCopyLeftovers(const std::string& folder) {
 // what an earlier install into the folder left when it stopped goes (the
 // folder's and those of its first `folders` data directories); a failure
 // removes what the install made. An abort keeps the pending marker, so that
-// the uninstall finds the folder.
-int16_t FinishInstall(int16_t result, const std::string& path, char markerDrive, int folders) {
-    if (result == 0) result = PlaceInstallMarker(markerDrive);
+// the uninstall finds the folder. A reinstall that stopped short left every
+// file of the folder whole (each copy puts back the target it replaced), so
+// its marker comes back; only a drive that takes no more changes leaves it
+// pending, an unfinished install.
+int16_t FinishInstall(int16_t result, const std::string& path, const PreparedMarker& marker, int folders) {
+    if (result == 0) result = PlaceInstallMarker(marker.drive);
     RecordMadeStop();
     if (result == kMarkerFailed || result == kInvalidPath || result == kCopyFailed) RemoveMade();
+    if (result != 0 && marker.reinstall) PlaceInstallMarker(marker.drive);
     if (result == 0) {
         ClearCopyLeftovers(path);
         for (int k = 0; k < folders; ++k) ClearCopyLeftovers(path + "\\" + kDataFolders[k]);
@@ -149,8 +160,8 @@ int16_t FinishInstall(int16_t result, const std::string& path, char markerDrive,
 // Kinds 2 and 3.
 int16_t InstallFullFiles(const char* path, bool maximum) {
     RecordMadeStart();
-    char markerDrive = 0;
-    int16_t result = PrepareInstallDirectory(path, &markerDrive);
+    PreparedMarker marker;
+    int16_t result = PrepareInstallDirectory(path, &marker.drive, &marker.reinstall);
     const std::string base = path;
     const int folders = maximum ? kAllFolders : kRecommendedFolders;
     if (result == 0) {
@@ -168,7 +179,7 @@ int16_t InstallFullFiles(const char* path, bool maximum) {
         const std::string source = std::string(kDataFolders[k]) + "\\*.*";
         result = CopyMatchingFiles(source.c_str(), (base + "\\" + kDataFolders[k]).c_str(), 1);
     }
-    return FinishInstall(result, base, markerDrive, folders);
+    return FinishInstall(result, base, marker, folders);
 }
 
 // The install of a kind from its menu item: the path dialog, the checks,
@@ -272,6 +283,10 @@ int16_t CheckInstallPath(const char* path) {
     std::string lower = path;
     for (char& c : lower) c = Lower(c);
     if (lower.size() == 9 && lower.compare(1, 8, ":\\qen.cd") == 0) return kReservedPath;
+    // An install that stopped in another folder that still exists is an
+    // earlier installation as much as a finished one.
+    const std::string pending = PendingPath();
+    if (!pending.empty() && !SameDosPath(pending, path) && IsDirectory(pending)) return kEarlierInstall;
     const std::string recorded = RecordedPath();
     if (!recorded.empty()) {
         if (SameDosPath(recorded, path)) return 0;
@@ -298,15 +313,34 @@ int16_t CheckFreeSpace(int32_t required, const char* path) {
     return required > DriveSpace.freeBytes[letter - 'A'] ? kCopyFailed : 0;
 }
 
-int16_t PrepareInstallDirectory(const char* path, char* markerDrive) {
+int16_t PrepareInstallDirectory(const char* path, char* markerDrive, bool* reinstall) {
     *markerDrive = 0;
+    if (reinstall != nullptr) *reinstall = false;
     if (MakeDirectoryPath(path) != 0) return kInvalidPath;
+    // An install into this folder that stopped before its end: its pending
+    // marker is the only record of the folder and stays as it is until this
+    // install puts it in place.
+    const char pending = FindPendingMarker();
+    if (pending != 0 && IsUnfinishedInstall(path)) {
+        *markerDrive = Upper(pending);
+        return 0;
+    }
     char letter = FindInstallMarker();
     if (letter != 0) {
+        if (SameDosPath(RecordedPath(), path)) {
+            // A reinstall: the marker is pending while files are replaced,
+            // so that a stop on the way leaves an unfinished install rather
+            // than one that is offered to play. A pending marker of a folder
+            // that is gone makes room.
+            if (pending != 0) pc::remove(PendingMarkerPath(pending).c_str());
+            if (pc::rename(MarkerPath(letter).c_str(), PendingMarkerPath(letter).c_str()) != 0) return kMarkerFailed;
+            *markerDrive = Upper(letter);
+            if (reinstall != nullptr) *reinstall = true;
+            return 0;
+        }
         // A marker that records another path (one deleted by hand) is
         // replaced on its drive, so that the game and the set-up find this
         // one.
-        if (SameDosPath(RecordedPath(), path)) return 0;
     } else {
         RefreshDriveTable();
         for (int16_t d = 2; d < 26 && letter == 0; ++d) {
@@ -330,11 +364,11 @@ int16_t PlaceInstallMarker(char drive) {
 
 int16_t InstallDemoFiles(const char* path) {
     RecordMadeStart();
-    char markerDrive = 0;
-    int16_t result = PrepareInstallDirectory(path, &markerDrive);
+    PreparedMarker marker;
+    int16_t result = PrepareInstallDirectory(path, &marker.drive, &marker.reinstall);
     if (result == 0) result = CopyMatchingFiles("*.KPL", path, 1, 1);
     if (result == 0) result = CopyMatchingFiles("READ.ME", path, 1);
-    return FinishInstall(result, path, markerDrive, 0);
+    return FinishInstall(result, path, marker, 0);
 }
 
 int16_t InstallRecommendedFiles(const char* path) { return InstallFullFiles(path, false); }

@@ -19,8 +19,12 @@
 // files, its directories and the pending marker); an abort by the user, or
 // a drive that stops taking changes, keeps what was copied with the pending
 // marker. A later install into that folder fills it and clears what the
-// stop left; an uninstall removes the directory the marker records, or the
-// one the pending marker records.
+// stop left, keeping the pending marker until it is done, whatever stops
+// it; an install elsewhere is refused while that folder exists; an
+// uninstall removes the directory the marker records, or the one the
+// pending marker records. A reinstall into the recorded folder turns the
+// marker into the pending marker while it replaces files, and back when it
+// ends, so that a drive that stops on the way leaves an unfinished install.
 //
 // The kinds: 1 Install Demo copies "*.KPL" and "READ.ME" into the path; 2
 // Recommended Install makes the six data directories and copies the
@@ -57,19 +61,23 @@ int16_t OnUninstallDemo(XInputNode* node, int32_t frame);
 // characters between "\" and ".", a character after the drive that no DOS
 // name holds, such as the ":" of a second drive, a blank or a wildcard, the
 // root, or more than 53 characters),
-// 16 (QEN.CD in a root), 13 (the marker records another directory that
-// still exists) or 8 (an existing directory that holds anything and is not
-// the recorded one).
+// 16 (QEN.CD in a root), 13 (the marker, or the pending marker of an
+// install that stopped, records another directory that still exists) or 8
+// (an existing directory that holds anything and is not the recorded one).
 int16_t CheckInstallPath(const char* path);
 // 9 when the path's drive has fewer free bytes than required, else 0.
 int16_t CheckFreeSpace(int32_t required, const char* path);
-// Makes the path's directories (7 when it cannot) and, unless the marker
-// records the path, writes the pending marker where the marker is to go: on
-// the first drive from C: with more than 2048 bytes free when there is no
-// marker (6 when none qualifies or it cannot be written whole), or on the
-// marker's drive when it records another path. 0; `markerDrive` receives
-// the pending marker's drive letter (upper case), 0 when none was written.
-int16_t PrepareInstallDirectory(const char* path, char* markerDrive);
+// Makes the path's directories (7 when it cannot) and readies the pending
+// marker where the marker is to go: the pending marker of an install into
+// the path that stopped before its end is kept as it is; the marker that
+// records the path becomes the pending marker until the reinstall ends
+// (`reinstall` then true; 6 when it cannot be renamed); otherwise the
+// pending marker is written on the first drive from C: with more than 2048
+// bytes free when there is no marker (6 when none qualifies or it cannot be
+// written whole), or on the marker's drive when it records another path. 0;
+// `markerDrive` receives the pending marker's drive letter (upper case), 0
+// when there is none.
+int16_t PrepareInstallDirectory(const char* path, char* markerDrive, bool* reinstall = nullptr);
 // Puts the pending marker of that drive in place as the marker, over one
 // that records another path: 0, or 6. Nothing for drive 0.
 int16_t PlaceInstallMarker(char drive);

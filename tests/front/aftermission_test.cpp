@@ -162,4 +162,29 @@ TEST_F(AfterMissionTest, TheAfterMissionStatesFollowTheOutcome) {
     }
 }
 
+// Killed with both backup options on, and the disk refuses the restore's
+// write: the pilot is his backup all the same, so that the launch's save
+// writes the backup as both copies; the dead pilot never replaces it.
+TEST_F(AfterMissionTest, ARestoreTheDiskRefusedIsWrittenByTheNextSave) {
+    PilotAfterTheFlight("ACE");
+    CurrentFrontOptions.backupBeforeMission = 1;
+    CurrentFrontOptions.revertAfterDeath = 1;
+    CurrentFrontOptions.cutScenes = 1;
+    const std::vector<uint8_t> before = Bytes("ACE.KPL");
+    machine->dos().failNth('C', pc::DosFault::Write, 1);
+    testing::internal::CaptureStderr();
+    const std::vector<ScreenId> entered = FlyBack(0, 6);
+    const std::string said = testing::internal::GetCapturedStderr();
+    machine->dos().failNth('C', pc::DosFault::Write, 0);
+    ASSERT_FALSE(ended);
+    EXPECT_EQ(entered, (std::vector<ScreenId>{240, 179}));
+    EXPECT_NE(said.find("ACE.kpl: the pilot is not restored"), std::string::npos) << said;
+    EXPECT_EQ(Bytes("ACE.KPL"), before) << "the restore was not written";
+    EXPECT_EQ(CurrentPilotRecord.scoreTotal, 111u) << "the backup";
+    ASSERT_TRUE(Runs([] { ASSERT_EQ(SavePilotWithBackup(), 1); }));  // the launch
+    const std::vector<PilotRecord> saved = SavedRecords();
+    EXPECT_EQ(saved[0].scoreTotal, 111u);
+    EXPECT_EQ(saved[1].scoreTotal, 111u);
+}
+
 }  // namespace

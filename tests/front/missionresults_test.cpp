@@ -15,6 +15,8 @@
 #include "game/front/briefmap.h"
 #include "game/front/career.h"
 #include "game/front/driver.h"
+#include "game/front/flightstats.h"
+#include "game/front/gametext.h"
 #include "game/front/highscore.h"
 #include "game/front/missionmap.h"
 #include "game/front/screens.h"
@@ -184,6 +186,27 @@ TEST_F(MissionResultsTest, TheCombatResultsListTheStatisticsFirstNumberedOne) {
     EXPECT_EQ(MissionMapEntryNumber(), 2);
     EXPECT_EQ(MissionMap.pageCount, 1);
     ASSERT_TRUE(Runs([] { FreeBriefingTexts(); }));
+}
+
+// The statistics' title line names the pilot's difficulty as the options
+// read it: a value out of range is normal, never taken round.
+TEST_F(MissionResultsTest, TheStatisticsTitleNamesTheDifficultyAsTheOptionsReadIt) {
+    struct Row {
+        uint8_t stored;
+        int16_t row;  // 145 easy, 146 normal, 147 hard
+    };
+    for (const Row& row : {Row{0, 145}, Row{1, 146}, Row{2, 147}, Row{3, 146}, Row{5, 146}, Row{255, 146}}) {
+        SCOPED_TRACE(int(row.stored));
+        CurrentPilotRecord.difficulty = row.stored;
+        std::string title, want;
+        ASSERT_TRUE(Runs([&] {
+            static FlightStatistics stats;
+            BuildFlightStatistics(stats, StatsHeading{"CONVOY", 122, 1, 0, 0});
+            title = stats.pages[0].lines[0].text;
+            want = std::string("CONVOY") + GetGameText(row.row);
+        }));
+        EXPECT_EQ(title, want);
+    }
 }
 
 TEST_F(MissionResultsTest, ThePageSetsOfTheResultsNeverReturnToTheMap) {

@@ -127,6 +127,49 @@ TEST_F(PilotFileFrontTest, ARestoreThatCannotBeWrittenChangesNothing) {
     EXPECT_EQ(CurrentPilotRecord, current);
 }
 
+// The machine stops a backup or a restore at its first rename (the file to
+// its old copy) or its second (the new copy to the file's name). At the
+// first the disk holds the file as it was: not written, the pilot as he
+// was. At the second the whole new file waits as the new copy and the next
+// read takes it: the save is done, and says so.
+TEST_F(PilotFileFrontTest, ASaveStoppedBetweenItsRenamesSaysWhatTheDiskHolds) {
+    PilotRecord current = Pattern(1), backup = Pattern(2);
+    const std::vector<uint8_t> before = File(current, backup);
+    struct Save {
+        const char* what;
+        std::function<int16_t()> save;
+        PilotRecord after;  // both copies of the file it writes, and the record
+    };
+    const Save saves[] = {
+        {"SavePilotWithBackup", [] { return SavePilotWithBackup(); }, current},
+        {"RevertPilot", Revert, backup},
+    };
+    for (const Save& s : saves) {
+        for (uint32_t k : {1u, 2u}) {
+            SCOPED_TRACE(std::string(s.what) + ", stopped at rename " + std::to_string(k));
+            for (const std::string& n : Names()) std::filesystem::remove(Host(n));
+            Put("DEMO.KPL", before);
+            ASSERT_EQ(Call([] { return LoadPilot("DEMO"); }), 1);
+            machine->dos().failNth('C', pc::DosFault::Rename, k, true);
+            testing::internal::CaptureStderr();
+            const int16_t saved = Call(s.save);
+            testing::internal::GetCapturedStderr();
+            machine->dos().failNth('C', pc::DosFault::Rename, 0);  // the machine starts again
+            EXPECT_EQ(saved, k == 2 ? 1 : 0);
+            EXPECT_EQ(CurrentPilotRecord, k == 2 ? s.after : current);
+            PilotRecord read;
+            ASSERT_EQ(Call([&] {
+                          const int16_t loaded = LoadPilot("DEMO");
+                          read = CurrentPilotRecord;
+                          return loaded;
+                      }),
+                      1);
+            EXPECT_EQ(read, k == 2 ? s.after : current) << "the next read";
+            EXPECT_EQ(Bytes("DEMO.KPL"), k == 2 ? File(s.after, s.after) : before);
+        }
+    }
+}
+
 TEST_F(PilotFileFrontTest, ANewRecordOpensTwoLevelsInEveryCraft) {
     CurrentPilotRecord = Pattern(4);
     CurrentFrontOptions.difficulty = 2;

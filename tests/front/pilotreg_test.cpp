@@ -2,8 +2,10 @@
 // from folders of pilot files (pages, outcomes, damaged files), the typed
 // name selecting its pilot and page, entering with a new or a listed pilot,
 // pilots that may not fly, deleting with its confirmation (a file that
-// stays keeps its entry), the panel's effects, and the roster's fix after
-// the pilot's computer restored a pilot.
+// stays keeps its entry, the copies of his saves go with him), saves that a
+// stop left unfinished finished before the roster is listed, the panel's
+// effects, and the roster's fix after the pilot's computer restored a
+// pilot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,6 +103,14 @@ protected:
             if (entry.path().extension() == ".KPL") fs::remove(entry.path());
     }
 
+    // The pilot files and the copies of their saves.
+    void RemovePilotFiles() {
+        for (const auto& entry : fs::directory_iterator(tree.install)) {
+            const std::string extension = entry.path().extension();
+            for (const char* pilot : {".KPL", ".KPN", ".KPO", ".NEW", ".OLD"})
+                if (extension == pilot) fs::remove(entry.path());
+        }
+    }
     void PutPilot(const std::string& name, uint8_t outcome = 0, uint8_t rank = 1) {
         const PilotRecord p = tools::DemoRosterPilot(outcome, rank);
         Put(name + ".KPL", tools::PilotFileBytes(p, p));
@@ -218,6 +228,47 @@ TEST_F(PilotRegistrationTest, AFileWhoseRecordCannotBeReadKeepsAnEmptyEntry) {
     EXPECT_EQ(GetPilotRoster().entries[1].rank, 3);
     EXPECT_EQ(GetPilotRoster().entries[2].rank, 0);
     EXPECT_EQ(Bytes("SHORT.KPL"), shortFile) << "read, never written";
+}
+
+// A pilot whose save the machine stopped between its two renames has no
+// ".KPL" file, only the save's copies: the roster finishes the save first,
+// so that he is listed and entered with his newest whole record, never
+// made anew over his career.
+TEST_F(PilotRegistrationTest, AnInterruptedSaveIsFinishedBeforeTheRosterIsListed) {
+    const PilotRecord newer = tools::DemoRosterPilot(0, 4), older = tools::DemoRosterPilot(0, 1);
+    const std::vector<uint8_t> newerFile = tools::PilotFileBytes(newer, older);
+    const std::vector<uint8_t> olderFile = tools::PilotFileBytes(older, older);
+    struct Row {
+        const char* what;
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> copies;
+        uint8_t rank;  // the record the pilot is listed and entered with
+        std::vector<uint8_t> file;
+        std::vector<std::string> left;  // copies left beside it
+    };
+    const Row rows[] = {
+        {"stopped between the renames", {{"ACE.KPN", newerFile}, {"ACE.KPO", olderFile}}, 4, newerFile, {}},
+        {"the new copy cut short since",
+         {{"ACE.KPN", std::vector<uint8_t>(newerFile.begin(), newerFile.begin() + 100)}, {"ACE.KPO", olderFile}},
+         1,
+         olderFile,
+         {"ACE.KPN"}},
+        {"the earlier copy names", {{"ACE.NEW", newerFile}, {"ACE.OLD", olderFile}}, 4, newerFile, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RemovePilotFiles();
+        for (const auto& [name, bytes] : row.copies) Put(name, bytes);
+        PutPilot("ZED");
+        CurrentPilotRecord = PilotRecord{};
+        EXPECT_EQ(Register(Then(Type(400, "ace"), Enter(1200))), kRegistrationResult);
+        EXPECT_EQ(Names(), (std::vector<std::string>{"ACE", "ZED"}));
+        EXPECT_EQ(GetPilotRoster().entries[0].rank, row.rank);
+        EXPECT_EQ(CurrentPilotRecord.rank, row.rank) << "entered with his record, not a new one";
+        EXPECT_EQ(CurrentPilotRecord.scoreTotal, 1000u * row.rank + 250u);
+        EXPECT_EQ(Bytes("ACE.KPL"), row.file);
+        for (const char* copy : {"ACE.KPN", "ACE.KPO", "ACE.NEW", "ACE.OLD"})
+            EXPECT_EQ(Has(copy), std::count(row.left.begin(), row.left.end(), copy) == 1) << copy;
+    }
 }
 
 TEST_F(PilotRegistrationTest, ANewNameMakesItsPilotFileAndEntersTheGame) {
@@ -504,6 +555,49 @@ TEST_F(PilotRegistrationTest, DeletingAPilotAsksFirstAndKeepsAFileThatStays) {
             ASSERT_EQ(machine->dos().setAttributes("C:\\QENDEMO\\VICTIM.KPL", 0), 0u);
         }
         fs::remove(Host("VICTIM.KPL"));
+    }
+}
+
+// Deleting a pilot deletes the copies his saves left beside his file, so
+// that none of them comes back as his file or as the backup of a new pilot
+// of that name; copies of another kind of file (by their size) stay.
+TEST_F(PilotRegistrationTest, DeletingAPilotDeletesTheCopiesOfHisSaves) {
+    const PilotRecord old = tools::DemoRosterPilot(0, 5);
+    const std::vector<uint8_t> whole = tools::PilotFileBytes(old, old);
+    std::vector<uint8_t> longer = whole;
+    longer.push_back(0);
+    struct Row {
+        const char* what;
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> copies;
+        std::vector<std::string> kept;
+    };
+    const Row rows[] = {
+        {"the pilot's copies", {{"ACE.KPN", whole}, {"ACE.KPO", whole}, {"ACE.NEW", whole}, {"ACE.OLD", longer}}, {}},
+        {"another kind's copies", {{"ACE.NEW", std::vector<uint8_t>(26, 1)}, {"ACE.OLD", std::vector<uint8_t>(15, 2)}},
+         {"ACE.NEW", "ACE.OLD"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RemovePilotFiles();
+        PutPilot("ACE", 0, 3);
+        for (const auto& [name, bytes] : row.copies) Put(name, bytes);
+        Script s = Then(Type(400, "ace"), DeleteClick(1200));
+        s = Then(s, Yes(1800));
+        EXPECT_EQ(Register(Then(s, Enter(2600))), kRegistrationResult) << "a new pilot ACE entered";
+        for (const auto& [name, bytes] : row.copies) {
+            const bool kept = std::find(row.kept.begin(), row.kept.end(), name) != row.kept.end();
+            EXPECT_EQ(Has(name), kept) << name;
+            if (kept) {
+                EXPECT_EQ(Bytes(name), bytes) << name;
+            }
+        }
+        const std::vector<uint8_t> file = Bytes("ACE.KPL");
+        ASSERT_EQ(file.size(), kPilotFileSize);
+        PilotRecord current, backup;
+        ASSERT_TRUE(ReadRecord(file.data(), kPilotRecordSize, current));
+        ASSERT_TRUE(ReadRecord(file.data() + kPilotRecordSize, kPilotRecordSize, backup));
+        EXPECT_EQ(current.rank, 0) << "a new record";
+        EXPECT_EQ(backup, current) << "no backup of the deleted pilot";
     }
 }
 

@@ -53,6 +53,7 @@ TEST_F(Install, ThePathRules) {
         int16_t install;      // when the check passes
         const char* markerAfter;  // none: no marker on C: afterwards
         std::vector<std::string> cAfter;  // the tree of C:
+        const char* pending = nullptr;    // the pending marker of an install that stopped
     };
     const Row rows[] = {
         {"a folder name of 9 characters", nullptr, "", nullptr, "C:\\GAMES\\NINECHARS", 7, 0, nullptr, {}},
@@ -86,6 +87,14 @@ TEST_F(Install, ThePathRules) {
          {"TOOLS/", "TOOLS/SUB/"}},
         {"an empty folder", nullptr, "EMPTY", nullptr, "C:\\EMPTY", 0, 0, "C:\\EMPTY",
          {"EMPTY/", "EMPTY/DEMO.KPL", "EMPTY/READ.ME", "QENDEMO.CD"}},
+        {"another folder while an unfinished install's folder exists", nullptr, "GAMES/DEMO", "GAMES/DEMO/DEMO.KPL",
+         "C:\\NEW", 13, 0, nullptr, {"GAMES/", "GAMES/DEMO/", "GAMES/DEMO/DEMO.KPL", "QENDEMO.$$$"},
+         "C:\\GAMES\\DEMO"},
+        {"another folder after the unfinished one was deleted", nullptr, "", nullptr, "C:\\NEW", 0, 0, "C:\\NEW",
+         {"NEW/", "NEW/DEMO.KPL", "NEW/READ.ME", "QENDEMO.CD"}, "C:\\GAMES\\GONE"},
+        {"the unfinished install's folder is filled", nullptr, "GAMES/DEMO", "GAMES/DEMO/DEMO.KPL", "C:\\GAMES\\DEMO",
+         0, 0, "C:\\GAMES\\DEMO", {"GAMES/", "GAMES/DEMO/", "GAMES/DEMO/DEMO.KPL", "GAMES/DEMO/READ.ME", "QENDEMO.CD"},
+         "C:\\GAMES\\DEMO"},
     };
     std::vector<int16_t> checks, installs;
     std::vector<std::string> markers;
@@ -103,6 +112,7 @@ TEST_F(Install, ThePathRules) {
             }
             if (row.file != nullptr) PutHostFile(hd / row.file, "a file");
             if (row.marker != nullptr) PutHostFile(hd / "QENDEMO.CD", row.marker);
+            if (row.pending != nullptr) PutHostFile(hd / "QENDEMO.$$$", row.pending);
             std::string path;
             const int16_t check = CanonicalDosPath(row.typed.c_str(), path) ? CheckInstallPath(path.c_str()) : 7;
             checks.push_back(check);
@@ -377,6 +387,109 @@ TEST_F(Install, AnInstallStoppedByTheDriveIsNoInstallAndIsCleared) {
         }
         EXPECT_EQ(next.code, INST_RESULT_EXIT);
     }
+}
+
+// An install stopped by the drive at its third write (READ.ME's copy),
+// then a retry into the folder on a full disk (its first write refused):
+// the pending marker, the only record of the unfinished install, outlives
+// the failed retry as it was, so that the next Install Demo finishes the
+// install and Uninstall Demo then leaves nothing of it on C:.
+TEST_F(Install, AFailedRetryKeepsTheUnfinishedInstallsRecord) {
+    const std::string stop = "3s type i\n3.5s key press Enter\n3.9s fail C write 3 crash\n4s key press Enter\n"
+                             "6s capture message\n6.5s key press Enter\n7s type e\n";
+    const std::string full = "3s type i\n3.5s key press Enter\n3.9s fail C write 1\n4s key press Enter\n"
+                             "6s capture message\n6.5s key press Enter\n7s type e\n";
+    const std::string finish = Timed({"type i", "key press Enter", "key press Enter"}, 500) +
+                               "18s capture message\n18.5s key press Enter\n19s capture installed\n19.5s type u\n"
+                               "20s key press Enter\n20.5s key press Enter\n21.5s capture gone\n22s type e\n";
+    struct Step {
+        const char* what;
+        std::string script;
+        int16_t group;
+        std::vector<std::string> after;
+    };
+    const std::vector<std::string> unfinished = {"KWODEMOS/", "KWODEMOS/QENDEMO/", "KWODEMOS/QENDEMO/DEMO.KPL",
+                                                 "QENDEMO.$$$"};
+    const Step steps[] = {
+        {"stopped at READ.ME", stop, 9,
+         {"KWODEMOS/", "KWODEMOS/QENDEMO/", "KWODEMOS/QENDEMO/DEMO.KPL", "KWODEMOS/QENDEMO/ORVINST.$$$",
+          "QENDEMO.$$$"}},
+        {"a retry on a full disk", full, 9, unfinished},
+        {"Install Demo, then Uninstall Demo", finish, 17, {"KWODEMOS/"}},
+    };
+    std::vector<std::string> installed;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        installtest::ResetInstallerProgramState();
+        RunOptions options;
+        options.script = step.script;
+        options.onCapture = [&](const std::string& name) {
+            if (name == "installed") installed = Tree(hd);
+        };
+        const RunResult run = Run(options);
+        EXPECT_EQ(run.at.at("message").group, step.group);
+        EXPECT_EQ(Tree(hd), step.after) << "the parent folder that every uninstall keeps, and nothing else";
+        if (step.group == 9) {
+            EXPECT_EQ(HostBytes(hd / "QENDEMO.$$$"), "C:\\KWODEMOS\\QENDEMO");
+        }
+        EXPECT_EQ(run.code, INST_RESULT_EXIT);
+    }
+    EXPECT_EQ(installed, (std::vector<std::string>{"KWODEMOS/", "KWODEMOS/QENDEMO/", "KWODEMOS/QENDEMO/DEMO.KPL",
+                                                   "KWODEMOS/QENDEMO/KALIX.INI", "KWODEMOS/QENDEMO/READ.ME",
+                                                   "QENDEMO.CD"}));
+}
+
+// A reinstall into the recorded folder that the drive stops at any rename
+// (the marker's, a replaced file's, or the new file's into place) leaves
+// either the whole file set with its marker, which the next start offers
+// to play, or an unfinished install, which it does not offer and which
+// Install Demo then finishes.
+TEST_F(Install, AReinstallStoppedByTheDriveIsWholeOrUnfinished) {
+    const fs::path installed = hd / "KWODEMOS" / "QENDEMO";
+    int offered = 0, unfinished = 0;
+    for (uint32_t k = 1; k <= 4; ++k) {
+        SCOPED_TRACE(k);
+        installtest::ResetInstallerProgramState();
+        fs::remove_all(hd);
+        fs::create_directories(hd);
+        PutMarker("C:\\KWODEMOS\\QENDEMO", true);
+        PutHostFile(installed / "READ.ME", "an old read-me");
+        RunOptions options;
+        options.script = "3s type i\n3.5s type i\n4s key press Enter\n4.4s fail C rename " + std::to_string(k) +
+                         " crash\n4.5s key press Enter\n7s capture message\n7.5s key press Enter\n8s type e\n"
+                         "8.5s type e\n";
+        const RunResult stopped = Run(options);
+        EXPECT_NE(stopped.at.at("message").group, 0) << "the stop is reported";
+        EXPECT_EQ(stopped.code, INST_RESULT_EXIT);
+
+        installtest::ResetInstallerProgramState();
+        options.script = "3s capture start\n3.5s type e\n4s type e\n";
+        const RunResult next = Run(options);
+        if (next.at.at("start").choice == "Do you want to play Vornax CD Demo") {
+            ++offered;
+            EXPECT_EQ(HostBytes(hd / "QENDEMO.CD"), "C:\\KWODEMOS\\QENDEMO");
+            EXPECT_EQ(HostBytes(installed / "DEMO.KPL"), "the pilot");
+            const std::string readMe = HostBytes(installed / "READ.ME");
+            EXPECT_TRUE(readMe == "an old read-me" || readMe == HostBytes(CdFolder() / "READ.ME")) << readMe;
+            continue;
+        }
+        ++unfinished;
+        EXPECT_EQ(next.at.at("start").choice, "");
+        EXPECT_FALSE(fs::exists(hd / "QENDEMO.CD"));
+        EXPECT_EQ(HostBytes(hd / "QENDEMO.$$$"), "C:\\KWODEMOS\\QENDEMO");
+        installtest::ResetInstallerProgramState();
+        options.script = Timed({"type i", "key press Enter", "key press Enter"}, 500) +
+                         "18s capture message\n18.5s key press Enter\n19s type e\n19.5s type e\n";
+        const RunResult finish = Run(options);
+        EXPECT_EQ(finish.at.at("message").group, 17);
+        EXPECT_EQ(Tree(hd), (std::vector<std::string>{"KWODEMOS/", "KWODEMOS/QENDEMO/", "KWODEMOS/QENDEMO/DEMO.KPL",
+                                                      "KWODEMOS/QENDEMO/KALIX.INI", "KWODEMOS/QENDEMO/READ.ME",
+                                                      "QENDEMO.CD"}));
+        EXPECT_EQ(HostBytes(installed / "DEMO.KPL"), "the pilot");
+        EXPECT_EQ(HostBytes(installed / "READ.ME"), HostBytes(CdFolder() / "READ.ME"));
+    }
+    EXPECT_GT(unfinished, 0) << "a stop while the files were replaced";
+    EXPECT_GT(offered, 0) << "a stop after the marker was back";
 }
 
 // Installing again into the recorded folder keeps the player's pilot and

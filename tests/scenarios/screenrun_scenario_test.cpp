@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class ScreenrunScenario : public ScreenrunTreeTest {};
+class ScreenrunScenario : public ScreenrunTreeTest {
+protected:
+    // screenrun with /REGISTER and the script, with these host options; its
+    // captures go to `captures` (made here).
+    scenario::ProgramRun Register(const std::string& events, const std::string& options, const fs::path& captures) {
+        const fs::path script = scratch.path / "register.txt";
+        std::ofstream(script) << events;
+        fs::create_directories(captures);
+        return scenario::RunTool("screenrun", "--backend=headless " + options + " --cwd=C:\\\\QENDEMO --drive=C:" +
+                                                  tree.c.string() + " --drive=D:" + tree.d.string() +
+                                                  ":cd --script=" + script.string() +
+                                                  " --capture-dir=" + captures.string() + " /REGISTER");
+    }
+};
 
 // What the settled screens show, by the hashes of their captures ("capture
 // NAME HASH" lines), where no comparison with the same screen entered
@@ -47,11 +61,13 @@ const std::map<std::string, std::string> kEnteredScreenHashes = {
     {"121", "da8bf6d9174527b0"},
     {"131", "470315921fb08293"},
 };
-// The registration: the roster, then the name typed in its field.
+// The registration: the roster, then the name typed in its field; a listed
+// pilot's name typed, with the delete button.
 const std::map<std::string, std::string> kRegistrationScreenHashes = {
     {"roster", "3320f47d18f813f0"},
     {"typed", "a6cc3c36f0ed3b73"},
 };
+const char* const kListedPilotHash = "b7b93927bbd54d3d";
 
 struct Box {
     int left, top, right, bottom;
@@ -136,21 +152,16 @@ TEST_F(ScreenrunScenario, TheTrainingAndCombatScreensEntered) {
 }
 
 TEST_F(ScreenrunScenario, ANewPilotRegisteredLeadsToTheMainMenu) {
-    const fs::path script = scratch.path / "register.txt";
     // The screen takes a key a frame, and the name is typed faster, its
     // doubled letters too; typing moves the pointer onto the enter button.
-    std::ofstream(script) << "2s capture roster\n"
-                             "2.2s type hannah\n"
-                             "3.2s capture typed\n"
-                             "3.4s mouse down 1\n"
-                             "3.8s mouse up 1\n"
-                             "5.5s capture menu\n";
     const fs::path captures = scratch.path / "captures";
-    fs::create_directories(captures);
-    const scenario::ProgramRun run = scenario::RunTool(
-        "screenrun", "--backend=headless --cwd=C:\\\\QENDEMO --drive=C:" + tree.c.string() + " --drive=D:" +
-                         tree.d.string() + ":cd --stop-ticks=1500 --script=" + script.string() +
-                         " --capture-dir=" + captures.string() + " /REGISTER");
+    const scenario::ProgramRun run = Register("2s capture roster\n"
+                                              "2.2s type hannah\n"
+                                              "3.2s capture typed\n"
+                                              "3.4s mouse down 1\n"
+                                              "3.8s mouse up 1\n"
+                                              "5.5s capture menu\n",
+                                              "--stop-ticks=1500", captures);
     EXPECT_EQ(run.code, 0) << run.output;
     EXPECT_TRUE(fs::exists(tree.install / "HANNAH.KPL")) << run.output;
 
@@ -179,6 +190,55 @@ TEST_F(ScreenrunScenario, ANewPilotRegisteredLeadsToTheMainMenu) {
     EXPECT_EQ(image.rgb, shots.back()) << "the main menu";
     for (const auto& [name, hash] : kRegistrationScreenHashes)
         EXPECT_EQ(scenario::OutputValue(run.output, "capture " + name + " "), hash) << name;
+}
+
+// A listed pilot's name typed selects him, and the delete button shows
+// beside the status panel (148,189-200,198) until the screen ends, drawn
+// whole over the backdrop. The voice line of the screen starts after the
+// screen's music did (whose start, with no music before, stops every
+// sound) and plays on beside it.
+TEST_F(ScreenrunScenario, TheRegistrationShowsTheDeleteButtonAndSpeaksOverItsMusic) {
+    const fs::path captures = scratch.path / "captures";
+    const scenario::ProgramRun run =
+        Register("2s capture roster\n2.2s type demo\n3.2s capture selected\n3.8s capture later\n",
+                 "--sound-trace --stop-ticks=1000", captures);
+    std::map<std::string, pc::Image> shots;
+    for (const char* name : {"roster", "selected", "later"}) {
+        ASSERT_TRUE(pc::readPng((captures / (std::string(name) + ".png")).string(), shots[name])) << run.output;
+    }
+    // The delete button's place, and the screen around it.
+    const auto pixels = [](const pc::Image& image, const Box& box) {
+        std::vector<uint8_t> out;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x)
+                for (int c = 0; c < 3; ++c) out.push_back(image.rgb[(static_cast<size_t>(y) * image.width + x) * 3 + c]);
+        return out;
+    };
+    const Box button{148, 189, 200, 198};
+    EXPECT_NE(pixels(shots["selected"], button), pixels(shots["roster"], button)) << "the button drawn";
+    EXPECT_EQ(pixels(shots["later"], button), pixels(shots["selected"], button)) << "and kept";
+    EXPECT_EQ(scenario::OutputValue(run.output, "capture selected "), kListedPilotHash);
+
+    // The sound trace: the music's sequence starts (a sound set to class 4),
+    // then the voice line (class 2, speech); both then play.
+    std::vector<std::string> lines;
+    std::istringstream in(run.output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("kalix: ", 0) == 0) lines.push_back(line.substr(7));
+    const auto first = [&](const std::string& part, size_t from = 0) {
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i].find(part) != std::string::npos) return i;
+        return lines.size();
+    };
+    const size_t music = first(", 1024, 4, 0)");
+    const size_t voice = first(", 1024, 2, 0)");
+    ASSERT_LT(music, lines.size()) << run.output;
+    ASSERT_LT(voice, lines.size()) << run.output;
+    EXPECT_GT(voice, music) << "the voice after the music started";
+    EXPECT_EQ(first("StopAll", voice), lines.size()) << "nothing stops it";
+    const size_t service = first("service ", voice);
+    ASSERT_LT(service, lines.size());
+    EXPECT_NE(lines[service].find("sounds 2"), std::string::npos) << lines[service];
 }
 
 // The main menu waiting with its doors: the training door, its scene, the
