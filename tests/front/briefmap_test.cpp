@@ -241,9 +241,9 @@ TEST_F(BriefingMapTest, LiveStepsPlayTheHighlightAndTypingSounds) {
         EXPECT_EQ(S.labels[0].age, 1);
         EXPECT_EQ(S.labels[1].active, 1) << "an empty tag";
         const std::vector<std::string> played = Played();
-        const std::vector<std::string> expected = {FrontEffectNames[13], FrontEffectNames[14], FrontEffectNames[13],
+        const std::vector<std::string> expected = {FrontEffectNames[14], FrontEffectNames[13], FrontEffectNames[13],
                                                    FrontEffectNames[17]};
-        EXPECT_EQ(played, expected) << "IFF kind 1 plays 14; an empty tag nothing";
+        EXPECT_EQ(played, expected) << "the hostile IFF 0 (kind 1) plays 14; an empty tag nothing";
         std::string volumes;
         for (const std::string& line : SoundLines()) volumes += line + "\n";
         const std::string highlight = FrontEffectNames[13], typing = FrontEffectNames[17];
@@ -399,6 +399,30 @@ TEST_F(BriefingMapTest, FriendlyKindsFollowTheNameSlots) {
     Use(m);
     const int16_t unnamed[8] = {1, 0, 0, 0, 1, 0, 0, 0};
     for (int16_t kind = 0; kind < 8; ++kind) EXPECT_EQ(IsFriendlyIff(kind), unnamed[kind]) << kind;
+}
+
+// The player flies IFF 1; IFF 0, IFF 4 and the sides named "1..." are
+// hostile to him. The pages count his side and draw it as kind 0.
+TEST_F(BriefingMapTest, ThePlayersSideIsTheFlightsIff1AndItsFriends) {
+    struct Row {
+        const char* names[4];  // kinds 2..5
+        int16_t playerSide[8];
+    };
+    const Row rows[] = {
+        {{"1Allies", "Pirates", "Raiders", "1Guild"}, {0, 1, 0, 1, 0, 0, 0, 0}},
+        {{"", "", "", ""}, {0, 1, 1, 1, 0, 1, 0, 0}},
+        {{"Traders", "Guards", "Smugglers", "1Pirates"}, {0, 1, 1, 1, 0, 0, 0, 0}},  // the demo battle
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.names[3]);
+        tools::QenMission m = FourGroups();
+        for (int k = 0; k < 4; ++k) tools::QenSetText(m.header.sideNames[k], row.names[k]);
+        Use(m);
+        for (int16_t iff = -1; iff < 8; ++iff)
+            EXPECT_EQ(IsPlayerSideIff(iff), iff < 0 ? 0 : row.playerSide[iff]) << iff;
+    }
+    const uint8_t kinds[8] = {1, 0, 2, 3, 4, 5, 6, 7};
+    for (uint8_t iff = 0; iff < 8; ++iff) EXPECT_EQ(SideKind(iff), kinds[iff]) << int(iff);
 }
 
 // ---------------------------------------------------------------- the loadout
@@ -730,7 +754,8 @@ TEST_F(BriefingDrawTest, IconsAndTagsBySideAndAge) {
     EXPECT_EQ(Count(0), kBriefingMapWidth * kBriefingMapHeight);
     BriefingMap.groups[0].craftCode = 5;
 
-    // Tags by age band, group 0 (IFF 0: base 224) at (146, 73).
+    // Tags by age band, group 0 (the player's IFF 1: base 224) at (146, 73).
+    BriefingMap.groups[0].iff = 1;
     struct Band {
         int16_t age;
         std::vector<uint8_t> colours;  // colours that must show
@@ -754,8 +779,9 @@ TEST_F(BriefingDrawTest, IconsAndTagsBySideAndAge) {
     Draw([&] { DrawGroupTag(0, &area); });
     EXPECT_EQ(At(146 - 6, 73), 230) << "the frame of the box grown by 2";
     EXPECT_EQ(At(146 - 5, 73), 226);
-    // The tag colours by IFF kind.
-    const uint8_t bases[4] = {224, 232, 248, 240};
+    // The tag colours by IFF: the hostile 0 red, the player's 1 green.
+    BriefingMap.groups[0].iff = 0;
+    const uint8_t bases[4] = {232, 224, 248, 240};
     for (int16_t g = 0; g < 4; ++g) {
         BriefingMap.highlights[0] = BriefingHighlight{1, g, 12};
         BriefingMap.groups[g].waypointSet[kBriefingMapWaypoint] = 1;

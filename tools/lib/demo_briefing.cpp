@@ -27,7 +27,6 @@ using namespace demoart;
 
 constexpr int kSmallIconFrames = 88;
 constexpr int kMapWaypoint = 14;
-constexpr int kMapSpread = 12;  // waypoint 0 times this: the map position
 
 // ---------------------------------------------------------------- the room
 
@@ -455,9 +454,6 @@ void DemoAddConvoyBriefing(QenMission& m) {
             g.warheadCode = 3;
             g.beamCode = 1;
         }
-        if (g.waypointSet[kMapWaypoint] == 0) continue;
-        g.waypointX[kMapWaypoint] = static_cast<int16_t>(g.waypointX[0] * kMapSpread);
-        g.waypointY[kMapWaypoint] = static_cast<int16_t>(g.waypointY[0] * kMapSpread);
     }
     // The groups the script names (DEMO.QEN's order) and where they lie.
     enum : int16_t { kAlpha = 0, kRaiders = 1, kHeavies = 2, kCarrier = 3, kFreight = 5, kEscort = 7, kRelay = 9,

@@ -10,7 +10,10 @@ namespace {
 constexpr uint8_t kHostile = 0;
 constexpr uint8_t kPlayerSide = 1;
 constexpr uint8_t kTraders = 2;
-constexpr uint8_t kPirates = 4;
+// The pirates are a side of their own whose name marks it hostile; IFF 4
+// is left unused, as the flight counts it hostile but colours it as the
+// player's side.
+constexpr uint8_t kPirates = 5;
 
 // Trigger conditions and selection kinds used here.
 constexpr uint8_t kAlways = 0;
@@ -25,6 +28,11 @@ constexpr uint8_t kHalf = 2;
 constexpr uint8_t kAtLeastOne = 4;
 constexpr uint8_t kGoalAll = 0;
 constexpr uint8_t kGoalHalf = 1;
+// Backdrop objects' craft code; the briefing map's waypoint and how far it
+// spreads waypoint 0.
+constexpr int8_t kBackdropCraft = 87;
+constexpr int kMapWaypoint = 14;
+constexpr int16_t kMapSpread = 12;
 
 // Arrives when `trigger` holds, `minutes`:`seconds` later.
 void ArrivesOn(FlightGroup& g, Trigger trigger, int8_t minutes, int8_t seconds) {
@@ -79,6 +87,28 @@ MissionGoalRecord Goal(Trigger first, Trigger second, uint8_t join) {
     g.triggers[1] = second;
     g.join = join;
     return g;
+}
+
+// The groups carry the mission's goals themselves: the goal records stay,
+// never met, so that the goals page lists each goal once.
+void GoalsCarriedByGroups(QenMission& m) {
+    for (MissionGoalRecord& goal : m.goals) {
+        goal.triggers[0] = QenNever();
+        goal.triggers[1] = QenNever();
+    }
+}
+
+// The briefing map's positions (waypoint 14): waypoint 0 spread out, for
+// every group but the backdrop objects, whose waypoint 0 is a cell of the
+// sky.
+void MapPositions(QenMission& m) {
+    for (FlightGroup& g : m.groups) {
+        if (g.craftCode == kBackdropCraft) continue;
+        g.waypointX[kMapWaypoint] = static_cast<int16_t>(g.waypointX[0] * kMapSpread);
+        g.waypointY[kMapWaypoint] = static_cast<int16_t>(g.waypointY[0] * kMapSpread);
+        g.waypointZ[kMapWaypoint] = g.waypointZ[0];
+        g.waypointSet[kMapWaypoint] = 1;
+    }
 }
 
 // Appends a briefing event: time, code, operands.
@@ -192,6 +222,7 @@ void AddBattleRules(QenMission& m) {
     lancers.orders[0].kind2 = kBySide;
     lancers.orders[0].value2 = kPirates;
     lancers.orders[0].secondaryJoin = 1;
+    ArrivesOn(lancers, QenTrigger(kArrived, kByGroup, kHeavies, kAtLeastOne), 0, 5);
     QenSetWaypoint(lancers, 0, 0, 60, 0);
     QenSetWaypoint(lancers, 4, 10, 90, 4);
     g.push_back(lancers);
@@ -207,18 +238,19 @@ QenMission DemoMission() {
     QenSetText(h.goalText[2], "Destroy the raiders' carrier.");
     QenSetText(h.sideNames[0], "Traders");
     QenSetText(h.sideNames[1], "Guards");
-    QenSetText(h.sideNames[2], "1Pirates");
-    QenSetText(h.sideNames[3], "Smugglers");
+    QenSetText(h.sideNames[2], "Smugglers");
+    QenSetText(h.sideNames[3], "1Pirates");
 
     FlightGroup alpha = DemoFlightGroup("ALPHA", 4, 3, kPlayerSide, 3);  // Lance, no hyperdrive
     alpha.playerPlace = 1;
     alpha.warheadCode = 3;
     alpha.formationSpacing = 1;
     alpha.takesOrders = 1;
-    alpha.orders[0] = Attack(kHostile, kPirates);
+    alpha.orders[0] = Order(0, 0, 0);  // the player and his wingmen wait for him
+    QenSetWaypoint(alpha, 0, 120, -40, 0);
     QenSetWaypoint(alpha, 4, 0, 40, 0);
 
-    FlightGroup raiders = DemoFlightGroup("RAIDERS", 2, 4, kHostile);  // Needle, two more waves
+    FlightGroup raiders = DemoFlightGroup("RAIDERS", 2, 4, kHostile, 3);  // Needle, two more waves
     raiders.furtherWaves = 2;
     raiders.formation = 3;
     raiders.specialCraft = 2;
@@ -226,13 +258,13 @@ QenMission DemoMission() {
     raiders.orders[0] = Attack(kPlayerSide, kTraders, 9);
     raiders.secondaryGoal = {kDestroyed, kGoalAll};
     QenSetWaypoint(raiders, 0, 10, 90, 4);
-    QenSetWaypoint(raiders, 4, 0, 0, 0);
+    QenSetWaypoint(raiders, 4, -30, 50, 0);
 
     FlightGroup heavies = DemoFlightGroup("HEAVIES", 17, 2, kHostile, 3);  // Maul
-    ArrivesOn(heavies, QenTrigger(kDestroyed, kByGroup, kRaiders, kHalf), 0, 5);
+    ArrivesOn(heavies, QenTrigger(kAlways), 0, 20);
     heavies.warheadCode = 4;
     heavies.beamCode = 1;  // their beam holds what they catch
-    heavies.orders[0] = Attack(kPlayerSide, kTraders);
+    heavies.orders[0] = AtGroup(7, kFreight, 10, 0);
     heavies.secondaryGoal = {kDestroyed, kGoalAll};
     QenSetWaypoint(heavies, 0, -20, 100, 0);
 
@@ -256,12 +288,13 @@ QenMission DemoMission() {
     QenSetText(freight.specialCargo, "WEAPONS");
     freight.randomSpecial = 1;
     freight.persistentLosses = 1;
+    freight.statusCode = 4;  // shields at half strength
     freight.lossCounterIndex = 3;
-    freight.orders[0] = Order(21, 5, 1);  // the route once, then out through hyperspace
+    freight.orders[0] = Order(21, 3, 1);  // the route once, then out through hyperspace
     freight.primaryGoal = {kLeftBattle, kGoalHalf};
     QenSetWaypoint(freight, 0, -30, 20, 0);
     QenSetWaypoint(freight, 4, -30, 60, 0);
-    QenSetWaypoint(freight, 5, -10, 120, 0);
+    QenSetWaypoint(freight, 5, -10, 152, 0);
 
     FlightGroup shuttle = DemoFlightGroup("SHUTTLE", 24, 1, kPlayerSide);  // Ferry: takes the freighters' cargo
     ArrivesOn(shuttle, QenTrigger(kAlways), 0, 30);
@@ -270,7 +303,8 @@ QenMission DemoMission() {
     shuttle.orders[1] = Order(1, 10, 0);  // then leave
     QenSetWaypoint(shuttle, 0, -40, 0, 0);
 
-    FlightGroup escort = DemoFlightGroup("beta 2", 13, 2, kTraders, 3);  // Hornet
+    FlightGroup escort = DemoFlightGroup("beta 2", 13, 1, kTraders, 1);  // Hornet
+    ArrivesOn(escort, QenTrigger(kArrived, kByGroup, kHeavies, kAtLeastOne), 0, 5);
     escort.orders[0] = AtGroup(10, kFreight, 6, 4);            // escort position 4
     QenSetWaypoint(escort, 0, -34, 18, 2);
 
@@ -322,15 +356,23 @@ QenMission DemoMission() {
         Message("A freighter has jumped to safety", QenTrigger(kLeftBattle, kByGroup, kFreight, kAtLeastOne)),
         Message("All raiders destroyed. Well done", QenTrigger(kDestroyed, kByGroup, kRaiders, kAll), 2),
     };
-    // The convoy is the primary goal, decided by the battle with or without
-    // the player: the freighters fly their route and jump out (at 9:30 at the
-    // latest) unless the raiders destroy them first. The raiders and the
-    // heavies are the secondary goal.
+    // The convoy is the primary goal: the freighters fly their route and
+    // jump out (at 9:30 at the latest) unless they are destroyed first. The
+    // raiders and the heavies are the secondary goal.
+    // The battle is the player's to decide. His group waits where it
+    // starts, away from the convoy's route; the raiders go for the nearest
+    // craft of his side or the traders' and stay on it, and the heavies
+    // (with the escort and the strike group behind them) go for the
+    // freighters. Left alone, the raiders and the heavies wear the
+    // freighters down before the end of their route; a player who flies at
+    // the raiders draws them off, and a freighter gets out.
     m.goals = {
         Goal(QenTrigger(kLeftBattle, kByGroup, kFreight, kAtLeastOne), QenNever(), 1),
         Goal(QenTrigger(kDestroyed, kByGroup, kRaiders, kAll), QenTrigger(kDestroyed, kByGroup, kHeavies, kAll), 0),
         Goal(QenTrigger(kDestroyed, kByGroup, kCarrier, kAll), QenNever(), 1),
     };
+    GoalsCarriedByGroups(m);
+    MapPositions(m);
 
     MissionBriefing& b = m.briefing;
     b.block = {};
@@ -340,6 +382,7 @@ QenMission DemoMission() {
     Event(b, at, {0, 4, 0});     // title: string 0
     Event(b, at, {0, 5, 1});     // caption: string 1
     Event(b, at, {0, 6, 0, 0});  // view centre
+    Event(b, at, {0, 7, 8, 8});  // a scale that shows every group
     Event(b, at, {120, 5, 2});   // caption: string 2
     Event(b, at, {240, 1});      // page mark
     Event(b, at, {9999, 34});
@@ -349,7 +392,7 @@ QenMission DemoMission() {
     b.strings[0] = "Convoy Watch";
     b.strings[1] = "Raiders gather along the convoy's route.";
     b.strings[2] = "Keep the freighters alive until they jump out.";
-    b.answers[0] = "Light raiders first.\nThe heavies follow once half of them are gone.";
+    b.answers[0] = "Light raiders first.\nThe heavies jump in soon after them.";
     b.answers[1] = "The carrier holds back and launches fighters\nonce the heavies are in.";
     b.answers[5] = "The freighters carry medicine.\nOne of them carries weapons.";
     return m;
@@ -388,6 +431,8 @@ QenMission HyperspaceMission() {
     m.groups = {red, pirates, beacon};
     m.messages = {Message("Pirates ahead", QenTrigger(kAlways))};
     m.goals = {Goal(QenTrigger(kDestroyed, kByGroup, 1, kAll), QenNever(), 1)};
+    GoalsCarriedByGroups(m);
+    MapPositions(m);
     return m;
 }
 
@@ -410,6 +455,7 @@ QenMission OlderLayoutMission() {
     m.goals = {Goal(QenTrigger(kDestroyed, kByGroup, 1, kAll), QenNever(), 1)};
     m.briefing.tags[0] = "BLUE";
     m.briefing.strings[0] = "Drone Hunt";
+    MapPositions(m);
     return m;
 }
 
