@@ -108,8 +108,10 @@ protected:
 // The demo mission's briefing: once the view has come to rest, every label
 // lies whole inside the map, between the title bar and the caption bar of
 // the mission map's window and inside the part of the map that the
-// briefing room's wall screen shows.
-TEST_F(BriefingMapTest, TheDemoBriefingsLabelsLieInsideTheMap) {
+// briefing room's wall screen shows, clear of the other groups' icons; and
+// at no frame, moving or not, does a label show a pixel row under the
+// mission map's title bar.
+TEST_F(BriefingMapTest, TheDemoBriefingsLabelsLieInsideTheMapClearOfIcons) {
     Use(tools::DemoConvoyMission());
     // The mission map's window (13, 18 .. 307, 167 inset by one) and its
     // map area; the room's layout and the rectangle it warps.
@@ -117,8 +119,11 @@ TEST_F(BriefingMapTest, TheDemoBriefingsLabelsLieInsideTheMap) {
     const XRect windowMap{19 + kBriefingTitleBar, 14, 166 - kBriefingCaptionBar, 306};
     const XRect room{0, 0, kBriefingMapHeight, kBriefingMapWidth};
     const XRect roomMap{16, 32, 131, 260};
-    std::vector<std::string> outside;
+    std::vector<std::string> outside, underTitle, overIcons;
     std::vector<int16_t> seen;
+    auto at = [](int16_t frame, const std::string& text, int16_t x, int16_t y) {
+        return text + " at frame " + std::to_string(frame) + " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    };
     ASSERT_TRUE(Runs([&] {
         XFontSelect(1);
         for (int16_t frame = 0; frame < S.block.length; ++frame) {
@@ -126,7 +131,6 @@ TEST_F(BriefingMapTest, TheDemoBriefingsLabelsLieInsideTheMap) {
             TickBriefingScript();
             const bool resting = S.centreX == S.targetX && S.centreY == S.targetY && S.scaleX == S.targetScaleX &&
                                  S.scaleY == S.targetScaleY;
-            if (!resting) continue;
             for (const BriefingLabel& label : S.labels) {
                 if (label.active == 0) continue;
                 char tag[BriefingTagSize];
@@ -136,19 +140,37 @@ TEST_F(BriefingMapTest, TheDemoBriefingsLabelsLieInsideTheMap) {
                     if (*c != '[' && *c != ']') text += *c;
                 XRect size{};
                 XFontStringRect(text.c_str(), &size);
+                int16_t x = 0, y = 0;
+                BriefingWorldToScreen(&window, label.x, label.y, &x, &y);
+                const bool shown = x + size.right > window.left && x < window.right && y + size.bottom > window.top &&
+                                   y < window.bottom;
+                if (shown && y < windowMap.top) underTitle.push_back(at(frame, text, x, y));
+                if (!resting) continue;
                 for (const auto& [area, map] : {std::pair{window, windowMap}, std::pair{room, roomMap}}) {
-                    int16_t x = 0, y = 0;
                     BriefingWorldToScreen(&area, label.x, label.y, &x, &y);
                     if (x < map.left || y < map.top || x + size.right > map.right || y + size.bottom > map.bottom)
-                        outside.push_back(text + " at frame " + std::to_string(frame) + " (" + std::to_string(x) +
-                                          ", " + std::to_string(y) + ")");
+                        outside.push_back(at(frame, text, x, y));
+                }
+                // The icons of the other shown groups: a box of 9 x 9
+                // pixels about each below scale 32, 15 x 15 from there.
+                BriefingWorldToScreen(&window, label.x, label.y, &x, &y);
+                const int16_t half = S.scaleX < 32 ? 4 : 7;
+                for (int16_t g = 0; g < S.groupCount; ++g) {
+                    const FlightGroup& group = S.groups[g];
+                    if (group.waypointSet[kBriefingMapWaypoint] == 0 || text == group.name) continue;
+                    int16_t gx = 0, gy = 0;
+                    BriefingWorldToScreen(&window, group.waypointX[kBriefingMapWaypoint],
+                                          group.waypointY[kBriefingMapWaypoint], &gx, &gy);
+                    if (gx + half >= x && gx - half <= x + size.right && gy + half >= y && gy - half <= y + size.bottom)
+                        overIcons.push_back(at(frame, text, x, y) + " over " + group.name);
                 }
                 if (std::find(seen.begin(), seen.end(), label.tag) == seen.end()) seen.push_back(label.tag);
             }
         }
     }));
     EXPECT_EQ(seen.size(), 8u) << "every label seen at rest";
-    EXPECT_TRUE(outside.empty()) << outside.front() << " and " << outside.size() - 1 << " more";
+    for (const auto* list : {&outside, &underTitle, &overIcons})
+        EXPECT_TRUE(list->empty()) << list->front() << " and " << list->size() - 1 << " more";
 }
 
 TEST_F(BriefingMapTest, MovesAndZoomsAtTimeZeroAreAtOnceLaterOnesScroll) {
