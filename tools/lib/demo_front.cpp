@@ -130,6 +130,7 @@ namespace {
 void ConvoyTuning(QenMission& m) {
     constexpr size_t kFreight = 5;
     m.groups.at(kFreight).formationSpacing = 1;
+    DemoConvoyBattle(m);
 }
 
 }  // namespace

@@ -222,7 +222,6 @@ void AddBattleRules(QenMission& m) {
     lancers.orders[0].kind2 = kBySide;
     lancers.orders[0].value2 = kPirates;
     lancers.orders[0].secondaryJoin = 1;
-    ArrivesOn(lancers, QenTrigger(kArrived, kByGroup, kHeavies, kAtLeastOne), 0, 5);
     QenSetWaypoint(lancers, 0, 0, 60, 0);
     QenSetWaypoint(lancers, 4, 10, 90, 4);
     g.push_back(lancers);
@@ -246,11 +245,10 @@ QenMission DemoMission() {
     alpha.warheadCode = 3;
     alpha.formationSpacing = 1;
     alpha.takesOrders = 1;
-    alpha.orders[0] = Order(0, 0, 0);  // the player and his wingmen wait for him
-    QenSetWaypoint(alpha, 0, 120, -40, 0);
+    alpha.orders[0] = Attack(kHostile, kPirates);
     QenSetWaypoint(alpha, 4, 0, 40, 0);
 
-    FlightGroup raiders = DemoFlightGroup("RAIDERS", 2, 4, kHostile, 3);  // Needle, two more waves
+    FlightGroup raiders = DemoFlightGroup("RAIDERS", 2, 4, kHostile);  // Needle, two more waves
     raiders.furtherWaves = 2;
     raiders.formation = 3;
     raiders.specialCraft = 2;
@@ -258,13 +256,13 @@ QenMission DemoMission() {
     raiders.orders[0] = Attack(kPlayerSide, kTraders, 9);
     raiders.secondaryGoal = {kDestroyed, kGoalAll};
     QenSetWaypoint(raiders, 0, 10, 90, 4);
-    QenSetWaypoint(raiders, 4, -30, 50, 0);
+    QenSetWaypoint(raiders, 4, 0, 0, 0);
 
     FlightGroup heavies = DemoFlightGroup("HEAVIES", 17, 2, kHostile, 3);  // Maul
-    ArrivesOn(heavies, QenTrigger(kAlways), 0, 20);
+    ArrivesOn(heavies, QenTrigger(kDestroyed, kByGroup, kRaiders, kHalf), 0, 5);
     heavies.warheadCode = 4;
     heavies.beamCode = 1;  // their beam holds what they catch
-    heavies.orders[0] = AtGroup(7, kFreight, 10, 0);
+    heavies.orders[0] = Attack(kPlayerSide, kTraders);
     heavies.secondaryGoal = {kDestroyed, kGoalAll};
     QenSetWaypoint(heavies, 0, -20, 100, 0);
 
@@ -288,13 +286,12 @@ QenMission DemoMission() {
     QenSetText(freight.specialCargo, "WEAPONS");
     freight.randomSpecial = 1;
     freight.persistentLosses = 1;
-    freight.statusCode = 4;  // shields at half strength
     freight.lossCounterIndex = 3;
-    freight.orders[0] = Order(21, 3, 1);  // the route once, then out through hyperspace
+    freight.orders[0] = Order(21, 5, 1);  // the route once, then out through hyperspace
     freight.primaryGoal = {kLeftBattle, kGoalHalf};
     QenSetWaypoint(freight, 0, -30, 20, 0);
     QenSetWaypoint(freight, 4, -30, 60, 0);
-    QenSetWaypoint(freight, 5, -10, 152, 0);
+    QenSetWaypoint(freight, 5, -10, 120, 0);
 
     FlightGroup shuttle = DemoFlightGroup("SHUTTLE", 24, 1, kPlayerSide);  // Ferry: takes the freighters' cargo
     ArrivesOn(shuttle, QenTrigger(kAlways), 0, 30);
@@ -303,8 +300,7 @@ QenMission DemoMission() {
     shuttle.orders[1] = Order(1, 10, 0);  // then leave
     QenSetWaypoint(shuttle, 0, -40, 0, 0);
 
-    FlightGroup escort = DemoFlightGroup("beta 2", 13, 1, kTraders, 1);  // Hornet
-    ArrivesOn(escort, QenTrigger(kArrived, kByGroup, kHeavies, kAtLeastOne), 0, 5);
+    FlightGroup escort = DemoFlightGroup("beta 2", 13, 2, kTraders, 3);  // Hornet
     escort.orders[0] = AtGroup(10, kFreight, 6, 4);            // escort position 4
     QenSetWaypoint(escort, 0, -34, 18, 2);
 
@@ -359,13 +355,6 @@ QenMission DemoMission() {
     // The convoy is the primary goal: the freighters fly their route and
     // jump out (at 9:30 at the latest) unless they are destroyed first. The
     // raiders and the heavies are the secondary goal.
-    // The battle is the player's to decide. His group waits where it
-    // starts, away from the convoy's route; the raiders go for the nearest
-    // craft of his side or the traders' and stay on it, and the heavies
-    // (with the escort and the strike group behind them) go for the
-    // freighters. Left alone, the raiders and the heavies wear the
-    // freighters down before the end of their route; a player who flies at
-    // the raiders draws them off, and a freighter gets out.
     m.goals = {
         Goal(QenTrigger(kLeftBattle, kByGroup, kFreight, kAtLeastOne), QenNever(), 1),
         Goal(QenTrigger(kDestroyed, kByGroup, kRaiders, kAll), QenTrigger(kDestroyed, kByGroup, kHeavies, kAll), 0),
@@ -392,7 +381,7 @@ QenMission DemoMission() {
     b.strings[0] = "Convoy Watch";
     b.strings[1] = "Raiders gather along the convoy's route.";
     b.strings[2] = "Keep the freighters alive until they jump out.";
-    b.answers[0] = "Light raiders first.\nThe heavies jump in soon after them.";
+    b.answers[0] = "Light raiders first.\nThe heavies follow once half of them are gone.";
     b.answers[1] = "The carrier holds back and launches fighters\nonce the heavies are in.";
     b.answers[5] = "The freighters carry medicine.\nOne of them carries weapons.";
     return m;
@@ -460,6 +449,28 @@ QenMission OlderLayoutMission() {
 }
 
 }  // namespace
+
+void DemoConvoyBattle(QenMission& m) {
+    std::vector<FlightGroup>& g = m.groups;
+    FlightGroup& alpha = g.at(kAlpha);
+    alpha.orders[0] = Order(0, 0, 0);  // the player and his wingmen wait for him
+    QenSetWaypoint(alpha, 0, 120, -40, 0);
+    g.at(kRaiders).skill = 3;
+    QenSetWaypoint(g.at(kRaiders), 4, -30, 50, 0);
+    FlightGroup& heavies = g.at(kHeavies);
+    ArrivesOn(heavies, QenTrigger(kAlways), 0, 20);
+    heavies.orders[0] = AtGroup(7, kFreight, 10, 0);
+    FlightGroup& freight = g.at(kFreight);
+    freight.statusCode = 4;  // shields at half strength
+    freight.orders[0].throttle = 3;
+    QenSetWaypoint(freight, 5, -10, 152, 0);
+    FlightGroup& escort = g.at(kEscort);
+    escort.craftCount = 1;
+    escort.skill = 1;
+    const Trigger heaviesIn = QenTrigger(kArrived, kByGroup, kHeavies, kAtLeastOne);
+    ArrivesOn(escort, heaviesIn, 0, 5);
+    ArrivesOn(g.back(), heaviesIn, 0, 5);  // the strike group, added last
+}
 
 FlightGroup DemoFlightGroup(const char* name, int8_t code, int8_t count, uint8_t iff, uint8_t skill) {
     FlightGroup g;
