@@ -216,7 +216,7 @@ void RunEvent(const BriefingEvent& e, bool quiet) {
         if (!GroupRead(a[0])) return;
         S.highlights[e.code - 9] = BriefingHighlight{1, a[0], startAge};
         if (!quiet) {
-            const int16_t sound = S.groups[a[0]].iff == 1 ? kBriefingHostileSound : kBriefingHighlightSound;
+            const int16_t sound = SideKind(S.groups[a[0]].iff) == 1 ? kBriefingHostileSound : kBriefingHighlightSound;
             PlayFrontSound(sound, S.warped != 0 ? kBriefingWarpedVolume : kBriefingWindowVolume);
         }
     } else if (e.code >= 18 && e.code <= 25) {
@@ -256,7 +256,10 @@ struct IffLook {
 };
 constexpr IffLook kIffLooks[6] = {{kGreen, 224}, {kRed, 232}, {kBlue, 248}, {kPurple, 240}, {kRed, 232}, {kPurple, 240}};
 
-IffLook LookOf(uint8_t iff) { return iff < 6 ? kIffLooks[iff] : kIffLooks[0]; }
+IffLook LookOf(uint8_t iff) {
+    const uint8_t kind = SideKind(iff);
+    return kind < 6 ? kIffLooks[kind] : kIffLooks[0];
+}
 
 Icon GroupIcon(int16_t g, const XRect* area) {
     Icon icon;
@@ -975,5 +978,17 @@ int16_t IsFriendlyIff(int16_t kind) {
     if (kind == 2 || kind == 3 || kind == 5) return S.header.sideNames[kind - 2][0] == '1' ? 1 : 0;
     return 0;
 }
+
+// Where the flight's sides meet the pages. A mission's IFF numbers and the
+// flight's kill table are the flight's: the player flies IFF 1, and IFF 0,
+// IFF 4 and the sides 2, 3 and 5 whose name starts with "1" are hostile to
+// him. IsFriendlyIff() accepts exactly those sides: it tells the side of
+// IFF 0, whose kind 0 the maps draw green and kind 1 red. The pages speak
+// to the player, so a side is his when IsFriendlyIff() refuses it, and a
+// group is drawn as the kind of its IFF with 0 and 1 exchanged: the
+// player's side in kind 0's green, the hostile IFF 0 in kind 1's red.
+int16_t IsPlayerSideIff(int16_t iff) { return iff >= 0 && iff <= 5 && IsFriendlyIff(iff) == 0 ? 1 : 0; }
+
+uint8_t SideKind(uint8_t iff) { return iff < 2 ? static_cast<uint8_t>(iff ^ 1) : iff; }
 
 void ResetBriefingMapState() { S = BriefingMapState{}; }

@@ -263,6 +263,12 @@ void SetBriefingLoadout();
 // 1 for IFF kinds 0 and 4, and for 2, 3 and 5 whose name slot starts with
 // "1"; else 0.
 int16_t IsFriendlyIff(int16_t kind);
+// The player's side: 1 for the IFFs 0..5 that IsFriendlyIff refuses (the
+// player flies IFF 1), else 0.
+int16_t IsPlayerSideIff(int16_t iff);
+// The kind a group of a flight IFF is drawn as on the maps: 0 and 1
+// exchanged, the others as they are.
+uint8_t SideKind(uint8_t iff);
 
 // The screens' resource files and resources, which the screens cannot do
 // without: a file opened (OpenResourceFile), or the end of the game

@@ -207,7 +207,7 @@ void BuildFlightStatistics(FlightStatistics& out, const StatsHeading& heading) {
     for (int16_t t = 0; t < kStatsCraftTypes; ++t) {
         int32_t sum = 0;
         for (int16_t iff = 0; iff < kIffKinds; ++iff)
-            if (IsFriendlyIff(iff) != 0) sum += CraftKillCounters[static_cast<size_t>(t)][static_cast<size_t>(iff)];
+            if (IsPlayerSideIff(iff) != 0) sum += CraftKillCounters[static_cast<size_t>(t)][static_cast<size_t>(iff)];
         friendly += sum;
         kills += p.kills[t];
         if (sum != 0) entries[n++] = ListEntry{t, sum, p.kills[t]};
@@ -221,7 +221,7 @@ void BuildFlightStatistics(FlightStatistics& out, const StatsHeading& heading) {
     for (int16_t t = 0; t < kStatsCraftTypes; ++t) {
         int32_t sum = 0;
         for (int16_t iff = 0; iff < kIffKinds; ++iff)
-            if (IsFriendlyIff(iff) == 0) sum += CraftKillCounters[static_cast<size_t>(t)][static_cast<size_t>(iff)];
+            if (IsPlayerSideIff(iff) == 0) sum += CraftKillCounters[static_cast<size_t>(t)][static_cast<size_t>(iff)];
         hostile += sum;
         if (sum != 0) entries[n++] = ListEntry{t, sum, -1};
     }

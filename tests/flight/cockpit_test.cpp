@@ -337,11 +337,13 @@ TEST_F(CockpitFlightTest, TheFrontViewTakesItsWindowMaskPaletteAndOffset) {
             const CockpitViewDef& front = PlayerCockpit.views[0];
             EXPECT_EQ(FlightViewport.width, front.width);
             EXPECT_EQ(FlightViewport.height, front.height);
-            // Scope background under the radar centres is covered; the
-            // middle of the view is open.
+            // The dashboard with its scopes lies under the 3D view; the
+            // struts at its sides are covered, the middle of the view is
+            // open.
             const std::vector<uint8_t> open = MaskFlags();
             const CockpitIndicator& scope = PlayerCockpit.indicators[0];
-            EXPECT_EQ(open[size_t(scope.y) * FlightViewport.width + scope.x], 0);
+            EXPECT_GE(scope.y, front.y + front.height);
+            EXPECT_EQ(open[size_t(FlightViewport.height / 2) * FlightViewport.width], 0);
             EXPECT_EQ(open[size_t(FlightViewport.height / 2) * FlightViewport.width + FlightViewport.width / 2], 1);
             EXPECT_EQ(FlightPalette.entries[44 * 3 + 1], 12) << "the panel's scope colour";
             Select(8);

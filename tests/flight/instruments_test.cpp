@@ -268,7 +268,7 @@ TEST_F(InstrumentsTest, TheFrontCockpitWithItsInstrumentsIsPinned) {
         uint16_t mode;
         const char* hash;
     };
-    const Shot shots[] = {{kFlightMode320, "a87ebd5962ceff74"}, {kFlightMode640, "b11443616c87a93b"}};
+    const Shot shots[] = {{kFlightMode320, "e4d82ca9dff0c58a"}, {kFlightMode640, "0f04949e43a5a391"}};
     for (const Shot& shot : shots) {
         std::string before, after;
         TearDown();

@@ -341,7 +341,7 @@ TEST_F(TargetDisplayTest, TheTargetWindowShowsTheTargetAndItsReadouts) {
             hash = ScreenHash();
             Png("window", mode);
         }));
-        EXPECT_EQ(hash, mode == kFlightMode320 ? "4727a38846ddc999" : "9f91d59dbed5cbff") << "mode " << mode;
+        EXPECT_EQ(hash, mode == kFlightMode320 ? "ca438eac953e9266" : "fc59b7604082f24d") << "mode " << mode;
     }
 }
 
@@ -371,7 +371,7 @@ TEST_F(TargetDisplayTest, ACapitalShipShowsItsTargetedComponentBracketed) {
             hash = ScreenHash();
             Png("component", mode);
         }));
-        EXPECT_EQ(hash, mode == kFlightMode320 ? "0e51513417a63b84" : "bd958209c5ce7c8c") << "mode " << mode;
+        EXPECT_EQ(hash, mode == kFlightMode320 ? "fcc3a42bbba2cbd9" : "002e012bd11bc60e") << "mode " << mode;
     }
 }
 

@@ -108,8 +108,10 @@ protected:
 // The demo mission's briefing: once the view has come to rest, every label
 // lies whole inside the map, between the title bar and the caption bar of
 // the mission map's window and inside the part of the map that the
-// briefing room's wall screen shows.
-TEST_F(BriefingMapTest, TheDemoBriefingsLabelsLieInsideTheMap) {
+// briefing room's wall screen shows, clear of the other groups' icons; and
+// at no frame, moving or not, does a label show a pixel row under the
+// mission map's title bar.
+TEST_F(BriefingMapTest, TheDemoBriefingsLabelsLieInsideTheMapClearOfIcons) {
     Use(tools::DemoConvoyMission());
     // The mission map's window (13, 18 .. 307, 167 inset by one) and its
     // map area; the room's layout and the rectangle it warps.
@@ -117,8 +119,11 @@ TEST_F(BriefingMapTest, TheDemoBriefingsLabelsLieInsideTheMap) {
     const XRect windowMap{19 + kBriefingTitleBar, 14, 166 - kBriefingCaptionBar, 306};
     const XRect room{0, 0, kBriefingMapHeight, kBriefingMapWidth};
     const XRect roomMap{16, 32, 131, 260};
-    std::vector<std::string> outside;
+    std::vector<std::string> outside, underTitle, overIcons;
     std::vector<int16_t> seen;
+    auto at = [](int16_t frame, const std::string& text, int16_t x, int16_t y) {
+        return text + " at frame " + std::to_string(frame) + " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    };
     ASSERT_TRUE(Runs([&] {
         XFontSelect(1);
         for (int16_t frame = 0; frame < S.block.length; ++frame) {
@@ -126,7 +131,6 @@ TEST_F(BriefingMapTest, TheDemoBriefingsLabelsLieInsideTheMap) {
             TickBriefingScript();
             const bool resting = S.centreX == S.targetX && S.centreY == S.targetY && S.scaleX == S.targetScaleX &&
                                  S.scaleY == S.targetScaleY;
-            if (!resting) continue;
             for (const BriefingLabel& label : S.labels) {
                 if (label.active == 0) continue;
                 char tag[BriefingTagSize];
@@ -136,19 +140,37 @@ TEST_F(BriefingMapTest, TheDemoBriefingsLabelsLieInsideTheMap) {
                     if (*c != '[' && *c != ']') text += *c;
                 XRect size{};
                 XFontStringRect(text.c_str(), &size);
+                int16_t x = 0, y = 0;
+                BriefingWorldToScreen(&window, label.x, label.y, &x, &y);
+                const bool shown = x + size.right > window.left && x < window.right && y + size.bottom > window.top &&
+                                   y < window.bottom;
+                if (shown && y < windowMap.top) underTitle.push_back(at(frame, text, x, y));
+                if (!resting) continue;
                 for (const auto& [area, map] : {std::pair{window, windowMap}, std::pair{room, roomMap}}) {
-                    int16_t x = 0, y = 0;
                     BriefingWorldToScreen(&area, label.x, label.y, &x, &y);
                     if (x < map.left || y < map.top || x + size.right > map.right || y + size.bottom > map.bottom)
-                        outside.push_back(text + " at frame " + std::to_string(frame) + " (" + std::to_string(x) +
-                                          ", " + std::to_string(y) + ")");
+                        outside.push_back(at(frame, text, x, y));
+                }
+                // The icons of the other shown groups: a box of 9 x 9
+                // pixels about each below scale 32, 15 x 15 from there.
+                BriefingWorldToScreen(&window, label.x, label.y, &x, &y);
+                const int16_t half = S.scaleX < 32 ? 4 : 7;
+                for (int16_t g = 0; g < S.groupCount; ++g) {
+                    const FlightGroup& group = S.groups[g];
+                    if (group.waypointSet[kBriefingMapWaypoint] == 0 || text == group.name) continue;
+                    int16_t gx = 0, gy = 0;
+                    BriefingWorldToScreen(&window, group.waypointX[kBriefingMapWaypoint],
+                                          group.waypointY[kBriefingMapWaypoint], &gx, &gy);
+                    if (gx + half >= x && gx - half <= x + size.right && gy + half >= y && gy - half <= y + size.bottom)
+                        overIcons.push_back(at(frame, text, x, y) + " over " + group.name);
                 }
                 if (std::find(seen.begin(), seen.end(), label.tag) == seen.end()) seen.push_back(label.tag);
             }
         }
     }));
     EXPECT_EQ(seen.size(), 8u) << "every label seen at rest";
-    EXPECT_TRUE(outside.empty()) << outside.front() << " and " << outside.size() - 1 << " more";
+    for (const auto* list : {&outside, &underTitle, &overIcons})
+        EXPECT_TRUE(list->empty()) << list->front() << " and " << list->size() - 1 << " more";
 }
 
 TEST_F(BriefingMapTest, MovesAndZoomsAtTimeZeroAreAtOnceLaterOnesScroll) {
@@ -241,9 +263,9 @@ TEST_F(BriefingMapTest, LiveStepsPlayTheHighlightAndTypingSounds) {
         EXPECT_EQ(S.labels[0].age, 1);
         EXPECT_EQ(S.labels[1].active, 1) << "an empty tag";
         const std::vector<std::string> played = Played();
-        const std::vector<std::string> expected = {FrontEffectNames[13], FrontEffectNames[14], FrontEffectNames[13],
+        const std::vector<std::string> expected = {FrontEffectNames[14], FrontEffectNames[13], FrontEffectNames[13],
                                                    FrontEffectNames[17]};
-        EXPECT_EQ(played, expected) << "IFF kind 1 plays 14; an empty tag nothing";
+        EXPECT_EQ(played, expected) << "the hostile IFF 0 (kind 1) plays 14; an empty tag nothing";
         std::string volumes;
         for (const std::string& line : SoundLines()) volumes += line + "\n";
         const std::string highlight = FrontEffectNames[13], typing = FrontEffectNames[17];
@@ -399,6 +421,30 @@ TEST_F(BriefingMapTest, FriendlyKindsFollowTheNameSlots) {
     Use(m);
     const int16_t unnamed[8] = {1, 0, 0, 0, 1, 0, 0, 0};
     for (int16_t kind = 0; kind < 8; ++kind) EXPECT_EQ(IsFriendlyIff(kind), unnamed[kind]) << kind;
+}
+
+// The player flies IFF 1; IFF 0, IFF 4 and the sides named "1..." are
+// hostile to him. The pages count his side and draw it as kind 0.
+TEST_F(BriefingMapTest, ThePlayersSideIsTheFlightsIff1AndItsFriends) {
+    struct Row {
+        const char* names[4];  // kinds 2..5
+        int16_t playerSide[8];
+    };
+    const Row rows[] = {
+        {{"1Allies", "Pirates", "Raiders", "1Guild"}, {0, 1, 0, 1, 0, 0, 0, 0}},
+        {{"", "", "", ""}, {0, 1, 1, 1, 0, 1, 0, 0}},
+        {{"Traders", "Guards", "Smugglers", "1Pirates"}, {0, 1, 1, 1, 0, 0, 0, 0}},  // the demo battle
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.names[3]);
+        tools::QenMission m = FourGroups();
+        for (int k = 0; k < 4; ++k) tools::QenSetText(m.header.sideNames[k], row.names[k]);
+        Use(m);
+        for (int16_t iff = -1; iff < 8; ++iff)
+            EXPECT_EQ(IsPlayerSideIff(iff), iff < 0 ? 0 : row.playerSide[iff]) << iff;
+    }
+    const uint8_t kinds[8] = {1, 0, 2, 3, 4, 5, 6, 7};
+    for (uint8_t iff = 0; iff < 8; ++iff) EXPECT_EQ(SideKind(iff), kinds[iff]) << int(iff);
 }
 
 // ---------------------------------------------------------------- the loadout
@@ -730,7 +776,8 @@ TEST_F(BriefingDrawTest, IconsAndTagsBySideAndAge) {
     EXPECT_EQ(Count(0), kBriefingMapWidth * kBriefingMapHeight);
     BriefingMap.groups[0].craftCode = 5;
 
-    // Tags by age band, group 0 (IFF 0: base 224) at (146, 73).
+    // Tags by age band, group 0 (the player's IFF 1: base 224) at (146, 73).
+    BriefingMap.groups[0].iff = 1;
     struct Band {
         int16_t age;
         std::vector<uint8_t> colours;  // colours that must show
@@ -754,8 +801,9 @@ TEST_F(BriefingDrawTest, IconsAndTagsBySideAndAge) {
     Draw([&] { DrawGroupTag(0, &area); });
     EXPECT_EQ(At(146 - 6, 73), 230) << "the frame of the box grown by 2";
     EXPECT_EQ(At(146 - 5, 73), 226);
-    // The tag colours by IFF kind.
-    const uint8_t bases[4] = {224, 232, 248, 240};
+    // The tag colours by IFF: the hostile 0 red, the player's 1 green.
+    BriefingMap.groups[0].iff = 0;
+    const uint8_t bases[4] = {232, 224, 248, 240};
     for (int16_t g = 0; g < 4; ++g) {
         BriefingMap.highlights[0] = BriefingHighlight{1, g, 12};
         BriefingMap.groups[g].waypointSet[kBriefingMapWaypoint] = 1;

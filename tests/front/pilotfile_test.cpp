@@ -347,6 +347,22 @@ TEST_F(PilotFileFrontTest, TheDemoPilotStartsTourOneWithFourMissionsDone) {
     }
 }
 
+// The game makes the demo pilot afresh over the demo data set's file: a
+// restore after a loss brings back the new pilot, not a career.
+TEST_F(PilotFileFrontTest, TheDemoPilotRestoredIsTheNewPilot) {
+    LoadTexts();
+    SetPilotName("");
+    Put("DEMO.KPL", tools::DemoPilotFileBytes());
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Runs([] { CreateDemoPilot(); }));
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(Call(Revert), 1);
+    EXPECT_EQ(CurrentPilotRecord.rank, 0);
+    EXPECT_EQ(CurrentPilotRecord.scoreTotal, 0u);
+    EXPECT_EQ(CurrentPilotRecord.tourStatus[0], 0) << "no tour done";
+    for (uint8_t level : CurrentPilotRecord.trainingLevel) EXPECT_EQ(level, 2);
+}
+
 TEST_F(PilotFileFrontTest, TheDemoPilotCalibratesAStickFirst) {
     LoadTexts();
     LoadShellResources();  // the prompt's font

@@ -484,10 +484,12 @@ TEST_F(TalkTest, StatisticsPagesBySection) {
         FreeBriefingTexts();
     }));
     EXPECT_EQ(GetTalkStatistics().pageCount, 2);
-    // Nine friendly kills of as many types (two pages), one hostile, none
-    // captured; hits without shots.
-    for (size_t t = 0; t < 9; ++t) CraftKillCounters[t][0] = 1;
-    CraftKillCounters[20][1] = 3;
+    // Nine kills by the player's side (IFF 1) of as many types (two pages),
+    // the losses by the hostile IFF 0 and 4 (one page), none captured; hits
+    // without shots.
+    for (size_t t = 0; t < 9; ++t) CraftKillCounters[t][1] = 1;
+    CraftKillCounters[20][0] = 2;
+    CraftKillCounters[20][4] = 1;
     FlightScore = 1234;
     GroupGoalDisplay[0][0] = 1;
     GroupGoalDisplay[1][0] = 1;

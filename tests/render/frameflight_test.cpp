@@ -83,10 +83,10 @@ TEST_F(FrameFlightTest, TheScenesFramesArePinned) {
         const char* hash;
     };
     const Shot shots[] = {
-        {kFlightMode320, 0, false, "70c0d4e69335fde5"},
-        {kFlightMode320, 40, true, "3f14264f0fb5a5ac"},
-        {kFlightMode640, 12, false, "b366cbed6011e4e5"},
-        {kFlightMode640, 70, true, "477811dbbd1f7cf2"},
+        {kFlightMode320, 0, false, "202ef1b12a188ee1"},
+        {kFlightMode320, 40, true, "051686a174a7d85a"},
+        {kFlightMode640, 12, false, "447fb74d692e00bd"},
+        {kFlightMode640, 70, true, "95e61c1987eedac5"},
     };
     for (const Shot& shot : shots) {
         std::string hash;

@@ -1,9 +1,10 @@
 // The demo pilot's mission CONVOY (DEMO.QEN's battle with the changes of
-// tools/lib/demo_front.cpp) flown headless: the player flying at the raiders
-// at full throttle, on a stick that turns the craft towards the nearest of
-// them, meets them with both freighters alive, and the freighters are still
-// flying their route past the first minute; and the goals page lists each
-// goal once.
+// tools/lib/demo_front.cpp) flown headless, decided by the player: left
+// alone the raiders reach the freighters and the primary goal fails; flown
+// at the raiders at full throttle, on a stick that turns the craft towards
+// the nearest of them, the player meets them with both freighters alive and
+// the convoy gets through. No wingman is lost in the first half minute.
+// And every demo mission's goals page lists each goal once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "game/flight/missionflight.h"
 #include "game/render/ftext.h"
 #include "game/sim/arrival.h"
+#include "game/sim/goals.h"
 #include "game/sim/objtable.h"
 #include "pc/gameport.h"
 #include "pc/script.h"
@@ -61,65 +63,117 @@ void SteerAt(uint16_t target) {
     pc::Machine::current().gamePort().setCounts(0, 256 + int(side), 256 + int(up));
 }
 
-TEST_F(ConvoyScenario, APlayerFlyingAtTheRaidersMeetsThemWithTheConvoyAlive) {
-    machine->gamePort().hostConnected(0, true);
-    constexpr uint32_t kSeconds = 75;
-    constexpr double kMet = 2000;  // gun range
-    int metAt = -1;
+// The longest flight the convoy's fate takes to be decided, and the program
+// time that leaves for it.
+constexpr uint32_t kConvoySeconds = 240;
+constexpr uint64_t kConvoyTicks = (kConvoySeconds + 40) * 250;
+
+// What a flight of CONVOY came to.
+struct ConvoyRun {
+    int metAt = -1;                 // the player first within gun range of a raider
     size_t freightersWhenMet = 0;
+    size_t wingmenLostBy30 = 0;     // of the player's wingmen and the strike group
+    uint8_t primary = 0;            // the primary goal's state at the end
+    uint32_t decidedAt = 0;
     size_t freightersAtEnd = 0;
-    const int code = Fly(kFlightMode320, "mission\\CONVOY.QEN", [&] {
-        StartMissionFlight();
-        pc::Script s;
-        std::string error;
-        ASSERT_TRUE(pc::parseScript(std::to_string(pc::Machine::current().now() + 100'000'000) +
-                                        "ns key press Backspace\n",
-                                    s, error))
-            << error;
-        pc::Machine::current().setScript(s);
-        while (Seconds() < kSeconds && MissionOver == 0) {
-            uint16_t nearest = NoObject;
-            double best = 1e18;
-            if (PlayerSlot() != nullptr) {
-                for (uint16_t r : CraftOf(kRaiders)) {
-                    const double d = Distance(PlayerRefs.slotIndex, r);
-                    if (d < best) {
-                        best = d;
-                        nearest = r;
-                    }
-                }
-                if (nearest != NoObject) SteerAt(nearest);
-            }
-            if (metAt < 0 && best < kMet) {
-                metAt = static_cast<int>(Seconds());
-                freightersWhenMet = CraftOf(kFreight).size();
-            }
-            RunFlightFrame();
-        }
-        freightersAtEnd = CraftOf(kFreight).size();
-        EndMissionFlight();
-    });
-    ASSERT_EQ(code, 7) << machine->stdoutText();
-    ASSERT_GE(metAt, 0) << "the player never came within gun range of the raiders";
-    EXPECT_EQ(freightersWhenMet, 2u) << "met at " << metAt << " s";
-    // The freighters fly on past the turn of their route, where they ran
-    // into each other at 1:01.
-    EXPECT_EQ(freightersAtEnd, 2u);
+};
+
+// The player's wingmen and the strike group present.
+std::vector<uint16_t> Wingmen() {
+    std::vector<uint16_t> slots = CraftOf(kLancers);
+    for (uint16_t s : CraftOf(kAlpha))
+        if (s != PlayerRefs.slotIndex) slots.push_back(s);
+    return slots;
 }
 
-TEST_F(ConvoyScenario, TheGoalsPageListsEachGoalOnce) {
-    std::vector<std::string> lines;
-    const int code = Fly(kFlightMode320, "mission\\CONVOY.QEN", [&] {
-        StartMissionFlight();
+// Flies CONVOY until its primary goal is decided (or `limit` seconds):
+// with no input at all (the player's group waits where it starts, away
+// from the convoy's route), or `flown` at the raiders: full throttle, the
+// stick (connected before the program starts) turning the craft towards
+// the nearest of them.
+ConvoyRun FlyConvoy(bool flown, uint32_t limit) {
+    ConvoyRun run;
+    pc::Machine& machine = pc::Machine::current();
+    constexpr double kMet = 8000;  // close enough to draw them off the convoy
+    StartMissionFlight();
+    if (flown) {
+        pc::Script s;
+        std::string error;
+        EXPECT_TRUE(pc::parseScript(std::to_string(machine.now() + 100'000'000) + "ns key press Backspace\n", s,
+                                    error))
+            << error;
+        machine.setScript(s);
+    }
+    RunFlightFrame();
+    std::vector<uint16_t> wingmen;
+    while (Seconds() < limit && MissionOver == 0 && GoalLevelStates[0] == 0) {
+        uint16_t nearest = NoObject;
+        double best = 1e18;
+        if (PlayerSlot() != nullptr) {
+            for (uint16_t r : CraftOf(kRaiders)) {
+                const double d = Distance(PlayerRefs.slotIndex, r);
+                if (d < best) {
+                    best = d;
+                    nearest = r;
+                }
+            }
+            if (flown && nearest != NoObject) SteerAt(nearest);
+        }
+        if (run.metAt < 0 && best < kMet) {
+            run.metAt = static_cast<int>(Seconds());
+            run.freightersWhenMet = CraftOf(kFreight).size();
+        }
+        if (Seconds() < 30) {
+            const std::vector<uint16_t> now = Wingmen();
+            for (uint16_t s : wingmen)
+                if (std::find(now.begin(), now.end(), s) == now.end()) ++run.wingmenLostBy30;
+            wingmen = now;
+        }
         RunFlightFrame();
-        SelectFlightFont(1);
-        ComposeGoalsPage();
-        for (size_t i = 0; i < GoalPage.lines.size(); ++i)
-            if (!GoalLineText(i).empty()) lines.push_back(GoalLineText(i));
-        EndMissionFlight();
-    });
+    }
+    run.primary = GoalLevelStates[0];
+    run.decidedAt = Seconds();
+    run.freightersAtEnd = CraftOf(kFreight).size();
+    EndMissionFlight();
+    return run;
+}
+
+std::string Describe(const ConvoyRun& r) {
+    return "met at " + std::to_string(r.metAt) + " s with " + std::to_string(r.freightersWhenMet) +
+           " freighters; wingmen lost by 0:30 " + std::to_string(r.wingmenLostBy30) +
+           "; primary " + std::to_string(r.primary) + " at " + std::to_string(r.decidedAt) + " s, freighters left " +
+           std::to_string(r.freightersAtEnd);
+}
+
+// With no input the raiders reach the freighters: the primary goal fails.
+TEST_F(ConvoyScenario, LeftAloneTheConvoyIsLost) {
+    machine->stopAfterTicks(kConvoyTicks, 99);
+    ConvoyRun run;
+    const int code = Fly(kFlightMode320, "mission\\CONVOY.QEN", [&] { run = FlyConvoy(false, kConvoySeconds); });
     ASSERT_EQ(code, 7) << machine->stdoutText();
-    const std::vector<std::string> expected = {
+    SCOPED_TRACE(Describe(run));
+    EXPECT_EQ(run.wingmenLostBy30, 0u) << "no wingman lost in the first half minute";
+    EXPECT_EQ(run.primary, 2) << "the primary goal failed";
+    EXPECT_EQ(run.freightersAtEnd, 0u);
+}
+
+// Flown at the raiders the player meets them with both freighters alive,
+// and the convoy gets through: the primary goal is complete.
+TEST_F(ConvoyScenario, APlayerFlyingAtTheRaidersSavesTheConvoy) {
+    machine->stopAfterTicks(kConvoyTicks, 99);
+    machine->gamePort().hostConnected(0, true);
+    ConvoyRun run;
+    const int code = Fly(kFlightMode320, "mission\\CONVOY.QEN", [&] { run = FlyConvoy(true, kConvoySeconds); });
+    ASSERT_EQ(code, 7) << machine->stdoutText();
+    SCOPED_TRACE(Describe(run));
+    ASSERT_GE(run.metAt, 0) << "the player never came near the raiders";
+    EXPECT_EQ(run.freightersWhenMet, 2u);
+    EXPECT_EQ(run.wingmenLostBy30, 0u) << "no wingman lost in the first half minute";
+    EXPECT_EQ(run.primary, 1) << "the primary goal complete";
+}
+
+TEST_F(ConvoyScenario, EveryDemoMissionsGoalsPageListsEachGoalOnce) {
+    const std::vector<std::string> battle = {
         "PRIMARY GOALS",
         "Half of the Barge freighters of FREIGHT must be ",
         "out of the battle",
@@ -130,7 +184,31 @@ TEST_F(ConvoyScenario, TheGoalsPageListsEachGoalOnce) {
         "BONUS GOALS",
         "All the Carrier of CARRIER must be destroyed",
     };
-    EXPECT_EQ(lines, expected);
+    struct Row {
+        const char* mission;
+        std::vector<std::string> lines;
+    };
+    const Row rows[] = {
+        {"mission\\CONVOY.QEN", battle},
+        {"mission\\DEMO.QEN", battle},
+        {"mission\\HYPER.QEN", {"PRIMARY GOALS", "All the Wisp scouts of PIRATES must be destroyed"}},
+        {"mission\\OLDSTYLE.QEN", {"PRIMARY GOALS", "All the Falcon fighters of DRONES must be destroyed"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mission);
+        std::vector<std::string> lines;
+        const int code = Fly(kFlightMode320, row.mission, [&] {
+            StartMissionFlight();
+            RunFlightFrame();
+            SelectFlightFont(1);
+            ComposeGoalsPage();
+            for (size_t i = 0; i < GoalPage.lines.size(); ++i)
+                if (!GoalLineText(i).empty()) lines.push_back(GoalLineText(i));
+            EndMissionFlight();
+        });
+        ASSERT_EQ(code, 7) << machine->stdoutText();
+        EXPECT_EQ(lines, row.lines);
+    }
 }
 
 }  // namespace

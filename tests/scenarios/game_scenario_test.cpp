@@ -38,10 +38,10 @@ const PinnedScreen kGameScreenHashes[] = {
     {"computer", "options", "b1c0785ad75624af"},
     {"computer", "medals", "2c8f68893bd73406"},
     {"computer", "record", "c80615587ed6dfc4"},
-    {"computer", "file", "c2f2013ec1ed6d30"},
+    {"computer", "file", "45ec3eedb1a7af26"},
     {"computer", "changed", "0df23182b796cc93"},  // the music at 4, the cut-scenes off
-    {"stepped", "room", "2249848b88df5a28"},      // the briefing room, the wall screen's caption
-    {"stepped", "hover", "d926d281502c7171"},     // launch's door open with its caption
+    {"stepped", "room", "c44165fa070eb2ea"},      // the briefing room, the wall screen's caption
+    {"stepped", "hover", "6d9e4eb68f333aa3"},     // launch's door open with its caption
     {"stepped", "launch", "0bc302d91bf72787"},    // the launch screen
     {"stepped", "chosen", "37f1afd29a5bb2d5"},    // the next warhead and its description
     {"kept", "chosen", "484164a91061a4a3"},       // the warhead kept

@@ -141,8 +141,22 @@ TEST_F(PagesScenario, EveryPageKeyOpensItsPageAndTheCockpitComesBack) {
                 Press(p.key);
                 machine->onScriptEvent = nullptr;
                 EXPECT_NE(OutsideTheView(shown), before) << p.name << " was not shown, mode " << mode;
+                // No page leaves a black hole over the middle of the view.
+                const int32_t w = FlightScreen.width, h = FlightScreen.viewHeight;
+                size_t black = 0, middle = 0;
+                for (int32_t y = h / 3; y < 2 * h / 3; ++y)
+                    for (int32_t x = w / 3; x < 2 * w / 3; ++x, ++middle)
+                        black += shown.empty() || shown[static_cast<size_t>(y) * w + x] == 0 ? 1 : 0;
+                EXPECT_LT(black, middle / 2) << p.name << ", mode " << mode;
                 EXPECT_EQ(CockpitView.current, view) << p.name;
-                EXPECT_EQ(OutsideTheView(Screen()), before) << p.name << ", mode " << mode;
+                // The cockpit as before, but for the read-outs that moved on
+                // while the page was shown (the dashboard lies outside the
+                // 3D view).
+                const std::vector<uint8_t> after = OutsideTheView(Screen());
+                ASSERT_EQ(after.size(), before.size());
+                size_t changed = 0;
+                for (size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i] ? 1 : 0;
+                EXPECT_LT(changed, before.size() / 100) << p.name << ", mode " << mode;
                 EXPECT_EQ(MissionOver, 0) << p.name;
                 RunFlightFrame();
             }

@@ -3,6 +3,8 @@
 // file DEMO.KPL that mkdemo wrote holds the scored record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,8 +36,7 @@ TEST_F(PilotScenario, AFlightFlownToItsEndIsScoredIntoTheDemoPilot) {
     tools::DemoTree tree = tools::DemoTreeCreate(scratch.path);
     demo_cache::Build(tree);
     const fs::path pilot = tree.install / tools::kDemoPilotFile;
-    const PilotRecord demo = tools::DemoPilotRecord();
-    ASSERT_EQ(HostBytes(pilot), tools::PilotFileBytes(demo, demo));
+    ASSERT_EQ(HostBytes(pilot), tools::DemoPilotFileBytes());
 
     // Keys typed while the program loads wait in the keyboard's queue; Esc
     // leaves the pages that follow the flight.
@@ -53,9 +54,9 @@ TEST_F(PilotScenario, AFlightFlownToItsEndIsScoredIntoTheDemoPilot) {
     ASSERT_EQ(bytes.size(), kPilotFileSize);
     PilotRecord scored;
     ASSERT_TRUE(ReadRecord(bytes.data(), kPilotRecordSize, scored));
-    PilotRecord backup;
-    ASSERT_TRUE(ReadRecord(bytes.data() + kPilotRecordSize, kPilotRecordSize, backup));
-    EXPECT_EQ(backup, demo);
+    const std::vector<uint8_t> written = tools::DemoPilotFileBytes();
+    EXPECT_TRUE(std::equal(bytes.begin() + kPilotRecordSize, bytes.end(), written.begin() + kPilotRecordSize))
+        << "the backup copy kept";
     EXPECT_GT(scored.laserShots, 0u) << "the shots of the flight are in the career";
     EXPECT_EQ(scored.currentTour, 1);
     EXPECT_EQ(scored.tourStatus[1], TourOpen);

@@ -50,7 +50,7 @@ protected:
 const std::map<std::string, std::string> kDoorsScreenHashes = {
     {"results", "76c5469e9abfa12b"},       // the training results
     {"combatagain", "c97697d3ad41bfa2"},   // the combat screen, "Previous choice" hovered, its arrow released
-    {"combatmap", "9bbe29dce6ab21ff"},     // the mission map before the flight
+    {"combatmap", "dff0b64ec883f35d"},     // the mission map before the flight
     {"pagesets", "95f637ad36d2ac57"},      // its next page set
     {"combatresults", "34c7212d14c9c949"}, // the combat results
     {"computer", "dbd1013e2cb85eb8"},      // the pilot's computer over the main menu

@@ -27,7 +27,6 @@ using namespace demoart;
 
 constexpr int kSmallIconFrames = 88;
 constexpr int kMapWaypoint = 14;
-constexpr int kMapSpread = 12;  // waypoint 0 times this: the map position
 
 // ---------------------------------------------------------------- the room
 
@@ -455,9 +454,6 @@ void DemoAddConvoyBriefing(QenMission& m) {
             g.warheadCode = 3;
             g.beamCode = 1;
         }
-        if (g.waypointSet[kMapWaypoint] == 0) continue;
-        g.waypointX[kMapWaypoint] = static_cast<int16_t>(g.waypointX[0] * kMapSpread);
-        g.waypointY[kMapWaypoint] = static_cast<int16_t>(g.waypointY[0] * kMapSpread);
     }
     // The groups the script names (DEMO.QEN's order) and where they lie.
     enum : int16_t { kAlpha = 0, kRaiders = 1, kHeavies = 2, kCarrier = 3, kFreight = 5, kEscort = 7, kRelay = 9,
@@ -470,6 +466,9 @@ void DemoAddConvoyBriefing(QenMission& m) {
     // pixels to the right, 3 up.
     auto farRight = [&](int16_t g) { return static_cast<int16_t>(x(g) + 320); };
     auto farAbove = [&](int16_t g) { return static_cast<int16_t>(y(g) - 96); };
+    // A label of `chars` characters (4 pixels each) ending 6 pixels left of
+    // the group, clear of what lies to its right.
+    auto farLeft = [&](int16_t g, int16_t chars) { return static_cast<int16_t>(x(g) - 32 * (6 + 4 * chars)); };
     // Halfway between two groups: a view that shows both with their labels.
     auto midX = [&](int16_t a, int16_t b) { return static_cast<int16_t>((x(a) + x(b)) / 2); };
     auto midY = [&](int16_t a, int16_t b) { return static_cast<int16_t>((y(a) + y(b)) / 2); };
@@ -488,7 +487,7 @@ void DemoAddConvoyBriefing(QenMission& m) {
         .Event({0, 2, 7})
         .Event({30, 6, midX(kAlpha, kRaiders), midY(kAlpha, kRaiders)})  // scrolls
         .Event({30, 10, kRaiders})
-        .Event({34, 19, 1, right(kRaiders), above(kRaiders), 1})
+        .Event({42, 19, 1, right(kRaiders), above(kRaiders), 1})  // once the view is still
         .Event({60, 5, 2})
         .Event({90, 1})
         .Event({90, 8})
@@ -502,7 +501,7 @@ void DemoAddConvoyBriefing(QenMission& m) {
         .Event({140, 7, 16, 16})  // zooms out over the freighters and the bombers
         .Event({140, 6, midX(kFreight, kHeavies), midY(kFreight, kHeavies)})
         .Event({140, 13, kHeavies})
-        .Event({140, 21, 3, right(kHeavies), above(kHeavies), 1})
+        .Event({150, 21, 3, right(kHeavies), above(kHeavies), 1})
         .Event({160, 1})
         .Event({160, 3})
         .Event({160, 8})
@@ -513,11 +512,11 @@ void DemoAddConvoyBriefing(QenMission& m) {
         .Event({170, 6, x(kCarrier), y(kCarrier)})
         .Event({176, 14, kCarrier})
         .Event({180, 15, kBandits})
-        .Event({184, 22, 4, farRight(kBandits), farAbove(kBandits), 2})
+        .Event({184, 22, 4, farRight(kBandits), farAbove(kBandits), 1})
         .Event({186, 16, kRelay})
-        .Event({190, 23, 5, farRight(kRelay), farAbove(kRelay), 3})
-        .Event({196, 24, 6, farRight(kCarrier), farAbove(kCarrier), 1})
-        .Event({200, 25, 7, farRight(kLancers), farAbove(kLancers), 0})
+        .Event({190, 23, 5, farLeft(kRelay, 5), farAbove(kRelay), 3})
+        .Event({196, 24, 6, farLeft(kCarrier, 7), farAbove(kCarrier), 1})
+        .Event({200, 25, 7, farLeft(kLancers, 7), farAbove(kLancers), 0})
         .Event({220, 5, 5})
         .Event({230, 26})
         .Event({230, 27})
@@ -539,7 +538,7 @@ void DemoAddConvoyBriefing(QenMission& m) {
     b.tags[1] = "[RAIDERS]";
     b.tags[2] = "FREIGHT";
     b.tags[3] = "[HEAVIES]";
-    b.tags[4] = "BANDITS";
+    b.tags[4] = "[BANDITS]";
     b.tags[5] = "RELAY";
     b.tags[6] = "[CARRIER]";
     b.tags[7] = "LANCERS";

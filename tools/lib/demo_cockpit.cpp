@@ -117,14 +117,21 @@ void Scope(Canvas& c, const Geometry& g, int32_t cx, int32_t cy) {
     }
 }
 
+// The dashboard: the scopes at either end; between them an upper band
+// (rows 108..140) with the system lights, the weapon bars, the beam, the
+// shields, the read-outs and the power bars, and under it the target
+// display (56..236 x 142..189), wide and tall enough for the training
+// course's panel, with the warhead lights right of it.
+constexpr int32_t kDashTop = 108;
+
 void Dashboard(Canvas& c, const Geometry& g, bool scopes) {
-    const int32_t top = Yd(g, 140);
+    const int32_t top = Yd(g, kDashTop);
     c.Fill(0, top, c.width, c.height, 6);
     c.Fill(0, top, c.width, top + g.s, 12);
-    c.Fill(X(g, 95), Yd(g, 141), X(g, 157), Yd(g, 189), 2);    // target display
-    c.Fill(X(g, 158), Yd(g, 154), X(g, 190), Yd(g, 186), 3);   // shields
-    c.Fill(X(g, 192), Yd(g, 144), X(g, 216), Yd(g, 186), 3);   // read-outs
-    c.Fill(X(g, 218), Yd(g, 158), X(g, 244), Yd(g, 187), 4);   // power bars
+    c.Fill(X(g, 56), Yd(g, 142), X(g, 236), Yd(g, 189), 2);    // target display
+    c.Fill(X(g, 156), Yd(g, 119), X(g, 190), Yd(g, 140), 3);   // shields
+    c.Fill(X(g, 192), Yd(g, 119), X(g, 216), Yd(g, 140), 3);   // read-outs
+    c.Fill(X(g, 218), Yd(g, 109), X(g, 244), Yd(g, 141), 4);   // power bars
     if (scopes) {
         Scope(c, g, X(g, 30), Yd(g, 164));
         Scope(c, g, X(g, 290), Yd(g, 164));
@@ -165,10 +172,9 @@ Canvas Picture(const std::string& bank, const Geometry& g) {
         c.Fill(0, 0, c.width, c.height, 17);
         c.Fill(c.width / 4, c.height / 8, c.width / 4 + c.width / 2, c.height / 8 + c.height / 2, kClear);
         c.Fill(0, Yd(g, 144), c.width, c.height, 6);
-    } else {  // the page backdrops
+    } else {  // the page backdrops: whole, the pages draw over them
         c.Fill(0, 0, c.width, c.height, bank == "PAGE" ? 20 : 24);
         c.Frame(4 * g.s, 4 * g.s, c.width - 4 * g.s, c.height - 4 * g.s, g.s, 29);
-        c.Fill(c.width / 3, c.height / 3, 2 * c.width / 3, 2 * c.height / 3, kClear);
     }
     return c;
 }
@@ -176,18 +182,18 @@ Canvas Picture(const std::string& bank, const Geometry& g) {
 struct ViewPlan {
     uint8_t kind;
     const char* name;
-    int32_t window;  // 0 the whole view area, 1 SCREEN's, 2 CAMERA's, 3 a page's
+    int32_t window;  // 0 the whole view area, 1 SCREEN's, 2 CAMERA's, 3 a page's, 4 above the dashboard
     int16_t offset;
     const char* caption;
 };
 
 // Views 0..27.
 const ViewPlan kViews[kCockpitViews] = {
-    {1, "FRONT", 0, 0, ""},   {1, "LEFT", 0, 0, ""},    {193, "", 0, 0, ""},      {1, "REAR", 0, 0, ""},
+    {1, "FRONT", 4, 0, ""},   {1, "LEFT", 0, 0, ""},    {193, "", 0, 0, ""},      {1, "REAR", 0, 0, ""},
     {131, "", 0, 0, ""},      {193, "", 0, 0, ""},      {129, "", 0, 0, ""},      {128, "", 0, 0, ""},
     {1, "HIGH", 0, 12, ""},   {136, "", 0, 12, ""},     {193, "", 0, 0, ""},      {131, "", 0, 0, ""},
     {200, "", 0, 12, ""},     {129, "", 0, 0, ""},      {193, "", 0, 0, ""},      {136, "", 0, 12, ""},
-    {1, "UP", 0, 0, ""},      {1, "SCREEN", 1, 0, "SENSOR FEED"}, {2, "", 0, 0, ""}, {1, "FRONT2", 0, 0, ""},
+    {1, "UP", 0, 0, ""},      {1, "SCREEN", 1, 0, "SENSOR FEED"}, {2, "", 0, 0, ""}, {1, "FRONT2", 4, 0, ""},
     {1, "CAMERA", 2, 0, ""},  {1, "PAGE", 3, 0, ""},    {149, "", 3, 0, ""},      {149, "", 3, 0, ""},
     {149, "", 3, 0, ""},      {149, "", 3, 0, ""},      {149, "", 3, 0, ""},      {2, "PAGEX", 3, 0, ""},
 };
@@ -202,6 +208,8 @@ void Window(const Geometry& g, int32_t which, CockpitViewDef& v) {
         x = w / 4, y = h / 8, ww = w / 2, hh = h / 2;
     } else if (which == 3) {
         x = w / 3, y = h / 3, ww = 2 * w / 3 - w / 3, hh = 2 * h / 3 - h / 3;
+    } else if (which == 4) {
+        hh = Yd(g, kDashTop);  // the 3D view ends where the dashboard begins
     }
     v.x = uint16_t(x);
     v.y = uint16_t(y);
@@ -313,46 +321,55 @@ CockpitLayout DemoCockpitLayout(bool large, bool twoDigitCounts, uint8_t craftTy
     };
     slot(0, 30, 164, 0, 0);
     slot(1, 290, 164, 0, 0);
-    // The target window: its size from the cockpit's target-window mask.
+    // The target window, at the left of the target display: its size from
+    // the cockpit's target-window mask.
     {
         const TargetWindowMask mask = TargetWindowMaskFor(craftType, g.wide);
-        layout.indicators[2] = {uint16_t(X(g, 97)), uint16_t(Yd(g, 143)), mask.width, mask.height};
+        layout.indicators[2] = {uint16_t(X(g, 58)), uint16_t(Yd(g, 158)), mask.width, mask.height};
     }
-    for (uint16_t m = 0; m < 4; ++m) slot(uint16_t(3 + m), 62, 145 + 5 * m, kWeaponBar, 0);
-    for (uint16_t m = 4; m < 8; ++m) slot(uint16_t(3 + m), 92, 145 + 5 * m, kWeaponBar, 1);  // going left
+    // The upper band: two columns of weapon bars with their lights, the
+    // first going right, the second left.
+    for (uint16_t m = 0; m < 4; ++m) {
+        slot(uint16_t(3 + m), 62, 121 + 5 * m, kWeaponBar, 0);
+        slot(uint16_t(37 + m), 56, 121 + 5 * m, kLight, kClear);
+        slot(uint16_t(7 + m), 132, 121 + 5 * m, kWeaponBar, 1);
+        slot(uint16_t(41 + m), 96, 121 + 5 * m, kLight, kClear);
+    }
+    for (uint16_t i = 0; i < 13; ++i) slot(uint16_t(45 + i), 60 + 8 * i, 113, kSystemLight, kClear);
+    slot(91, 136, 121, kLight, kClear);  // the beam: its light and its diagonal bar
+    slot(35, 136, 126, kBeamSegment, kClear);
+    slot(20, 162, 121, kShieldGauge, kClear);
+    slot(19, 162, 125, kShieldGauge, kClear);
+    slot(21, 162, 132, kShieldGauge, kClear);
+    slot(22, 162, 136, kShieldGauge, kClear);
+    slot(23, 188, 128, kLight, kClear);
+    slot(24, 196, 121, 3, 80);
+    slot(25, 196, 128, 3, 80);
+    slot(30, 194, 135, 2, 78);
+    for (uint16_t p = 0; p < 4; ++p) slot(uint16_t(26 + p), 220 + 6 * p, 139, kPowerBar, kClear);
+    slot(31, 248, 113, kRecordingLight, kClear);
+    slot(32, 254, 113, 3, 64);
+    layout.indicators[33] = {0, uint16_t(6 * g.s), 0, 0};
+    // Right of the target display: the warhead launchers' lights and
+    // counts, the lock light and the threat lights.
     for (uint16_t b = 0; b < 4; ++b) {
         slot(uint16_t(11 + b), 252, 146 + 8 * b, kLight, kClear);
         slot(uint16_t(15 + b), 260, 145 + 8 * b, twoDigitCounts ? 2 : 1, 74);
     }
-    slot(19, 162, 160, kShieldGauge, kClear);
-    slot(20, 162, 156, kShieldGauge, kClear);
-    slot(21, 162, 176, kShieldGauge, kClear);
-    slot(22, 162, 180, kShieldGauge, kClear);
-    slot(23, 188, 168, kLight, kClear);
-    slot(24, 196, 146, 3, 80);
-    slot(25, 196, 154, 3, 80);
-    for (uint16_t p = 0; p < 4; ++p) slot(uint16_t(26 + p), 220 + 6 * p, 184, kPowerBar, kClear);
-    slot(30, 194, 178, 2, 78);
-    slot(31, 222, 141, kRecordingLight, kClear);
-    slot(32, 228, 141, 3, 64);
-    layout.indicators[33] = {0, uint16_t(6 * g.s), 0, 0};
-    slot(35, 140, 146, kBeamSegment, kClear);
-    slot(36, 56, 184, kLight, kClear);
-    for (uint16_t m = 0; m < 8; ++m) slot(uint16_t(37 + m), 56, 145 + 5 * m, kLight, kClear);
-    for (uint16_t i = 0; i < 13; ++i) slot(uint16_t(45 + i), 110 + 8 * i, 141, kSystemLight, kClear);
-    // The target display: labels and percentages right of the window, the
-    // cargo and second lines under it, the name line at the bottom.
-    for (uint16_t k = 0; k < 4; ++k) slot(uint16_t(86 + k), 129, 143 + 6 * k, 0, 0);
-    slot(61, 146, 143, 3, 80);
-    slot(62, 146, 149, 3, 80);
-    slot(58, 146, 155, 3, 80);
-    slot(59, 133, 166, 2, 80);
-    slot(60, 143, 166, 2, 80);
-    slot(63, 97, 172, 0, 0);
-    slot(64, 0, 0, 0, 0);
-    slot(65, 97, 178, 0, 0);
-    slot(90, 97, 184, 0, 0);
+    slot(36, 240, 182, kLight, kClear);
     for (uint16_t k = 0; k < 3; ++k) slot(uint16_t(66 + k), 250 + 6 * k, 182, kLight, kClear);
+    // The target display: labels and percentages right of the window, the
+    // cargo and second lines and the name line under them.
+    for (uint16_t k = 0; k < 4; ++k) slot(uint16_t(86 + k), 92, 144 + 6 * k, 0, 0);
+    slot(61, 110, 144, 3, 80);
+    slot(62, 110, 150, 3, 80);
+    slot(58, 110, 156, 3, 80);
+    slot(59, 96, 167, 2, 80);
+    slot(60, 106, 167, 2, 80);
+    slot(63, 92, 172, 0, 0);
+    slot(64, 0, 0, 0, 0);
+    slot(65, 92, 178, 0, 0);
+    slot(90, 92, 184, 0, 0);
     // The target camera view's read-outs, under its picture.
     slot(69, 8, 150, 0, 0);      // name
     slot(70, 90, 150, 2, 80);    // distance
@@ -366,7 +383,6 @@ CockpitLayout DemoCockpitLayout(bool large, bool twoDigitCounts, uint8_t craftTy
     slot(81, 90, 166, 2, 80);    // time
     slot(82, 99, 166, 2, 80);
     for (uint16_t k = 0; k < 3; ++k) slot(uint16_t(83 + k), 222 + 8 * k, 150, kLight, kClear);
-    slot(91, 140, 160, kLight, kClear);
     std::strncpy(layout.panelName, "PANEL", kCockpitNameBytes - 1);
     layout.countA = kImageCountA;
     layout.countB = 1;

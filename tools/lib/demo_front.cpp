@@ -22,9 +22,6 @@ const int kDemoBattles[3] = {1, 2, 3};
 
 namespace {
 
-constexpr int8_t kBackdropCode = 87;  // backdrop objects: not on the briefing map
-constexpr int kBriefingWaypoint = 14;
-
 // The lines of a mission: its name and a short description.
 TextGroup MissionLines(const std::string& mission, const std::string& what) {
     return {"Mission " + mission, what, "Good hunting."};
@@ -129,16 +126,11 @@ namespace {
 
 // What CONVOY changes in DEMO.QEN's battle. The two freighters fly a
 // formation place apart, so that they do not run into each other where
-// their route turns. The freighters, the raiders, the heavies and the
-// carrier carry the mission's goals themselves, so the mission's goal
-// records are left empty (the goals page would list each goal twice).
+// their route turns.
 void ConvoyTuning(QenMission& m) {
     constexpr size_t kFreight = 5;
     m.groups.at(kFreight).formationSpacing = 1;
-    for (MissionGoalRecord& goal : m.goals) {
-        goal.triggers[0] = QenNever();
-        goal.triggers[1] = QenNever();
-    }
+    DemoConvoyBattle(m);
 }
 
 }  // namespace
@@ -150,13 +142,6 @@ QenMission DemoConvoyMission() {
     }
     m.header.flags = 1;  // side 0: both talking heads
     ConvoyTuning(m);
-    for (FlightGroup& g : m.groups) {
-        if (g.craftCode == kBackdropCode) continue;
-        g.waypointX[kBriefingWaypoint] = g.waypointX[0];
-        g.waypointY[kBriefingWaypoint] = g.waypointY[0];
-        g.waypointZ[kBriefingWaypoint] = g.waypointZ[0];
-        g.waypointSet[kBriefingWaypoint] = 1;
-    }
     DemoAddConvoyBriefing(m);
     return m;
 }

@@ -32,15 +32,13 @@ void DemoWriteInstall(DemoTree& tree) {
     DemoWrite(tree, tree.c / "QENDEMO.CD", InstallMarkerBytes(kDemoInstallPath), std::string("install marker: ") + kDemoInstallPath);
     DemoWrite(tree, tree.install / "INSTALL.CFG", InstallConfigBytes(kDemoInstallKind),
               "install kind " + std::to_string(kDemoInstallKind) + ": data files on the hard disk, streams on the CD");
-    const PilotRecord pilot = DemoPilotRecord();
-    DemoWrite(tree, tree.install / kDemoPilotFile, PilotFileBytes(pilot, pilot),
-              "pilot DEMO: tour 1 complete, tour 2 open with 4 of its missions done");
+    DemoWrite(tree, tree.install / kDemoPilotFile, DemoPilotFileBytes(),
+              "pilot DEMO: tour 1 complete, tour 2 open with 4 of its missions done; its backup copy a new pilot");
     DemoWriteInstallCd(tree);
 }
 
 void DemoWriteInstallCd(DemoTree& tree) {
-    const PilotRecord pilot = DemoPilotRecord();
-    DemoWrite(tree, tree.cd / kDemoPilotFile, PilotFileBytes(pilot, pilot), "pilot DEMO, which Install Demo copies");
+    DemoWrite(tree, tree.cd / kDemoPilotFile, DemoPilotFileBytes(), "pilot DEMO, which Install Demo copies");
     DemoWrite(tree, tree.cd / "READ.ME", DemoReadmeBytes(), "the read-me file (DOS text)");
     DemoWrite(tree, tree.cd / "KALIX.EXE", DemoKalixExe(),
               "music engine bundle and set-up program, found in the current directory");

@@ -10,7 +10,10 @@ namespace {
 constexpr uint8_t kHostile = 0;
 constexpr uint8_t kPlayerSide = 1;
 constexpr uint8_t kTraders = 2;
-constexpr uint8_t kPirates = 4;
+// The pirates are a side of their own whose name marks it hostile; IFF 4
+// is left unused, as the flight counts it hostile but colours it as the
+// player's side.
+constexpr uint8_t kPirates = 5;
 
 // Trigger conditions and selection kinds used here.
 constexpr uint8_t kAlways = 0;
@@ -25,6 +28,11 @@ constexpr uint8_t kHalf = 2;
 constexpr uint8_t kAtLeastOne = 4;
 constexpr uint8_t kGoalAll = 0;
 constexpr uint8_t kGoalHalf = 1;
+// Backdrop objects' craft code; the briefing map's waypoint and how far it
+// spreads waypoint 0.
+constexpr int8_t kBackdropCraft = 87;
+constexpr int kMapWaypoint = 14;
+constexpr int16_t kMapSpread = 12;
 
 // Arrives when `trigger` holds, `minutes`:`seconds` later.
 void ArrivesOn(FlightGroup& g, Trigger trigger, int8_t minutes, int8_t seconds) {
@@ -79,6 +87,28 @@ MissionGoalRecord Goal(Trigger first, Trigger second, uint8_t join) {
     g.triggers[1] = second;
     g.join = join;
     return g;
+}
+
+// The groups carry the mission's goals themselves: the goal records stay,
+// never met, so that the goals page lists each goal once.
+void GoalsCarriedByGroups(QenMission& m) {
+    for (MissionGoalRecord& goal : m.goals) {
+        goal.triggers[0] = QenNever();
+        goal.triggers[1] = QenNever();
+    }
+}
+
+// The briefing map's positions (waypoint 14): waypoint 0 spread out, for
+// every group but the backdrop objects, whose waypoint 0 is a cell of the
+// sky.
+void MapPositions(QenMission& m) {
+    for (FlightGroup& g : m.groups) {
+        if (g.craftCode == kBackdropCraft) continue;
+        g.waypointX[kMapWaypoint] = static_cast<int16_t>(g.waypointX[0] * kMapSpread);
+        g.waypointY[kMapWaypoint] = static_cast<int16_t>(g.waypointY[0] * kMapSpread);
+        g.waypointZ[kMapWaypoint] = g.waypointZ[0];
+        g.waypointSet[kMapWaypoint] = 1;
+    }
 }
 
 // Appends a briefing event: time, code, operands.
@@ -207,8 +237,8 @@ QenMission DemoMission() {
     QenSetText(h.goalText[2], "Destroy the raiders' carrier");
     QenSetText(h.sideNames[0], "Traders");
     QenSetText(h.sideNames[1], "Guards");
-    QenSetText(h.sideNames[2], "1Pirates");
-    QenSetText(h.sideNames[3], "Smugglers");
+    QenSetText(h.sideNames[2], "Smugglers");
+    QenSetText(h.sideNames[3], "1Pirates");
 
     FlightGroup alpha = DemoFlightGroup("ALPHA", 4, 3, kPlayerSide, 3);  // Lance, no hyperdrive
     alpha.playerPlace = 1;
@@ -322,15 +352,16 @@ QenMission DemoMission() {
         Message("A freighter has jumped to safety", QenTrigger(kLeftBattle, kByGroup, kFreight, kAtLeastOne)),
         Message("All raiders destroyed. Well done", QenTrigger(kDestroyed, kByGroup, kRaiders, kAll), 2),
     };
-    // The convoy is the primary goal, decided by the battle with or without
-    // the player: the freighters fly their route and jump out (at 9:30 at the
-    // latest) unless the raiders destroy them first. The raiders and the
-    // heavies are the secondary goal.
+    // The convoy is the primary goal: the freighters fly their route and
+    // jump out (at 9:30 at the latest) unless they are destroyed first. The
+    // raiders and the heavies are the secondary goal.
     m.goals = {
         Goal(QenTrigger(kLeftBattle, kByGroup, kFreight, kAtLeastOne), QenNever(), 1),
         Goal(QenTrigger(kDestroyed, kByGroup, kRaiders, kAll), QenTrigger(kDestroyed, kByGroup, kHeavies, kAll), 0),
         Goal(QenTrigger(kDestroyed, kByGroup, kCarrier, kAll), QenNever(), 1),
     };
+    GoalsCarriedByGroups(m);
+    MapPositions(m);
 
     MissionBriefing& b = m.briefing;
     b.block = {};
@@ -340,6 +371,7 @@ QenMission DemoMission() {
     Event(b, at, {0, 4, 0});     // title: string 0
     Event(b, at, {0, 5, 1});     // caption: string 1
     Event(b, at, {0, 6, 0, 0});  // view centre
+    Event(b, at, {0, 7, 8, 8});  // a scale that shows every group
     Event(b, at, {120, 5, 2});   // caption: string 2
     Event(b, at, {240, 1});      // page mark
     Event(b, at, {9999, 34});
@@ -388,6 +420,8 @@ QenMission HyperspaceMission() {
     m.groups = {red, pirates, beacon};
     m.messages = {Message("Pirates ahead", QenTrigger(kAlways))};
     m.goals = {Goal(QenTrigger(kDestroyed, kByGroup, 1, kAll), QenNever(), 1)};
+    GoalsCarriedByGroups(m);
+    MapPositions(m);
     return m;
 }
 
@@ -410,10 +444,33 @@ QenMission OlderLayoutMission() {
     m.goals = {Goal(QenTrigger(kDestroyed, kByGroup, 1, kAll), QenNever(), 1)};
     m.briefing.tags[0] = "BLUE";
     m.briefing.strings[0] = "Drone Hunt";
+    MapPositions(m);
     return m;
 }
 
 }  // namespace
+
+void DemoConvoyBattle(QenMission& m) {
+    std::vector<FlightGroup>& g = m.groups;
+    FlightGroup& alpha = g.at(kAlpha);
+    alpha.orders[0] = Order(0, 0, 0);  // the player and his wingmen wait for him
+    QenSetWaypoint(alpha, 0, 120, -40, 0);
+    g.at(kRaiders).skill = 3;
+    QenSetWaypoint(g.at(kRaiders), 4, -30, 50, 0);
+    FlightGroup& heavies = g.at(kHeavies);
+    ArrivesOn(heavies, QenTrigger(kAlways), 0, 20);
+    heavies.orders[0] = AtGroup(7, kFreight, 10, 0);
+    FlightGroup& freight = g.at(kFreight);
+    freight.statusCode = 4;  // shields at half strength
+    freight.orders[0].throttle = 3;
+    QenSetWaypoint(freight, 5, -10, 152, 0);
+    FlightGroup& escort = g.at(kEscort);
+    escort.craftCount = 1;
+    escort.skill = 1;
+    const Trigger heaviesIn = QenTrigger(kArrived, kByGroup, kHeavies, kAtLeastOne);
+    ArrivesOn(escort, heaviesIn, 0, 5);
+    ArrivesOn(g.back(), heaviesIn, 0, 5);  // the strike group, added last
+}
 
 FlightGroup DemoFlightGroup(const char* name, int8_t code, int8_t count, uint8_t iff, uint8_t skill) {
     FlightGroup g;

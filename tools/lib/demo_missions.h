@@ -31,6 +31,15 @@ std::vector<DemoMissionFile> DemoMissionFiles();
 // "never", either suffices) and never leaves, its waypoint 0 at the origin.
 FlightGroup DemoFlightGroup(const char* name, int8_t code, int8_t count, uint8_t iff, uint8_t skill = 2);
 
+// DEMO.QEN's battle as CONVOY flies it, decided by the player. His group
+// waits where it starts, away from the convoy's route; the raiders go for
+// the nearest craft of his side or the traders' and stay on it; the heavies
+// jump in early and go for the freighters, with the escort and the strike
+// group behind them. Left alone, the raiders and the heavies wear the
+// freighters down before the end of their route; a player who flies at the
+// raiders draws them off, and a freighter gets out.
+void DemoConvoyBattle(QenMission& m);
+
 void DemoWriteMissions(DemoTree& tree);
 
 }  // namespace tools

@@ -100,4 +100,10 @@ PilotRecord DemoPilotRecord() {
     return r;
 }
 
+std::vector<uint8_t> DemoPilotFileBytes() {
+    PilotRecord fresh = NewPilotRecord();
+    std::memset(fresh.trainingLevel, 2, sizeof(fresh.trainingLevel));
+    return PilotFileBytes(DemoPilotRecord(), fresh);
+}
+
 }  // namespace tools

@@ -19,5 +19,9 @@ std::vector<uint8_t> PilotFileBytes(const PilotRecord& current, const PilotRecor
 // tour 0 complete, tour 1 open and current with its first 4 missions won.
 constexpr const char* kDemoPilotFile = "DEMO.KPL";
 PilotRecord DemoPilotRecord();
+// The file DEMO.KPL: the demo pilot's record, backed up by the record a new
+// pilot starts with (the game makes the demo pilot afresh over this file,
+// and a save keeps the file's backup: a restore must not give a career).
+std::vector<uint8_t> DemoPilotFileBytes();
 
 }  // namespace tools
