@@ -542,6 +542,12 @@ void AddBracketEdges(int32_t x, int32_t y, int32_t width, int32_t height, uint8_
 
 void DrawTargetDisplay() {
     if (TrainingFlight != 0) {
+        // The course panel lies at fixed offsets from the display's corner,
+        // outside any one slot's line: it is drawn with the whole screen as
+        // its text window, not the window the last number or the message
+        // line left behind (which would clip it away, whole after a view
+        // switch, or its counts every frame).
+        SetTextWindow(0, 0, static_cast<int16_t>(FlightScreen.width), static_cast<int16_t>(FlightScreen.height));
         const CockpitIndicator& at = At(kWindowSlot);
         DrawTrainingPanel(static_cast<int16_t>(at.x), static_cast<int16_t>(at.y));
         return;

@@ -14,9 +14,11 @@
 #include "game/flight/flightglobals.h"
 #include "game/flight/messages.h"
 #include "game/flight/cockpit.h"
+#include "game/flight/instruments.h"
 #include "game/flight/missionflight.h"
 #include "game/flight/options.h"
 #include "game/render/model.h"
+#include "game/render/ftext.h"
 #include "game/render/orient.h"
 #include "game/render/vesa.h"
 #include "game/render/viddrv.h"
@@ -643,3 +645,68 @@ TEST_F(MissionFlightTest, ThePaletteBlinksWhileTheFlightLoadsAndWhileItFlies) {
 }
 
 }  // namespace
+
+// The training panel in the cockpit's target display, as the flight shows
+// it against a full redraw of the cockpit made with the whole screen open to
+// it: after the flight's start, with and without the hyperspace arrival (whose
+// view switches leave the message line's text window behind), and a frame
+// after the panel's counts changed (the instruments drawn before it leave a
+// number's window behind).
+TEST_F(MissionFlightTest, TheTrainingPanelIsDrawnWholeAfterTheArrivalAndEveryFrame) {
+    struct Row {
+        uint16_t mode;
+        uint8_t arrival;
+        bool countsChange;
+    };
+    const Row rows[] = {
+        {kFlightMode320, 0, false}, {kFlightMode320, 1, false}, {kFlightMode640, 0, false},
+        {kFlightMode640, 1, false}, {kFlightMode320, 0, true},  {kFlightMode640, 1, true},
+    };
+    for (const Row& r : rows) {
+        const std::string row = std::string(r.mode == kFlightMode320 ? "320x200" : "640x480") +
+                                (r.arrival != 0 ? " with the arrival" : " without it") +
+                                (r.countsChange ? ", counts changed" : "");
+        TrainingCraft = 1;
+        TrainingLevel = 1;
+        ArrivalCutScenes = r.arrival;
+        std::vector<uint8_t> shown, redrawn;
+        int32_t width = 0, top = 0, bottom = 0, left = 0, right = 0;
+        uint8_t phaseSeen = 0;
+        const int code = Fly(r.mode, "mission\\TRAIN.QEN", [&] {
+            StartMissionFlight();
+            phaseSeen = HyperspacePhase;
+            if (r.countsChange) {
+                GatesLeft = 7;
+                GatesPassed = 5;
+                TrainingHits = 3;
+                TrainingScore = 1250;
+            }
+            RunFlightFrame();
+            shown = pc::captureIndexed(pc::Machine::current()).pixels;
+            SetTextWindow(0, 0, static_cast<int16_t>(FlightScreen.width), static_cast<int16_t>(FlightScreen.height));
+            RedrawCockpit();
+            redrawn = pc::captureIndexed(pc::Machine::current()).pixels;
+            // The panel lies at fixed offsets from the target display's
+            // corner: its level line above, its four lines below.
+            const CockpitIndicator& at = PlayerCockpit.indicators[2];
+            const bool wide = r.mode == kFlightMode640;
+            width = FlightScreen.width;
+            left = std::max<int32_t>(at.x - (wide ? 16 : 8), 0);
+            right = std::min<int32_t>(at.x + (wide ? 16 + 10 + 150 + 180 : 8 + 75 + 90), width);
+            top = std::max<int32_t>(at.y - (wide ? 26 : 14), 0);
+            bottom = std::min<int32_t>(at.y + (wide ? 54 : 26), FlightScreen.viewHeight);
+            EndMissionFlight();
+        });
+        ASSERT_EQ(code, 7) << row << ": " << machine->stdoutText();
+        EXPECT_EQ(phaseSeen, 0) << row;
+        ASSERT_EQ(shown.size(), redrawn.size()) << row;
+        int differ = 0, panel = 0;
+        for (int32_t y = top; y < bottom; ++y)
+            for (int32_t x = left; x < right; ++x) {
+                differ += shown[size_t(y) * width + x] != redrawn[size_t(y) * width + x];
+                panel += redrawn[size_t(y) * width + x] == 255;  // the panel's text
+            }
+        EXPECT_GT(panel, 20) << row;
+        EXPECT_EQ(differ, 0) << row << ": region " << left << ".." << right << " x " << top << ".." << bottom;
+    }
+}
