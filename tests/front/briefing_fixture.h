@@ -34,6 +34,22 @@
 
 namespace fronttest {
 
+// Whether the briefing map's view has come to rest on its target.
+inline bool BriefingViewResting(const BriefingMapState& s) {
+    return s.centreX == s.targetX && s.centreY == s.targetY && s.scaleX == s.targetScaleX &&
+           s.scaleY == s.targetScaleY;
+}
+
+// A label's text as the map shows it: its tag without the highlight marks.
+inline std::string BriefingLabelText(const BriefingLabel& label) {
+    char tag[BriefingTagSize];
+    GetBriefingTag(label.tag, tag, sizeof tag);
+    std::string text;
+    for (const char* c = tag; *c != 0; ++c)
+        if (*c != '[' && *c != ']') text += *c;
+    return text;
+}
+
 class BriefingFixture : public CareerFixture {
 protected:
     void SetUp() override {

@@ -129,15 +129,10 @@ TEST_F(BriefingMapTest, TheDemoBriefingsLabelsLieInsideTheMapClearOfIcons) {
         for (int16_t frame = 0; frame < S.block.length; ++frame) {
             AnimateBriefingView();
             TickBriefingScript();
-            const bool resting = S.centreX == S.targetX && S.centreY == S.targetY && S.scaleX == S.targetScaleX &&
-                                 S.scaleY == S.targetScaleY;
+            const bool resting = fronttest::BriefingViewResting(S);
             for (const BriefingLabel& label : S.labels) {
                 if (label.active == 0) continue;
-                char tag[BriefingTagSize];
-                GetBriefingTag(label.tag, tag, sizeof tag);
-                std::string text;
-                for (const char* c = tag; *c != 0; ++c)
-                    if (*c != '[' && *c != ']') text += *c;
+                const std::string text = fronttest::BriefingLabelText(label);
                 XRect size{};
                 XFontStringRect(text.c_str(), &size);
                 int16_t x = 0, y = 0;

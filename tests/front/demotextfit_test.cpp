@@ -363,17 +363,12 @@ TEST_F(DemoTextFitTest, TheMissionMapsTitlesCaptionsAndLabelsFitTheirPlaces) {
                 titles.push_back(S.title);
             if (S.captionShown != 0 && std::find(captions.begin(), captions.end(), S.caption) == captions.end())
                 captions.push_back(S.caption);
-            const bool resting = S.centreX == S.targetX && S.centreY == S.targetY && S.scaleX == S.targetScaleX &&
-                                 S.scaleY == S.targetScaleY;
+            const bool resting = fronttest::BriefingViewResting(S);
             if (!resting) continue;
             XFontSelect(1);
             for (const BriefingLabel& label : S.labels) {
                 if (label.active == 0) continue;
-                char tag[BriefingTagSize];
-                GetBriefingTag(label.tag, tag, sizeof tag);
-                std::string text;
-                for (const char* c = tag; *c != 0; ++c)
-                    if (*c != '[' && *c != ']') text += *c;
+                const std::string text = fronttest::BriefingLabelText(label);
                 int16_t x = 0, y = 0;
                 BriefingWorldToScreen(&window, label.x, label.y, &x, &y);
                 Fit("label at frame " + std::to_string(frame), text, x + XFontStringWidth(text.c_str()), map.right);
