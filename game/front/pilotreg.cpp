@@ -153,16 +153,50 @@ std::vector<std::string> InstallFilesMatching(const std::string& folder, const c
 std::string StemOf(const std::string& file) { return file.substr(0, file.find('.')); }
 
 // The copies a pilot's saves leave beside his file: the new and old copies
-// of a save, and those of the earlier naming (".NEW", ".OLD"), which are a
-// pilot's only by their size (a .NEW of exactly a pilot file's size, an
-// .OLD of at least that size).
+// of a save (".KPN", ".KPO", named for pilot files alone), and those of the
+// earlier naming (".NEW", ".OLD"), which any program's files may carry.
 constexpr const char* kSaveCopyPatterns[] = {"*.KPN", "*.KPO", "*.NEW", "*.OLD"};
+constexpr const char* kEarlierNew = ".NEW";
+constexpr const char* kEarlierOld = ".OLD";
 
-bool IsPilotSideCopy(const std::string& copy, bool earlierNew, bool earlierOld) {
+// Whether a record holds what the game keeps in every pilot record it
+// writes: an outcome, a rank, a difficulty, a secret-order rank, a current
+// tour and tour states within their ranges. Text fails at its second byte,
+// and other binary data on one of the 25 bytes.
+bool IsPilotRecord(const uint8_t* bytes, size_t size) {
+    PilotRecord record;
+    if (!ReadRecord(bytes, size, record)) return false;
+    const auto stateKnown = [](uint8_t state) { return state <= TourComplete; };
+    return record.lastOutcome <= RosterKilled && record.rank <= kPilotTopRank && record.difficulty <= 2 &&
+           record.orderLevel <= kPilotTopOrderLevel && record.currentTour < kPilotTours &&
+           std::all_of(std::begin(record.tourStatus), std::end(record.tourStatus), stateKnown);
+}
+
+// Whether the earlier naming's copy `copy` is a pilot's: a pilot file's
+// size (a new copy exactly, an old one at least) and a first record that
+// reads as a pilot record. Any other file of that name is another program's
+// and is never taken.
+bool IsPilotsEarlierCopy(const std::string& copy, bool isNew) {
     const int64_t length = InstallCopyLength(copy.c_str());
-    if (earlierNew) return length == static_cast<int64_t>(kPilotFileSize);
-    if (earlierOld) return length >= static_cast<int64_t>(kPilotFileSize);
-    return FlightInstallFileThere(copy.c_str()) != 0;
+    const auto whole = static_cast<int64_t>(kPilotFileSize);
+    if (isNew ? length != whole : length < whole) return false;
+    uint8_t first[kPilotRecordSize];
+    return ReadPilotRecords(copy.c_str(), first, 1) == PilotFileState::Read && IsPilotRecord(first, sizeof first);
+}
+
+// A pilot's save of the earlier naming stopped between its renames,
+// finished from the copies that are his: a whole new copy becomes the
+// file (his old copy then goes), else his old copy does.
+void FinishEarlierPilotSave(const std::string& stem) {
+    const std::string file = stem + kPilotExtension;
+    if (FlightInstallFileThere(file.c_str()) != 0) return;
+    const std::string fresh = stem + kEarlierNew, old = stem + kEarlierOld;
+    const bool oldIsHis = IsPilotsEarlierCopy(old, false);
+    if (IsPilotsEarlierCopy(fresh, true)) {
+        if (RenameFlightInstallFile(fresh.c_str(), file.c_str()) != 0 && oldIsHis) DeleteFlightInstallFile(old.c_str());
+        return;
+    }
+    if (oldIsHis) RenameFlightInstallFile(old.c_str(), file.c_str());
 }
 
 // Every pilot's save that a stop left between its renames is finished, so
@@ -178,7 +212,7 @@ void FinishInterruptedPilotSaves(const std::string& folder) {
         if (IsReservedPilotName(stem.c_str())) continue;
         const std::string file = stem + ".kpl";
         FinishInterruptedSave(file.c_str(), kPilotFileSize);
-        FinishEarlierInterruptedSave(file.c_str(), kPilotFileSize);
+        FinishEarlierPilotSave(stem);
     }
     EndInstallFileAccess();
 }
@@ -186,14 +220,16 @@ void FinishInterruptedPilotSaves(const std::string& folder) {
 // Deletes the pilot's side copies: false when one stays.
 bool DeletePilotSideCopies(const std::string& stem) {
     const std::string file = stem + ".kpl";
-    const std::string copies[] = {NewCopyName(file.c_str()), OldCopyName(file.c_str()),
-                                  SaveCopyName(file.c_str(), ".NEW"), SaveCopyName(file.c_str(), ".OLD")};
-    bool gone = true;
+    const std::string fresh = stem + kEarlierNew, old = stem + kEarlierOld;
     BeginInstallFileAccess();
-    for (size_t k = 0; k < std::size(copies); ++k) {
-        if (!IsPilotSideCopy(copies[k], k == 2, k == 3)) continue;
-        DeleteFlightInstallFile(copies[k].c_str());
-        if (FlightInstallFileThere(copies[k].c_str()) != 0) gone = false;
+    std::vector<std::string> copies = {NewCopyName(file.c_str()), OldCopyName(file.c_str())};
+    if (IsPilotsEarlierCopy(fresh, true)) copies.push_back(fresh);
+    if (IsPilotsEarlierCopy(old, false)) copies.push_back(old);
+    bool gone = true;
+    for (const std::string& copy : copies) {
+        if (FlightInstallFileThere(copy.c_str()) == 0) continue;
+        DeleteFlightInstallFile(copy.c_str());
+        if (FlightInstallFileThere(copy.c_str()) != 0) gone = false;
     }
     EndInstallFileAccess();
     return gone;

@@ -20,7 +20,9 @@
 // and total score. A file whose record cannot be read whole keeps an empty
 // entry; the temporary pilot file ("__temp__.kpl") is not listed. A save
 // that a stop left between its renames is finished before the roster is
-// listed. A pilot's file (with the copies his saves left beside it) is
+// listed; of the copies an earlier naming left (".NEW", ".OLD"), which
+// other programs' files may carry too, only those that hold a pilot file
+// are taken. A pilot's file (with the copies his saves left beside it) is
 // deleted only after the player confirms, and the roster changes only when
 // it is gone. The screen's voice line starts as its first frame ends, after
 // the screen's music.
@@ -115,7 +117,7 @@ void SelectRosterName(const char* name);
 // Turns to page `page` (wrapping).
 void TurnRosterPage(int16_t page);
 // Deletes the selected pilot's file and the copies his saves left beside it
-// (".KPN", ".KPO", and ".NEW" or ".OLD" of a pilot file's size): true, with
+// (".KPN", ".KPO", and a ".NEW" or ".OLD" that holds a pilot file): true, with
 // the entry gone, the pages corrected, the selection and the current pilot
 // record cleared; false (the pilot kept) when there is no selection or the
 // file or a copy stays.

@@ -3,7 +3,8 @@
 // name selecting its pilot and page, entering with a new or a listed pilot,
 // pilots that may not fly, deleting with its confirmation (a file that
 // stays keeps its entry, the copies of his saves go with him), saves that a
-// stop left unfinished finished before the roster is listed, the panel's
+// stop left unfinished finished before the roster is listed (and other
+// programs' files under the same copy names left as they are), the panel's
 // effects, and the roster's fix after the pilot's computer restored a
 // pilot.
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "game/front/frontopts.h"
 #include "game/front/pilotreg.h"
 #include "lib/present/xcanvas.h"
+#include "pc/dos.h"
 #include "tests/front/briefing_fixture.h"
 #include "tools/lib/demo_register.h"
 #include "tools/lib/pilotrec.h"
@@ -268,6 +270,116 @@ TEST_F(PilotRegistrationTest, AnInterruptedSaveIsFinishedBeforeTheRosterIsListed
         EXPECT_EQ(Bytes("ACE.KPL"), row.file);
         for (const char* copy : {"ACE.KPN", "ACE.KPO", "ACE.NEW", "ACE.OLD"})
             EXPECT_EQ(Has(copy), std::count(row.left.begin(), row.left.end(), copy) == 1) << copy;
+    }
+}
+
+// Files of other programs may carry the earlier copy names of a pilot's
+// save (".NEW", ".OLD") and a pilot file's size. Only copies that hold a
+// pilot file are finished, listed and deleted with their pilot; every other
+// file stays as it is, also beside a pilot's copy or file of its stem.
+TEST_F(PilotRegistrationTest, OnlyPilotSavesAreFinishedAndOtherFilesStayAsTheyAre) {
+    const PilotRecord newer = tools::DemoRosterPilot(0, 4), older = tools::DemoRosterPilot(0, 1);
+    const std::vector<uint8_t> newerFile = tools::PilotFileBytes(newer, older);
+    const std::vector<uint8_t> olderFile = tools::PilotFileBytes(older, older);
+    // A record at the edge of every range the check looks at, in an old
+    // copy longer than a pilot file.
+    PilotRecord edge = tools::DemoRosterPilot(RosterKilled, kPilotTopRank);
+    edge.difficulty = 2;
+    edge.orderLevel = kPilotTopOrderLevel;
+    edge.currentTour = kPilotTours - 1;
+    std::fill(std::begin(edge.tourStatus), std::end(edge.tourStatus), TourComplete);
+    std::vector<uint8_t> edgeFile = tools::PilotFileBytes(edge, edge);
+    edgeFile.resize(kPilotFileSize + 64, 0x5A);
+    const auto text = [](size_t size) {
+        const std::string line = "Wing meeting moved to Tuesday. Bring the convoy charts.\r\n";
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(line[i % line.size()]);
+        return bytes;
+    };
+    const auto binary = [](size_t size, uint8_t seed) {
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + seed);
+        return bytes;
+    };
+    // A pilot file but for one byte of its first record.
+    const auto nearly = [&](size_t offset, uint8_t value) {
+        std::vector<uint8_t> bytes = newerFile;
+        bytes[offset] = value;
+        return bytes;
+    };
+    using Files = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+    const Files saves = {
+        {"ACE.NEW", newerFile}, {"ACE.OLD", olderFile},  // the earlier copy names
+        {"BEE.KPN", newerFile}, {"BEE.KPO", olderFile},  // the save's own
+        {"EDGE.OLD", edgeFile},                           // only the old copy
+        {"MIX.NEW", newerFile},                           // beside another program's MIX.OLD
+        {"PAIR.OLD", olderFile},                          // beside another program's PAIR.NEW
+    };
+    const Files others = {
+        {"NOTES.OLD", text(5000)},
+        {"VGA.NEW", binary(kPilotFileSize, 3)},
+        {"README.NEW", text(kPilotFileSize)},
+        {"SCORES.OLD", binary(3 * kPilotFileSize, 1)},
+        {"TOUR.NEW", nearly(616, kPilotTours)},  // a current tour past the last
+        {"STATE.OLD", nearly(636, 4)},           // the last tour's state unknown
+        {"MIX.OLD", text(5000)},
+        {"PAIR.NEW", binary(kPilotFileSize, 9)},
+        {"ZED.NEW", text(kPilotFileSize)},  // beside the pilot ZED, deleted
+        {"ZED.OLD", binary(5000, 2)},
+    };
+    RemovePilotFiles();
+    for (const Files* files : {&saves, &others})
+        for (const auto& [name, bytes] : *files) Put(name, bytes);
+    PutPilot("ZED");
+    std::vector<std::string> listed;
+    OnProbe([&] { listed = Names(); });
+    Script s = Then(Probe(300), Type(400, "zed"));
+    s = Then(s, DeleteClick(1200));
+    EXPECT_EQ(Register(Then(Then(s, Yes(1800)), Leave(2500))), 0);
+
+    EXPECT_EQ(listed, (std::vector<std::string>{"ACE", "BEE", "EDGE", "MIX", "PAIR", "ZED"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"ACE", "BEE", "EDGE", "MIX", "PAIR"})) << "ZED deleted";
+    const std::pair<const char*, std::vector<uint8_t>> finished[] = {
+        {"ACE.KPL", newerFile}, {"BEE.KPL", newerFile}, {"EDGE.KPL", edgeFile}, {"MIX.KPL", newerFile},
+        {"PAIR.KPL", olderFile}};
+    for (const auto& [name, bytes] : finished) EXPECT_EQ(Bytes(name), bytes) << name;
+    const uint8_t ranks[] = {4, 4, kPilotTopRank, 4, 1};
+    for (size_t i = 0; i < std::size(ranks) && i < GetPilotRoster().entries.size(); ++i)
+        EXPECT_EQ(GetPilotRoster().entries[i].rank, ranks[i]) << i;
+    for (const char* copy : {"ACE.NEW", "ACE.OLD", "BEE.KPN", "BEE.KPO", "EDGE.OLD", "MIX.NEW", "PAIR.OLD"})
+        EXPECT_FALSE(Has(copy)) << copy;
+    for (const auto& [name, bytes] : others) {
+        EXPECT_EQ(Bytes(name), bytes) << name << " never renamed, written or deleted";
+        const std::string stem = name.substr(0, name.find('.'));
+        if (stem != "MIX" && stem != "PAIR") {
+            EXPECT_FALSE(Has(stem + ".KPL")) << name;
+        }
+    }
+}
+
+// The sweep's rename of a pilot's earlier copy refused, once or with the
+// machine stopped there: nothing is lost, the copies stay as they were,
+// and the next listing finishes the save.
+TEST_F(PilotRegistrationTest, AFinishStoppedAtItsRenameIsFinishedByTheNextListing) {
+    const PilotRecord newer = tools::DemoRosterPilot(0, 4), older = tools::DemoRosterPilot(0, 1);
+    const std::vector<uint8_t> newerFile = tools::PilotFileBytes(newer, older);
+    const std::vector<uint8_t> olderFile = tools::PilotFileBytes(older, older);
+    for (bool crash : {false, true}) {
+        SCOPED_TRACE(crash ? "stopped" : "refused");
+        RemovePilotFiles();
+        Put("ACE.NEW", newerFile);
+        Put("ACE.OLD", olderFile);
+        machine->dos().failNth('C', pc::DosFault::Rename, 1, crash);
+        Scan();
+        machine->dos().failNth('C', pc::DosFault::Rename, 0);
+        EXPECT_TRUE(Names().empty());
+        EXPECT_EQ(Bytes("ACE.NEW"), newerFile);
+        EXPECT_EQ(Bytes("ACE.OLD"), olderFile);
+        Scan();
+        EXPECT_EQ(Names(), (std::vector<std::string>{"ACE"}));
+        EXPECT_EQ(Bytes("ACE.KPL"), newerFile);
+        EXPECT_FALSE(Has("ACE.NEW"));
+        EXPECT_FALSE(Has("ACE.OLD"));
     }
 }
 
