@@ -2,13 +2,15 @@
 // data: its refusal of a state the game does not run, its result line, a
 // screen entered without the launcher's token, the training and combat
 // screens as they show; with /REGISTER, the pilot registration screen in the
-// demo pilot's place; and the main menu's doors through the training and
-// combat screens and flights and back to Quit.
+// demo pilot's place (its roster beside other programs' files); and the
+// main menu's doors through the training and combat screens and flights and
+// back to Quit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -22,6 +24,8 @@
 #include "tests/support/programstate.h"
 #include "tests/tools/toolstest.h"
 #include "tools/lib/demo.h"
+#include "tools/lib/demo_register.h"
+#include "tools/lib/pilotrec.h"
 
 namespace fs = std::filesystem;
 
@@ -239,6 +243,58 @@ TEST_F(ScreenrunScenario, TheRegistrationShowsTheDeleteButtonAndSpeaksOverItsMus
     const size_t service = first("service ", voice);
     ASSERT_LT(service, lines.size());
     EXPECT_NE(lines[service].find("sounds 2"), std::string::npos) << lines[service];
+}
+
+// Another program's files under the earlier copy names of a pilot's save,
+// of a pilot file's size (notes of 5,000 bytes of text, 3,856 bytes of
+// data), beside a pilot's save that a stop left between its renames: the
+// roster shows the pilot, finished, and nothing of the other files, as it
+// shows the pilot's file alone; the other files stay as they were.
+TEST_F(ScreenrunScenario, TheRosterListsAnInterruptedSaveAndNoOtherProgramsFiles) {
+    const PilotRecord newer = tools::DemoRosterPilot(0, 4), older = tools::DemoRosterPilot(0, 1);
+    const std::vector<uint8_t> pilotFile = tools::PilotFileBytes(newer, older);
+    const auto put = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(tree.install / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    const auto bytesOf = [&](const char* name) {
+        std::ifstream in(tree.install / name, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string line = "Wing meeting moved to Tuesday. Bring the convoy charts.\r\n";
+    std::vector<uint8_t> notes(5000), data(kPilotFileSize);
+    for (size_t i = 0; i < notes.size(); ++i) notes[i] = static_cast<uint8_t>(line[i % line.size()]);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 3);
+
+    // The roster as the demo lists it, then with the pilot's file alone.
+    const auto roster = [&](const char* name) {
+        const fs::path captures = scratch.path / name;
+        const scenario::ProgramRun run = Register("2s capture roster\n", "--stop-ticks=1000", captures);
+        pc::Image image;
+        EXPECT_TRUE(pc::readPng((captures / "roster.png").string(), image)) << run.output;
+        return image;
+    };
+    const pc::Image demo = roster("demo");
+    put("ACE.KPL", pilotFile);
+    const pc::Image alone = roster("alone");
+    // The name field's cursor blinks by the frame count, which the files'
+    // work may move.
+    const Box field{75, 176, 127, 186};
+    ASSERT_NE(Outside(alone, {field}), Outside(demo, {field})) << "the pilot listed";
+
+    fs::remove(tree.install / "ACE.KPL");
+    put("ACE.NEW", pilotFile);
+    put("ACE.OLD", tools::PilotFileBytes(older, older));
+    put("NOTES.OLD", notes);
+    put("VGA.NEW", data);
+    EXPECT_EQ(Outside(roster("beside"), {field}), Outside(alone, {field})) << "the same roster";
+    EXPECT_EQ(bytesOf("ACE.KPL"), pilotFile) << "the save finished";
+    EXPECT_FALSE(fs::exists(tree.install / "ACE.NEW"));
+    EXPECT_FALSE(fs::exists(tree.install / "ACE.OLD"));
+    EXPECT_EQ(bytesOf("NOTES.OLD"), notes);
+    EXPECT_EQ(bytesOf("VGA.NEW"), data);
+    EXPECT_FALSE(fs::exists(tree.install / "NOTES.KPL"));
+    EXPECT_FALSE(fs::exists(tree.install / "VGA.KPL"));
 }
 
 // The main menu waiting with its doors: the training door, its scene, the
