@@ -167,7 +167,8 @@ bool IsPilotRecord(const uint8_t* bytes, size_t size) {
     PilotRecord record;
     if (!ReadRecord(bytes, size, record)) return false;
     const auto stateKnown = [](uint8_t state) { return state <= TourComplete; };
-    return record.lastOutcome <= RosterKilled && record.rank <= kPilotTopRank && record.difficulty <= 2 &&
+    return record.lastOutcome <= RosterKilled && record.rank <= kPilotTopRank &&
+           ValidFrontDifficulty(record.difficulty) == record.difficulty &&
            record.orderLevel <= kPilotTopOrderLevel && record.currentTour < kPilotTours &&
            std::all_of(std::begin(record.tourStatus), std::end(record.tourStatus), stateKnown);
 }
