@@ -1,6 +1,8 @@
 #include "game/flight/pilot.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <type_traits>
 
@@ -88,6 +90,36 @@ PilotFileState ReadCopy(const char* name, uint8_t* out, size_t records) {
 
 bool Validate(const PilotRecord&) { return true; }
 
+bool IsPilotRecord(const uint8_t* bytes, size_t size) {
+    PilotRecord record;
+    if (!ReadRecord(bytes, size, record)) return false;
+    const auto stateKnown = [](uint8_t state) { return state <= TourComplete; };
+    return record.lastOutcome <= kPilotTopOutcome && record.rank <= kPilotTopRank &&
+           record.difficulty <= kPilotTopDifficulty && record.orderLevel <= kPilotTopOrderLevel &&
+           record.currentTour < kPilotTours &&
+           std::all_of(std::begin(record.tourStatus), std::end(record.tourStatus), stateKnown);
+}
+
+bool IsPilotsEarlierCopy(const char* copy, bool isNew) {
+    if (copy == nullptr || copy[0] == 0) return false;
+    const int64_t length = InstallCopyLength(copy);
+    const auto whole = static_cast<int64_t>(kPilotFileSize);
+    if (isNew ? length != whole : length < whole) return false;
+    uint8_t first[kPilotRecordSize];
+    return ReadCopy(copy, first, 1) == PilotFileState::Read && IsPilotRecord(first, sizeof first);
+}
+
+void FinishEarlierPilotSave(const char* name) {
+    if (name == nullptr || name[0] == 0 || FlightInstallFileThere(name) != 0) return;
+    const std::string fresh = SaveCopyName(name, ".NEW"), old = SaveCopyName(name, ".OLD");
+    const bool oldIsHis = IsPilotsEarlierCopy(old.c_str(), false);
+    if (IsPilotsEarlierCopy(fresh.c_str(), true)) {
+        if (RenameFlightInstallFile(fresh.c_str(), name) != 0 && oldIsHis) DeleteFlightInstallFile(old.c_str());
+        return;
+    }
+    if (oldIsHis) RenameFlightInstallFile(old.c_str(), name);
+}
+
 PilotRecord NewPilotRecord() {
     PilotRecord record;
     record.created = 1;
@@ -108,15 +140,11 @@ PilotFileState ReadPilotRecords(const char* name, uint8_t* out, size_t records) 
     const size_t size = records * kPilotRecordSize;
     FinishInterruptedSave(name, size);
     // A pilot file's save stopped between its renames under the earlier
-    // copy names ("<pilot>.NEW" and "<pilot>.OLD", which the options and
-    // high-score files of the same stem used too) is finished as well. Whose
-    // those copies are is settled by their size: a whole pilot file (3856
-    // bytes) is larger than any file of the other kinds (foption.cfg 26,
-    // options.cfg 15, train.hgh 128, a mission's high scores at most 2762),
-    // so a .NEW of exactly that size and an .OLD of at least that size are
-    // the pilot's, and copies of any other size are left to their own kind.
-    // The temporary copy (one record) never had a save to finish.
-    if (records == 2) FinishEarlierInterruptedSave(name, kPilotFileSize);
+    // copy names ("<pilot>.NEW" and "<pilot>.OLD", which other programs'
+    // files may carry too) is finished as well, from the copies that hold
+    // a pilot's records. The temporary copy (one record) never had a save
+    // to finish.
+    if (records == 2) FinishEarlierPilotSave(name);
     const PilotFileState state = ReadCopy(name, out, records);
     if (state != PilotFileState::Missing) return state;
     // Still no file: the disk refused to finish a save that stopped between
@@ -126,14 +154,11 @@ PilotFileState ReadPilotRecords(const char* name, uint8_t* out, size_t records) 
     const PilotFileState old = ReadCopy(OldCopyName(name).c_str(), out, records);
     if (old != PilotFileState::Missing || records != 2) return old;
     const std::string earlierNew = SaveCopyName(name, ".NEW");
-    if (InstallCopyLength(earlierNew.c_str()) == static_cast<int64_t>(kPilotFileSize) &&
-        ReadCopy(earlierNew.c_str(), out, records) == PilotFileState::Read) {
+    if (IsPilotsEarlierCopy(earlierNew.c_str(), true) && ReadCopy(earlierNew.c_str(), out, records) == PilotFileState::Read) {
         return PilotFileState::Read;
     }
     const std::string earlierOld = SaveCopyName(name, ".OLD");
-    if (InstallCopyLength(earlierOld.c_str()) >= static_cast<int64_t>(kPilotFileSize)) {
-        return ReadCopy(earlierOld.c_str(), out, records);
-    }
+    if (IsPilotsEarlierCopy(earlierOld.c_str(), false)) return ReadCopy(earlierOld.c_str(), out, records);
     return PilotFileState::Missing;
 }
 

@@ -9,7 +9,9 @@
 // to "<pilot>.KPN", which takes the place of the .KPL by two renames (the
 // .KPL becoming "<pilot>.KPO" between them), and a save that stopped between
 // them is finished before the file is read or written again, that of an
-// earlier naming ("<pilot>.NEW" and "<pilot>.OLD") too. A reader whose disk
+// earlier naming ("<pilot>.NEW" and "<pilot>.OLD") too where those copies
+// hold a pilot's records (other programs' files may have those names). A
+// reader whose disk
 // refuses to finish it takes a whole new copy, else the old one. A file shorter than both records is damaged: it is read
 // without the disc retry and never written over.
 #pragma once
@@ -28,6 +30,8 @@ constexpr uint8_t kPilotMissions = 8;   // missions of a group or a tour
 constexpr uint8_t kPilotCraftTypes = 69;
 constexpr uint8_t kPilotTopRank = 5;
 constexpr uint8_t kPilotTopOrderLevel = 9;
+constexpr uint8_t kPilotTopDifficulty = 2;  // 0 easy, 1 medium, 2 hard
+constexpr uint8_t kPilotTopOutcome = 2;     // active, captured, killed
 
 // Tour states.
 enum : uint8_t { TourNone = 0, TourOpen = 1, TourRepeat = 2, TourComplete = 3 };
@@ -92,6 +96,23 @@ bool Validate(const PilotRecord& record);
 // kPilotRecordSize.
 bool WriteRecord(const PilotRecord& record, uint8_t* out, size_t size);
 bool ReadRecord(const uint8_t* in, size_t size, PilotRecord& record);
+
+// Whether a record holds what the game keeps in every pilot record it
+// writes: an outcome, a rank, a difficulty, a secret-order rank, a current
+// tour and tour states within their ranges. Text fails at its second byte,
+// and other binary data on one of these 25 bytes.
+bool IsPilotRecord(const uint8_t* bytes, size_t size);
+// Whether "<pilot>.NEW" or "<pilot>.OLD" (the copies of an earlier naming,
+// which any program's files may carry) named `copy` is a pilot's: a pilot
+// file's size (a new copy exactly, an old one at least) and a first record
+// that reads as a pilot record. Any other file of that name is another
+// program's and is never renamed, read as a pilot or deleted.
+bool IsPilotsEarlierCopy(const char* copy, bool isNew);
+// A save of the pilot file `name` ("<pilot>.KPL") of the earlier naming
+// stopped between its renames, finished from the copies that are his: a
+// whole new copy becomes the file (his old copy then goes), else his old
+// copy does. Nothing when the file is there.
+void FinishEarlierPilotSave(const char* name);
 
 // The flight's copy of both records, as read or to be written.
 extern uint8_t PilotFileBuffer[kPilotFileSize];

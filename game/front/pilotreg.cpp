@@ -156,49 +156,6 @@ std::string StemOf(const std::string& file) { return file.substr(0, file.find('.
 // of a save (".KPN", ".KPO", named for pilot files alone), and those of the
 // earlier naming (".NEW", ".OLD"), which any program's files may carry.
 constexpr const char* kSaveCopyPatterns[] = {"*.KPN", "*.KPO", "*.NEW", "*.OLD"};
-constexpr const char* kEarlierNew = ".NEW";
-constexpr const char* kEarlierOld = ".OLD";
-
-// Whether a record holds what the game keeps in every pilot record it
-// writes: an outcome, a rank, a difficulty, a secret-order rank, a current
-// tour and tour states within their ranges. Text fails at its second byte,
-// and other binary data on one of the 25 bytes.
-bool IsPilotRecord(const uint8_t* bytes, size_t size) {
-    PilotRecord record;
-    if (!ReadRecord(bytes, size, record)) return false;
-    const auto stateKnown = [](uint8_t state) { return state <= TourComplete; };
-    return record.lastOutcome <= RosterKilled && record.rank <= kPilotTopRank &&
-           ValidFrontDifficulty(record.difficulty) == record.difficulty &&
-           record.orderLevel <= kPilotTopOrderLevel && record.currentTour < kPilotTours &&
-           std::all_of(std::begin(record.tourStatus), std::end(record.tourStatus), stateKnown);
-}
-
-// Whether the earlier naming's copy `copy` is a pilot's: a pilot file's
-// size (a new copy exactly, an old one at least) and a first record that
-// reads as a pilot record. Any other file of that name is another program's
-// and is never taken.
-bool IsPilotsEarlierCopy(const std::string& copy, bool isNew) {
-    const int64_t length = InstallCopyLength(copy.c_str());
-    const auto whole = static_cast<int64_t>(kPilotFileSize);
-    if (isNew ? length != whole : length < whole) return false;
-    uint8_t first[kPilotRecordSize];
-    return ReadPilotRecords(copy.c_str(), first, 1) == PilotFileState::Read && IsPilotRecord(first, sizeof first);
-}
-
-// A pilot's save of the earlier naming stopped between its renames,
-// finished from the copies that are his: a whole new copy becomes the
-// file (his old copy then goes), else his old copy does.
-void FinishEarlierPilotSave(const std::string& stem) {
-    const std::string file = stem + kPilotExtension;
-    if (FlightInstallFileThere(file.c_str()) != 0) return;
-    const std::string fresh = stem + kEarlierNew, old = stem + kEarlierOld;
-    const bool oldIsHis = IsPilotsEarlierCopy(old, false);
-    if (IsPilotsEarlierCopy(fresh, true)) {
-        if (RenameFlightInstallFile(fresh.c_str(), file.c_str()) != 0 && oldIsHis) DeleteFlightInstallFile(old.c_str());
-        return;
-    }
-    if (oldIsHis) RenameFlightInstallFile(old.c_str(), file.c_str());
-}
 
 // Every pilot's save that a stop left between its renames is finished, so
 // that the roster lists the pilot with his newest whole record.
@@ -213,7 +170,7 @@ void FinishInterruptedPilotSaves(const std::string& folder) {
         if (IsReservedPilotName(stem.c_str())) continue;
         const std::string file = stem + ".kpl";
         FinishInterruptedSave(file.c_str(), kPilotFileSize);
-        FinishEarlierPilotSave(stem);
+        FinishEarlierPilotSave(file.c_str());
     }
     EndInstallFileAccess();
 }
@@ -221,11 +178,11 @@ void FinishInterruptedPilotSaves(const std::string& folder) {
 // Deletes the pilot's side copies: false when one stays.
 bool DeletePilotSideCopies(const std::string& stem) {
     const std::string file = stem + ".kpl";
-    const std::string fresh = stem + kEarlierNew, old = stem + kEarlierOld;
+    const std::string fresh = SaveCopyName(file.c_str(), ".NEW"), old = SaveCopyName(file.c_str(), ".OLD");
     BeginInstallFileAccess();
     std::vector<std::string> copies = {NewCopyName(file.c_str()), OldCopyName(file.c_str())};
-    if (IsPilotsEarlierCopy(fresh, true)) copies.push_back(fresh);
-    if (IsPilotsEarlierCopy(old, false)) copies.push_back(old);
+    if (IsPilotsEarlierCopy(fresh.c_str(), true)) copies.push_back(fresh);
+    if (IsPilotsEarlierCopy(old.c_str(), false)) copies.push_back(old);
     bool gone = true;
     for (const std::string& copy : copies) {
         if (FlightInstallFileThere(copy.c_str()) == 0) continue;

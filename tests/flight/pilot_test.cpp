@@ -46,6 +46,20 @@ PilotRecord PatternRecord(uint8_t seed) {
     return record;
 }
 
+// A pattern record whose outcome, rank, difficulty, secret-order rank,
+// tour and tour states are in their ranges, as in every record the game
+// writes.
+PilotRecord PilotLikeRecord(uint8_t seed) {
+    PilotRecord record = PatternRecord(seed);
+    record.lastOutcome = seed % (kPilotTopOutcome + 1);
+    record.rank = seed % (kPilotTopRank + 1);
+    record.difficulty = seed % (kPilotTopDifficulty + 1);
+    record.orderLevel = seed % (kPilotTopOrderLevel + 1);
+    record.currentTour = seed % kPilotTours;
+    for (size_t i = 0; i < kPilotTours; ++i) record.tourStatus[i] = static_cast<uint8_t>((i + seed) % (TourComplete + 1));
+    return record;
+}
+
 // ------------------------------------------------------------------ the record
 
 TEST(PilotRecordLayout, TheGameAndTheToolsAgreeOnEveryOffset) {
@@ -579,8 +593,8 @@ TEST_F(PilotFileTest, TheTrainingCourseScoresItsCraft) {
 // "DEMO.NEW" and "DEMO.OLD", are taken the same way, except an .OLD too
 // short for a pilot file, which may be another kind's and is left.
 TEST_F(PilotFileTest, AReaderWithoutTheFileTakesTheCopyABrokenWriteLeft) {
-    const PilotRecord older = PatternRecord(1);
-    const PilotRecord newer = PatternRecord(2);
+    const PilotRecord older = PilotLikeRecord(1);
+    const PilotRecord newer = PilotLikeRecord(2);
     struct Row {
         const char* what;
         int kpl, fresh, old;  // 0 none, 1 complete, 2 short
@@ -634,6 +648,67 @@ TEST_F(PilotFileTest, AReaderWithoutTheFileTakesTheCopyABrokenWriteLeft) {
             PilotRecord read;
             ASSERT_TRUE(ReadRecord(PilotFileBuffer, kPilotRecordSize, read));
             EXPECT_EQ(read, *want[expect]) << what;
+        }
+    }
+}
+
+// Other programs' files may carry the earlier copy names and a pilot
+// file's size: without the pilot's file they are not read as his records,
+// and neither the read nor the save that follows it renames or writes
+// over them. A copy that holds a pilot's records beside them is taken.
+TEST_F(PilotFileTest, AnotherProgramsFileUnderAnEarlierCopyNameIsNeverTaken) {
+    const auto text = [](size_t size) {
+        const std::string line = "Wing meeting moved to Tuesday.\r\n";
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(line[i % line.size()]);
+        return bytes;
+    };
+    std::vector<uint8_t> table(kPilotFileSize);
+    for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<uint8_t>(i * 7 + 3);
+    const PilotRecord his = PilotLikeRecord(4);
+    std::vector<uint8_t> nearly = tools::PilotFileBytes(his, his);
+    nearly[616] = kPilotTours;  // a current tour past the last
+    struct Row {
+        const char* what;
+        std::vector<uint8_t> fresh, old;  // empty: none
+        int expect;                       // 0 missing, 2 the new copy, 3 the old copy
+    };
+    const std::vector<uint8_t> pilot = tools::PilotFileBytes(his, his);
+    const Row rows[] = {
+        {"text as the old copy", {}, text(5000), 0},
+        {"a table as the new copy", table, {}, 0},
+        {"both another program's", text(kPilotFileSize), text(2 * kPilotFileSize), 0},
+        {"a record one byte out of range", nearly, nearly, 0},
+        {"his new copy beside another old", pilot, text(5000), 2},
+        {"his old copy beside another new", text(kPilotFileSize), pilot, 3},
+    };
+    for (const Row& row : rows) {
+        ClearInstall();
+        if (!row.fresh.empty()) Put("DEMO.NEW", row.fresh);
+        if (!row.old.empty()) Put("DEMO.OLD", row.old);
+        PilotFileState state = PilotFileState::Read;
+        ASSERT_EQ(Run([&] { state = ReadPilotFileState(PilotFileName); }), 0) << row.what;
+        EXPECT_EQ(state, row.expect == 0 ? PilotFileState::Missing : PilotFileState::Read) << row.what;
+        const bool freshHis = row.expect == 2, oldHis = row.expect == 3;
+        if (!row.fresh.empty() && !freshHis) {
+            EXPECT_EQ(Bytes("DEMO.NEW"), row.fresh) << row.what;
+        }
+        if (!row.old.empty() && !oldHis) {
+            EXPECT_EQ(Bytes("DEMO.OLD"), row.old) << row.what;
+        }
+        if (row.expect == 0) {
+            const NameList names = Names();
+            EXPECT_EQ(std::count(names.begin(), names.end(), "DEMO.KPL"), 0) << row.what << ": nothing renamed into his file";
+            // A new pilot's save beside them leaves them as they are too.
+            EXPECT_EQ(Save(his), 1) << row.what;
+            if (!row.fresh.empty()) {
+                EXPECT_EQ(Bytes("DEMO.NEW"), row.fresh) << row.what;
+            }
+            if (!row.old.empty()) {
+                EXPECT_EQ(Bytes("DEMO.OLD"), row.old) << row.what;
+            }
+        } else {
+            EXPECT_EQ(Bytes("DEMO.KPL"), pilot) << row.what << ": his copy finished as the file";
         }
     }
 }

@@ -383,6 +383,28 @@ TEST_F(PilotRegistrationTest, AFinishStoppedAtItsRenameIsFinishedByTheNextListin
     }
 }
 
+// A name typed whose stem only another program's files carry under the
+// copy names makes a new pilot beside them: those files are not read as
+// his records, renamed into his file or written over.
+TEST_F(PilotRegistrationTest, ANewNameBesideAnotherProgramsCopyNamesLeavesThemAsTheyAre) {
+    std::vector<uint8_t> notes(5000);
+    const std::string line = "Wing meeting moved to Tuesday. Bring the convoy charts.\r\n";
+    for (size_t i = 0; i < notes.size(); ++i) notes[i] = static_cast<uint8_t>(line[i % line.size()]);
+    std::vector<uint8_t> table(kPilotFileSize);
+    for (size_t i = 0; i < table.size(); ++i) table[i] = static_cast<uint8_t>(i * 7 + 3);
+    RemovePilotFiles();
+    Put("NOTES.OLD", notes);
+    Put("NOTES.NEW", table);
+    EXPECT_EQ(Register(Then(Type(400, "notes"), Enter(1100))), 110);
+    EXPECT_EQ(Bytes("NOTES.OLD"), notes);
+    EXPECT_EQ(Bytes("NOTES.NEW"), table);
+    ASSERT_TRUE(Has("NOTES.KPL"));
+    PilotRecord read;
+    ASSERT_TRUE(ReadRecord(Bytes("NOTES.KPL").data(), kPilotRecordSize, read));
+    EXPECT_EQ(read.trainingLevel[0], kNewTrainingLevel) << "a new pilot's record";
+    EXPECT_EQ(CurrentPilotRecord.trainingLevel[0], kNewTrainingLevel);
+}
+
 TEST_F(PilotRegistrationTest, ANewNameMakesItsPilotFileAndEntersTheGame) {
     Put("__temp__.kpl", std::vector<uint8_t>(kPilotRecordSize, 7));
     int ink = -1;
