@@ -112,12 +112,8 @@ bool IsPilotsEarlierCopy(const char* copy, bool isNew) {
 void FinishEarlierPilotSave(const char* name) {
     if (name == nullptr || name[0] == 0 || FlightInstallFileThere(name) != 0) return;
     const std::string fresh = SaveCopyName(name, ".NEW"), old = SaveCopyName(name, ".OLD");
-    const bool oldIsHis = IsPilotsEarlierCopy(old.c_str(), false);
-    if (IsPilotsEarlierCopy(fresh.c_str(), true)) {
-        if (RenameFlightInstallFile(fresh.c_str(), name) != 0 && oldIsHis) DeleteFlightInstallFile(old.c_str());
-        return;
-    }
-    if (oldIsHis) RenameFlightInstallFile(old.c_str(), name);
+    FinishSaveFromCopies(name, fresh, IsPilotsEarlierCopy(fresh.c_str(), true), old,
+                         IsPilotsEarlierCopy(old.c_str(), false));
 }
 
 PilotRecord NewPilotRecord() {

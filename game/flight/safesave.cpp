@@ -20,22 +20,6 @@ std::string CopyName(const char* name, char kind) {
     return SaveCopyName(name, copy.c_str());
 }
 
-// The save of `name` stopped between its renames, finished from the copies
-// `fresh` and `old`; an old copy shorter than `oldAtLeast` is not this
-// file's and stays.
-void Finish(const char* name, size_t size, const std::string& fresh, const std::string& old, int64_t oldAtLeast) {
-    if (name == nullptr || name[0] == 0 || FlightInstallFileThere(name) != 0) return;
-    const bool oldIsOurs =
-        oldAtLeast == 0 ? FlightInstallFileThere(old.c_str()) == 1 : InstallCopyLength(old.c_str()) >= oldAtLeast;
-    if (InstallCopyLength(fresh.c_str()) == static_cast<int64_t>(size)) {
-        if (RenameFlightInstallFile(fresh.c_str(), name) != 0 && oldIsOurs) DeleteFlightInstallFile(old.c_str());
-        return;
-    }
-    // Without a whole new copy (something cut it short afterwards) the old
-    // one is the newest whole copy.
-    if (oldIsOurs) RenameFlightInstallFile(old.c_str(), name);
-}
-
 }  // namespace
 
 std::string SaveCopyName(const char* name, const char* extension) {
@@ -57,14 +41,23 @@ int64_t InstallCopyLength(const char* name) {
     return length;
 }
 
-void FinishInterruptedSave(const char* name, size_t size) {
-    if (name == nullptr || name[0] == 0) return;
-    Finish(name, size, NewCopyName(name), OldCopyName(name), 0);
+void FinishSaveFromCopies(const char* name, const std::string& fresh, bool freshIsOurs, const std::string& old,
+                          bool oldIsOurs) {
+    if (name == nullptr || name[0] == 0 || FlightInstallFileThere(name) != 0) return;
+    if (freshIsOurs) {
+        if (RenameFlightInstallFile(fresh.c_str(), name) != 0 && oldIsOurs) DeleteFlightInstallFile(old.c_str());
+        return;
+    }
+    // Without a whole new copy (something cut it short afterwards) the old
+    // one is the newest whole copy.
+    if (oldIsOurs) RenameFlightInstallFile(old.c_str(), name);
 }
 
-void FinishEarlierInterruptedSave(const char* name, size_t size) {
-    if (name == nullptr || name[0] == 0) return;
-    Finish(name, size, SaveCopyName(name, ".NEW"), SaveCopyName(name, ".OLD"), static_cast<int64_t>(size));
+void FinishInterruptedSave(const char* name, size_t size) {
+    if (name == nullptr || name[0] == 0 || FlightInstallFileThere(name) != 0) return;
+    const std::string fresh = NewCopyName(name), old = OldCopyName(name);
+    FinishSaveFromCopies(name, fresh, InstallCopyLength(fresh.c_str()) == static_cast<int64_t>(size), old,
+                         FlightInstallFileThere(old.c_str()) == 1);
 }
 
 int16_t SaveInstallFile(const char* name, const void* data, size_t size) {

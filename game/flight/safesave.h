@@ -41,13 +41,12 @@ std::string OldCopyName(const char* name);
 // cannot tell, is left as it is.
 void FinishInterruptedSave(const char* name, size_t size);
 
-// The same for the copies an earlier naming left: "<stem>.NEW" and
-// "<stem>.OLD", which files of every kind with that stem shared. Only a
-// kind whose files are larger than those of every other kind may claim
-// them, by their size: a .NEW of exactly `size` bytes is taken, an .OLD only
-// when it holds at least `size` bytes; a copy of any other size is another
-// kind's and is left where it is.
-void FinishEarlierInterruptedSave(const char* name, size_t size);
+// The same from copies named and judged by the caller: the whole new copy
+// `fresh` (when `freshIsOurs`) becomes the file, the old copy then going,
+// else the old copy `old` (when `oldIsOurs`) does. Nothing when the file is
+// there.
+void FinishSaveFromCopies(const char* name, const std::string& fresh, bool freshIsOurs, const std::string& old,
+                          bool oldIsOurs);
 
 // The length of the install directory's file `name`; -1 when it is not
 // there or cannot be opened.
