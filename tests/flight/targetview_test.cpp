@@ -452,7 +452,7 @@ TEST_F(TargetDisplayTest, TheTargetWindowShowsTheTargetAndItsReadouts) {
             hash = ScreenHash();
             Png("window", mode);
         }));
-        EXPECT_EQ(hash, mode == kFlightMode320 ? "ca438eac953e9266" : "fc59b7604082f24d") << "mode " << mode;
+        EXPECT_EQ(hash, mode == kFlightMode320 ? "1c413489a3c565a2" : "6edfbe05087f600b") << "mode " << mode;
     }
 }
 
@@ -522,7 +522,7 @@ TEST_F(TargetDisplayTest, ACapitalShipShowsItsTargetedComponentBracketed) {
             hash = ScreenHash();
             Png("component", mode);
         }));
-        EXPECT_EQ(hash, mode == kFlightMode320 ? "fcc3a42bbba2cbd9" : "002e012bd11bc60e") << "mode " << mode;
+        EXPECT_EQ(hash, mode == kFlightMode320 ? "6e9f08fb239d9785" : "480581e90e421ccc") << "mode " << mode;
     }
 }
 
@@ -562,7 +562,7 @@ TEST_F(TargetDisplayTest, TheTargetCameraViewShowsItsReadoutsAndLights) {
             UpdateCockpit();
             EXPECT_EQ(ScreenHash(), hash);
         }));
-        EXPECT_EQ(hash, mode == kFlightMode320 ? "c62c378737dcec49" : "abd3c5e3726d915d") << "mode " << mode;
+        EXPECT_EQ(hash, mode == kFlightMode320 ? "4429107d5fef39e1" : "7035b368c4956ebf") << "mode " << mode;
     }
 }
 
