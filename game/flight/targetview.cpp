@@ -150,8 +150,10 @@ bool IsLiveCraft(uint16_t id) {
     return s != nullptr && s->objectType != 0 && s->status == 0;
 }
 
-// The current order code of a craft, or kOrderNone.
-uint16_t OrderText(uint16_t id) {
+// The order line's index of an object: its current order code (an attack
+// order of a craft in normal flight has a text of its own), kOrderNone for
+// anything else.
+uint16_t OrderIndex(uint16_t id) {
     if (IsLiveCraft(id)) {
         const ObjectSlot& s = ObjectTable[id];
         const CraftState& c = CraftStates[id];
@@ -453,6 +455,10 @@ uint16_t TargetSystemsPercent(uint16_t id) {
     return percent;
 }
 
+const char* TargetOrderText(uint16_t id) {
+    return StringsFileText(static_cast<uint16_t>(kOrderLineSlot + OrderIndex(id)));
+}
+
 // ------------------------------------------------------------------ camera and view
 
 void ComputeTargetDirection(uint16_t id, uint16_t forTargetView) {
@@ -596,10 +602,10 @@ void DrawTargetDisplay() {
     }
     const bool ordered = IsLiveCraft(target) || GetStaticObjectById(target) != nullptr;
     if (ordered) {
-        const uint16_t order = OrderText(target);
+        const uint16_t order = OrderIndex(target);
         if (order != Caches.order) {
             Caches.order = order;
-            LineText(kSecondLineSlot, LineWidth(), kLineColour, StringsFileText(static_cast<uint16_t>(kOrderLineSlot + order)));
+            LineText(kSecondLineSlot, LineWidth(), kLineColour, TargetOrderText(target));
         }
     }
 }
@@ -631,10 +637,10 @@ void DrawTargetCameraReadouts() {
         BuildCargoText(target, cargo);
         LineText(kCameraCargoSlot, LineWidth(), kCargoColour, StrBuf);
     }
-    const uint16_t order = OrderText(target);
+    const uint16_t order = OrderIndex(target);
     if (order != Caches.cameraOrder) {
         Caches.cameraOrder = order;
-        LineText(kCameraOrderSlot, LineWidth(), kLineColour, StringsFileText(static_cast<uint16_t>(kOrderLineSlot + order)));
+        LineText(kCameraOrderSlot, LineWidth(), kLineColour, TargetOrderText(target));
     }
     const uint16_t aim = AimOf(target);
     if (aim != Caches.cameraAim) {

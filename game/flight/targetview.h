@@ -52,6 +52,10 @@ void DrawTargetDistance(uint32_t distance);
 uint16_t TargetShieldPercent(uint16_t id);
 uint16_t TargetHullPercent(uint16_t id, bool minimumOne);
 uint16_t TargetSystemsPercent(uint16_t id);
+// The order line's text of object `id` (the display's second line and the
+// target camera's order line): what its current order has a craft do, the
+// none text for anything but a live craft.
+const char* TargetOrderText(uint16_t id);
 
 // The 3D picture of the current target in a sub-viewport at (x, y) of width
 // x height pixels; `redraw` rewrites the window's mask and its whole

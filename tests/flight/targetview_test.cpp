@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "game/flight/cockpit.h"
 #include "game/flight/controls.h"
@@ -24,6 +27,8 @@
 #include "game/render/shape.h"
 #include "game/render/vesa.h"
 #include "game/render/viddrv.h"
+#include "game/sim/ai.h"
+#include "game/sim/mission.h"
 #include "game/sim/objtable.h"
 #include "game/sim/types.h"
 #include "game/sim/weapons.h"
@@ -33,6 +38,9 @@
 #include "tests/support/flightscene.h"
 #include "tests/support/programstate.h"
 #include "tools/lib/demo_cockpit.h"
+#include "tools/lib/demo_front.h"
+#include "tools/lib/demo_missions.h"
+#include "tools/lib/flightfont.h"
 
 namespace {
 
@@ -157,6 +165,82 @@ TEST_F(TargetReadoutTest, StaticObjectsAndOtherObjects) {
     EXPECT_EQ(TargetShieldPercent(id), 0);
     s.strength = 0;  // disabled by an ion hit
     EXPECT_EQ(TargetSystemsPercent(id), 0);
+}
+
+// The order line says what the target's order has it do: a row for every
+// order that the demo's missions give a craft (an order that a mission
+// takes up without a row here fails the test), the attack order both in
+// normal flight, which shows a text of its own, and while the craft jumps
+// in, and the order the craft carries out now, not its first.
+TEST_F(TargetReadoutTest, TheOrderLineSaysWhatEveryOrderOfTheDemoHasTheCraftDo) {
+    const struct {
+        uint8_t order;
+        uint8_t status;
+        const char* text;
+    } rows[] = {
+        {0, 0, "NO ORDERS"},  // the player's wingmen waiting for his word
+        {1, 0, "LEAVING"},    {2, 0, "ON ROUTE"},    {7, 0, "ATTACKING"},  {7, 5, "ATTACKING"},
+        {10, 0, "ESCORTING"}, {13, 0, "COLLECTING"}, {18, 0, "LAUNCHING"}, {19, 0, "HOLDING"},
+        {21, 0, "DEPARTING"},  // its route, then out through hyperspace
+        {32, 0, "REPAIRING"},
+    };
+    CraftState& t = Target();
+    FlightGroup& g = Mission.groups[1];
+    std::set<uint8_t> described;
+    for (const auto& row : rows) {
+        g.orders[0].code = row.order;
+        t.status = row.status;
+        EXPECT_STREQ(TargetOrderText(1), row.text) << "order " << int(row.order) << ", status " << int(row.status);
+        described.insert(row.order);
+    }
+    t.status = 0;
+    g.orders[0].code = 13;
+    g.orders[1].code = 1;
+    t.orderStep = 1;
+    EXPECT_STREQ(TargetOrderText(1), "LEAVING") << "the second order, once the first is done";
+
+    std::vector<tools::QenMission> missions;
+    for (const tools::DemoMissionFile& file : tools::DemoMissionFiles()) missions.push_back(file.mission);
+    missions.push_back(tools::DemoConvoyMission());
+    for (const tools::QenMission& m : missions)
+        for (const FlightGroup& group : m.groups)
+            for (size_t k = 0; k < std::size(group.orders); ++k) {
+                if (k != 0 && group.orders[k].code == 0) continue;
+                EXPECT_EQ(described.count(group.orders[k].code), 1u)
+                    << std::string(group.name, strnlen(group.name, sizeof group.name)) << " order " << k << ": code "
+                    << int(group.orders[k].code) << " has no row";
+            }
+
+    // Anything but a live craft: the none text.
+    flightscene::Group(2, 70, 2);
+    flightscene::Static(3, 2, 70, 10, 10, 0);
+    EXPECT_STREQ(TargetOrderText(StaticIdBase + 3), "NONE");
+    g.orders[1].code = OrderCodeCount;
+    EXPECT_STREQ(TargetOrderText(1), "NONE") << "an order code past the table";
+}
+
+// Every text the order line can show, and the display's other fixed line
+// texts, fit the line: 40 pixels at 320x200 and 70 at 640x480 in the small
+// flight font (the line is the text's window, so what overflows is cut).
+TEST_F(TargetReadoutTest, EveryOrderAndFixedLineTextFitsTheLineAtBothSizes) {
+    constexpr uint16_t kNoneIndex = 40;
+    for (const bool wide : {false, true}) {
+        const std::vector<uint8_t> font = tools::FlightFontFile(wide ? tools::FlightFont::Micro64 : tools::FlightFont::Micro);
+        FlightFonts[1] = {font.data(), static_cast<int32_t>(font.size())};
+        FlightDisplay.currentMode = wide ? kFlightMode640 : kFlightMode320;
+        SelectFlightFont(2);
+        const int32_t room = wide ? 70 : 40;
+        std::vector<uint16_t> slots;
+        for (uint16_t index = 0; index < OrderCodeCount; ++index) slots.push_back(kOrderLineSlot + index);
+        slots.push_back(kOrderLineSlot + kNoneIndex);
+        for (uint16_t slot = kTargetLabelSlot + 4; slot < kTargetLabelSlot + 8; ++slot) slots.push_back(slot);
+        for (const uint16_t slot : slots) {
+            const char* text = StringsFileText(slot);
+            EXPECT_NE(text[0], 0) << "slot " << slot;
+            EXPECT_LE(FlightTextWidth(text), room) << "slot " << slot << " \"" << text << "\" at " << (wide ? 640 : 320);
+        }
+    }
+    FlightFonts[1] = {};
 }
 
 TEST_F(TargetReadoutTest, NamesAreColouredBySideWithGroupAndNumber) {
@@ -311,6 +395,33 @@ public:
             pc::writePng(std::string(out) + what + std::to_string(mode) + ".png", pc::captureScreen(pc::Machine::current()));
     }
 
+    // The pixels of a rectangle of the screen, row by row.
+    static std::vector<uint8_t> Pixels(int32_t x, int32_t y, int32_t w, int32_t h) {
+        const std::vector<uint8_t> s = pc::captureIndexed(pc::Machine::current()).pixels;
+        std::vector<uint8_t> p;
+        for (int32_t r = y; r < y + h; ++r)
+            p.insert(p.end(), s.begin() + size_t(r) * FlightScreen.width + x, s.begin() + size_t(r) * FlightScreen.width + x + w);
+        return p;
+    }
+
+    // A raider of DEMO.QEN in normal flight under its attack order that
+    // pursues a craft or makes its run at it (as leader or as wingman).
+    static uint16_t AttackingRaider() {
+        for (uint16_t n = 0; n < CraftSlotCount; ++n) {
+            const ObjectSlot& s = ObjectTable[n];
+            if (n == PlayerRefs.slotIndex || s.objectType == 0 || s.status != 0) continue;
+            const FlightGroup* g = GetFlightGroup(s.flightGroup);
+            const CraftState& c = CraftStates[n];
+            const FlightGroupOrder* order = GetGroupOrder(s.flightGroup, c.orderStep);
+            if (g == nullptr || std::strncmp(g->name, "RAIDERS", sizeof g->name) != 0 || order == nullptr ||
+                order->code != 7 || c.status != 0)
+                continue;
+            const bool attacks = (c.aiState >= 10 && c.aiState <= 12) || (c.aiState >= 15 && c.aiState <= 17);
+            if (attacks && c.targetId < CraftSlotCount) return n;
+        }
+        return NoObject;
+    }
+
     // The first live craft of the demo mission other than the player's.
     static uint16_t SomeCraft() {
         for (uint16_t n = 0; n < CraftSlotCount; ++n)
@@ -341,7 +452,47 @@ TEST_F(TargetDisplayTest, TheTargetWindowShowsTheTargetAndItsReadouts) {
             hash = ScreenHash();
             Png("window", mode);
         }));
-        EXPECT_EQ(hash, mode == kFlightMode320 ? "ca438eac953e9266" : "fc59b7604082f24d") << "mode " << mode;
+        EXPECT_EQ(hash, mode == kFlightMode320 ? "1c413489a3c565a2" : "6edfbe05087f600b") << "mode " << mode;
+    }
+}
+
+// A raider that attacks, targeted in the flight: the order line of the
+// target display says that it attacks, at both display sizes. The line on
+// the capture is compared with the same line written with those words (and
+// with other words, which must show).
+TEST_F(TargetDisplayTest, AnAttackingRaidersOrderLineSaysItAttacks) {
+    for (uint16_t mode : {kFlightMode320, kFlightMode640}) {
+        ASSERT_TRUE(FlyDemo(mode, [&] {
+            uint16_t raider = NoObject;
+            while (raider == NoObject && MissionClock.minutes < 2 && MissionOver == 0) {
+                RunFlightFrame();
+                raider = AttackingRaider();
+            }
+            ASSERT_NE(raider, NoObject) << "no raider attacked in two minutes";
+            SelectCockpitView(0);
+            RedrawCockpit();
+            CurrentTarget = raider;
+            UpdateCockpit();
+            ASSERT_EQ(TargetDisplayShownId, raider);
+            Png("attacker", mode);
+            const CockpitIndicator& at = PlayerCockpit.indicators[65];
+            const int16_t x = static_cast<int16_t>(at.x), y = static_cast<int16_t>(at.y);
+            const int16_t width = mode == kFlightMode640 ? 70 : 40;
+            SelectFlightFont(2);
+            const int16_t height = static_cast<int16_t>(FlightText.lineHeight);
+            const std::vector<uint8_t> shown = Pixels(x, y, width, height);
+            const auto line = [&](const char* words) {
+                SetTextWindow(x, y, static_cast<int16_t>(x + width), static_cast<int16_t>(y + height));
+                SetTextBackColor(64);
+                ActiveVideoDriver.fillRect(x, y, x + width, y + height);
+                SetTextColor(78);
+                SetTextPos(x, y);
+                DrawFlightText(words);
+                return Pixels(x, y, width, height);
+            };
+            EXPECT_FALSE(line("DEPARTING") == shown) << "mode " << mode << ": the line shows DEPARTING";
+            EXPECT_TRUE(line("ATTACKING") == shown) << "mode " << mode << ": the line does not show ATTACKING";
+        }));
     }
 }
 
@@ -371,7 +522,7 @@ TEST_F(TargetDisplayTest, ACapitalShipShowsItsTargetedComponentBracketed) {
             hash = ScreenHash();
             Png("component", mode);
         }));
-        EXPECT_EQ(hash, mode == kFlightMode320 ? "fcc3a42bbba2cbd9" : "002e012bd11bc60e") << "mode " << mode;
+        EXPECT_EQ(hash, mode == kFlightMode320 ? "6e9f08fb239d9785" : "480581e90e421ccc") << "mode " << mode;
     }
 }
 
@@ -411,7 +562,7 @@ TEST_F(TargetDisplayTest, TheTargetCameraViewShowsItsReadoutsAndLights) {
             UpdateCockpit();
             EXPECT_EQ(ScreenHash(), hash);
         }));
-        EXPECT_EQ(hash, mode == kFlightMode320 ? "c62c378737dcec49" : "abd3c5e3726d915d") << "mode " << mode;
+        EXPECT_EQ(hash, mode == kFlightMode320 ? "4429107d5fef39e1" : "7035b368c4956ebf") << "mode " << mode;
     }
 }
 
