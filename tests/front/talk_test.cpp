@@ -270,7 +270,7 @@ TEST_F(TalkTest, QuestionListsByKindAndGoals) {
         first = text;
         FreeBriefingTexts();
     }));
-    EXPECT_EQ(first, "How did the convoy fare?");
+    EXPECT_EQ(first, "Did the convoy get through?");
 }
 
 TEST_F(TalkTest, FiveListedAnswersGiveWayToTheStatistics) {
