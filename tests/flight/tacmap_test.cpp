@@ -299,7 +299,7 @@ TEST_F(TacMapTest, AfterTheMapAViewSwitchGivesTheCockpitAsBefore) {
         }));
         EXPECT_TRUE(after == before) << mode;
         EXPECT_GT(before.size(), 0u);
-        EXPECT_EQ(map, mode == kFlightMode320 ? "5f05bd9a190c8b1f" : "ca6e994f756dd039") << mode;
+        EXPECT_EQ(map, mode == kFlightMode320 ? "5f05bd9a190c8b1f" : "b958c9585297991c") << mode;
     }
 }
 

@@ -230,7 +230,7 @@ TEST_F(TalkTest, QuestionListsByKindAndGoals) {
     const Row rows[] = {
         {182, 0, 0, {0, 1, 2, 4}, -1},       // the empty text 3 is not listed
         {183, 0, 0, {0, 1}, -1},
-        {191, 1, 1, {0, 2, 4, 5}, 3},        // won: "how did we do", "the raiders", statistics
+        {191, 1, 1, {0, 2, 4, 5}, 3},        // won: "the convoy", "the raiders", statistics
         {191, 2, 2, {1, 3, 4, 5}, 3},        // lost
         {192, 1, 2, {0, 1, 2, 5}, 3},        // the secondary goals open
         {192, 1, 1, {0, 2, 5}, 2},
@@ -270,7 +270,7 @@ TEST_F(TalkTest, QuestionListsByKindAndGoals) {
         first = text;
         FreeBriefingTexts();
     }));
-    EXPECT_EQ(first, "How did the convoy fare?");
+    EXPECT_EQ(first, "Did the convoy get through?");
 }
 
 TEST_F(TalkTest, FiveListedAnswersGiveWayToTheStatistics) {

@@ -1,12 +1,14 @@
 // The information pages in the demo mission, headless: every page key opens
 // its page and leaving it brings the cockpit back as it was (after the
 // tactical map too); 'q' and Space end the mission with the goals page;
-// Alt+E ejects and the camera watches the wreck until 'h'.
+// Alt+E ejects and the camera watches the wreck until 'h'. After three
+// minutes with no input, the statistics pages of the flight.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -17,14 +19,20 @@
 #include "game/flight/flightinput.h"
 #include "game/flight/infopages.h"
 #include "game/flight/missionflight.h"
+#include "game/front/flightstats.h"
+#include "game/front/gametext.h"
 #include "game/render/frame.h"
 #include "game/render/ftext.h"
 #include "game/render/viddrv.h"
+#include "game/sim/arrival.h"
 #include "game/sim/objtable.h"
 #include "game/sim/weapons.h"
+#include "lib/platform/xres.h"
 #include "pc/capture.h"
 #include "pc/script.h"
 #include "tests/flight/missionflight_fixture.h"
+#include "tests/scenarios/demo_scenario.h"
+#include "tools/lib/gametext.h"
 #include "tools/lib/mapicons.h"
 
 namespace {
@@ -112,6 +120,7 @@ protected:
     void SetUp() override {
         MissionFlightTest::SetUp();
         tools::DemoWriteMapIcons(tree);
+        tools::DemoWriteGameText(tree);
     }
 };
 
@@ -219,6 +228,61 @@ TEST_F(PagesScenario, EjectingWatchesTheWreckUntilH) {
         EXPECT_EQ(MissionOver, 1);
         ScriptKeys({"key press Esc"});  // the closing goals page
     }));
+}
+
+// Three minutes of DEMO.QEN with no input, left with 'q' and Space: the
+// statistics pages of the flight head each list of kills with whose kills
+// they are (the player's side's, the other sides'), and the convoy's two
+// freighters, a formation place apart, never run into each other (a
+// collision credits the other craft, of the player's side, with the kill).
+TEST_F(PagesScenario, AQuietFlightsStatisticsHeadEachSidesKills) {
+    std::vector<std::vector<std::string>> pages;
+    machine->stopAfterTicks(200 * 250, 99);
+    const int code = Fly(kFlightMode320, "mission\\DEMO.QEN", [&] {
+        StartMissionFlight();
+        while (demo_scenario::Seconds() < 180 && MissionOver == 0) RunFlightFrame();
+        EXPECT_EQ(MissionOver, 0) << "the flight went on for three minutes";
+        Press('q');
+        Press(' ');
+        ScriptKeys({"key press Enter"});  // the closing goals page
+        EndMissionFlight();
+        XResInit();  // as the front end has it
+        LoadGameText();
+        static FlightStatistics statistics;
+        BuildFlightStatistics(statistics, StatsHeading{"Lance", 122, 1, 0, 0});
+        for (int16_t p = 0; p < statistics.pageCount; ++p) {
+            pages.emplace_back();
+            for (int16_t j = 0; j < statistics.pages[p].count; ++j) pages.back().push_back(statistics.pages[p].lines[j].text);
+        }
+        FreeGameText();
+        XResShutdown();
+    });
+    ASSERT_EQ(code, 7) << machine->stdoutText();
+    ASSERT_GE(pages.size(), 2u);
+    std::string shown;
+    for (const auto& page : pages)
+        for (const std::string& line : page) shown += line + "\n";
+    SCOPED_TRACE(shown);
+    // The list pages after the result and the goals: each heads with the
+    // kills of the player's side, the kills of the other sides or the
+    // captures.
+    const char* const heads[] = {"Your side's kills: ", "Other sides' kills: ", "Craft captured: "};
+    bool headed[std::size(heads)] = {};
+    for (size_t p = 2; p < pages.size(); ++p) {
+        ASSERT_FALSE(pages[p].empty());
+        const std::string& head = pages[p][0];
+        size_t kind = std::size(heads);
+        for (size_t k = 0; k < std::size(heads); ++k)
+            if (head.rfind(heads[k], 0) == 0) kind = k;
+        ASSERT_LT(kind, std::size(heads)) << "page " << p + 1 << " heads with \"" << head << "\"";
+        headed[kind] = true;
+        if (kind == 0) {
+            for (const std::string& line : pages[p])
+                EXPECT_EQ(line.find("Barge freighter"), std::string::npos) << "a freighter killed by the player's side";
+        }
+    }
+    EXPECT_TRUE(headed[0]) << "the kills of the player's side listed";
+    EXPECT_TRUE(headed[1]) << "the kills of the other sides listed";
 }
 
 }  // namespace

@@ -122,26 +122,13 @@ PqdContainer DemoBattleContainer(int battle) {
     return c;
 }
 
-namespace {
-
-// What CONVOY changes in DEMO.QEN's battle. The two freighters fly a
-// formation place apart, so that they do not run into each other where
-// their route turns.
-void ConvoyTuning(QenMission& m) {
-    constexpr size_t kFreight = 5;
-    m.groups.at(kFreight).formationSpacing = 1;
-    DemoConvoyBattle(m);
-}
-
-}  // namespace
-
 QenMission DemoConvoyMission() {
     QenMission m;
     for (const DemoMissionFile& file : DemoMissionFiles()) {
         if (std::string(file.fileName) == "DEMO.QEN") m = file.mission;
     }
     m.header.flags = 1;  // side 0: both talking heads
-    ConvoyTuning(m);
+    DemoConvoyBattle(m);
     DemoAddConvoyBriefing(m);
     return m;
 }

@@ -288,6 +288,9 @@ QenMission DemoMission() {
     freight.persistentLosses = 1;
     freight.lossCounterIndex = 3;
     freight.orders[0] = Order(21, 5, 1);  // the route once, then out through hyperspace
+    // A formation place apart, so that they do not run into each other
+    // where their route turns.
+    freight.formationSpacing = 1;
     freight.primaryGoal = {kLeftBattle, kGoalHalf};
     QenSetWaypoint(freight, 0, -30, 20, 0);
     QenSetWaypoint(freight, 4, -30, 60, 0);

@@ -137,15 +137,18 @@ void DemoConvoyAnswers(std::array<std::string, BriefingAnswerCount>& a) {
     // The agent's briefing.
     a[5] = "What do the freighters carry?\nThe freighters carry medicine.\n\3\4One of them carries \2weapons\1.";
     a[6] = "Who hired the raiders?\n\3\2Someone who knows the\nconvoy's route.\nFind out who.";
-    // The officer's debriefing.
-    a[10] = "\4\1How did the convoy fare?\n\3\2The freighters made it out.\nWell flown.";
-    a[11] = "\5\1What went wrong?\n\3\4We lost the convoy.\nThe raiders were too many\nfor one wing.";
-    a[12] = "\4\2And the raiders?\n\3\2Every one of them destroyed.";
-    a[13] = "\5\2Did the raiders get away?\n\3\4Some of them did.\nThey will be back.";
+    // The officer's debriefing. The flight may end with the convoy out, lost
+    // or still on its way (the player shot down or gone home early), and
+    // with raiders destroyed, fled, still fighting or not yet come: each
+    // answer says only what holds whenever its condition does.
+    a[10] = "\4\1Did the convoy get through?\n\3\2Yes. At least one freighter\njumped out to safety.";
+    a[11] = "\5\1Did the convoy get through?\n\3\4No. Not one freighter had\njumped out when your\nflight ended.";
+    a[12] = "\4\2And the raiders?\n\3\2Every raider and every\nheavy was destroyed.";
+    a[13] = "\5\2And the raiders?\n\3\4Not every raider and heavy\nwas destroyed.";
     a[14] = "What next?\nRest, pilot. Your next\norders come soon.";
     // The agent's debriefing.
     a[15] = "What did you find out?\n\3\2The weapons were for \2us\1.";
-    a[16] = "\5\2Is the cargo safe?\n\3\4Not while raiders fly.";
+    a[16] = "\5\2Will the raiders be back?\n\3\4Those left will. Someone\npays them well for this\nroute.";
     a[17] = "Who knew the route?\n\3\4Someone in the escort.\nI am watching.";
 }
 
