@@ -110,7 +110,9 @@ TEST_F(Install, ThePathRules) {
                 fs::create_directories(hd / folders.substr(start, end - start));
                 start = end + 1;
             }
-            if (row.file != nullptr) PutHostFile(hd / row.file, "a file");
+            // A pilot file reads as a pilot's records.
+            const bool pilot = row.file != nullptr && fs::path(row.file).extension() == ".KPL";
+            if (row.file != nullptr) PutHostFile(hd / row.file, pilot ? installtest::PilotFile() : "a file");
             if (row.marker != nullptr) PutHostFile(hd / "QENDEMO.CD", row.marker);
             if (row.pending != nullptr) PutHostFile(hd / "QENDEMO.$$$", row.pending);
             std::string path;
@@ -468,7 +470,7 @@ TEST_F(Install, AReinstallStoppedByTheDriveIsWholeOrUnfinished) {
         if (next.at.at("start").choice == "Do you want to play Vornax CD Demo") {
             ++offered;
             EXPECT_EQ(HostBytes(hd / "QENDEMO.CD"), "C:\\KWODEMOS\\QENDEMO");
-            EXPECT_EQ(HostBytes(installed / "DEMO.KPL"), "the pilot");
+            EXPECT_EQ(HostBytes(installed / "DEMO.KPL"), installtest::PilotFile());
             const std::string readMe = HostBytes(installed / "READ.ME");
             EXPECT_TRUE(readMe == "an old read-me" || readMe == HostBytes(CdFolder() / "READ.ME")) << readMe;
             continue;
@@ -485,7 +487,7 @@ TEST_F(Install, AReinstallStoppedByTheDriveIsWholeOrUnfinished) {
         EXPECT_EQ(Tree(hd), (std::vector<std::string>{"KWODEMOS/", "KWODEMOS/QENDEMO/", "KWODEMOS/QENDEMO/DEMO.KPL",
                                                       "KWODEMOS/QENDEMO/KALIX.INI", "KWODEMOS/QENDEMO/READ.ME",
                                                       "QENDEMO.CD"}));
-        EXPECT_EQ(HostBytes(installed / "DEMO.KPL"), "the pilot");
+        EXPECT_EQ(HostBytes(installed / "DEMO.KPL"), installtest::PilotFile());
         EXPECT_EQ(HostBytes(installed / "READ.ME"), HostBytes(CdFolder() / "READ.ME"));
     }
     EXPECT_GT(unfinished, 0) << "a stop while the files were replaced";
@@ -497,14 +499,14 @@ TEST_F(Install, AReinstallStoppedByTheDriveIsWholeOrUnfinished) {
 TEST_F(Install, AReinstallKeepsTheChangedPilot) {
     PutMarker("C:\\KWODEMOS\\QENDEMO", true);
     const fs::path installed = hd / "KWODEMOS" / "QENDEMO";
-    PutHostFile(installed / "DEMO.KPL", "the player's career");
+    PutHostFile(installed / "DEMO.KPL", installtest::PilotFile(true));
     PutHostFile(installed / "READ.ME", "an old read-me");
     RunOptions options;
     options.script = Timed({"type i", "type i", "key press Enter", "key press Enter"}, 500) +
                      "18s capture done\n18.5s key press Enter\n19s type e\n19.5s type e\n";
     const RunResult run = Run(options);
     EXPECT_EQ(run.at.at("done").group, 17);
-    EXPECT_EQ(HostBytes(installed / "DEMO.KPL"), "the player's career");
+    EXPECT_EQ(HostBytes(installed / "DEMO.KPL"), installtest::PilotFile(true));
     EXPECT_EQ(HostBytes(installed / "READ.ME"), HostBytes(CdFolder() / "READ.ME"));
     EXPECT_EQ(HostBytes(hd / "QENDEMO.CD"), "C:\\KWODEMOS\\QENDEMO");
 }

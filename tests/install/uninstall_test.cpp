@@ -27,7 +27,7 @@ const std::vector<std::string> kAfterUninstall = {"KWODEMOS/", "KWODEMOS/BESIDE.
 class Uninstall : public installtest::InstallerFixture {
 protected:
     // An installation in C:\KWODEMOS\QENDEMO with a data folder of each
-    // kind, and a file beside it.
+    // kind (the CD's files), and a file beside it.
     void SetUp() override {
         InstallerFixture::SetUp();
         PutInstallation();
@@ -35,8 +35,12 @@ protected:
     void PutInstallation() {
         PutMarker("C:\\KWODEMOS\\QENDEMO", true);
         installed = hd / "KWODEMOS" / "QENDEMO";
-        for (const char* file : {"DEMO.KPL", "READ.ME", "KALIX.INI", "RESOURCE/X.PQD", "ASTREAM/A.WRK"})
-            PutHostFile(installed / file, file);
+        const fs::path cd = Cd(true, true) / "QENDEMO";
+        for (const char* file : {"READ.ME", "RESOURCE/INSTALL.PQD", "ASTREAM/A.WRK"}) {
+            fs::create_directories((installed / file).parent_path());
+            fs::copy_file(cd / file, installed / file, fs::copy_options::overwrite_existing);
+        }
+        PutHostFile(installed / "KALIX.INI", "KALIX.INI");
         PutHostFile(hd / "KWODEMOS" / "BESIDE.TXT", "beside");
     }
 
@@ -172,6 +176,28 @@ TEST_F(Uninstall, AbortsAndWhatCannotBeDeleted) {
         EXPECT_EQ(Tree(hd), (std::vector<std::string>{"KWODEMOS/", "KWODEMOS/BESIDE.TXT", "KWODEMOS/QENDEMO/",
                                                       "KWODEMOS/QENDEMO/DEMO.KPL", "QENDEMO.CD"}));
     }
+}
+
+// Files the demo did not put into the folder stay there, with the folder;
+// the demo's files and the marker go, and the player is told so (message
+// 29 in place of the quiet end). A second uninstall finds no install.
+TEST_F(Uninstall, FilesOfTheUsersKeepTheFolder) {
+    PutHostFile(installed / "NOTES.TXT", "the player's notes");
+    PutHostFile(installed / "RESOURCE" / "MINE.DAT", "the player's resource");
+    PutHostFile(installed / "READ.ME", "the player's read-me");
+    RunOptions options;
+    options.script = Timed({"type u", "key press Enter", "key press Enter", "capture after", "key press Enter",
+                            "type u", "key press Enter", "key press Enter", "capture again", "key press Enter",
+                            "type e"},
+                           500);
+    const RunResult run = Run(options);
+    EXPECT_EQ(run.at.at("after").group, UNINSTALL_FOLDER_KEPT);
+    EXPECT_EQ(run.at.at("again").group, 12);
+    EXPECT_EQ(Tree(hd), (std::vector<std::string>{"KWODEMOS/", "KWODEMOS/BESIDE.TXT", "KWODEMOS/QENDEMO/",
+                                                  "KWODEMOS/QENDEMO/NOTES.TXT", "KWODEMOS/QENDEMO/READ.ME",
+                                                  "KWODEMOS/QENDEMO/RESOURCE/", "KWODEMOS/QENDEMO/RESOURCE/MINE.DAT"}));
+    EXPECT_EQ(installtest::HostBytes(installed / "READ.ME"), "the player's read-me");
+    EXPECT_EQ(run.code, INST_RESULT_EXIT);
 }
 
 // The minimum uninstall empties the data folders and takes the program's
