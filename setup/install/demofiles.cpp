@@ -16,7 +16,7 @@ constexpr size_t kCompareBlock = 4096;
 
 // The files the installer, the sound set-up and the game write into the
 // install folder.
-constexpr const char* kWrittenFiles[] = {"INSTALL.CFG", "KALIX.INI",   "KALIX.INN",   "KALIX.INO",   "OPTIONS.CFG",
+constexpr const char* kWrittenFiles[] = {"INSTALL.CFG", "CDROM.CFG", "KALIX.INI",   "KALIX.INN",   "KALIX.INO",   "OPTIONS.CFG",
                                          "OPTIONS.CFN", "OPTIONS.CFO", "FOPTION.CFG", "FOPTION.CFN", "FOPTION.CFO"};
 // Extensions of the high-score files and their save copies.
 constexpr const char* kScoreExtensions[] = {"HGH", "HGN", "HGO"};
@@ -162,7 +162,8 @@ bool IsDemosEntry(const std::string& folder, const Entry& e, const std::string& 
 
 std::string DemoSourceFolder(const std::string& folder) {
     std::string current;
-    if (CanonicalDosPath(".", current) && !SameDosPath(current, folder))
+    const bool fromCd = RunningFromCd != 0 || CdDriveLetter == 0;
+    if (fromCd && CanonicalDosPath(".", current) && !SameDosPath(current, folder))
         return current.size() == 3 ? current : current + "\\";
     if (CdDriveLetter == 0) return std::string();
     return std::string(1, static_cast<char>(CdDriveLetter >= 'a' ? CdDriveLetter - 'a' + 'A' : CdDriveLetter)) +

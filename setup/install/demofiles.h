@@ -6,7 +6,8 @@
 // file that reads as a pilot's records (or a side copy a pilot save or the
 // pilot screen leaves: .KPN, .KPO, .BAD of such a pilot, a .NEW or .OLD
 // that reads as one), or when it is one of the files the installer, the
-// sound set-up and the game write there (install.cfg, the copy's leftovers
+// sound set-up and the game write there (install.cfg and cdrom.cfg, the
+// configurations of the install kinds, the copy's leftovers
 // ORVINST.$$$ and ORVINST.$$B, kalix.ini with its copies KALIX.INN and
 // KALIX.INO, options.cfg, foption.cfg, the high-score files *.hgh, their
 // save copies, __temp__.kpl, the screenshots screen*.pcx). Those written
@@ -29,8 +30,9 @@ constexpr int kAllFolders = 7;
 
 // Where the demo's files come from for an install or uninstall of the
 // canonical path: the current directory (the installer's folder on the
-// CD), or the CD's demo folder when the installer runs from that very
-// folder; with a trailing "\". Empty when neither is known.
+// CD; also when no CD was found), or the CD's demo folder when the
+// installer runs from the hard disk or from that very folder; with a
+// trailing "\". Empty when neither is known.
 std::string DemoSourceFolder(const std::string& folder);
 // Every entry of the folder is the demo's (true for a folder that is
 // missing or empty).

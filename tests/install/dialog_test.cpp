@@ -225,7 +225,8 @@ TEST_F(InstallerDialog, MessageDialog) {
     const Row rows[] = {
         {"Enter closes", false, 1, "key press Enter", "6ae28d9b33bfaf28"},
         {"o closes", true, 1, "type o", "2365a5c1b3ee8e0a"},
-        {"group 29 draws no text", false, 29, "type o", ""},
+        {"the folder-kept message draws its text", false, 29, "type o", ""},
+        {"group 30 draws no text", false, 30, "type o", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -247,9 +248,10 @@ TEST_F(InstallerDialog, MessageDialog) {
         if (row.hash[0] != 0) {
             EXPECT_EQ(run.at.at("open").hash, row.hash);
         }
-        if (row.group == 29) {
-            // Inside the panel's frame only its face: logical colour 24.
-            EXPECT_EQ(ColoursIn(run.at.at("open").frame, 40, 213, 600, 278).size(), 1u);
+        if (row.group >= 29) {
+            // Inside the panel's frame only its face (logical colour 24)
+            // when the group is empty, its text's ink too when not.
+            EXPECT_EQ(ColoursIn(run.at.at("open").frame, 40, 213, 600, 278).size(), row.group == 29 ? 2u : 1u);
         }
     }
 }
