@@ -203,12 +203,14 @@ TEST_P(InstallStops, EveryStopLeavesADiskTheNextStartHandles) {
     const char layout = std::get<0>(GetParam());
     const Op op = std::get<1>(GetParam());
     int cases = 0;
-    RunBoxes(Options(), [&] {
+    const installtest::RunResult run = RunBoxes(Options(), [&] {
         RunningFromCd = 1;
         CdDriveLetter = 'd';
         {
             {
-                const std::string path = std::string(1, layout) + kInstallFolder;
+                // Beside the user's files: in the folder that holds them.
+                const std::string path =
+                    std::string(1, layout) + (op == Op::InstallBesideUserFiles ? ":\\GAMES\\QENDEMO" : kInstallFolder);
                 SCOPED_TRACE(std::string(OpName(op)) + ", folder on " + layout + ":");
                 // The disk the operation starts from.
                 Clear();
@@ -298,6 +300,7 @@ TEST_P(InstallStops, EveryStopLeavesADiskTheNextStartHandles) {
         }
         return 0;
     });
+    EXPECT_EQ(run.code, 0) << "every case ran";
     std::printf("[ stops    ] %s, folder on %c: %d cases\n", OpName(op), layout, cases);
     EXPECT_GT(cases, 0);
 }
@@ -345,7 +348,7 @@ TEST_F(InstallMarkers, DamagedAndForeignMarkers) {
                             {"E:\\GAMES\\SAVE.DAT", "a saved game on E:"},
                             {"E:\\GAMES\\KALIX.INI", "the user's sound set-up on E:"}};
     int cases = 0;
-    RunBoxes(Options(), [&] {
+    const installtest::RunResult run = RunBoxes(Options(), [&] {
         RunningFromCd = 1;
         CdDriveLetter = 'd';
         for (const Row& row : rows) {
@@ -393,6 +396,7 @@ TEST_F(InstallMarkers, DamagedAndForeignMarkers) {
         }
         return 0;
     });
+    EXPECT_EQ(run.code, 0) << "every case ran";
     std::printf("[ markers  ] %d cases\n", cases);
 }
 
