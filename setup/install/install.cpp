@@ -41,13 +41,6 @@ constexpr const char* kMinimumFiles[] = {"*.exe", "*.fnt", "*.dat", "*.pac", "cd
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// A character a DOS file or directory name may hold.
-bool IsDosNameChar(char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    if (static_cast<unsigned char>(c) >= 128) return true;
-    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
-}
-
 bool IsPilotWildcard(const char* wildcard) {
     const size_t length = std::strlen(wildcard);
     return length >= 4 && Lower(wildcard[length - 3]) == 'k' && Lower(wildcard[length - 2]) == 'p' &&

@@ -17,13 +17,6 @@ constexpr size_t kLongestMarkerPath = 53;
 constexpr size_t kLongestStem = 8;
 constexpr size_t kLongestExtension = 3;
 
-// A character a DOS file or directory name may hold.
-bool IsDosNameChar(char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    if (static_cast<unsigned char>(c) >= 128) return true;
-    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
-}
-
 // One directory name: a stem of 1 to 8 name characters, then at most one
 // "." and an extension of up to 3.
 bool IsDirectoryName(const std::string& name) {
@@ -99,6 +92,12 @@ bool HoldsPilotFile(const char* folder) {
 }
 
 }  // namespace
+
+bool IsDosNameChar(char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    if (static_cast<unsigned char>(c) >= 128) return true;
+    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
 
 bool IsMarkerLine(const char* line) {
     if (line == nullptr) return false;

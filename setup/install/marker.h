@@ -31,6 +31,8 @@ constexpr const char* kDefaultInstallPath = "C:\\KWODEMOS\\QENDEMO";
 // The strings the readers fill: at most 99 characters and the terminator.
 constexpr int16_t kMarkerLineSize = 100;
 
+// A character a DOS file or directory name may hold.
+bool IsDosNameChar(char c);
 // The line is an install path as the installer writes it: an upper-case
 // drive letter from C:, ":\", then one or more directory names, each of 1
 // to 8 characters a DOS name holds with at most one "." and an extension of
