@@ -1,8 +1,8 @@
 // Fuzz target: the installer's readers of the install marker. Whatever the
-// marker's bytes, the line read is at most 99 characters without a line
-// feed and a prefix of the bytes (less a carriage return before its line
-// end), and the path suggested is that line when it is a letter, ":", "\"
-// and more, else the default path.
+// marker's bytes, the line read is empty or a marker line in the
+// installer's own form, at most 53 characters and a prefix of the bytes
+// (less a carriage return before its line end), and the path suggested is
+// that line when there is one, else the default path.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,10 +22,6 @@ FuzzDrive& Drive() {
     return drive;
 }
 
-bool IsPath(const std::string& line) {
-    const char c = line.empty() ? 0 : line[0];
-    return ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) && line.size() > 3 && line[1] == ':' && line[2] == '\\';
-}
 
 }  // namespace
 
@@ -43,14 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (length >= sizeof line) std::abort();
         const std::string read(line, length);
         if (read.find('\n') != std::string::npos) std::abort();
-        // The line is the bytes' start, up to a NUL, less its line end.
+        // The line is the bytes' start, up to a NUL, less its line end, and
+        // a marker line when there is one.
         if (length > size || (length > 0 && std::memcmp(read.data(), data, length) != 0)) std::abort();
+        if (length > 0 && (!IsMarkerLine(line) || length > 53)) std::abort();
 
         char suggested[kMarkerLineSize];
         std::memset(suggested, 'x', sizeof suggested);
         GetSuggestedInstallPath(suggested);
         if (strnlen(suggested, sizeof suggested) >= sizeof suggested) std::abort();
-        const std::string expected = IsPath(read) ? read : kDefaultInstallPath;
+        const std::string expected = !read.empty() ? read : kDefaultInstallPath;
         if (expected != suggested) std::abort();
         IsDemoInstalled();
         return 0;

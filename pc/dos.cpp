@@ -79,18 +79,30 @@ void Dos::setFreeSpace(char letter, int64_t bytes) {
     if (DosDrive* d = drive(driveOfLetter(letter))) d->freeSpace = bytes < 0 ? -1 : bytes;
 }
 
-void Dos::failNth(char letter, DosFault what, uint32_t k, bool crash) {
+void Dos::failNth(char letter, DosFault what, uint32_t k, bool crash, bool keepHalf) {
     if (DosDrive* d = drive(driveOfLetter(letter))) {
         d->faultKind = what;
         d->faultCountdown = k;
         d->faultCrash = crash;
+        d->faultKeepsHalf = keepHalf;
         d->crashed = false;
     }
+}
+
+uint32_t Dos::faultCalls(char letter, DosFault what) const {
+    const DosDrive* d = drive(driveOfLetter(letter));
+    return d != nullptr ? d->calls[static_cast<int>(what)] : 0;
+}
+
+bool Dos::faultKeepsHalf(int number) const {
+    const DosDrive* d = drive(number);
+    return d == nullptr || d->faultKeepsHalf;
 }
 
 bool Dos::faults(int number, DosFault what) {
     DosDrive* d = drive(number);
     if (d == nullptr) return false;
+    ++d->calls[static_cast<int>(what)];
     if (d->crashed) return true;
     if (d->faultCountdown == 0 || d->faultKind != what) return false;
     if (--d->faultCountdown != 0) return false;

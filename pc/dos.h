@@ -34,13 +34,16 @@
 // hang the program; 2 abort ends the program with exit code
 // `kCriticalAbortCode`.
 //
-// Fault switch (tests). `failNth` makes the k-th write (fwrite), close or
-// rename on a drive fail, counted from the call; k = 0 turns it off. A
-// failing write stores the first half of its bytes and sets the stream's
-// error, as a full disk does; a failing close still releases the stream; a
-// failing rename changes nothing. With `crash` the machine is taken as
-// stopped at that point: every later write, close, rename, delete and
-// writing open on the drive fails too and changes nothing.
+// Fault switch (tests). `failNth` makes the k-th write (fwrite), close,
+// rename or file delete on a drive fail, counted from the call; k = 0 turns it off. A
+// failing write stores the first half of its bytes (none without
+// `keepHalf`) and sets the stream's error, as a full disk does; a failing
+// close still releases the stream; a failing rename or delete changes
+// nothing. With
+// `crash` the machine is taken as stopped at that point: every later write,
+// close, rename, delete and writing open on the drive fails too and changes
+// nothing. `faultCalls` counts the writes, closes, renames and deletes on a drive
+// since it was mounted, so that a test can stop a run at each of them.
 //
 // CD speed. Each host read on a CD drive (a run-time buffer fill or a large
 // block read) charges the machine's clock: a per-call overhead, a seek time
@@ -67,7 +70,7 @@ namespace pc {
 class Machine;
 
 enum class DriveKind { HardDisk, Cd };
-enum class DosFault { Write, Close, Rename };
+enum class DosFault { Write, Close, Rename, Delete };
 
 struct CdSpeed {
     int64_t bytesPerSecond = 0;  // 0: no transfer time
@@ -93,7 +96,9 @@ struct DosDrive {
     DosFault faultKind = DosFault::Write;
     uint32_t faultCountdown = 0;
     bool faultCrash = false;
+    bool faultKeepsHalf = true;
     bool crashed = false;
+    uint32_t calls[4] = {};  // by DosFault
 };
 
 // A directory search in progress (find first/next): the matches, taken when
@@ -133,7 +138,8 @@ public:
     void setCdSpeed(char letter, CdSpeed speed);
     void setFreeSpace(char letter, int64_t bytes);  // < 0: the host's figure
     void setLastDrive(int drives);                  // 0: max(5, highest mounted)
-    void failNth(char letter, DosFault what, uint32_t k, bool crash = false);
+    void failNth(char letter, DosFault what, uint32_t k, bool crash = false, bool keepHalf = true);
+    uint32_t faultCalls(char letter, DosFault what) const;
     // The hidden, system, archive and read-only bits of a file or directory
     // (a DOS path), kept beside the host file: 0 or a DOS error code.
     unsigned setAttributes(const std::string& dosPath, uint8_t attributes);
@@ -197,6 +203,8 @@ public:
     // counts the call. `stopped` answers only whether the drive crashed.
     bool faults(int drive, DosFault what);
     bool stopped(int drive) const;
+    // A failing write on the drive stores half its bytes.
+    bool faultKeepsHalf(int drive) const;
 
     // ---- reads: counts the bytes and charges the CD model
     void accountRead(const File& file, int64_t offset, size_t bytes);

@@ -190,7 +190,7 @@ unsigned dirDeleteFile(Dos& dos, const char* path) {
     if (unsigned error = reach(dos, path, true, r)) return error;
     if (r.found != 0) return r.found;
     if (r.entry.isDir || (dos.attributes(r.name, r.entry) & A_RDONLY) != 0) return 5;
-    if (dos.stopped(r.name.drive)) return 5;
+    if (dos.faults(r.name.drive, DosFault::Delete)) return 5;
     dos.forgetNames(r.entry.hostPath);
     if (::unlink(r.entry.hostPath.c_str()) != 0) return 5;
     dos.moveOverlay(r.name, nullptr);

@@ -326,7 +326,7 @@ size_t fwrite(const void* data, size_t size, size_t count, File* file) {
     }
     const bool wasStopped = dos.stopped(f->drive);
     if (dos.faults(f->drive, DosFault::Write)) {
-        const size_t stored = wasStopped ? 0 : writeBytes(dos, *f, data, bytes / 2);
+        const size_t stored = wasStopped || !dos.faultKeepsHalf(f->drive) ? 0 : writeBytes(dos, *f, data, bytes / 2);
         f->error = true;
         return perItem(stored, size);
     }

@@ -199,18 +199,18 @@ bool parseScript(const std::string& text, Script& script, std::string& error) {
             else if (how == "in") ev.kind = ScriptKind::MediumIn;
             else return fail("medium takes out or in");
         } else if (cmd == "fail") {
-            static const char* const kKinds[] = {"write", "close", "rename"};
+            static const char* const kKinds[] = {"write", "close", "rename", "delete"};
             if (w.size() < 5 || w.size() > 6 || w[2].size() > 2 || !std::isalpha(static_cast<unsigned char>(w[2][0])) ||
                 (w[2].size() == 2 && w[2][1] != ':'))
-                return fail("fail takes a drive letter, write|close|rename, a count and crash");
+                return fail("fail takes a drive letter, write|close|rename|delete, a count and crash");
             ev.kind = ScriptKind::Fail;
             ev.a = std::toupper(static_cast<unsigned char>(w[2][0]));
             const std::string what = lower(w[3]);
             ev.b = -1;
-            for (int32_t k = 0; k < 3; ++k) {
+            for (int32_t k = 0; k < 4; ++k) {
                 if (what == kKinds[k]) ev.b = k;
             }
-            if (ev.b < 0) return fail("fail takes write, close or rename");
+            if (ev.b < 0) return fail("fail takes write, close, rename or delete");
             if (!parseInt(w[4], ev.c) || ev.c < 0) return fail("fail takes a count of 0 or more");
             if (w.size() == 6 && lower(w[5]) != "crash") return fail("fail ends with crash or nothing");
             ev.crash = w.size() == 6;

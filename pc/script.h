@@ -21,7 +21,7 @@
 //   stick <n> up <button>
 //   stick <n> present|absent
 //   medium <drive> out|in   the medium of a drive taken out or put back
-//   fail <drive> write|close|rename <k> [crash]
+//   fail <drive> write|close|rename|delete <k> [crash]
 //                           the k-th such call on the drive from now fails
 //                           (0 turns it off); with crash the drive takes no
 //                           further change (pc/dos.h, the fault switch)
@@ -52,7 +52,7 @@ struct ScriptEvent {
     int64_t time = 0;  // nanoseconds since power-on
     ScriptKind kind = ScriptKind::Stop;
     int32_t a = 0, b = 0, c = 0;  // key / dx dy / button / x y / stick x y / drive letter / code
-                                  // fail: drive letter, kind (0 write, 1 close, 2 rename), k
+                                  // fail: drive letter, kind (0 write, 1 close, 2 rename, 3 delete), k
     bool crash = false;           // fail
     std::string text;             // type, capture
     int line = 0;

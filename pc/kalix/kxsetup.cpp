@@ -117,16 +117,57 @@ int kalixSetupMain(int argc, const char* const* argv) {
     if (!ini.second.empty() && !askDigital()) ini.second.clear();
     pc::printf("Digital sound: %s\n", ini.second.empty() ? "none" : ini.second.c_str());
 
-    std::vector<uint8_t> bytes = kxIniEncode(ini);
-    File* out = fopen(iniPath.c_str(), "wb");
-    bool written = out != nullptr && fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    if (out != nullptr && fclose(out) != 0) written = false;
-    if (!written) {
+    if (!kxWriteIniAside(iniPath, kxIniEncode(ini))) {
         pc::printf("Cannot write %s.\n", iniPath.c_str());
         return 1;
     }
     pc::printf("Wrote %s.\n", iniPath.c_str());
     return 0;
+}
+
+std::string kxIniCopyName(const std::string& iniPath, char which) {
+    const size_t folder = iniPath.find_last_of("\\/:");
+    const size_t dot = iniPath.find('.', folder == std::string::npos ? 0 : folder + 1);
+    std::string stem = iniPath.substr(0, dot);
+    for (size_t k = folder == std::string::npos ? 0 : folder + 1; k < stem.size(); ++k)
+        stem[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(stem[k])));
+    return stem + ".IN" + which;
+}
+
+void kxFinishIniSwap(const std::string& iniPath) {
+    unsigned attributes = 0;
+    if (dosGetFileAttr(iniPath.c_str(), &attributes) == 0) return;
+    const std::string old = kxIniCopyName(iniPath, 'O');
+    if (dosGetFileAttr(old.c_str(), &attributes) == 0) rename(old.c_str(), iniPath.c_str());
+}
+
+bool kxWriteIniAside(const std::string& iniPath, const std::vector<uint8_t>& bytes) {
+    kxFinishIniSwap(iniPath);
+    const std::string fresh = kxIniCopyName(iniPath, 'N');
+    const std::string old = kxIniCopyName(iniPath, 'O');
+    File* out = fopen(fresh.c_str(), "wb");
+    bool written = out != nullptr && fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (out != nullptr && fclose(out) != 0) written = false;
+    if (!written) {
+        remove(fresh.c_str());
+        return false;
+    }
+    unsigned attributes = 0;
+    const bool existed = dosGetFileAttr(iniPath.c_str(), &attributes) == 0;
+    if (existed) {
+        remove(old.c_str());
+        if (rename(iniPath.c_str(), old.c_str()) != 0) {
+            remove(fresh.c_str());
+            return false;
+        }
+    }
+    if (rename(fresh.c_str(), iniPath.c_str()) != 0) {
+        if (existed) rename(old.c_str(), iniPath.c_str());
+        remove(fresh.c_str());
+        return false;
+    }
+    if (existed) remove(old.c_str());
+    return true;
 }
 
 }  // namespace pc

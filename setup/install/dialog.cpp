@@ -175,6 +175,10 @@ const char InstallerMessageTable[INST_MSG_LINES][INST_MSG_LINE_SIZE] = {
     /* 152 */ "CD-ROM drive.  To perform other install-related tasks, please",
     /* 153 */ "run the install program from the CD-ROM drive.",
     /* 154 */ "",
+    /* 155 */ "Uninstall successful.  The install directory was kept: it holds",
+    /* 156 */ "files that Vornax CD Demo did not put there.  Those files were",
+    /* 157 */ "left as they were.  All Vornax CD Demo files have been removed.",
+    /* 158 */ "",
 };
 
 namespace {

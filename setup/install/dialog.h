@@ -5,9 +5,9 @@
 // characters, each zero-terminated. A group is a run of non-empty lines
 // ended by an empty line; group 0 starts at line 0 and holds the single
 // labels (used line by line), group n starts after the n-th empty line.
-// Groups 1 to 28 are the headings of the path dialog, the results of the
+// Groups 1 to 29 are the headings of the path dialog, the results of the
 // install operations and the descriptions of the menu buttons (whose ids
-// 19 to 26 are their group numbers); lines 155 to 199 are empty.
+// 19 to 26 are their group numbers); lines 159 to 199 are empty.
 //
 // The boxes are modal library dialogs over the menu, drawn at the display
 // scale (coordinates written for 640 x 480 and halved at 320 x 200, text in

@@ -27,6 +27,7 @@ struct MadeRecord {
     bool on = false;
     std::vector<std::string> files;
     std::vector<std::string> folders;
+    std::vector<std::string> records;
 };
 MadeRecord made;
 
@@ -233,8 +234,14 @@ int16_t CopyMatchingFiles(const char* wildcard, const char* destination, int16_t
 }
 
 int16_t DeleteMatchingFiles(const char* wildcard, int16_t show) {
+    return DeleteMatchingFilesExcept(wildcard, show, nullptr);
+}
+
+int16_t DeleteMatchingFilesExcept(const char* wildcard, int16_t show,
+                                  const std::function<bool(const std::string&, const std::string&)>& keep) {
     return ForEachMatch(wildcard, show, INST_LINE_ABORT_UNINSTALL, 0, 15,
-                        [&](const std::string& path, const std::string&) -> int16_t {
+                        [&](const std::string& path, const std::string& name) -> int16_t {
+                            if (keep && keep(path, name)) return 0;
                             pc::remove(path.c_str());
                             if (show != 0) DrawProgressBox(("Deleting " + path).c_str());
                             return 0;
@@ -341,14 +348,27 @@ void RecordMadeStop() { made.on = false; }
 
 void RecordMadeFile(const char* path) { NoteMade(made.files, path); }
 
-void RemoveMade() {
-    for (const std::string& file : made.files) pc::remove(file.c_str());
+void RecordMadeRecord(const char* path) { NoteMade(made.records, path); }
+
+bool RemoveMade() {
+    bool all = true;
+    for (const std::string& file : made.files) {
+        pc::remove(file.c_str());
+        if (Exists(file)) all = false;
+    }
     std::vector<std::string> folders = made.folders;
     std::stable_sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
         return std::count(a.begin(), a.end(), '\\') > std::count(b.begin(), b.end(), '\\');
     });
-    for (const std::string& folder : folders) pc::rmdir(folder.c_str());
+    for (const std::string& folder : folders) {
+        pc::rmdir(folder.c_str());
+        if (Exists(folder)) all = false;
+    }
+    // The record of the folder goes only with the last of what it records.
+    for (const std::string& file : made.records)
+        if (all) pc::remove(file.c_str());
     made = MadeRecord{};
+    return all;
 }
 
 void ResetFileOpsState() {

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Free bytes and the usable flag per drive letter (A and B are never
@@ -58,6 +59,10 @@ int16_t CopyMatchingFiles(const char* wildcard, const char* destination, int16_t
 // "Deleting " and the path for each with show 1. 0, also when nothing
 // matches or the directory is missing; 15 aborted by the user.
 int16_t DeleteMatchingFiles(const char* wildcard, int16_t show);
+// The same for the matches `keep` does not claim (it gets the match's path
+// and name): those are left alone.
+int16_t DeleteMatchingFilesExcept(const char* wildcard, int16_t show,
+                                  const std::function<bool(const std::string&, const std::string&)>& keep);
 // Makes every directory of the path (existing ones are fine), relative to
 // the path's drive and the current directory unless it starts at a root.
 // 0, or 3 when a level cannot be entered. The current drive and its
@@ -87,9 +92,13 @@ bool SameDosPath(const std::string& a, const std::string& b);
 void RecordMadeStart();
 void RecordMadeStop();
 void RecordMadeFile(const char* path);
+// A file that records what was made (the pending marker): removed last, and
+// only when everything else could be.
+void RecordMadeRecord(const char* path);
 // Removes what the record holds (files first, then the directories deepest
-// first, each only when empty) and empties it.
-void RemoveMade();
+// first, each only when empty, then the records) and empties it: true when
+// all of it is gone.
+bool RemoveMade();
 
 // Puts the table and the record back as the program starts (tests call it
 // first).

@@ -1,10 +1,12 @@
 #include "setup/install/install.h"
 
 #include <cstring>
+#include <vector>
 
 #include "lib/present/xcursor.h"
 #include "lib/present/xinpattr.h"
 #include "pc/pc.h"
+#include "setup/install/demofiles.h"
 #include "setup/install/dialog.h"
 #include "setup/install/fileops.h"
 #include "setup/install/instmenu.h"
@@ -26,15 +28,11 @@ constexpr int16_t kReservedPath = 16;
 constexpr int16_t kInstallDone = 17;
 constexpr int16_t kNotFromCd = 18;
 constexpr int16_t kUninstallDone = 27;
+constexpr int16_t kFolderKept = UNINSTALL_FOLDER_KEPT;
 
 // The longest run of characters between "\" and ".".
 constexpr int kLongestName = 8;
 
-// The data directories of kinds 2 and 3 (ASTREAM only for 3), in the order
-// in which they are filled and emptied.
-constexpr const char* kDataFolders[] = {"RESOURCE", "MISSION", "CP320", "CP640", "RES320", "RES640", "ASTREAM"};
-constexpr int kRecommendedFolders = 6;
-constexpr int kAllFolders = 7;
 // What kinds 2 and 3 copy into the install directory.
 constexpr const char* kProgramFiles[] = {"*.exe", "*.fnt", "*.dat", "*.pac", "*.kpl", "read.me"};
 // What the minimum uninstall deletes from it.
@@ -42,13 +40,6 @@ constexpr const char* kMinimumFiles[] = {"*.exe", "*.fnt", "*.dat", "*.pac", "cd
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-// A character a DOS file or directory name may hold.
-bool IsDosNameChar(char c) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-    if (static_cast<unsigned char>(c) >= 128) return true;
-    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
-}
 
 bool IsPilotWildcard(const char* wildcard) {
     const size_t length = std::strlen(wildcard);
@@ -89,6 +80,9 @@ std::string RecordedPath() {
 
 std::string MarkerPath(char letter) { return std::string(1, Upper(letter)) + ":\\" + kInstallMarkerFile; }
 std::string PendingMarkerPath(char letter) { return std::string(1, Upper(letter)) + ":\\" + kPendingMarkerFile; }
+std::string NewPendingMarkerPath(char letter) {
+    return std::string(1, Upper(letter)) + ":\\" + kNewPendingMarkerFile;
+}
 
 // The path the pending marker records, in canonical form; empty when there
 // is none.
@@ -107,6 +101,14 @@ bool IsUnfinishedInstall(const std::string& path) {
     return !pending.empty() && SameDosPath(pending, path);
 }
 
+// The folder a marker records is an install elsewhere: it exists and holds
+// something of the demo's, or nothing at all (an install that stopped
+// before its first file).
+bool IsEarlierInstall(const std::string& folder) {
+    if (!IsDirectory(folder)) return false;
+    return !HoldsAnything(folder) || HoldsAnyDemosFile(folder, DemoSourceFolder(folder));
+}
+
 // Where an install's pending marker is, and whether it was the marker of
 // the folder being installed again.
 struct PreparedMarker {
@@ -115,20 +117,60 @@ struct PreparedMarker {
 };
 
 // The pending marker in the root of the drive with the path as its only
-// line, written whole: 0, or 6 with nothing left.
+// line, written whole beside it and then renamed, so that a stop leaves it
+// whole or not at all: 0, or 6 with nothing left.
 int16_t WritePendingMarker(char letter, const char* path) {
     const std::string marker = PendingMarkerPath(letter);
-    pc::File* file = pc::fopen(marker.c_str(), "wb");
+    const std::string fresh = NewPendingMarkerPath(letter);
+    pc::File* file = pc::fopen(fresh.c_str(), "wb");
     if (file == nullptr) return kMarkerFailed;
     const size_t length = std::strlen(path);
     bool written = pc::fwrite(path, 1, length, file) == length;
     if (pc::fclose(file) != 0) written = false;
-    if (!written) {
-        pc::remove(marker.c_str());
+    // One that is no record (damaged, or of a folder that is gone) makes room.
+    if (written) pc::remove(marker.c_str());
+    if (!written || pc::rename(fresh.c_str(), marker.c_str()) != 0) {
+        pc::remove(fresh.c_str());
         return kMarkerFailed;
     }
-    RecordMadeFile(marker.c_str());
+    RecordMadeRecord(marker.c_str());
     return 0;
+}
+
+// The root of the drive holds no copy of the pending marker that a stop
+// left half-written.
+void ClearNewPendingMarker(char letter) {
+    if (letter != 0) pc::remove(NewPendingMarkerPath(letter).c_str());
+}
+
+// Every file an install of the kind puts into the folder is there, and no
+// old file a copy set aside is left out of place: what a reinstall that
+// stopped short leaves when it could put back every file it replaced.
+bool InstallFilesInPlace(const std::string& path, int folders) {
+    const std::string source = DemoSourceFolder(path);
+    const auto present = [&](const std::string& wildcard, const std::string& target) {
+        pc::FindData find{};
+        bool whole = true;
+        for (unsigned r = pc::dosFindFirst((source + wildcard).c_str(), pc::A_NORMAL, &find); r == 0 && whole;
+             r = pc::dosFindNext(&find)) {
+            unsigned attributes = 0;
+            whole = pc::dosGetFileAttr((target + "\\" + find.name).c_str(), &attributes) == 0;
+        }
+        pc::dosFindClose(&find);
+        return whole;
+    };
+    unsigned attributes = 0;
+    if (pc::dosGetFileAttr((path + "\\" + kCopyAsideName).c_str(), &attributes) == 0) return false;
+    if (!present("*.KPL", path) || !present("READ.ME", path)) return false;
+    if (folders == 0) return true;
+    for (const char* wildcard : {"*.exe", "*.fnt", "*.dat", "*.pac"})
+        if (!present(wildcard, path)) return false;
+    for (int k = 0; k < folders; ++k) {
+        const std::string folder = path + "\\" + kDataFolders[k];
+        if (pc::dosGetFileAttr((folder + "\\" + kCopyAsideName).c_str(), &attributes) == 0) return false;
+        if (!present(std::string(kDataFolders[k]) + "\\*.*", folder)) return false;
+    }
+    return true;
 }
 
 // What a copy that stopped half-way left in a folder: its temporary file
@@ -137,19 +179,23 @@ void ClearCopyLeftovers(const std::string& folder) {
     for (const char* name : {kCopyTemporaryName, kCopyAsideName}) pc::remove((folder + "\\" + name).c_str());
 }
 
-// Ends an install: when its files are in place the marker follows them, and
-// what an earlier install into the folder left when it stopped goes (the
-// folder's and those of its first `folders` data directories); a failure
-// removes what the install made. An abort keeps the pending marker, so that
-// the uninstall finds the folder. A reinstall that stopped short left every
-// file of the folder whole (each copy puts back the target it replaced), so
-// its marker comes back; only a drive that takes no more changes leaves it
+// Ends an install: when its files are in place the marker follows them (a
+// rename refused once is tried again), and what an earlier install into the
+// folder left when it stopped goes (the folder's and those of its first
+// `folders` data directories); a failure removes what the install made. An
+// abort keeps the pending marker, so that the uninstall finds the folder. A
+// reinstall that stopped short gets its marker back only when every file it
+// replaced went back into place (each copy puts back the target it
+// replaced, as far as the drive lets it); otherwise the marker stays
 // pending, an unfinished install.
 int16_t FinishInstall(int16_t result, const std::string& path, const PreparedMarker& marker, int folders) {
-    if (result == 0) result = PlaceInstallMarker(marker.drive);
+    if (result == 0) {
+        result = PlaceInstallMarker(marker.drive);
+        if (result != 0) result = PlaceInstallMarker(marker.drive);
+    }
     RecordMadeStop();
     if (result == kMarkerFailed || result == kInvalidPath || result == kCopyFailed) RemoveMade();
-    if (result != 0 && marker.reinstall) PlaceInstallMarker(marker.drive);
+    if (result != 0 && marker.reinstall && InstallFilesInPlace(path, folders)) PlaceInstallMarker(marker.drive);
     if (result == 0) {
         ClearCopyLeftovers(path);
         for (int k = 0; k < folders; ++k) ClearCopyLeftovers(path + "\\" + kDataFolders[k]);
@@ -182,8 +228,7 @@ int16_t InstallFullFiles(const char* path, bool maximum) {
     return FinishInstall(result, base, marker, folders);
 }
 
-// The install of a kind from its menu item: the path dialog, the checks,
-// the files, the sound set-up and the message.
+// The install of a kind from its menu item: the path dialog, then the rest.
 void RunInstall(int16_t kind) {
     if (RunningFromCd == 0) {
         ShowMessageGroup(kNotFromCd);
@@ -191,25 +236,23 @@ void RunInstall(int16_t kind) {
     }
     std::string typed;
     if (RunPathDialog(typed, nullptr, kind) != 1) return;
-    std::string path;
-    int16_t result = CanonicalDosPath(typed.c_str(), path) ? CheckInstallPath(path.c_str()) : kInvalidPath;
-    if (result == 0) result = CheckFreeSpace(InstallRequirement[kind], path.c_str());
-    if (result != 0) {
-        ShowMessageGroup(result);
-        return;
+    InstallAtPath(kind, typed.c_str());
+}
+
+// The names of the files in the folder and its data directories, in the
+// order found.
+std::vector<std::string> FilesOf(const std::string& folder) {
+    std::vector<std::string> names, directories = {std::string()};
+    for (const char* data : kDataFolders) directories.push_back(data);
+    for (const std::string& directory : directories) {
+        const std::string from = directory.empty() ? folder : folder + "\\" + directory;
+        pc::FindData find{};
+        for (unsigned r = pc::dosFindFirst((from + "\\*.*").c_str(), pc::A_NORMAL, &find); r == 0;
+             r = pc::dosFindNext(&find))
+            names.push_back(directory + "\\" + find.name);
+        pc::dosFindClose(&find);
     }
-    const bool cursor = XCursorIsVisible() != 0;
-    if (cursor) XCursorHide();
-    if (kind == INSTALL_KIND_DEMO) result = InstallDemoFiles(path.c_str());
-    if (kind == INSTALL_KIND_RECOMMENDED) result = InstallRecommendedFiles(path.c_str());
-    if (kind == INSTALL_KIND_MAXIMUM) result = InstallMaximumFiles(path.c_str());
-    if (cursor) XCursorShow();
-    if (result != 0) {
-        ShowMessageGroup(result);
-        return;
-    }
-    // A set-up that did not finish has said so in place of the success.
-    if (RunSoundSetupProgram() == SOUND_SETUP_DONE) ShowMessageGroup(kInstallDone);
+    return names;
 }
 
 // The parent of a canonical path ("C:\A" for "C:\A\B", "C:\" for "C:\A").
@@ -256,8 +299,11 @@ int16_t OnUninstallDemo(XInputNode* node, int32_t frame) {
     if (XInpAttrTakeActivated(node) == 0) return 1;
     const int16_t result = UninstallDemo(UNINSTALL_HEADING);
     if (XCursorIsVisible() == 0) XCursorShow();
-    if (result != 0) {
+    if (result != 0 && result != kFolderKept) {
         ShowMessageGroup(result);
+    } else if (result == kFolderKept) {
+        ShowMessageGroup(kFolderKept);
+        if (RunningFromCd == 0) ActivateMenuItem(INST_MENU_EXIT_INSTALL);
     } else if (RunningFromCd == 0) {
         ShowMessageGroup(kUninstallDone);
         ActivateMenuItem(INST_MENU_EXIT_INSTALL);
@@ -266,6 +312,38 @@ int16_t OnUninstallDemo(XInputNode* node, int32_t frame) {
 }
 
 // ---------------------------------------------------------------- checks and steps
+
+int16_t InstallAtPath(int16_t kind, const char* typed) {
+    const InstallOutcome outcome = InstallQuietly(kind, typed);
+    // A set-up that did not finish says so in place of the success.
+    if (outcome.group != 0) ShowMessageGroup(outcome.group);
+    else TellSoundSetupOutcome(outcome.setup);
+    return outcome.group;
+}
+
+InstallOutcome InstallQuietly(int16_t kind, const char* typed) {
+    InstallOutcome outcome;
+    std::string path;
+    int16_t result = CanonicalDosPath(typed, path) ? CheckInstallPath(path.c_str()) : kInvalidPath;
+    if (result == 0) result = CheckFreeSpace(InstallRequirement[kind], path.c_str());
+    if (result != 0) {
+        outcome.group = result;
+        return outcome;
+    }
+    const bool cursor = XCursorIsVisible() != 0;
+    if (cursor) XCursorHide();
+    if (kind == INSTALL_KIND_DEMO) result = InstallDemoFiles(path.c_str());
+    if (kind == INSTALL_KIND_RECOMMENDED) result = InstallRecommendedFiles(path.c_str());
+    if (kind == INSTALL_KIND_MAXIMUM) result = InstallMaximumFiles(path.c_str());
+    if (cursor) XCursorShow();
+    if (result != 0) {
+        outcome.group = result;
+        return outcome;
+    }
+    outcome.setup = RunSoundSetupQuietly();
+    if (outcome.setup == SOUND_SETUP_DONE) outcome.group = kInstallDone;
+    return outcome;
+}
 
 int16_t CheckInstallPath(const char* path) {
     int run = 0;
@@ -284,18 +362,18 @@ int16_t CheckInstallPath(const char* path) {
     for (char& c : lower) c = Lower(c);
     if (lower.size() == 9 && lower.compare(1, 8, ":\\qen.cd") == 0) return kReservedPath;
     // An install that stopped in another folder that still exists is an
-    // earlier installation as much as a finished one.
+    // earlier installation as much as a finished one; a record of a folder
+    // that holds nothing of the demo's is none.
     const std::string pending = PendingPath();
-    if (!pending.empty() && !SameDosPath(pending, path) && IsDirectory(pending)) return kEarlierInstall;
+    if (!pending.empty() && !SameDosPath(pending, path) && IsEarlierInstall(pending)) return kEarlierInstall;
     const std::string recorded = RecordedPath();
-    if (!recorded.empty()) {
-        if (SameDosPath(recorded, path)) return 0;
-        unsigned attributes = 0;
-        if (pc::dosGetFileAttr(recorded.c_str(), &attributes) == 0) return kEarlierInstall;
-    }
-    // Another program's directory would be emptied by the uninstall; what
-    // an install of ours left when it stopped is filled again.
-    if (IsDirectory(path) && HoldsAnything(path) && !IsUnfinishedInstall(path)) return kForeignDirectory;
+    const bool ours = (!recorded.empty() && SameDosPath(recorded, path)) || IsUnfinishedInstall(path);
+    if (!recorded.empty() && !ours && IsEarlierInstall(recorded)) return kEarlierInstall;
+    // Another program's directory would be emptied by the uninstall; the
+    // folder a marker records is filled again only while it holds nothing
+    // but the demo's (a marker is no proof that the folder is ours).
+    if (!IsDirectory(path) || !HoldsAnything(path)) return 0;
+    if (!ours || !HoldsOnlyDemosFiles(path, DemoSourceFolder(path))) return kForeignDirectory;
     return 0;
 }
 
@@ -321,11 +399,13 @@ int16_t PrepareInstallDirectory(const char* path, char* markerDrive, bool* reins
     // marker is the only record of the folder and stays as it is until this
     // install puts it in place.
     const char pending = FindPendingMarker();
+    ClearNewPendingMarker(pending);
     if (pending != 0 && IsUnfinishedInstall(path)) {
         *markerDrive = Upper(pending);
         return 0;
     }
     char letter = FindInstallMarker();
+    ClearNewPendingMarker(letter);
     if (letter != 0) {
         if (SameDosPath(RecordedPath(), path)) {
             // A reinstall: the marker is pending while files are replaced,
@@ -349,6 +429,9 @@ int16_t PrepareInstallDirectory(const char* path, char* markerDrive, bool* reins
         }
         if (letter == 0) return kMarkerFailed;
     }
+    // A pending marker that is no record here (damaged, or of a folder that
+    // is gone) goes.
+    if (pending != 0 && Upper(pending) != Upper(letter)) pc::remove(PendingMarkerPath(pending).c_str());
     const int16_t result = WritePendingMarker(letter, path);
     if (result == 0) *markerDrive = Upper(letter);
     return result;
@@ -397,24 +480,62 @@ int16_t UninstallPath(const char* typed, int16_t minimum) {
     const char marker = FindInstallMarker();
     const bool recorded = marker != 0 && SameDosPath(RecordedPath(), path);
     // An install that stopped before its end is removed as well.
-    const char pending = FindPendingMarker();
+    char pending = FindPendingMarker();
     const bool unfinished = pending != 0 && IsUnfinishedInstall(path);
-    if ((!recorded && !unfinished) || !IsDirectory(path)) return kUninstallInvalid;
-    for (const char* folder : kDataFolders) {
-        if (DeleteMatchingFiles((path + "\\" + folder + "\\*.*").c_str(), 1) != 0) return kUninstallAborted;
-    }
-    for (const char* folder : kDataFolders) pc::rmdir((path + "\\" + folder).c_str());
+    if (!recorded && !unfinished) return kUninstallInvalid;
+    // Only what is the demo's goes: a marker may name a folder of the user's.
+    const std::string source = DemoSourceFolder(path);
     if (minimum != 0) {
+        if (!IsDirectory(path)) return kUninstallInvalid;
+        if (const int16_t result = DeleteDemosFiles(path, source, 1, true)) return result;
         for (const char* wildcard : kMinimumFiles) {
-            if (DeleteMatchingFiles((path + "\\" + wildcard).c_str(), 1) != 0) return kUninstallAborted;
+            const int16_t result = DeleteMatchingFilesExcept(
+                (path + "\\" + wildcard).c_str(), 1,
+                [&](const std::string&, const std::string& name) { return !IsDemosFile(path, name, source); });
+            if (result != 0) return kUninstallAborted;
         }
         return 0;
     }
-    if (DeleteMatchingFiles((path + "\\*.*").c_str(), 1) != 0) return kUninstallAborted;
+    // While files go the marker is the pending marker, so that an uninstall
+    // that stops on the way leaves an unfinished install rather than one
+    // that is offered to play; one that ends short puts the marker back
+    // while the install is still whole.
+    bool turned = false;
+    if (recorded && !unfinished && IsDirectory(path)) {
+        if (pending != 0) pc::remove(PendingMarkerPath(pending).c_str());
+        if (pc::rename(MarkerPath(marker).c_str(), PendingMarkerPath(marker).c_str()) != 0) return kUninstallInvalid;
+        pending = marker;
+        turned = true;
+    }
+    const std::vector<std::string> before = FilesOf(path);
+    const auto endShort = [&](int16_t result) {
+        if (turned && FilesOf(path) == before)
+            pc::rename(PendingMarkerPath(marker).c_str(), MarkerPath(marker).c_str());
+        return result;
+    };
+    // The records go last, once nothing of the demo is left in the folder:
+    // false when one stays (the drive takes no more changes).
+    const auto dropRecords = [&] {
+        const bool pendingGoes = unfinished || turned;
+        const bool markerGoes = recorded && !turned;
+        ClearNewPendingMarker(pending != 0 ? pending : marker);
+        if (pendingGoes) DeleteMatchingFiles(PendingMarkerPath(pending).c_str(), 1);
+        if (markerGoes) DeleteMatchingFiles(MarkerPath(marker).c_str(), 1);
+        unsigned attributes = 0;
+        return !(pendingGoes && pc::dosGetFileAttr(PendingMarkerPath(pending).c_str(), &attributes) == 0) &&
+               !(markerGoes && pc::dosGetFileAttr(MarkerPath(marker).c_str(), &attributes) == 0);
+    };
+    // A folder that is gone (an uninstall stopped before its marker went)
+    // leaves only its record to remove.
+    if (!IsDirectory(path)) return dropRecords() ? 0 : kUninstallInvalid;
+    if (const int16_t result = DeleteDemosFiles(path, source, 1, false)) return endShort(result);
     RemoveDirectory(path);
-    // Something that could not be deleted keeps the directory, and the
-    // marker that records it.
-    if (IsDirectory(path)) return kUninstallInvalid;
-    if (unfinished) pc::remove(PendingMarkerPath(pending).c_str());
-    return recorded ? DeleteMatchingFiles(MarkerPath(marker).c_str(), 1) : 0;
+    if (IsDirectory(path)) {
+        // Something of the demo's that could not be deleted keeps the
+        // directory and its record; what is not the demo's stays with the
+        // folder, and the records go.
+        if (HoldsAnyDemosFile(path, source)) return endShort(kUninstallInvalid);
+        return dropRecords() ? kFolderKept : kUninstallInvalid;
+    }
+    return dropRecords() ? 0 : kUninstallInvalid;
 }

@@ -7,7 +7,8 @@
 // a failed copy or not enough space, 11 aborted by the user, 12 uninstall
 // path invalid, 13 an earlier installation elsewhere, 15 uninstall aborted,
 // 16 reserved path, 17 install successful, 18 install options need the
-// installer to run from the CD, 27 uninstall successful.
+// installer to run from the CD, 27 uninstall successful, 29 uninstalled
+// with the folder kept for files the demo did not put there.
 //
 // The path the dialog returns is put into its canonical form at once
 // (CanonicalDosPath: the drive letter in upper case, "\" between the
@@ -24,7 +25,14 @@
 // uninstall removes the directory the marker records, or the one the
 // pending marker records. A reinstall into the recorded folder turns the
 // marker into the pending marker while it replaces files, and back when it
-// ends, so that a drive that stops on the way leaves an unfinished install.
+// ends with every file in place, so that a drive that stops on the way
+// leaves an unfinished install.
+//
+// A marker is input from the disk and may name a folder of the user's: only
+// a line in the installer's own form counts (IsMarkerLine), an install goes
+// into the recorded or pending folder only while it holds nothing but the
+// demo's, and an uninstall deletes only what is the demo's (demofiles.h),
+// keeping the folder with anything else.
 //
 // The kinds: 1 Install Demo copies "*.KPL" and "READ.ME" into the path; 2
 // Recommended Install makes the six data directories and copies the
@@ -38,6 +46,8 @@
 #include <cstdint>
 #include <string>
 
+#include "setup/install/soundset.h"
+
 struct XInputNode;
 
 constexpr int16_t INSTALL_KIND_DEMO = 1;
@@ -46,6 +56,8 @@ constexpr int16_t INSTALL_KIND_MAXIMUM = 3;
 // The headings of the uninstall dialogs.
 constexpr int16_t UNINSTALL_HEADING = 4;
 constexpr int16_t MINIMUM_UNINSTALL_HEADING = 5;
+// The message of an uninstall that kept the folder for files of the user's.
+constexpr int16_t UNINSTALL_FOLDER_KEPT = 29;
 // The longest install path: the game builds "<path>\kalix.ini" in 64
 // characters.
 constexpr size_t kLongestInstallPath = 53;
@@ -57,13 +69,26 @@ int16_t OnRecommendedInstall(XInputNode* node, int32_t frame);
 int16_t OnMaximumInstall(XInputNode* node, int32_t frame);
 int16_t OnUninstallDemo(XInputNode* node, int32_t frame);
 
+// The install of a kind into the typed path after its dialog: the checks,
+// the files, the sound set-up and the message. The message group shown, 17
+// on success; 0 when the set-up's message or box said how it ended.
+int16_t InstallAtPath(int16_t kind, const char* typed);
+// The same without the message: its group (0 when the set-up's outcome is
+// to be told in its place) and the set-up's outcome.
+struct InstallOutcome {
+    int16_t group = 0;
+    SoundSetupOutcome setup = SOUND_SETUP_NO_INSTALL;
+};
+InstallOutcome InstallQuietly(int16_t kind, const char* typed);
+
 // The path rules on a canonical path: 0, 7 (a name of more than 8
 // characters between "\" and ".", a character after the drive that no DOS
 // name holds, such as the ":" of a second drive, a blank or a wildcard, the
 // root, or more than 53 characters),
 // 16 (QEN.CD in a root), 13 (the marker, or the pending marker of an
 // install that stopped, records another directory that still exists) or 8
-// (an existing directory that holds anything and is not the recorded one).
+// (an existing directory that holds anything and is not the recorded or the
+// unfinished one, or that one holding anything not the demo's).
 int16_t CheckInstallPath(const char* path);
 // 9 when the path's drive has fewer free bytes than required, else 0.
 int16_t CheckFreeSpace(int32_t required, const char* path);
@@ -93,8 +118,10 @@ int16_t UninstallDemo(int16_t heading);
 int16_t MinimumUninstall(int16_t heading);
 // Removes the installation at the typed path: 12 unless it is the
 // directory the marker or the pending marker records (not a root, compared
-// without case) and exists, or when something in it cannot be deleted
+// without case), or when something of the demo's in it cannot be deleted
 // (then the directory and the marker stay); 15 aborted by the user; 0 when
-// the directory and its marker are gone (minimum: the data directories and
-// the program's files).
+// the directory and its marker are gone, also when the directory was gone
+// already (minimum: the data directories and the program's files; 12 for a
+// missing directory); 29 when the demo's files and the marker are gone and
+// the directory stays with the files that are not the demo's.
 int16_t UninstallPath(const char* typed, int16_t minimum);

@@ -152,6 +152,7 @@ int16_t RunMainMenu() {
     XInpAttrSetInputFunc(backdrop, MenuKeyHandler);
     XInpAttrSetDrawFunc(backdrop, DrawMenuBackdrop);
 
+    FinishInterruptedSoundSetup();
     if (NoRunFlag == 0 && DemoInstalled()) {
         const int16_t answer = PlayPrompt(INST_LINE_OR_INSTALL, INST_LINE_INSTALL, INST_LINE_EXIT);
         if (answer == 1) XLibSetResult(INST_RESULT_PLAY);

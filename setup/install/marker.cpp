@@ -4,13 +4,32 @@
 #include <cstring>
 #include <string>
 
+#include "game/flight/pilot.h"
 #include "pc/pc.h"
 
 namespace {
 
 constexpr unsigned kFirstHardDisk = 2;  // C:, counted from 0
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// The longest install path (the game builds "<path>\kalix.ini" in 64
+// characters), the longest name and extension.
+constexpr size_t kLongestMarkerPath = 53;
+constexpr size_t kLongestStem = 8;
+constexpr size_t kLongestExtension = 3;
+
+// One directory name: a stem of 1 to 8 name characters, then at most one
+// "." and an extension of up to 3.
+bool IsDirectoryName(const std::string& name) {
+    const size_t dot = name.find('.');
+    const std::string stem = name.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    if (stem.empty() || stem.size() > kLongestStem || extension.size() > kLongestExtension) return false;
+    if (dot != std::string::npos && extension.empty()) return false;
+    for (const std::string* part : {&stem, &extension})
+        for (char c : *part)
+            if (!IsDosNameChar(c)) return false;
+    return true;
+}
 
 // A marker file's path on a drive counted from 0 (2 is C:).
 void MarkerPath(unsigned drive, const char* name, char* out, size_t size) {
@@ -33,7 +52,17 @@ char FindMarkerFile(const char* name) {
     return 0;
 }
 
-// The first line of the first such file, without its line end.
+// The drive is a CD drive (the CD extension says so).
+bool IsCdDrive(char letter) {
+    pc::Regs regs;
+    regs.setAx(0x150B);
+    regs.setCx(static_cast<uint16_t>(letter - 'A'));
+    pc::int86(0x2F, regs);
+    return regs.bx() == 0xADAD && regs.ax() != 0;
+}
+
+// The first line of the first such file, without its line end; empty when
+// it is not a marker line or names a CD drive.
 void ReadMarkerFile(const char* name, char* path) {
     path[0] = 0;
     const char drive = FindMarkerFile(name);
@@ -47,20 +76,58 @@ void ReadMarkerFile(const char* name, char* path) {
     size_t length = std::strlen(path);
     if (length > 0 && path[length - 1] == '\n') path[--length] = 0;
     if (length > 0 && path[length - 1] == '\r') path[--length] = 0;
+    if (!IsMarkerLine(path) || IsCdDrive(path[0])) path[0] = 0;
 }
 
-// The folder holds a pilot file.
+// The folder holds a pilot file that reads as a pilot's records.
 bool HoldsPilotFile(const char* folder) {
-    const size_t length = std::strlen(folder);
-    const std::string pattern =
-        std::string(folder) + (length > 0 && folder[length - 1] == '\\' ? "" : "\\") + kPilotFilePattern;
+    const std::string pattern = std::string(folder) + "\\" + kPilotFilePattern;
     pc::FindData find{};
-    const bool found = pc::dosFindFirst(pattern.c_str(), pc::A_NORMAL, &find) == 0;
+    bool found = false;
+    for (unsigned r = pc::dosFindFirst(pattern.c_str(), pc::A_NORMAL, &find); r == 0 && !found;
+         r = pc::dosFindNext(&find))
+        found = ReadsAsPilotFile((std::string(folder) + "\\" + find.name).c_str());
     pc::dosFindClose(&find);
     return found;
 }
 
 }  // namespace
+
+bool IsDosNameChar(char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    if (static_cast<unsigned char>(c) >= 128) return true;
+    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+bool IsMarkerLine(const char* line) {
+    if (line == nullptr) return false;
+    const std::string text = line;
+    if (text.size() <= 3 || text.size() > kLongestMarkerPath) return false;
+    if (text[0] < 'C' || text[0] > 'Z' || text[1] != ':' || text[2] != '\\') return false;
+    size_t start = 3;
+    while (start <= text.size()) {
+        size_t end = text.find('\\', start);
+        if (end == std::string::npos) end = text.size();
+        if (!IsDirectoryName(text.substr(start, end - start))) return false;
+        start = end + 1;
+    }
+    std::string root = text.substr(3);
+    for (char& c : root) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return root != "QEN.CD";
+}
+
+bool ReadsAsPilotFile(const char* path) {
+    pc::File* file = pc::fopen(path, "rb");
+    if (file == nullptr) return false;
+    uint8_t bytes[kPilotFileSize + 1];
+    const size_t size = pc::fread(bytes, 1, sizeof bytes, file);
+    pc::fclose(file);
+    if (size != kPilotRecordSize && size != kPilotFileSize) return false;
+    PilotRecord record{};
+    for (size_t at = 0; at < size; at += kPilotRecordSize)
+        if (!ReadRecord(bytes + at, kPilotRecordSize, record)) return false;
+    return true;
+}
 
 char FindInstallMarker() { return FindMarkerFile(kInstallMarkerFile); }
 
@@ -83,6 +150,8 @@ int16_t IsDemoInstalled() {
 
 void GetSuggestedInstallPath(char* path) {
     ReadInstallMarker(path);
-    if (IsLetter(path[0]) && path[1] == ':' && path[2] == '\\' && path[3] != 0) return;
+    if (path[0] != 0) return;
+    ReadPendingMarker(path);
+    if (path[0] != 0) return;
     std::snprintf(path, kMarkerLineSize, "%s", kDefaultInstallPath);
 }

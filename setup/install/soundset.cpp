@@ -8,6 +8,7 @@
 #include "lib/present/xdirty.h"
 #include "lib/present/xpal.h"
 #include "lib/present/xview.h"
+#include "pc/kalix/kxsetup.h"
 #include "pc/pc.h"
 #include "setup/install/dialog.h"
 #include "setup/install/instmain.h"
@@ -54,22 +55,38 @@ bool IsFile(const std::string& path) {
 }  // namespace
 
 SoundSetupOutcome RunSoundSetupProgram() {
-    char path[kMarkerLineSize];
-    if (FindInstallMarker() != 0) ReadInstallMarker(path);
-    else path[0] = 0;
-    if (path[0] == 0) {
-        ShowMessageGroup(kNoInstallGroup);
-        return SOUND_SETUP_NO_INSTALL;
-    }
+    const SoundSetupOutcome outcome = RunSoundSetupQuietly();
+    TellSoundSetupOutcome(outcome);
+    return outcome;
+}
+
+void TellSoundSetupOutcome(SoundSetupOutcome outcome) {
+    if (outcome == SOUND_SETUP_NO_INSTALL) ShowMessageGroup(kNoInstallGroup);
+    if (outcome == SOUND_SETUP_FAILED)
+        ShowChoiceBox(kSoundSetupFailedLine1, kSoundSetupFailedLine2, InstallerLine(INST_LINE_OKAY), nullptr, nullptr);
+}
+
+SoundSetupOutcome RunSoundSetupQuietly() {
+    char path[kMarkerLineSize] = "";
+    // Only into a folder that is an install: a marker that names a folder of
+    // the user's is no place to write.
+    if (FindInstallMarker() != 0 && IsDemoInstalled() != 0) ReadInstallMarker(path);
+    if (path[0] == 0) return SOUND_SETUP_NO_INSTALL;
     const std::string searchPath = std::string(".;") + path;
     const std::string config = std::string(path) + kConfigName;
     const char* const argv[] = {kSetupProgram, searchPath.c_str(), kSetupProgram, config.c_str()};
     LeaveGraphics();
     const int code = pc::spawnlp(kSetupProgram, 4, argv);
     ReturnToGraphics();
-    if (code != -1 && IsFile(config)) return SOUND_SETUP_DONE;
-    ShowChoiceBox(kSoundSetupFailedLine1, kSoundSetupFailedLine2, InstallerLine(INST_LINE_OKAY), nullptr, nullptr);
-    return SOUND_SETUP_FAILED;
+    // A set-up that could not write its file kept the last one: not done.
+    pc::kxFinishIniSwap(config);
+    return code == 0 && IsFile(config) ? SOUND_SETUP_DONE : SOUND_SETUP_FAILED;
+}
+
+void FinishInterruptedSoundSetup() {
+    char path[kMarkerLineSize] = "";
+    if (FindInstallMarker() != 0 && IsDemoInstalled() != 0) ReadInstallMarker(path);
+    if (path[0] != 0) pc::kxFinishIniSwap(std::string(path) + kConfigName);
 }
 
 int16_t RunSoundCardSetup() {

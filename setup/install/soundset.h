@@ -6,25 +6,33 @@
 // PATH and given its arguments as an array:
 //     kalix.exe  .;<path>  kalix.exe  <path>\kalix.ini
 // (its search path, its bundle's name and the configuration it writes,
-// where the game looks for it). Its exit code is not used; when it cannot
-// be started, or leaves no kalix.ini behind, the installer says so in a
-// box of its own.
+// where the game looks for it). It runs only for a folder that is an
+// install (IsDemoInstalled). When it cannot be started, ends with a code
+// other than 0 (it could not write its file, and kept the last one) or
+// leaves no kalix.ini behind, the installer says so in a box of its own.
 #pragma once
 
 #include <cstdint>
 
 // How a set-up run ended.
 enum SoundSetupOutcome : int16_t {
-    SOUND_SETUP_NO_INSTALL = 0,  // no install path: message group 10 was shown
+    SOUND_SETUP_NO_INSTALL = 0,  // no install: message group 10 was shown
     SOUND_SETUP_DONE = 1,        // kalix.ini is in the install directory
-    SOUND_SETUP_FAILED = 2,      // not started, or no kalix.ini: the warning was shown
+    SOUND_SETUP_FAILED = 2,      // not started, not written, or no kalix.ini: the warning was shown
 };
 
 // The box's lines when the set-up did not finish.
 constexpr const char* kSoundSetupFailedLine1 = "Sound card setup did not finish.";
 constexpr const char* kSoundSetupFailedLine2 = "Choose Set Up Sound Card again.";
 
+// A set-up of the install stopped between its renames: its last
+// configuration back under its name (the installer's start does this).
+void FinishInterruptedSoundSetup();
 // Runs the set-up for the marker's install path; 1 in every case.
 int16_t RunSoundCardSetup();
 // The same, answering how it ended.
 SoundSetupOutcome RunSoundSetupProgram();
+// The set-up without the message or the box that tell how it ended, and
+// those alone.
+SoundSetupOutcome RunSoundSetupQuietly();
+void TellSoundSetupOutcome(SoundSetupOutcome outcome);

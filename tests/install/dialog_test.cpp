@@ -3,11 +3,13 @@
 // borrowed focus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "lib/present/xdialog.h"
+#include "lib/present/xfont.h"
 #include "tests/install/installer_fixture.h"
 
 namespace {
@@ -19,7 +21,7 @@ using installtest::RunResult;
 class InstallerDialog : public installtest::InstallerFixture {};
 
 TEST_F(InstallerDialog, GroupsStartWhereTheTableSays) {
-    const char* const first[29] = {
+    const char* const first[30] = {
         "Install Demo",
         "INSTALL DEMO",
         "RECOMMENDED INSTALL",
@@ -49,8 +51,9 @@ TEST_F(InstallerDialog, GroupsStartWhereTheTableSays) {
         "Exit the install program.",
         "Uninstall successful.  All files related to Vornax CD Demo",
         "Uninstall successful.  The only files remaining on your hard",
+        "Uninstall successful.  The install directory was kept: it holds",
     };
-    for (int16_t group = 0; group <= 28; ++group) {
+    for (int16_t group = 0; group <= 29; ++group) {
         const int16_t line = FindMessageGroup(group);
         EXPECT_STREQ(InstallerLine(line), first[group]) << "group " << group;
         EXPECT_EQ(line == 0, group == 0) << "group " << group;
@@ -59,12 +62,43 @@ TEST_F(InstallerDialog, GroupsStartWhereTheTableSays) {
     EXPECT_STREQ(InstallerLine(35), "EXIT");
     EXPECT_STREQ(InstallerLine(36), "");
     EXPECT_STREQ(InstallerLine(FindMessageGroup(29) - 2), "run the install program from the CD-ROM drive.");
-    // Group 29 is the first of the empty lines 155 to 199; past them the
+    EXPECT_STREQ(InstallerLine(FindMessageGroup(30) - 2), "left as they were.  All Vornax CD Demo files have been removed.");
+    // Group 30 is the first of the empty lines 159 to 199; past them the
     // scan runs out of the table.
-    EXPECT_EQ(FindMessageGroup(29), 155);
-    for (int16_t line = 155; line < INST_MSG_LINES; ++line) EXPECT_STREQ(InstallerLine(line), "") << line;
-    EXPECT_EQ(FindMessageGroup(73), 199);
-    for (int16_t group : {int16_t{74}, int16_t{200}, int16_t{-1}}) EXPECT_EQ(FindMessageGroup(group), 0) << group;
+    EXPECT_EQ(FindMessageGroup(30), 159);
+    for (int16_t line = 158; line < INST_MSG_LINES; ++line) EXPECT_STREQ(InstallerLine(line), "") << line;
+    EXPECT_EQ(FindMessageGroup(70), 199);
+    for (int16_t group : {int16_t{71}, int16_t{200}, int16_t{-1}}) EXPECT_EQ(FindMessageGroup(group), 0) << group;
+}
+
+// The message of an uninstall that kept the folder fits the message dialog
+// at both scales: each line within its panel and no wider than the widest
+// line of the other messages.
+TEST_F(InstallerDialog, TheFolderKeptMessageFitsItsBox) {
+    for (const bool lowRes : {false, true}) {
+        SCOPED_TRACE(lowRes ? "320 x 200" : "640 x 480");
+        installtest::ResetInstallerProgramState();
+        RunOptions options;
+        options.lowRes = lowRes;
+        int16_t widest = 0, widestOther = 0, lines = 0;
+        RunBoxes(options, [&] {
+            XFontSelect(static_cast<int16_t>(DisplayScale - 1));
+            for (int16_t group = 6; group <= 29; ++group) {
+                for (int16_t line = FindMessageGroup(group); InstallerLine(line)[0] != 0; ++line) {
+                    const int16_t width = static_cast<int16_t>(XFontStringWidth(InstallerLine(line)));
+                    if (group == 29) ++lines;
+                    int16_t& most = group == 29 ? widest : widestOther;
+                    most = std::max(most, width);
+                }
+            }
+            return 0;
+        });
+        EXPECT_EQ(lines, 3);
+        EXPECT_GT(widest, 0);
+        // The panel is 580 pixels wide (290).
+        EXPECT_LT(widest, lowRes ? 290 : 580);
+        EXPECT_LE(widest, widestOther);
+    }
 }
 
 TEST_F(InstallerDialog, ThousandsCommasAndRequirementLines) {
@@ -191,7 +225,8 @@ TEST_F(InstallerDialog, MessageDialog) {
     const Row rows[] = {
         {"Enter closes", false, 1, "key press Enter", "6ae28d9b33bfaf28"},
         {"o closes", true, 1, "type o", "2365a5c1b3ee8e0a"},
-        {"group 29 draws no text", false, 29, "type o", ""},
+        {"the folder-kept message draws its text", false, 29, "type o", ""},
+        {"group 30 draws no text", false, 30, "type o", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -213,9 +248,10 @@ TEST_F(InstallerDialog, MessageDialog) {
         if (row.hash[0] != 0) {
             EXPECT_EQ(run.at.at("open").hash, row.hash);
         }
-        if (row.group == 29) {
-            // Inside the panel's frame only its face: logical colour 24.
-            EXPECT_EQ(ColoursIn(run.at.at("open").frame, 40, 213, 600, 278).size(), 1u);
+        if (row.group >= 29) {
+            // Inside the panel's frame only its face (logical colour 24)
+            // when the group is empty, its text's ink too when not.
+            EXPECT_EQ(ColoursIn(run.at.at("open").frame, 40, 213, 600, 278).size(), row.group == 29 ? 2u : 1u);
         }
     }
 }

@@ -92,6 +92,13 @@ TEST_F(Install, ThePathRules) {
          "C:\\GAMES\\DEMO"},
         {"another folder after the unfinished one was deleted", nullptr, "", nullptr, "C:\\NEW", 0, 0, "C:\\NEW",
          {"NEW/", "NEW/DEMO.KPL", "NEW/READ.ME", "QENDEMO.CD"}, "C:\\GAMES\\GONE"},
+        {"the recorded folder holding a file of the user's", "C:\\GAMES", "GAMES", "GAMES/SAVE.DAT", "C:\\GAMES", 8,
+         0, "C:\\GAMES", {"GAMES/", "GAMES/SAVE.DAT", "QENDEMO.CD"}},
+        {"the unfinished install's folder holding a file of the user's", nullptr, "GAMES", "GAMES/SAVE.DAT",
+         "C:\\GAMES", 8, 0, nullptr, {"GAMES/", "GAMES/SAVE.DAT", "QENDEMO.$$$"}, "C:\\GAMES"},
+        {"another folder while the recorded one holds nothing of the demo's", "C:\\GAMES", "GAMES",
+         "GAMES/SAVE.DAT", "C:\\NEW", 0, 0, "C:\\NEW",
+         {"GAMES/", "GAMES/SAVE.DAT", "NEW/", "NEW/DEMO.KPL", "NEW/READ.ME", "QENDEMO.CD"}},
         {"the unfinished install's folder is filled", nullptr, "GAMES/DEMO", "GAMES/DEMO/DEMO.KPL", "C:\\GAMES\\DEMO",
          0, 0, "C:\\GAMES\\DEMO", {"GAMES/", "GAMES/DEMO/", "GAMES/DEMO/DEMO.KPL", "GAMES/DEMO/READ.ME", "QENDEMO.CD"},
          "C:\\GAMES\\DEMO"},
@@ -110,7 +117,9 @@ TEST_F(Install, ThePathRules) {
                 fs::create_directories(hd / folders.substr(start, end - start));
                 start = end + 1;
             }
-            if (row.file != nullptr) PutHostFile(hd / row.file, "a file");
+            // A pilot file reads as a pilot's records.
+            const bool pilot = row.file != nullptr && fs::path(row.file).extension() == ".KPL";
+            if (row.file != nullptr) PutHostFile(hd / row.file, pilot ? installtest::PilotFile() : "a file");
             if (row.marker != nullptr) PutHostFile(hd / "QENDEMO.CD", row.marker);
             if (row.pending != nullptr) PutHostFile(hd / "QENDEMO.$$$", row.pending);
             std::string path;
@@ -453,7 +462,7 @@ TEST_F(Install, AReinstallStoppedByTheDriveIsWholeOrUnfinished) {
         fs::remove_all(hd);
         fs::create_directories(hd);
         PutMarker("C:\\KWODEMOS\\QENDEMO", true);
-        PutHostFile(installed / "READ.ME", "an old read-me");
+        fs::copy_file(CdFolder() / "READ.ME", installed / "READ.ME");
         RunOptions options;
         options.script = "3s type i\n3.5s type i\n4s key press Enter\n4.4s fail C rename " + std::to_string(k) +
                          " crash\n4.5s key press Enter\n7s capture message\n7.5s key press Enter\n8s type e\n"
@@ -468,9 +477,9 @@ TEST_F(Install, AReinstallStoppedByTheDriveIsWholeOrUnfinished) {
         if (next.at.at("start").choice == "Do you want to play Vornax CD Demo") {
             ++offered;
             EXPECT_EQ(HostBytes(hd / "QENDEMO.CD"), "C:\\KWODEMOS\\QENDEMO");
-            EXPECT_EQ(HostBytes(installed / "DEMO.KPL"), "the pilot");
+            EXPECT_EQ(HostBytes(installed / "DEMO.KPL"), installtest::PilotFile());
             const std::string readMe = HostBytes(installed / "READ.ME");
-            EXPECT_TRUE(readMe == "an old read-me" || readMe == HostBytes(CdFolder() / "READ.ME")) << readMe;
+            EXPECT_EQ(readMe, HostBytes(CdFolder() / "READ.ME"));
             continue;
         }
         ++unfinished;
@@ -485,7 +494,7 @@ TEST_F(Install, AReinstallStoppedByTheDriveIsWholeOrUnfinished) {
         EXPECT_EQ(Tree(hd), (std::vector<std::string>{"KWODEMOS/", "KWODEMOS/QENDEMO/", "KWODEMOS/QENDEMO/DEMO.KPL",
                                                       "KWODEMOS/QENDEMO/KALIX.INI", "KWODEMOS/QENDEMO/READ.ME",
                                                       "QENDEMO.CD"}));
-        EXPECT_EQ(HostBytes(installed / "DEMO.KPL"), "the pilot");
+        EXPECT_EQ(HostBytes(installed / "DEMO.KPL"), installtest::PilotFile());
         EXPECT_EQ(HostBytes(installed / "READ.ME"), HostBytes(CdFolder() / "READ.ME"));
     }
     EXPECT_GT(unfinished, 0) << "a stop while the files were replaced";
@@ -493,18 +502,17 @@ TEST_F(Install, AReinstallStoppedByTheDriveIsWholeOrUnfinished) {
 }
 
 // Installing again into the recorded folder keeps the player's pilot and
-// replaces the rest.
+// puts back the rest (a read-me the player deleted).
 TEST_F(Install, AReinstallKeepsTheChangedPilot) {
     PutMarker("C:\\KWODEMOS\\QENDEMO", true);
     const fs::path installed = hd / "KWODEMOS" / "QENDEMO";
-    PutHostFile(installed / "DEMO.KPL", "the player's career");
-    PutHostFile(installed / "READ.ME", "an old read-me");
+    PutHostFile(installed / "DEMO.KPL", installtest::PilotFile(true));
     RunOptions options;
     options.script = Timed({"type i", "type i", "key press Enter", "key press Enter"}, 500) +
                      "18s capture done\n18.5s key press Enter\n19s type e\n19.5s type e\n";
     const RunResult run = Run(options);
     EXPECT_EQ(run.at.at("done").group, 17);
-    EXPECT_EQ(HostBytes(installed / "DEMO.KPL"), "the player's career");
+    EXPECT_EQ(HostBytes(installed / "DEMO.KPL"), installtest::PilotFile(true));
     EXPECT_EQ(HostBytes(installed / "READ.ME"), HostBytes(CdFolder() / "READ.ME"));
     EXPECT_EQ(HostBytes(hd / "QENDEMO.CD"), "C:\\KWODEMOS\\QENDEMO");
 }
@@ -545,6 +553,7 @@ TEST_F(Install, TheRecommendedAndMaximumInstalls) {
         PutMarker("C:\\GAMES\\FULL", true);
         const fs::path installed = hd / "GAMES" / "FULL";
         fs::remove(installed / "DEMO.KPL");
+        fs::copy_file(cd / "READ.ME", installed / "READ.ME");
         PutHostFile(installed / "CDROM.CFG", "cd");
         RunOptions options;
         options.cdFiles = CdFiles::Full;

@@ -45,6 +45,7 @@
 #include "tools/lib/demo.h"
 #include "tools/lib/demo_install.h"
 #include "tools/lib/demo_present.h"
+#include "tools/lib/pilotrec.h"
 
 int dosMain(int argc, char* argv[]);
 
@@ -171,6 +172,14 @@ inline void NoteOpenBox(Snapshot& s) {
     }
 }
 
+// A pilot file that reads as a pilot's records and is not the CD's: a new
+// pilot's, or (career) the demo pilot's with itself as its backup.
+inline std::string PilotFile(bool career = false) {
+    const PilotRecord record = career ? tools::DemoPilotRecord() : PilotRecord{};
+    const std::vector<uint8_t> bytes = tools::PilotFileBytes(record, record);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 // Logical colour 6, the labels' ink, as the demo palette shows it.
 constexpr uint32_t kLabelWhite = 0xFFFFFFFF;
 
@@ -227,7 +236,7 @@ protected:
 
     // The install marker in the root of C: naming `path`, with DOS
     // attributes; `makeFolder` creates the folder it names on C: as an
-    // install leaves it, with the pilot file DEMO.KPL.
+    // install leaves it, with the pilot file DEMO.KPL (PilotFile()).
     void PutMarker(const std::string& path, bool makeFolder, uint8_t attributes = 0) {
         const std::vector<uint8_t> bytes = tools::InstallMarkerBytes(path);
         PutHostFile(hd / "QENDEMO.CD", std::string(bytes.begin(), bytes.end()));
@@ -237,7 +246,7 @@ protected:
             for (char& c : folder)
                 if (c == '\\') c = '/';
             fs::create_directories(hd / folder);
-            PutHostFile(hd / folder / "DEMO.KPL", "the pilot");
+            PutHostFile(hd / folder / "DEMO.KPL", PilotFile());
         }
     }
 

@@ -24,6 +24,7 @@ TEST_F(InstallMarker, ReadersFollowTheFirstMarkerThatCounts) {
         uint8_t cAttributes;
         const char* onE;   // E:'s
         const char* folder;  // made on C: and E:, with the pilot file DEMO.KPL unless it ends in "-"
+                             // ("!": a DEMO.KPL that is no pilot's records)
         char drive;
         std::string line;
         int16_t installed;
@@ -40,20 +41,31 @@ TEST_F(InstallMarker, ReadersFollowTheFirstMarkerThatCounts) {
          "C:\\GAMES\\DEMO", 1, "C:\\GAMES\\DEMO"},
         {"a folder without a pilot file: recorded, not installed", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO-",
          'c', "C:\\GAMES\\DEMO", 0, "C:\\GAMES\\DEMO"},
-        {"a pilot file of another name", "C:\\GAMES\\DEMO\\", 0, nullptr, "GAMES/DEMO/OTHER.KPL", 'c',
-         "C:\\GAMES\\DEMO\\", 1, "C:\\GAMES\\DEMO\\"},
+        {"a pilot file of another name", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO/OTHER.KPL", 'c',
+         "C:\\GAMES\\DEMO", 1, "C:\\GAMES\\DEMO"},
+        {"a pilot file that is no pilot's: recorded, not installed", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO!",
+         'c', "C:\\GAMES\\DEMO", 0, "C:\\GAMES\\DEMO"},
         {"a missing folder: recorded, not installed", "C:\\GAMES\\GONE", 0, nullptr, "GAMES/DEMO", 'c',
          "C:\\GAMES\\GONE", 0, "C:\\GAMES\\GONE"},
         {"a hidden marker is passed over", "C:\\GAMES\\DEMO", pc::A_HIDDEN, "E:\\GAMES\\DEMO", "GAMES/DEMO", 'e',
          "E:\\GAMES\\DEMO", 1, "E:\\GAMES\\DEMO"},
         {"a read-only marker is passed over", "C:\\GAMES\\DEMO", pc::A_RDONLY, nullptr, "GAMES/DEMO", 0, "", 0,
          "C:\\KWODEMOS\\QENDEMO"},
-        {"at most 99 characters", longPath.c_str(), 0, nullptr, nullptr, 'c', longPath.substr(0, 99), 0,
-         longPath.substr(0, 99)},
-        {"a drive alone is no path", "C:\\", 0, nullptr, nullptr, 'c', "C:\\", 0, "C:\\KWODEMOS\\QENDEMO"},
-        {"a letter and colon", "D:", 0, nullptr, nullptr, 'c', "D:", 0, "C:\\KWODEMOS\\QENDEMO"},
-        {"no drive", "GAMES\\DEMO", 0, nullptr, nullptr, 'c', "GAMES\\DEMO", 0, "C:\\KWODEMOS\\QENDEMO"},
+        // A line that is not in the installer's own form is no record.
+        {"longer than an install path", longPath.c_str(), 0, nullptr, nullptr, 'c', "", 0, "C:\\KWODEMOS\\QENDEMO"},
+        {"a drive alone is no path", "C:\\", 0, nullptr, nullptr, 'c', "", 0, "C:\\KWODEMOS\\QENDEMO"},
+        {"a letter and colon", "D:", 0, nullptr, nullptr, 'c', "", 0, "C:\\KWODEMOS\\QENDEMO"},
+        {"no drive", "GAMES\\DEMO", 0, nullptr, nullptr, 'c', "", 0, "C:\\KWODEMOS\\QENDEMO"},
         {"an empty marker", "", 0, nullptr, nullptr, 'c', "", 0, "C:\\KWODEMOS\\QENDEMO"},
+        {"a trailing backslash", "C:\\GAMES\\DEMO\\", 0, nullptr, "GAMES/DEMO", 'c', "", 0, "C:\\KWODEMOS\\QENDEMO"},
+        {"the drive in lower case", "c:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO", 'c', "", 0, "C:\\KWODEMOS\\QENDEMO"},
+        {"a folder named ..", "C:\\GAMES\\DEMO\\..", 0, nullptr, "GAMES/DEMO", 'c', "", 0, "C:\\KWODEMOS\\QENDEMO"},
+        {"a folder named .", "C:\\GAMES\\.\\DEMO", 0, nullptr, "GAMES/DEMO", 'c', "", 0, "C:\\KWODEMOS\\QENDEMO"},
+        {"an empty folder name", "C:\\GAMES\\\\DEMO", 0, nullptr, "GAMES/DEMO", 'c', "", 0, "C:\\KWODEMOS\\QENDEMO"},
+        {"a name of 9 characters", "C:\\GAMES\\DEMODEMOS", 0, nullptr, nullptr, 'c', "", 0, "C:\\KWODEMOS\\QENDEMO"},
+        {"a blank", "C:\\MY GAMES", 0, nullptr, nullptr, 'c', "", 0, "C:\\KWODEMOS\\QENDEMO"},
+        {"the floppy drive", "A:\\GAMES", 0, nullptr, nullptr, 'c', "", 0, "C:\\KWODEMOS\\QENDEMO"},
+        {"the reserved name", "C:\\QEN.CD", 0, nullptr, nullptr, 'c', "", 0, "C:\\KWODEMOS\\QENDEMO"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -65,15 +77,19 @@ TEST_F(InstallMarker, ReadersFollowTheFirstMarkerThatCounts) {
             if (row.folder != nullptr) {
                 std::string folder = row.folder;
                 std::string pilot = "DEMO.KPL";
+                std::string bytes = installtest::PilotFile();
                 if (folder.back() == '-') {
                     folder.pop_back();
                     pilot.clear();
+                } else if (folder.back() == '!') {
+                    folder.pop_back();
+                    bytes = "a pilot";
                 } else if (folder.size() > 4 && folder.compare(folder.size() - 4, 4, ".KPL") == 0) {
                     pilot = folder.substr(folder.rfind('/') + 1);
                     folder = folder.substr(0, folder.rfind('/'));
                 }
                 fs::create_directories(root / folder);
-                if (!pilot.empty()) PutHostFile(root / folder / pilot, "a pilot");
+                if (!pilot.empty()) PutHostFile(root / folder / pilot, bytes);
             }
             if (bytes != nullptr) PutHostFile(root / "QENDEMO.CD", bytes);
             m.dos().mount(letter, root.string(), pc::DriveKind::HardDisk);
@@ -85,6 +101,39 @@ TEST_F(InstallMarker, ReadersFollowTheFirstMarkerThatCounts) {
             ReadInstallMarker(line);
             EXPECT_EQ(std::string(line), row.line);
             EXPECT_EQ(IsDemoInstalled(), row.installed);
+            char suggested[kMarkerLineSize];
+            GetSuggestedInstallPath(suggested);
+            EXPECT_EQ(std::string(suggested), row.suggested);
+            return 0;
+        });
+    }
+}
+
+// Without a marker the dialogs suggest the folder of the pending marker,
+// the record of an install that stopped; one that is no record (empty, cut
+// to the root) does not count.
+TEST_F(InstallMarker, TheSuggestedPathFollowsThePendingMarker) {
+    struct Row {
+        const char* what;
+        const char* marker;   // none for no marker
+        const char* pending;  // none for no pending marker
+        std::string suggested;
+    };
+    const Row rows[] = {
+        {"a pending marker alone", nullptr, "C:\\GAMES\\DEMO", "C:\\GAMES\\DEMO"},
+        {"the marker first", "C:\\OTHER", "C:\\GAMES\\DEMO", "C:\\OTHER"},
+        {"a damaged marker and a pending one", "C:\\", "C:\\GAMES\\DEMO", "C:\\GAMES\\DEMO"},
+        {"an empty pending marker", nullptr, "", "C:\\KWODEMOS\\QENDEMO"},
+        {"a pending marker cut to the root", nullptr, "C:\\", "C:\\KWODEMOS\\QENDEMO"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ScratchDir dir;
+        pc::Machine m(QuietMachine());
+        if (row.marker != nullptr) PutHostFile(dir.path / "QENDEMO.CD", row.marker);
+        if (row.pending != nullptr) PutHostFile(dir.path / "QENDEMO.$$$", row.pending);
+        m.dos().mount('C', dir.path.string(), pc::DriveKind::HardDisk);
+        m.run([&] {
             char suggested[kMarkerLineSize];
             GetSuggestedInstallPath(suggested);
             EXPECT_EQ(std::string(suggested), row.suggested);

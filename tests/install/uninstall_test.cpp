@@ -27,7 +27,7 @@ const std::vector<std::string> kAfterUninstall = {"KWODEMOS/", "KWODEMOS/BESIDE.
 class Uninstall : public installtest::InstallerFixture {
 protected:
     // An installation in C:\KWODEMOS\QENDEMO with a data folder of each
-    // kind, and a file beside it.
+    // kind (the CD's files), and a file beside it.
     void SetUp() override {
         InstallerFixture::SetUp();
         PutInstallation();
@@ -35,8 +35,12 @@ protected:
     void PutInstallation() {
         PutMarker("C:\\KWODEMOS\\QENDEMO", true);
         installed = hd / "KWODEMOS" / "QENDEMO";
-        for (const char* file : {"DEMO.KPL", "READ.ME", "KALIX.INI", "RESOURCE/X.PQD", "ASTREAM/A.WRK"})
-            PutHostFile(installed / file, file);
+        const fs::path cd = Cd(true, true) / "QENDEMO";
+        for (const char* file : {"READ.ME", "RESOURCE/INSTALL.PQD", "ASTREAM/A.WRK"}) {
+            fs::create_directories((installed / file).parent_path());
+            fs::copy_file(cd / file, installed / file, fs::copy_options::overwrite_existing);
+        }
+        PutHostFile(installed / "KALIX.INI", "KALIX.INI");
         PutHostFile(hd / "KWODEMOS" / "BESIDE.TXT", "beside");
     }
 
@@ -55,7 +59,7 @@ TEST_F(Uninstall, TheRecordedFolderGoes) {
     {
         SCOPED_TRACE("from the CD");
         RunOptions options;
-        options.script = Timed(fromCd, 500);
+        options.script = Timed(fromCd, 1500);
         const RunResult run = Run(options);
         EXPECT_EQ(run.at.at("dialog").group, UNINSTALL_HEADING);
         EXPECT_EQ(run.at.at("after").group, 0);
@@ -71,7 +75,7 @@ TEST_F(Uninstall, TheRecordedFolderGoes) {
         fs::copy_file(Cd(true, true) / "QENDEMO" / "RESOURCE" / "INSTALL.PQD", hd / "RUN" / "RESOURCE" / "INSTALL.PQD");
         RunOptions options;
         options.cwd = "C:\\RUN";
-        options.script = Timed(fromHardDisk, 500);
+        options.script = Timed(fromHardDisk, 1500);
         const RunResult run = Run(options);
         EXPECT_EQ(run.at.at("after").group, 27);
         EXPECT_EQ(run.at.count("late"), 0u) << "Exit Install ended the installer";
@@ -128,8 +132,9 @@ TEST_F(Uninstall, OnlyTheRecordedPath) {
     EXPECT_EQ(trees.back(), (std::vector<std::string>{"KWODEMOS/", "KWODEMOS/BESIDE.TXT", "OTHER/", "OTHER/O.TXT"}));
 }
 
-// CANCEL and YES at the question give 15; a file that cannot be deleted
-// gives 12 and keeps the folder and the marker.
+// CANCEL and YES at the question give 15, and before the first file goes
+// the marker stays; a file that cannot be deleted gives 12 and keeps the
+// folder, recorded by the pending marker once other files went.
 TEST_F(Uninstall, AbortsAndWhatCannotBeDeleted) {
     const std::vector<std::string> before = Tree(hd);
     {
@@ -168,20 +173,48 @@ TEST_F(Uninstall, AbortsAndWhatCannotBeDeleted) {
             result = UninstallPath("C:\\KWODEMOS\\QENDEMO", 0);
             return 0;
         });
+        // The rest went: an unfinished install, which the next Install
+        // Demo fills and the next Uninstall Demo removes.
         EXPECT_EQ(result, 12);
         EXPECT_EQ(Tree(hd), (std::vector<std::string>{"KWODEMOS/", "KWODEMOS/BESIDE.TXT", "KWODEMOS/QENDEMO/",
-                                                      "KWODEMOS/QENDEMO/DEMO.KPL", "QENDEMO.CD"}));
+                                                      "KWODEMOS/QENDEMO/DEMO.KPL", "QENDEMO.$$$"}));
     }
+}
+
+// Files the demo did not put into the folder stay there, with the folder;
+// the demo's files and the marker go, and the player is told so (message
+// 29 in place of the quiet end). A second uninstall finds no install.
+TEST_F(Uninstall, FilesOfTheUsersKeepTheFolder) {
+    PutHostFile(installed / "NOTES.TXT", "the player's notes");
+    PutHostFile(installed / "RESOURCE" / "MINE.DAT", "the player's resource");
+    PutHostFile(installed / "READ.ME", "the player's read-me");
+    RunOptions options;
+    options.script = Timed({"type i", "type u", "key press Enter", "key press Enter", "capture after", "key press Enter",
+                            "type u", "key press Enter", "key press Enter", "capture again", "key press Enter",
+                            "type e"},
+                           1500);
+    const RunResult run = Run(options);
+    EXPECT_EQ(run.at.at("after").group, UNINSTALL_FOLDER_KEPT);
+    EXPECT_EQ(run.at.at("again").group, 12);
+    EXPECT_EQ(Tree(hd), (std::vector<std::string>{"KWODEMOS/", "KWODEMOS/BESIDE.TXT", "KWODEMOS/QENDEMO/",
+                                                  "KWODEMOS/QENDEMO/NOTES.TXT", "KWODEMOS/QENDEMO/READ.ME",
+                                                  "KWODEMOS/QENDEMO/RESOURCE/", "KWODEMOS/QENDEMO/RESOURCE/MINE.DAT"}));
+    EXPECT_EQ(installtest::HostBytes(installed / "READ.ME"), "the player's read-me");
+    EXPECT_EQ(run.code, INST_RESULT_EXIT);
 }
 
 // The minimum uninstall empties the data folders and takes the program's
 // files, and keeps the folder, the pilots, the sound configuration and the
 // marker; it has the same guards.
 TEST_F(Uninstall, TheMinimumUninstallKeepsThePilots) {
-    for (const char* file : {"KALIX.EXE", "TINY.FNT", "STRINGS.DAT", "VGA.PAC", "CDROM.CFG", "INSTALL.CFG", "B.KPL"})
-        PutHostFile(installed / file, file);
+    const fs::path cd = Cd(true, true, installtest::CdFiles::Full) / "QENDEMO";
+    for (const char* file : {"KALIX.EXE", "TINY.FNT", "STRINGS.DAT", "VGA.PAC", "READ.ME", "RESOURCE/INSTALL.PQD"})
+        fs::copy_file(cd / file, installed / file, fs::copy_options::overwrite_existing);
+    for (const char* file : {"CDROM.CFG", "INSTALL.CFG"}) PutHostFile(installed / file, file);
+    PutHostFile(installed / "B.KPL", installtest::PilotFile(true));
     fs::create_directories(hd / "OTHER");
     RunOptions options;
+    options.cdFiles = installtest::CdFiles::Full;
     options.script = "3s capture dialog\n3.5s key press Enter\n4s key press Enter\n";
     int16_t guarded = -1, result = -1;
     const RunResult run = RunBoxes(options, [&] {

@@ -16,6 +16,7 @@
 #include "tools/lib/demo.h"
 #include "tools/lib/demo_install.h"
 #include "tools/lib/demo_present.h"
+#include "tools/lib/pilotrec.h"
 
 namespace fs = std::filesystem;
 
@@ -70,7 +71,8 @@ TEST_F(InstallerLauncher, PlayStartsTheGame) {
     PutHostFile(hd / "QENDEMO.CD", std::string(marker.begin(), marker.end()));
     fs::create_directories(hd / "GAMES" / "DEMO");
     // A finished install holds its pilot file.
-    PutHostFile(hd / "GAMES" / "DEMO" / "DEMO.KPL", "pilot");
+    const std::vector<uint8_t> pilot = tools::DemoPilotFileBytes();
+    PutHostFile(hd / "GAMES" / "DEMO" / "DEMO.KPL", std::string(pilot.begin(), pilot.end()));
     const scenario::ProgramRun run = Launch("3s type p\n");
     ASSERT_NE(run.output.find("run-installer: exit code 98: starting the game\n"), std::string::npos) << run.output;
     const std::string line = run.output.substr(run.output.find("starting the game\n") + 18);
