@@ -97,7 +97,7 @@ int16_t PlayPrompt(int16_t line2, int16_t middle, int16_t third) {
                          InstallerLine(middle), InstallerLine(third));
 }
 
-bool DemoInstalled() { return FindInstallMarker() != 0 && IsDemoInstalled() != 0; }
+bool DemoInstalled() { return IsDemoPlayable() != 0; }
 
 void FindCd() {
     CdDriveLetter = FindCdDrive(kCdProbePath);

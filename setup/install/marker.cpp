@@ -123,9 +123,8 @@ bool ReadsAsPilotFile(const char* path) {
     const size_t size = pc::fread(bytes, 1, sizeof bytes, file);
     pc::fclose(file);
     if (size != kPilotRecordSize && size != kPilotFileSize) return false;
-    PilotRecord record{};
     for (size_t at = 0; at < size; at += kPilotRecordSize)
-        if (!ReadRecord(bytes + at, kPilotRecordSize, record)) return false;
+        if (!IsPilotRecord(bytes + at, kPilotRecordSize)) return false;
     return true;
 }
 

@@ -83,6 +83,12 @@ SoundSetupOutcome RunSoundSetupQuietly() {
     return code == 0 && IsFile(config) ? SOUND_SETUP_DONE : SOUND_SETUP_FAILED;
 }
 
+int16_t IsDemoPlayable() {
+    char path[kMarkerLineSize] = "";
+    if (FindInstallMarker() != 0 && IsDemoInstalled() != 0) ReadInstallMarker(path);
+    return path[0] != 0 && IsFile(std::string(path) + kConfigName) ? 1 : 0;
+}
+
 void FinishInterruptedSoundSetup() {
     char path[kMarkerLineSize] = "";
     if (FindInstallMarker() != 0 && IsDemoInstalled() != 0) ReadInstallMarker(path);

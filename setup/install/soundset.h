@@ -25,6 +25,10 @@ enum SoundSetupOutcome : int16_t {
 constexpr const char* kSoundSetupFailedLine1 = "Sound card setup did not finish.";
 constexpr const char* kSoundSetupFailedLine2 = "Choose Set Up Sound Card again.";
 
+// 1 when the demo can be played: the marker records an install
+// (IsDemoInstalled) whose folder holds the sound configuration, without
+// which the game does not start. PLAY is offered only then.
+int16_t IsDemoPlayable();
 // A set-up of the install stopped between its renames: its last
 // configuration back under its name (the installer's start does this).
 void FinishInterruptedSoundSetup();

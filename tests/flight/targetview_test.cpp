@@ -222,7 +222,7 @@ TEST_F(TargetReadoutTest, TheOrderLineSaysWhatEveryOrderOfTheDemoHasTheCraftDo) 
 // Every text the order line can show, and the display's other fixed line
 // texts, fit the line: 40 pixels at 320x200 and 70 at 640x480 in the small
 // flight font (the line is the text's window, so what overflows is cut).
-TEST_F(TargetReadoutTest, EveryOrderAndFixedLineTextFitsTheLineAtBothSizes) {
+TEST_F(TargetReadoutTest, EveryOrderFixedLineAndCargoTextFitsTheLineAtBothSizes) {
     constexpr uint16_t kNoneIndex = 40;
     for (const bool wide : {false, true}) {
         const std::vector<uint8_t> font = tools::FlightFontFile(wide ? tools::FlightFont::Micro64 : tools::FlightFont::Micro);
@@ -239,6 +239,18 @@ TEST_F(TargetReadoutTest, EveryOrderAndFixedLineTextFitsTheLineAtBothSizes) {
             EXPECT_NE(text[0], 0) << "slot " << slot;
             EXPECT_LE(FlightTextWidth(text), room) << "slot " << slot << " \"" << text << "\" at " << (wide ? 640 : 320);
         }
+        // The cargo line shows a demo craft's cargo names as they stand.
+        std::vector<tools::QenMission> missions;
+        for (const tools::DemoMissionFile& file : tools::DemoMissionFiles()) missions.push_back(file.mission);
+        missions.push_back(tools::DemoConvoyMission());
+        for (const tools::QenMission& m : missions)
+            for (const FlightGroup& group : m.groups)
+                for (const auto* cargo : {&group.cargo, &group.specialCargo}) {
+                    const std::string name(*cargo, strnlen(*cargo, sizeof *cargo));
+                    EXPECT_LE(FlightTextWidth(name.c_str()), room)
+                        << std::string(group.name, strnlen(group.name, sizeof group.name)) << "'s cargo \"" << name
+                        << "\" at " << (wide ? 640 : 320);
+                }
     }
     FlightFonts[1] = {};
 }

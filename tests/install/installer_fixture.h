@@ -236,7 +236,8 @@ protected:
 
     // The install marker in the root of C: naming `path`, with DOS
     // attributes; `makeFolder` creates the folder it names on C: as an
-    // install leaves it, with the pilot file DEMO.KPL (PilotFile()).
+    // install leaves it, with the pilot file DEMO.KPL (PilotFile()) and the
+    // sound set-up's KALIX.INI.
     void PutMarker(const std::string& path, bool makeFolder, uint8_t attributes = 0) {
         const std::vector<uint8_t> bytes = tools::InstallMarkerBytes(path);
         PutHostFile(hd / "QENDEMO.CD", std::string(bytes.begin(), bytes.end()));
@@ -247,6 +248,7 @@ protected:
                 if (c == '\\') c = '/';
             fs::create_directories(hd / folder);
             PutHostFile(hd / folder / "DEMO.KPL", PilotFile());
+            PutHostFile(hd / folder / "KALIX.INI", "KALIX.INI");
         }
     }
 

@@ -24,7 +24,8 @@ TEST_F(InstallMarker, ReadersFollowTheFirstMarkerThatCounts) {
         uint8_t cAttributes;
         const char* onE;   // E:'s
         const char* folder;  // made on C: and E:, with the pilot file DEMO.KPL unless it ends in "-"
-                             // ("!": a DEMO.KPL that is no pilot's records)
+                             // ("!": a DEMO.KPL that is no pilot's records, "?": text of a
+                             // pilot file's size)
         char drive;
         std::string line;
         int16_t installed;
@@ -45,6 +46,8 @@ TEST_F(InstallMarker, ReadersFollowTheFirstMarkerThatCounts) {
          "C:\\GAMES\\DEMO", 1, "C:\\GAMES\\DEMO"},
         {"a pilot file that is no pilot's: recorded, not installed", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO!",
          'c', "C:\\GAMES\\DEMO", 0, "C:\\GAMES\\DEMO"},
+        {"text of a pilot file's size is no pilot's: recorded, not installed", "C:\\GAMES\\DEMO", 0, nullptr,
+         "GAMES/DEMO?", 'c', "C:\\GAMES\\DEMO", 0, "C:\\GAMES\\DEMO"},
         {"a missing folder: recorded, not installed", "C:\\GAMES\\GONE", 0, nullptr, "GAMES/DEMO", 'c',
          "C:\\GAMES\\GONE", 0, "C:\\GAMES\\GONE"},
         {"a hidden marker is passed over", "C:\\GAMES\\DEMO", pc::A_HIDDEN, "E:\\GAMES\\DEMO", "GAMES/DEMO", 'e',
@@ -84,6 +87,10 @@ TEST_F(InstallMarker, ReadersFollowTheFirstMarkerThatCounts) {
                 } else if (folder.back() == '!') {
                     folder.pop_back();
                     bytes = "a pilot";
+                } else if (folder.back() == '?') {
+                    folder.pop_back();
+                    bytes.assign(kPilotFileSize, 'x');
+                    for (size_t i = 0; i < bytes.size(); i += 40) bytes.replace(i, 2, "\r\n");
                 } else if (folder.size() > 4 && folder.compare(folder.size() - 4, 4, ".KPL") == 0) {
                     pilot = folder.substr(folder.rfind('/') + 1);
                     folder = folder.substr(0, folder.rfind('/'));

@@ -159,20 +159,21 @@ protected:
     static bool Restart() {
         ResetFileOpsState();
         FinishInterruptedSoundSetup();
-        return FindInstallMarker() != 0 && IsDemoInstalled() != 0;
+        return IsDemoPlayable() != 0;
     }
 
     // Every file of the install at the path is whole in place: the marker,
     // the CD's read-me, the pilots the folder held before (the CD's when
-    // none) and the sound configuration (required when there was one).
-    bool Whole(const std::string& path, const std::map<std::string, std::string>& pilots, bool configBefore) {
+    // none) and the sound configuration, without which the game does not
+    // start.
+    bool Whole(const std::string& path, const std::map<std::string, std::string>& pilots) {
         if (HostBytes(hd / "QENDEMO.CD") != path) return false;
         const fs::path folder = HostOf(path);
         if (HostBytes(folder / "READ.ME") != HostBytes(CdFolder() / "READ.ME")) return false;
         for (const auto& [name, bytes] : pilots)
             if (HostBytes(folder / name) != bytes) return false;
         const std::string config = HostBytes(folder / "KALIX.INI");
-        if (config == "<none>") return !configBefore;
+        if (config == "<none>") return false;
         pc::KxIni ini;
         std::string error;
         return pc::kxIniDecode(reinterpret_cast<const uint8_t*>(config.data()), config.size(), ini, error);
@@ -257,7 +258,7 @@ TEST_P(InstallStops, EveryStopLeavesADiskTheNextStartHandles) {
                             ExpectUserFiles(user, "after the stop");
 
                             const bool offered = Restart();
-                            const bool whole = Whole(path, pilots, configBefore);
+                            const bool whole = Whole(path, pilots);
                             EXPECT_TRUE(!offered || whole) << "(a) PLAY offered for a broken install";
                             if (op == Op::Install || op == Op::InstallBesideUserFiles || op == Op::Reinstall) {
                                 if (result == kInstallDone) {

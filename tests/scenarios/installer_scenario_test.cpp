@@ -70,9 +70,10 @@ TEST_F(InstallerLauncher, PlayStartsTheGame) {
     const std::vector<uint8_t> marker = tools::InstallMarkerBytes("C:\\GAMES\\DEMO");
     PutHostFile(hd / "QENDEMO.CD", std::string(marker.begin(), marker.end()));
     fs::create_directories(hd / "GAMES" / "DEMO");
-    // A finished install holds its pilot file.
+    // A finished install holds its pilot file and its sound configuration.
     const std::vector<uint8_t> pilot = tools::DemoPilotFileBytes();
     PutHostFile(hd / "GAMES" / "DEMO" / "DEMO.KPL", std::string(pilot.begin(), pilot.end()));
+    PutHostFile(hd / "GAMES" / "DEMO" / "KALIX.INI", "KALIX.INI");
     const scenario::ProgramRun run = Launch("3s type p\n");
     ASSERT_NE(run.output.find("run-installer: exit code 98: starting the game\n"), std::string::npos) << run.output;
     const std::string line = run.output.substr(run.output.find("starting the game\n") + 18);

@@ -252,7 +252,7 @@ QenMission DemoMission() {
     raiders.furtherWaves = 2;
     raiders.formation = 3;
     raiders.specialCraft = 2;
-    QenSetText(raiders.specialCargo, "STAR CHARTS");
+    QenSetText(raiders.specialCargo, "NAV CHARTS");
     raiders.orders[0] = Attack(kPlayerSide, kTraders, 9);
     raiders.secondaryGoal = {kDestroyed, kGoalAll};
     QenSetWaypoint(raiders, 0, 10, 90, 4);
