@@ -6,14 +6,13 @@
 
 #include "game/flight/pilot.h"
 #include "pc/pc.h"
+#include "setup/install/install.h"
 
 namespace {
 
 constexpr unsigned kFirstHardDisk = 2;  // C:, counted from 0
 
-// The longest install path (the game builds "<path>\kalix.ini" in 64
-// characters), the longest name and extension.
-constexpr size_t kLongestMarkerPath = 53;
+// The longest name and extension.
 constexpr size_t kLongestStem = 8;
 constexpr size_t kLongestExtension = 3;
 
@@ -102,7 +101,7 @@ bool IsDosNameChar(char c) {
 bool IsMarkerLine(const char* line) {
     if (line == nullptr) return false;
     const std::string text = line;
-    if (text.size() <= 3 || text.size() > kLongestMarkerPath) return false;
+    if (text.size() <= 3 || text.size() > kLongestInstallPath) return false;
     if (text[0] < 'C' || text[0] > 'Z' || text[1] != ':' || text[2] != '\\') return false;
     size_t start = 3;
     while (start <= text.size()) {
