@@ -9,6 +9,7 @@
 #include "game/flight/flightfile.h"
 #include "game/flight/safesave.h"
 #include "game/sim/recordio.h"
+#include "pc/pc.h"
 
 uint8_t PilotFileBuffer[kPilotFileSize] = {};
 char PilotFileName[kPilotFileNameSize] = {};
@@ -98,6 +99,18 @@ bool IsPilotRecord(const uint8_t* bytes, size_t size) {
            record.difficulty <= kPilotTopDifficulty && record.orderLevel <= kPilotTopOrderLevel &&
            record.currentTour < kPilotTours &&
            std::all_of(std::begin(record.tourStatus), std::end(record.tourStatus), stateKnown);
+}
+
+bool ReadsAsPilotFile(const char* path) {
+    pc::File* file = pc::fopen(path, "rb");
+    if (file == nullptr) return false;
+    uint8_t bytes[kPilotFileSize + 1];
+    const size_t size = pc::fread(bytes, 1, sizeof bytes, file);
+    pc::fclose(file);
+    if (size != kPilotRecordSize && size != kPilotFileSize) return false;
+    for (size_t at = 0; at < size; at += kPilotRecordSize)
+        if (!IsPilotRecord(bytes + at, kPilotRecordSize)) return false;
+    return true;
 }
 
 bool IsPilotsEarlierCopy(const char* copy, bool isNew) {

@@ -102,6 +102,10 @@ bool ReadRecord(const uint8_t* in, size_t size, PilotRecord& record);
 // tour and tour states within their ranges. Text fails at its second byte,
 // and other binary data on one of these 25 bytes.
 bool IsPilotRecord(const uint8_t* bytes, size_t size);
+// Whether the file at the DOS path holds one or two records and nothing
+// else, each reading as a pilot record: the one test of whether a file
+// under a name other programs could also use is a pilot file.
+bool ReadsAsPilotFile(const char* path);
 // Whether "<pilot>.NEW" or "<pilot>.OLD" (the copies of an earlier naming,
 // which any program's files may carry) named `copy` is a pilot's: a pilot
 // file's size (a new copy exactly, an old one at least) and a first record

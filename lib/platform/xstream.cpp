@@ -12,7 +12,6 @@
 namespace {
 
 constexpr const char* kModule = "XSTREAM";
-constexpr const char* kConfigName = "cdrom.cfg";
 constexpr int16_t kMaxSpeedFactor = 9;
 constexpr int32_t kNoCorrectionRate = XSTREAM_MAX_CORRECTED_RATE + 10;  // 8202
 constexpr int16_t kDirectInterval = 3;
@@ -298,7 +297,7 @@ int64_t TicksOfCounts(int64_t counts) { return counts * 8381 * 1'193'180 / (10LL
 // ---------------------------------------------------------------- cdrom.cfg
 
 bool ReadConfig() {
-    pc::File* file = pc::fopen(kConfigName, "r");
+    pc::File* file = pc::fopen(XSTREAM_CONFIG_FILE, "r");
     if (file == nullptr) return false;
     // Both fields are read as long so that a large value cannot wrap into
     // the accepted range.
@@ -316,7 +315,7 @@ bool ReadConfig() {
 }
 
 void WriteConfig() {
-    pc::File* file = pc::fopen(kConfigName, "w");
+    pc::File* file = pc::fopen(XSTREAM_CONFIG_FILE, "w");
     if (file == nullptr) return;
     pc::fprintf(file, "%hd %ld\n", static_cast<short>(xstreamSettings.speedFactor),
                 static_cast<long>(xstreamSettings.bytesPerTick));

@@ -37,6 +37,9 @@ constexpr int16_t XSTREAM_RING_FULL = 3;
 constexpr int16_t XSTREAM_PAUSE = 4;
 constexpr int16_t XSTREAM_SHUT_DOWN = 5;
 
+// The measured drive speed, kept in the current directory (the install
+// folder).
+constexpr const char* XSTREAM_CONFIG_FILE = "cdrom.cfg";
 constexpr int32_t XSTREAM_BLOCK = 8192;
 // Entry names hold at most 63 characters and their terminator.
 constexpr int32_t XSTREAM_NAME_SIZE = 64;

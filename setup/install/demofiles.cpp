@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/flight/pilot.h"
 #include "pc/pc.h"
 #include "setup/install/fileops.h"
 #include "setup/install/instmenu.h"

@@ -115,18 +115,6 @@ bool IsMarkerLine(const char* line) {
     return root != "QEN.CD";
 }
 
-bool ReadsAsPilotFile(const char* path) {
-    pc::File* file = pc::fopen(path, "rb");
-    if (file == nullptr) return false;
-    uint8_t bytes[kPilotFileSize + 1];
-    const size_t size = pc::fread(bytes, 1, sizeof bytes, file);
-    pc::fclose(file);
-    if (size != kPilotRecordSize && size != kPilotFileSize) return false;
-    for (size_t at = 0; at < size; at += kPilotRecordSize)
-        if (!IsPilotRecord(bytes + at, kPilotRecordSize)) return false;
-    return true;
-}
-
 char FindInstallMarker() { return FindMarkerFile(kInstallMarkerFile); }
 
 void ReadInstallMarker(char* path) { ReadMarkerFile(kInstallMarkerFile, path); }

@@ -40,8 +40,6 @@ bool IsDosNameChar(char c);
 // characters in all, and not the reserved "QEN.CD" in the root.
 bool IsMarkerLine(const char* line);
 
-// The file holds one or two records that read as a pilot's.
-bool ReadsAsPilotFile(const char* path);
 
 // The lower-case letter of the drive that holds the marker, or 0.
 char FindInstallMarker();

@@ -1,0 +1,86 @@
+#include "game/flight/installnames.h"
+
+#include <cstdio>
+
+#include "game/flight/safesave.h"
+#include "lib/platform/xstream.h"
+#include "pc/kalix/kxsetup.h"
+
+namespace {
+
+std::string Upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+// The extension with its dot, upper case ("" without one).
+std::string ExtensionOf(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : Upper(name.substr(dot));
+}
+
+// A name with the copies its save makes.
+void AddSaved(std::vector<std::string>& names, const std::string& name) {
+    names.push_back(Upper(name));
+    names.push_back(Upper(NewCopyName(name.c_str())));
+    names.push_back(Upper(OldCopyName(name.c_str())));
+}
+
+void AddNumbered(std::vector<std::string>& names, const char* format, int first, int last, bool saved) {
+    for (int n = first; n <= last; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, format, n);
+        if (saved) AddSaved(names, name);
+        else names.push_back(Upper(name));
+    }
+}
+
+std::vector<std::string> BuildWrittenNames() {
+    std::vector<std::string> names;
+    // Saved by SaveInstallFile, each with its two copies.
+    AddSaved(names, kTempPilotFileName);
+    AddSaved(names, kOptionsFileName);
+    AddSaved(names, kFrontOptionsFileName);
+    AddSaved(names, kTrainingScoreFile);
+    AddNumbered(names, kCraftScoreFileFormat, 1, kCraftScoreFiles, true);
+    AddNumbered(names, kBattleScoreFileFormat, 1, kBattleScoreFiles, true);
+    // The set-aside copy of a damaged temporary pilot file.
+    names.push_back(Upper(SaveCopyName(kTempPilotFileName, kPilotAsideExtension)));
+    // Written in place.
+    AddNumbered(names, kScreenshotFileFormat, 0, kScreenshotFiles - 1, false);
+    names.push_back(Upper(kStartSnapshotFile));
+    names.push_back(Upper(kInputSpoolFile));
+    names.push_back(Upper(XSTREAM_CONFIG_FILE));
+    // Copied by the installer, through its temporary and set-aside names.
+    names.push_back(Upper(kInstallConfigFile));
+    names.push_back(kCopyTemporaryName);
+    names.push_back(kCopyAsideName);
+    // The sound set-up's configuration, written beside and renamed.
+    names.push_back(Upper(kSoundConfigFile));
+    names.push_back(Upper(pc::kxIniCopyName(kSoundConfigFile, 'N')));
+    names.push_back(Upper(pc::kxIniCopyName(kSoundConfigFile, 'O')));
+    return names;
+}
+
+}  // namespace
+
+const std::vector<std::string>& WrittenInstallNames() {
+    static const std::vector<std::string> names = BuildWrittenNames();
+    return names;
+}
+
+InstallNameKind ClassifyInstallName(const std::string& name) {
+    const std::string upper = Upper(name);
+    for (const std::string& written : WrittenInstallNames())
+        if (upper == written) return InstallNameKind::Written;
+    const std::string extension = ExtensionOf(upper);
+    // A pilot save's copies are named for pilot files alone.
+    const std::string pilot = Upper(kPilotFileExtension);
+    if (extension == Upper(NewCopyName(pilot.c_str())) || extension == Upper(OldCopyName(pilot.c_str())))
+        return InstallNameKind::Written;
+    if (extension == pilot || extension == kEarlierNewCopyExtension || extension == kEarlierOldCopyExtension)
+        return InstallNameKind::IfPilot;
+    if (extension == kPilotAsideExtension) return InstallNameKind::IfPilotBeside;
+    return InstallNameKind::Other;
+}
