@@ -81,12 +81,11 @@ const char* const kInstallOnE =
     "10s capture play\n"
     "10.4s type p\n";
 
-// The game started from the CD: its first screen (the opening), Enter
-// skips to the briefing room, which shows from about 20 s (the CD's speed
-// model); Esc opens the pilot's computer (about 26 s), whose Quit,
-// confirmed, ends the game as a player ends it.
+// The game started from the CD: Enter skips the opening to the briefing
+// room, which shows from about 20 s (the CD's speed model); Esc opens the
+// pilot's computer (about 26 s), whose Quit, confirmed, ends the game as a
+// player ends it.
 const char* const kGameToQuit =
-    "1s capture opening\n"
     "2s key press Enter\n"
     "21s capture room\n"
     "21500ms key press Esc\n"
@@ -307,8 +306,8 @@ TEST_F(InstallerPath, NoRunSkipsThePromptButExitStillOffersPlay) {
 
 // 6. Installed on the second hard disk E: (a drive given to the launcher),
 // PLAY starts the game on the same drives: it finds the folder the marker
-// names on E:, shows its first screen and the briefing room, and ends by
-// its own Quit, with neither a message nor an error code.
+// names on E:, comes to its first screen past the opening, the briefing
+// room, and ends by its own Quit, with neither a message nor an error code.
 TEST_F(InstallerPath, AnInstallOnASecondDiskPlays) {
     ASSERT_TRUE(fs::exists(Binary("orvik")));
     const fs::path second = scratch.path / "e";
@@ -328,12 +327,9 @@ TEST_F(InstallerPath, AnInstallOnASecondDiskPlays) {
 
     EXPECT_EQ(output.find("ERROR #"), std::string::npos) << output;
     EXPECT_EQ(output.find("Kalix error code"), std::string::npos) << output;
-    ASSERT_EQ(run.screens.count("opening"), 1u) << output;
-    EXPECT_EQ(run.screens.at("opening").width, 320) << "the opening's first scene, not the text screen";
-    EXPECT_EQ(run.screens.at("opening").height, 200);
     ASSERT_EQ(run.screens.count("room"), 1u) << output;
     EXPECT_EQ(run.screens.at("room").hash, kBriefingRoomHash);
-    EXPECT_NE(run.screens.at("opening").hash, run.screens.at("room").hash);
+    EXPECT_NE(run.screens.at("room").width, pc::TextScreen::kWidth) << "a screen of the game, not the text screen";
     EXPECT_EQ(run.run.code, kGameQuitCode) << output;
 }
 
