@@ -24,6 +24,10 @@ public:
     // back end brought the host pointer there too, so that both go on
     // together from there; false when it left it where it is.
     virtual bool pointerPlaced(Machine&, int32_t, int32_t) { return false; }
+    // The program has ended (the machine holds the screen it left); the
+    // back end may keep showing that screen before it goes. The headless
+    // one returns at once.
+    virtual void programEnded(Machine&) {}
 };
 
 }  // namespace pc

@@ -117,7 +117,7 @@ void Machine::exitProgram(int code) {
 
 void Machine::writeStdout(const char* data, size_t n) {
     stdout_.append(data, n);
-    if (vga_->textMode()) vga_->text().write(data, n);
+    vga_->writeText(data, n);
     if (config_.echoStdout) {
         std::fwrite(data, 1, n, stdout);
         std::fflush(stdout);

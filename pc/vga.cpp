@@ -479,12 +479,19 @@ void Vga::setMode(uint16_t mode, bool clear) {
     }
     crtc_[0x13] = static_cast<uint8_t>(pitch_ / 8);
     position_[0] = position_[1] = 0;
+    textWritten_ = false;
     if (clear) {
         std::fill(memory_.begin(), memory_.end(), uint8_t(0));
         text_.clear();
     }
     loadWindows();
     ++counters.modeSets;
+}
+
+void Vga::writeText(const char* data, size_t n) {
+    if (!textMode() || n == 0) return;
+    text_.write(data, n);
+    textWritten_ = true;
 }
 
 bool Vga::setPitch(uint32_t pitch) {

@@ -52,6 +52,7 @@
 // card that reports the function supported but failed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -130,6 +131,13 @@ public:
     // The cells of the text mode (kept, not shown, in a graphics mode).
     TextScreen& text() { return text_; }
     const TextScreen& text() const { return text_; }
+    // The program's standard output: written to the text screen while a
+    // text mode is set, and nowhere else.
+    void writeText(const char* data, size_t n);
+    // Whether the program wrote to the text screen since the last mode set
+    // (or since power-on): what a window keeps showing when the program
+    // ends there.
+    bool textWritten() const { return textWritten_; }
     // 256 entries of red, green, blue, 6 bits each.
     const uint8_t* dac() const { return dac_; }
     // Window positions in bytes of video memory (0 = A, 1 = B).
@@ -195,6 +203,7 @@ private:
     Machine& machine_;
     std::vector<uint8_t> memory_;
     TextScreen text_;
+    bool textWritten_ = false;
     uint16_t mode_ = 0x03;
     int32_t width_ = 720;
     int32_t height_ = 400;

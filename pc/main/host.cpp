@@ -137,7 +137,9 @@ int main(int argc, char** argv) {
 
     int code = machine.runDosMain(dosMain, programPath, options.dosArgs);
     if (!options.captureAtExit.empty()) capture(machine, options.captureAtExit, "exit");
+    // The sound stops; a window may go on showing the program's last words.
     machine.audio().setDevice(nullptr);
+    backend->programEnded(machine);
     if (!machine.audio().stopCapture()) std::fprintf(stderr, "host: %s was not completed\n", options.audioCapture.c_str());
     machine.setBackend(nullptr);
     return code;

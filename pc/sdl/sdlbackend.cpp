@@ -13,7 +13,9 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/mouse.h"
+#include "pc/sdl/windowend.h"
 #include "pc/sdl/windowfit.h"
+#include "pc/vga.h"
 
 namespace pc {
 
@@ -146,7 +148,10 @@ int SdlBackend::stickOf(SDL_JoystickID id) const {
 
 void SdlBackend::handle(const SDL_Event& e) {
     switch (e.type) {
-    case SDL_QUIT: machine_.requestStop(0); return;
+    case SDL_QUIT:
+        closed_ = true;
+        machine_.requestStop(0);
+        return;
     case SDL_WINDOWEVENT: handleWindow(e.window); return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: handleKey(e.key); return;
@@ -239,7 +244,10 @@ void SdlBackend::releaseKeys() {
 
 void SdlBackend::handleWindow(const SDL_WindowEvent& window) {
     switch (window.event) {
-    case SDL_WINDOWEVENT_CLOSE: machine_.requestStop(0); return;
+    case SDL_WINDOWEVENT_CLOSE:
+        closed_ = true;
+        machine_.requestStop(0);
+        return;
     case SDL_WINDOWEVENT_ENTER:
         machine_.mouse().hostPointLost();
         pointAtHostCursor();
@@ -421,6 +429,12 @@ bool SdlBackend::frameChanged() const {
 
 void SdlBackend::retrace(Machine& machine) {
     pump(machine);
+    present();
+}
+
+// The screen as the machine holds it now, when it differs from what the
+// window shows or the window needs drawing.
+void SdlBackend::present() {
     frame_ = captureIndexed(machine_);
     if (!frameChanged() && !redraw_) return;  // nothing new: no work at all
     if (!prepareTexture()) return;
@@ -523,6 +537,67 @@ void SdlBackend::draw() {
     SDL_RenderCopy(renderer_, texture_, nullptr, &dest);
     SDL_RenderPresent(renderer_);
     redraw_ = false;
+}
+
+// ------------------------------------------------------------------ the end
+
+std::string SdlBackend::titleEnded(const std::string& base) {
+    return base + " - the program has ended: a key closes the window";
+}
+
+void SdlBackend::programEnded(Machine&) {
+    const Vga& vga = machine_.vga();
+    if (windowAtEnd(ProgramEnd{vga.textMode(), vga.textWritten(), closed_}) != WindowAtEnd::KeepUntilKey) return;
+    // The program no longer reads the mouse: the cursor is the host's again.
+    steers_ = false;
+    setLocked(false);
+    SDL_SetWindowTitle(window_, titleEnded(options_.title).c_str());
+    // The last words came after the last retrace: the screen as it stands.
+    redraw_ = true;
+    present();
+    SDL_Event e;
+    for (;;) {
+        if (SDL_WaitEventTimeout(&e, 100) == 0) continue;
+        if (endsWait(e)) return;
+        if (redraw_) draw();
+    }
+}
+
+// One host event while the window shows an ended program's screen: true
+// for the window's close and for a key pressed (not a modifier alone, not
+// a held key's repeat). Alt+Enter still toggles full screen.
+bool SdlBackend::endsWait(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT: return true;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) return true;
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED)
+            redraw_ = true;
+        return false;
+    case SDL_KEYDOWN: {
+        if (e.key.repeat != 0) return false;
+        const SDL_Scancode sc = e.key.keysym.scancode;
+        const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
+        if (enter && (e.key.keysym.mod & KMOD_ALT) != 0) {
+            toggleFullscreen();
+            return false;
+        }
+        switch (sc) {
+        case SDL_SCANCODE_LSHIFT:
+        case SDL_SCANCODE_RSHIFT:
+        case SDL_SCANCODE_LCTRL:
+        case SDL_SCANCODE_RCTRL:
+        case SDL_SCANCODE_LALT:
+        case SDL_SCANCODE_RALT:
+        case SDL_SCANCODE_LGUI:
+        case SDL_SCANCODE_RGUI:
+        case SDL_SCANCODE_MODE: return false;
+        default: return true;
+        }
+    }
+    default: return false;
+    }
 }
 
 std::unique_ptr<SdlBackend> makeSdlBackend(Machine& machine, const SdlOptions& options) {

@@ -24,6 +24,12 @@
 // screen (the 720-wide text screen in a 640-wide window) is filtered rather
 // than losing columns; with no scale given the window grows to show such a
 // screen whole when the desktop has room.
+//
+// When the program ends in a text mode after writing to its text screen
+// (pc/sdl/windowend.h), the window keeps showing that screen, its title
+// saying that the program has ended, until a key is pressed (a modifier
+// alone does not count, Alt+Enter still toggles full screen) or the window
+// is closed; otherwise it closes at once.
 #pragma once
 
 #include <SDL.h>
@@ -54,6 +60,9 @@ public:
     void retrace(Machine&) override;
     void mouseSteers(Machine&, bool on) override;
     bool pointerPlaced(Machine&, int32_t x, int32_t y) override;
+    // Shows the screen the program left and, as windowAtEnd decides, waits
+    // for a key or the window's close.
+    void programEnded(Machine&) override;
 
     // One host event, as pump() hands it on.
     void handle(const SDL_Event& e);
@@ -71,6 +80,8 @@ public:
     const Warps& warps() const { return warps_; }
     // The title with the mouse's key for the lock state.
     static std::string titleFor(const std::string& base, bool locked, bool steers);
+    // The title while the window shows the screen of a program that has ended.
+    static std::string titleEnded(const std::string& base);
 
 private:
     void handleKey(const SDL_KeyboardEvent& key);
@@ -82,6 +93,8 @@ private:
     void pointAt(int32_t windowX, int32_t windowY);
     void pointAtHostCursor();
     bool frameChanged() const;
+    void present();
+    bool endsWait(const SDL_Event& e);
     bool prepareTexture();
     void draw();
     void sizeWindowForMode();
@@ -109,6 +122,7 @@ private:
     bool steers_ = false;  // the program steers by the mouse (pc::mouseSteers)
     bool freed_ = false;   // the player freed it with Ctrl+F10 while the program steers
     bool focus_ = false;   // the window has the keyboard focus
+    bool closed_ = false;  // the player closed the window (which stops the program)
     bool overPicture_ = false;  // the host cursor was last seen over the picture
     Warps warps_;
     bool swallowEnterUp_ = false;

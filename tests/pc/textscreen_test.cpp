@@ -99,6 +99,44 @@ TEST(TextScreen, AModeSetClearsItAndGraphicsModesLeaveVideoMemoryAlone) {
     EXPECT_EQ(m.stdoutText(), "beforein graphics\nmore\nafter");
 }
 
+// Whether the program wrote to the text screen since the last mode set,
+// step by step: what is printed while a text mode is set counts, an empty
+// write and output while graphics are shown do not, and every mode set
+// (a VBE one, and one that keeps video memory and the cells) starts again.
+TEST(TextScreen, ItKnowsWhetherTextWasWrittenSinceTheLastModeSet) {
+    struct Step {
+        const char* what;
+        uint16_t ax, bx;     // a video BIOS call, or 0
+        const char* output;  // else this printed
+        bool written;
+    };
+    const Step steps[] = {
+        {"power-on", 0, 0, "", false},
+        {"a message at power-on", 0, 0, "Kalix error code: 1\n", true},
+        {"the text mode set again", 0x0003, 0, "", false},
+        {"an empty write", 0, 0, "", false},
+        {"a line feed alone", 0, 0, "\n", true},
+        {"mode 13h", 0x0013, 0, "", false},
+        {"printed while graphics are shown", 0, 0, "in graphics\n", false},
+        {"the text mode, keeping video memory", 0x0083, 0, "", false},
+        {"a message", 0, 0, "ERROR #2", true},
+        {"a VBE mode", 0x4F02, 0x0101, "", false},
+        {"printed in the VBE mode", 0, 0, "x", false},
+    };
+    pc::Machine m(quiet());
+    m.run([&] {
+        for (const Step& step : steps) {
+            if (step.ax != 0) {
+                video(step.ax, step.bx);
+            } else {
+                pc::printf("%s", step.output);
+            }
+            EXPECT_EQ(m.vga().textWritten(), step.written) << step.what;
+        }
+        return 0;
+    });
+}
+
 // Each art row of a glyph is two pixel rows of its cell, two columns in;
 // the descender rows are one pixel row each.
 TEST(TextScreen, ACaptureDrawsTheCellsInTheTextColours) {

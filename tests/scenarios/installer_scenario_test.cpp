@@ -65,7 +65,8 @@ TEST_F(InstallerLauncher, ExitCodesOfTheMenu) {
 }
 
 // PLAY at the prompt of an installed demo hands over to the game: the
-// game's token, the same drives, the CD's folder as the current directory.
+// game's token, the same drives (a "--drive=" given among the installer's
+// arguments too), the CD's folder as the current directory.
 TEST_F(InstallerLauncher, PlayStartsTheGame) {
     const std::vector<uint8_t> marker = tools::InstallMarkerBytes("C:\\GAMES\\DEMO");
     PutHostFile(hd / "QENDEMO.CD", std::string(marker.begin(), marker.end()));
@@ -74,12 +75,15 @@ TEST_F(InstallerLauncher, PlayStartsTheGame) {
     const std::vector<uint8_t> pilot = tools::DemoPilotFileBytes();
     PutHostFile(hd / "GAMES" / "DEMO" / "DEMO.KPL", std::string(pilot.begin(), pilot.end()));
     PutHostFile(hd / "GAMES" / "DEMO" / "KALIX.INI", "KALIX.INI");
-    const scenario::ProgramRun run = Launch("3s type p\n");
+    const fs::path second = scratch.path / "f";
+    fs::create_directories(second);
+    const scenario::ProgramRun run = Launch("3s type p\n", "--drive=F:" + second.string() + ":cd --scale=1");
     ASSERT_NE(run.output.find("run-installer: exit code 98: starting the game\n"), std::string::npos) << run.output;
     const std::string line = run.output.substr(run.output.find("starting the game\n") + 18);
     const std::string command = line.substr(0, line.find('\n'));
     for (const std::string& part : {std::string("/orvik "), "--drive=C:" + hd.string(),
-                                    "--drive=D:" + (demo / "d").string() + ":cd", std::string("--cwd=D:\\QENDEMO"),
+                                    "--drive=D:" + (demo / "d").string() + ":cd",
+                                    "--drive=F:" + second.string() + ":cd", std::string("--cwd=D:\\QENDEMO"),
                                     std::string(" /LAUNCHED")})
         EXPECT_NE(command.find(part), std::string::npos) << part << " in " << command;
     if (fs::exists(std::string(ORVIK_BINARY_DIR) + "/orvik")) {

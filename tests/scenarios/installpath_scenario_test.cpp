@@ -2,7 +2,8 @@
 // would through the launcher's stand-in (scripts/run-installer), headless,
 // with the real programs: the read-me, Install Demo with its path dialog,
 // progress box and sound set-up, PLAY and the hand-over to the game; a
-// second run that uninstalls; the same path at 320 x 200; and "/norun".
+// second run that uninstalls; the same path at 320 x 200; "/norun"; and an
+// install on a second hard disk that the game then plays from.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -60,6 +61,49 @@ const std::vector<std::string> kFirstRunScreens = {"menu",     "readme", "readme
 
 // The set-up program's question, as its own test pins it.
 const char* const kSetupQuestionHash = "e6398562972cafbc";
+
+// The first run's path onto the second hard disk E:: Down selects E: in
+// the drive list (the field's drive becomes E:), Y answers the set-up,
+// OKAY, Exit Install and PLAY.
+const char* const kInstallOnE =
+    "2s capture menu\n"
+    "2.4s type i\n"
+    "3.4s capture path\n"
+    "3.6s key press Down\n"
+    "4s capture path-e\n"
+    "4.2s key press Enter\n"
+    "4.6s key press Enter\n"
+    "7s capture setup\n"
+    "7.2s type y\n"
+    "8.2s capture installed\n"
+    "8.4s type o\n"
+    "9s type e\n"
+    "10s capture play\n"
+    "10.4s type p\n";
+
+// The game started from the CD: Enter skips the opening to the briefing
+// room, which shows from about 20 s (the CD's speed model); Esc opens the
+// pilot's computer (about 26 s), whose Quit, confirmed, ends the game as a
+// player ends it.
+const char* const kGameToQuit =
+    "2s key press Enter\n"
+    "21s capture room\n"
+    "21500ms key press Esc\n"
+    "27s capture computer\n"
+    "27100ms mouse move -1000 -1000\n"
+    "27150ms mouse move 124 181\n"
+    "27250ms mouse down 1\n"
+    "27350ms mouse up 1\n"
+    "29s capture quitting\n"
+    "29100ms mouse move -1000 -1000\n"
+    "29150ms mouse move 178 100\n"
+    "29250ms mouse down 1\n"
+    "29350ms mouse up 1\n";
+
+// The briefing room with the demo pilot, as the game's own scenario pins
+// it; the game's normal end (Quit) is exit code 1.
+const char* const kBriefingRoomHash = "c44165fa070eb2ea";
+constexpr int kGameQuitCode = 1;
 
 struct Screen {
     std::string hash;
@@ -258,6 +302,35 @@ TEST_F(InstallerPath, NoRunSkipsThePromptButExitStillOffersPlay) {
     ASSERT_EQ(norun.screens.count("menu"), 1u);
     ASSERT_EQ(norun.screens.count("play"), 1u);
     EXPECT_NE(norun.screens.at("menu").hash, norun.screens.at("play").hash);
+}
+
+// 6. Installed on the second hard disk E: (a drive given to the launcher),
+// PLAY starts the game on the same drives: it finds the folder the marker
+// names on E:, comes to its first screen past the opening, the briefing
+// room, and ends by its own Quit, with neither a message nor an error code.
+TEST_F(InstallerPath, AnInstallOnASecondDiskPlays) {
+    ASSERT_TRUE(fs::exists(Binary("orvik")));
+    const fs::path second = scratch.path / "e";
+    fs::create_directories(second);
+    const fs::path game = scratch.path / "game.txt";
+    std::ofstream(game) << kGameToQuit;
+    const std::string captures = (Demo() / "installer").string();
+    const LauncherRun run = Launch(kInstallOnE, "--drive=E:" + second.string() + " --game --stop-ticks=10000 --script=" +
+                                                    game.string() + " --capture-dir=" + captures);
+    const std::string& output = run.run.output;
+    for (const char* file : {"KWODEMOS/QENDEMO/DEMO.KPL", "KWODEMOS/QENDEMO/READ.ME", "KWODEMOS/QENDEMO/KALIX.INI"})
+        EXPECT_TRUE(fs::exists(second / file)) << file;
+    EXPECT_FALSE(fs::exists(hd / "KWODEMOS")) << "nothing on C: but the marker";
+    const std::string command = HandOver(output);
+    EXPECT_NE(command.find("--drive=E:" + second.string() + " "), std::string::npos) << command;
+    EXPECT_NE(command.find("--drive=C:" + hd.string() + " "), std::string::npos) << command;
+
+    EXPECT_EQ(output.find("ERROR #"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Kalix error code"), std::string::npos) << output;
+    ASSERT_EQ(run.screens.count("room"), 1u) << output;
+    EXPECT_EQ(run.screens.at("room").hash, kBriefingRoomHash);
+    EXPECT_NE(run.screens.at("room").width, pc::TextScreen::kWidth) << "a screen of the game, not the text screen";
+    EXPECT_EQ(run.run.code, kGameQuitCode) << output;
 }
 
 // The launcher's own tour (make installer without a display) walks the

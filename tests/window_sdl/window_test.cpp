@@ -2,7 +2,8 @@
 // SDL's events under SDL's dummy video driver: the program's pointer under
 // the host cursor at every scale and screen size, the mouse lock for
 // steering (by the key and while the program steers by the mouse), full
-// screen and back, and a text screen that keeps every glyph.
+// screen and back, a text screen that keeps every glyph, and the window
+// that stays on a program's last message.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -19,7 +20,9 @@
 #include "pc/mouse.h"
 #include "pc/pc.h"
 #include "pc/sdl/sdlbackend.h"
+#include "pc/sdl/windowend.h"
 #include "pc/sdl/windowfit.h"
+#include "pc/vga.h"
 #include "tests/support/programstate.h"
 
 namespace {
@@ -735,3 +738,132 @@ TEST_F(SdlWindow, ScreenPointInvertsTheStretchExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program's output from power-on (mode 03h): `steps` are mode numbers
+// to set (0x03, 0x13) and texts to print ("" none), in order.
+void programSays(pc::Machine& m, const std::vector<std::string>& steps) {
+    for (const std::string& step : steps) {
+        if (step == "mode 03h") {
+            setMode(m, 0x03);
+        } else if (step == "mode 13h") {
+            setMode(m, 0x13);
+        } else {
+            m.run([&] {
+                pc::printf("%s", step.c_str());
+                return 0;
+            });
+        }
+    }
+}
+
+// The key events waiting in SDL's queue, by scan code.
+std::vector<SDL_Scancode> queuedKeys() {
+    SDL_PumpEvents();
+    SDL_Event events[16];
+    const int n = SDL_PeepEvents(events, 16, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP);
+    std::vector<SDL_Scancode> keys;
+    for (int i = 0; i < n; ++i) keys.push_back(events[i].key.keysym.scancode);
+    return keys;
+}
+
+void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+
+}  // namespace
+
+// The decision when a program ends: only a message on the text screen
+// keeps the window, and not when the player closed it.
+TEST(WindowAtEnd, TheWindowStaysOnlyForWhatTheProgramWroteOnTheTextScreen) {
+    struct Row {
+        bool textMode, textWritten, windowClosed;
+        pc::WindowAtEnd expected;
+    };
+    using pc::WindowAtEnd;
+    const Row rows[] = {
+        {true, true, false, WindowAtEnd::KeepUntilKey},  // ended on a message
+        {true, false, false, WindowAtEnd::Close},        // text mode, nothing written since it was set
+        {false, false, false, WindowAtEnd::Close},       // ended from its graphics
+        {false, true, false, WindowAtEnd::Close},        // (written text is not shown in graphics)
+        {true, true, true, WindowAtEnd::Close},          // the player closed the window
+        {true, false, true, WindowAtEnd::Close},
+        {false, false, true, WindowAtEnd::Close},
+        {false, true, true, WindowAtEnd::Close},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(pc::windowAtEnd(pc::ProgramEnd{row.textMode, row.textWritten, row.windowClosed}), row.expected)
+            << "text mode " << row.textMode << ", text written " << row.textWritten << ", window closed "
+            << row.windowClosed;
+    }
+}
+
+// A program that shows graphics, then sets the text mode, prints its
+// message and ends before the next retrace: the window shows the message
+// with a title saying that the program has ended, and waits. A key's
+// release, a modifier alone and a held key's repeat do not end the wait;
+// the next key pressed does (the one after stays for whoever reads the
+// queue next). The window's close ends it too.
+TEST_F(SdlWindow, AProgramsLastMessageStaysUntilAKeyOrTheClose) {
+    for (const bool byClose : {false, true}) {
+        SCOPED_TRACE(byClose ? "closed" : "a key");
+        ShownWindow w(0x13, 0, "ORVIK.EXE");
+        ASSERT_TRUE(w.open()) << SDL_GetError();
+        int tw = 0, th = 0;
+        ASSERT_EQ(SDL_QueryTexture(w.backend.texture(), nullptr, nullptr, &tw, &th), 0);
+        ASSERT_EQ(tw, 320);
+        programSays(w.m, {"mode 03h", "Kalix error code: 1\n"});
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        push(key(SDL_SCANCODE_Y, false, 0));
+        push(key(SDL_SCANCODE_LSHIFT, true, KMOD_LSHIFT));
+        SDL_Event held = key(SDL_SCANCODE_Y, true, 0);
+        held.key.repeat = 1;
+        push(held);
+        if (byClose) {
+            push(windowEvent(SDL_WINDOWEVENT_CLOSE));
+        } else {
+            push(key(SDL_SCANCODE_SPACE, true, 0));
+        }
+        push(key(SDL_SCANCODE_B, true, 0));
+        w.backend.programEnded(w.m);
+        EXPECT_EQ(queuedKeys(), std::vector<SDL_Scancode>{SDL_SCANCODE_B}) << "the wait ended on its key, no sooner";
+        EXPECT_EQ(std::string(SDL_GetWindowTitle(w.backend.window())),
+                  pc::SdlBackend::titleEnded("ORVIK.EXE"));
+        EXPECT_NE(pc::SdlBackend::titleEnded("ORVIK.EXE").find("has ended"), std::string::npos);
+        ASSERT_EQ(SDL_QueryTexture(w.backend.texture(), nullptr, nullptr, &tw, &th), 0);
+        EXPECT_EQ(tw, pc::TextScreen::kWidth) << "the message, written after the last retrace, is shown";
+        EXPECT_EQ(th, pc::TextScreen::kHeight);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+}
+
+// Ending from the graphics (the game's Quit, the installer's Exit), in a
+// text mode set with nothing written since, or because the player closed
+// the window: the window goes at once, its title as it was.
+TEST_F(SdlWindow, AProgramEndingWithoutAMessageClosesAtOnce) {
+    struct Row {
+        const char* what;
+        std::vector<std::string> steps;
+        bool closed;
+    };
+    const Row rows[] = {
+        {"ended from its graphics", {"mode 13h"}, false},
+        {"a message, then graphics", {"a message\n", "mode 13h"}, false},
+        {"the text mode set after a message", {"mode 13h", "a message\n", "mode 03h"}, false},
+        {"the text mode set, nothing written", {"mode 13h", "mode 03h"}, false},
+        {"a message, the window closed", {"a message\n"}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ShownWindow w(0x13, 0, "ORVIK.EXE");
+        ASSERT_TRUE(w.open()) << SDL_GetError();
+        programSays(w.m, row.steps);
+        if (row.closed) w.backend.handle(windowEvent(SDL_WINDOWEVENT_CLOSE));
+        const std::string title = SDL_GetWindowTitle(w.backend.window());
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        push(key(SDL_SCANCODE_B, true, 0));
+        w.backend.programEnded(w.m);
+        EXPECT_EQ(queuedKeys(), std::vector<SDL_Scancode>{SDL_SCANCODE_B}) << "no key was waited for";
+        EXPECT_EQ(std::string(SDL_GetWindowTitle(w.backend.window())), title);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+}
