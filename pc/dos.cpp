@@ -91,7 +91,8 @@ void Dos::failNth(char letter, DosFault what, uint32_t k, bool crash, bool keepH
 
 uint32_t Dos::faultCalls(char letter, DosFault what) const {
     const DosDrive* d = drive(driveOfLetter(letter));
-    return d != nullptr ? d->calls[static_cast<int>(what)] : 0;
+    const int kind = static_cast<int>(what);
+    return d != nullptr && kind >= 0 && kind < kDosFaultKinds ? d->calls[kind] : 0;
 }
 
 bool Dos::faultKeepsHalf(int number) const {
@@ -101,8 +102,18 @@ bool Dos::faultKeepsHalf(int number) const {
 
 bool Dos::faults(int number, DosFault what) {
     DosDrive* d = drive(number);
-    if (d == nullptr) return false;
-    ++d->calls[static_cast<int>(what)];
+    const int kind = static_cast<int>(what);
+    if (d == nullptr || kind < 0 || kind >= kDosFaultKinds) return false;
+    if (what == DosFault::CdRead) {
+        // Reads of a CD: the medium goes out; a stopped drive is no concern.
+        if (d->kind != DriveKind::Cd) return false;
+        ++d->calls[kind];
+        if (d->faultCountdown == 0 || d->faultKind != what || --d->faultCountdown != 0) return false;
+        d->mediumIn = false;
+        d->headKnown = false;
+        return true;
+    }
+    ++d->calls[kind];
     if (d->crashed) return true;
     if (d->faultCountdown == 0 || d->faultKind != what) return false;
     if (--d->faultCountdown != 0) return false;

@@ -34,16 +34,50 @@
 // hang the program; 2 abort ends the program with exit code
 // `kCriticalAbortCode`.
 //
-// Fault switch (tests). `failNth` makes the k-th write (fwrite), close,
-// rename or file delete on a drive fail, counted from the call; k = 0 turns it off. A
-// failing write stores the first half of its bytes (none without
-// `keepHalf`) and sets the stream's error, as a full disk does; a failing
-// close still releases the stream; a failing rename or delete changes
-// nothing. With
-// `crash` the machine is taken as stopped at that point: every later write,
-// close, rename, delete and writing open on the drive fails too and changes
-// nothing. `faultCalls` counts the writes, closes, renames and deletes on a drive
-// since it was mounted, so that a test can stop a run at each of them.
+// Fault switch (tests). `failNth(letter, what, k)` makes the k-th call of
+// one kind on a drive fail, counted from the call; k = 0 turns it off. The
+// kinds, and the calls each counts (a call is counted when it has passed its
+// own checks and is about to touch the disk, so that a call refused anyway,
+// a writing call on a CD for one, is not counted):
+//   Write      a block write through a stream (fwrite). It stores the
+//              first half of its bytes (none without `keepHalf`) and sets
+//              the stream's error, as a full disk does. Character and text
+//              writes (fputc, fputs, fprintf) are not counted, but fail on
+//              a stopped drive like the rest.
+//   Close      a close (fclose), counted even with the medium out. The
+//              stream is released anyway.
+//   Rename     a rename (rename, int 21h 56h).
+//   Delete     a file delete (remove, int 21h 41h).
+//   OpenWrite  an open that creates, truncates or may write: fopen with
+//              "w", "a", "r+", "w+" or "a+" (the layer has no other open).
+//   MakeDir    mkdir, int 21h 39h.
+//   RemoveDir  rmdir, int 21h 3Ah.
+//   SetAttr    a change of attributes by a program (int 21h 4301h); the
+//              test hook `setAttributes` is not counted.
+//   SetTime    the setting of an open file's date and time (dosSetFileTime).
+//   CdRead     on a CD drive only: an open for reading (fopen "r", "rb",
+//              "rt"), a directory search (find first; find next reads what
+//              find first took) and each host read of a stream (a buffer
+//              fill or a large block read: what the CD speed model charges;
+//              a read the stream's buffer holds does not count). Seeks,
+//              closes, chdir, attributes, free space and file times do not
+//              count. An open or a find first is counted whether or not the
+//              medium is in; a read of a stream whose medium is out fails
+//              before it reaches the drive and is not counted.
+// A failing call of the kinds Write to SetTime changes nothing (but for the
+// torn write); the rename, delete, writing open, mkdir, rmdir, attribute
+// and time calls answer as a refused call does (5, access denied, or -1 /
+// null). With `crash` the machine is taken as stopped at that point: every
+// later write, close, rename, delete, writing open, mkdir, rmdir, attribute
+// or time change on the drive fails too and changes nothing, until the next
+// `failNth` on the drive. A failing CdRead instead takes the drive's medium
+// out (as `setMedium(letter, false)` does): that call and every later one on
+// the drive fail as with the disc out (the critical-error handler asked
+// first), until the test puts the medium back with `setMedium(letter, true)`;
+// `crash` and `keepHalf` don't apply to it, and a stopped drive does not
+// stop its reads. `faultCalls` counts the calls of a kind on a drive since
+// it was mounted (CdRead stays 0 on a hard disk), so that a test can stop a
+// run at each of them.
 //
 // CD speed. Each host read on a CD drive (a run-time buffer fill or a large
 // block read) charges the machine's clock: a per-call overhead, a seek time
@@ -70,7 +104,9 @@ namespace pc {
 class Machine;
 
 enum class DriveKind { HardDisk, Cd };
-enum class DosFault { Write, Close, Rename, Delete };
+// New kinds go at the end: the numbering is kept (scripts give it).
+enum class DosFault { Write, Close, Rename, Delete, OpenWrite, MakeDir, RemoveDir, SetAttr, SetTime, CdRead };
+inline constexpr int kDosFaultKinds = static_cast<int>(DosFault::CdRead) + 1;
 
 struct CdSpeed {
     int64_t bytesPerSecond = 0;  // 0: no transfer time
@@ -98,7 +134,7 @@ struct DosDrive {
     bool faultCrash = false;
     bool faultKeepsHalf = true;
     bool crashed = false;
-    uint32_t calls[4] = {};  // by DosFault
+    uint32_t calls[kDosFaultKinds] = {};  // by DosFault
 };
 
 // A directory search in progress (find first/next): the matches, taken when
@@ -200,7 +236,9 @@ public:
         return d != nullptr && (d->mediumIn || askWhenOut(drive, writing));
     }
     // True when this `what` call on the drive must fail (the fault switch);
-    // counts the call. `stopped` answers only whether the drive crashed.
+    // counts the call. For CdRead, true when the call took the medium out
+    // (the caller then asks `ready`). `stopped` answers only whether the
+    // drive crashed.
     bool faults(int drive, DosFault what);
     bool stopped(int drive) const;
     // A failing write on the drive stores half its bytes.

@@ -102,6 +102,7 @@ unsigned dirFindFirst(Dos& dos, const char* pattern, unsigned attributes, FindDa
     unsigned error = dos.parse(folderText.c_str(), folder);
     if (error != 0) return error;
     if (!makeDosPattern(patternText, match)) return 3;
+    dos.faults(folder.drive, DosFault::CdRead);  // may take the CD out: `ready` then answers
     if (!dos.ready(folder.drive)) return 21;
     std::string host;
     if (dos.hostFolder(folder, folder.parts.size(), host) != 0) return 3;
@@ -168,6 +169,7 @@ unsigned dirMake(Dos& dos, const char* path) {
     if (unsigned error = reach(dos, path, true, r)) return error;
     if (r.found == 0) return 5;
     if (r.found == 3 || r.name.relativeText().size() > kMaxDosDir) return 3;
+    if (dos.faults(r.name.drive, DosFault::MakeDir)) return 5;
     const std::string made = dos.newHostPath(r.name);
     dos.forgetNames(made);
     return ::mkdir(made.c_str(), 0777) == 0 ? 0 : 5;
@@ -179,6 +181,7 @@ unsigned dirRemove(Dos& dos, const char* path) {
     if (r.found != 0 || !r.entry.isDir) return 3;
     if (r.name.parts.empty()) return 5;
     if (startsWith(dos.drive(r.name.drive)->cwd, r.name.parts)) return 16;
+    if (dos.faults(r.name.drive, DosFault::RemoveDir)) return 5;
     dos.forgetNames(r.entry.hostPath);
     if (::rmdir(r.entry.hostPath.c_str()) != 0) return 5;
     dos.moveOverlay(r.name, nullptr);
@@ -242,6 +245,7 @@ unsigned dirSetAttributes(Dos& dos, const char* path, uint8_t attributes) {
     if (r.found != 0) return r.found;
     if (r.name.parts.empty() || (attributes & A_VOLID) != 0 || (!r.entry.isDir && (attributes & A_SUBDIR) != 0))
         return 5;
+    if (dos.faults(r.name.drive, DosFault::SetAttr)) return 5;
     dos.setOverlay(r.name, static_cast<uint8_t>(attributes & (A_RDONLY | A_HIDDEN | A_SYSTEM | A_ARCH)));
     return 0;
 }

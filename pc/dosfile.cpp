@@ -39,18 +39,21 @@ bool parseMode(const char* text, OpenMode& mode) {
     return true;
 }
 
-// The host file of an open or a create; -1 when refused.
+// The host file of an open or a create; -1 when refused. A writing open
+// that got this far is a call of the fault switch's.
 int openHost(Dos& dos, const DosName& name, const OpenMode& mode) {
     int access = mode.update ? O_RDWR : (mode.kind == 'r' ? O_RDONLY : O_WRONLY);
     HostEntry entry;
     unsigned found = dos.lookup(name, entry);
     if (found == 0) {
         if (entry.isDir || (mode.writes() && (dos.attributes(name, entry) & A_RDONLY) != 0)) return -1;
+        if (mode.writes() && dos.faults(name.drive, DosFault::OpenWrite)) return -1;
         int flags = access | O_NOFOLLOW | O_CLOEXEC | (mode.kind == 'w' ? O_TRUNC : 0);
         if (mode.kind == 'w') ++dos.hostWrites;
         return ::open(entry.hostPath.c_str(), flags);
     }
     if (found != 2 || mode.kind == 'r') return -1;
+    if (dos.faults(name.drive, DosFault::OpenWrite)) return -1;
     const std::string path = dos.newHostPath(name);
     dos.forgetNames(path);
     return ::open(path.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -72,6 +75,17 @@ inline File* usable(Dos& dos, File* file, bool writing = false) {
 inline File* readable(Dos& dos, File* file) {
     File* f = usable(dos, file);
     if (f != nullptr && !f->canRead) {
+        f->error = true;
+        return nullptr;
+    }
+    return f;
+}
+
+// The same for a character or text write, which the fault switch does not
+// count: on a stopped drive the stream gets its error and nothing is written.
+inline File* writable(Dos& dos, File* file) {
+    File* f = usable(dos, file, true);
+    if (f != nullptr && dos.stopped(f->drive)) {
         f->error = true;
         return nullptr;
     }
@@ -161,6 +175,12 @@ long fillBuffer(Dos& dos, File& f) {
     return r;
 }
 
+// Before a host read of a stream: true when the fault switch took its CD out
+// and the critical-error handler did not see it back.
+bool takesMedium(Dos& dos, const File& f) {
+    return dos.faults(f.drive, DosFault::CdRead) && !dos.ready(f.drive);
+}
+
 // Reads at the stream's position through its buffer: the bytes read. The
 // end of the file sets the end-of-file flag, a host error the error flag.
 size_t readBytes(Dos& dos, File& f, void* data, size_t n) {
@@ -177,7 +197,7 @@ size_t readBytes(Dos& dos, File& f, void* data, size_t n) {
         }
         size_t want = n - done;
         if (want >= kStreamBuffer) {
-            long r = hostRead(dos, f, f.pos, out + done, want);
+            long r = takesMedium(dos, f) ? -1 : hostRead(dos, f, f.pos, out + done, want);
             if (r < 0) {
                 f.error = true;
                 f.bufferLength = 0;
@@ -188,7 +208,7 @@ size_t readBytes(Dos& dos, File& f, void* data, size_t n) {
             if (static_cast<size_t>(r) < want) f.eof = true;
             break;
         }
-        long r = fillBuffer(dos, f);
+        long r = takesMedium(dos, f) ? -1 : fillBuffer(dos, f);
         if (r < 0) {
             f.error = true;
             f.bufferLength = 0;
@@ -266,8 +286,9 @@ File* fopen(const char* path, const char* mode) {
     OpenMode m;
     DosName name;
     if (!parseMode(mode, m) || dos.parse(path, name) != 0 || name.parts.empty()) return nullptr;
+    if (!m.writes()) dos.faults(name.drive, DosFault::CdRead);  // may take the CD out: `ready` then answers
     if (!dos.ready(name.drive, m.writes())) return nullptr;
-    if (m.writes() && (dos.drive(name.drive)->kind == DriveKind::Cd || dos.stopped(name.drive))) return nullptr;
+    if (m.writes() && dos.drive(name.drive)->kind == DriveKind::Cd) return nullptr;
     int fd = openHost(dos, name, m);
     if (fd < 0) return nullptr;
     auto file = std::make_unique<File>();
@@ -401,7 +422,7 @@ int fgetc(File* file) {
 
 int fputc(int c, File* file) {
     Dos& dos = dosCall();
-    File* f = usable(dos, file, true);
+    File* f = writable(dos, file);
     uint8_t b = static_cast<uint8_t>(c);
     return f != nullptr && writeBytes(dos, *f, &b, 1) == 1 ? b : EOF;
 }
@@ -424,7 +445,7 @@ char* fgets(char* buffer, int size, File* file) {
 
 int fputs(const char* text, File* file) {
     Dos& dos = dosCall();
-    File* f = usable(dos, file, true);
+    File* f = writable(dos, file);
     if (f == nullptr || text == nullptr) return EOF;
     size_t n = std::strlen(text);
     return writeBytes(dos, *f, text, n) == n ? 0 : EOF;
@@ -432,7 +453,7 @@ int fputs(const char* text, File* file) {
 
 int vfprintf(File* file, const char* format, va_list args) {
     Dos& dos = dosCall();
-    File* f = usable(dos, file, true);
+    File* f = writable(dos, file);
     if (f == nullptr || format == nullptr) return -1;
     va_list copy;
     va_copy(copy, args);
@@ -485,7 +506,7 @@ unsigned dosSetFileTime(File* file, unsigned date, unsigned time) {
     if (!dos.isOpen(file)) return 6;  // invalid handle
     File* f = usable(dos, file, true);
     if (f == nullptr) return 21;
-    if (dos.drive(f->drive)->kind == DriveKind::Cd || dos.stopped(f->drive)) return 5;
+    if (dos.drive(f->drive)->kind == DriveKind::Cd) return 5;
     // The inverse of packDosTime: fields as DOS packs them, local time.
     std::tm tm{};
     tm.tm_year = static_cast<int>((date >> 9) & 0x7F) + 80;
@@ -497,6 +518,7 @@ unsigned dosSetFileTime(File* file, unsigned date, unsigned time) {
     tm.tm_isdst = -1;
     const std::time_t seconds = std::mktime(&tm);
     if (seconds == static_cast<std::time_t>(-1)) return 5;
+    if (dos.faults(f->drive, DosFault::SetTime)) return 5;
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1041,6 +1042,227 @@ TEST_F(DosTest, FaultSwitchFailsTheKthWriteCloseOrRename) {
         dos().failNth('D', pc::DosFault::Write, 0);
         fs::remove(host("c/A.DAT"));
         fs::remove(host("c/B.DAT"));
+    }
+}
+
+// The kinds that change what a drive holds besides writes and closes: the
+// k-th call of the kind is refused and changes nothing, the calls before it
+// are done, every call is counted, and after a stop ("crash") every later
+// writing call of any kind fails and changes nothing while reads still work.
+TEST_F(DosTest, FaultSwitchRefusesTheKthCallOfEachKind) {
+    // The i-th call of a row (1 to kCalls) works on its own entry in the
+    // iteration's folder: `prepare` puts the entry there, `call` makes the
+    // call and answers whether it said success, `done` whether the disk
+    // holds what the call makes.
+    using Step = std::function<void(const std::string& folder, int i)>;
+    using Check = std::function<bool(const std::string& folder, int i)>;
+    struct Row {
+        const char* what;
+        pc::DosFault kind;
+        Step prepare;
+        Check call, done;
+    };
+    const auto dosName = [](const std::string& folder, const char* stem, int i) {
+        return "C:\\" + folder + "\\" + stem + std::to_string(i) + ".DAT";
+    };
+    const auto hostName = [](const std::string& folder, const char* stem, int i) {
+        return "c/" + folder + "/" + stem + std::to_string(i) + ".DAT";
+    };
+    // Writing opens in turn: a create, an append, an update of the start,
+    // a truncating update and an appending update that creates.
+    static const char* const kModes[] = {"wb", "ab", "r+b", "w+b", "a+"};
+    static const char* const kOpened[] = {"x", "oldx", "xld", "x", "x"};
+    const int kCalls = 5;
+    const Row rows[] = {
+        {"writing open", pc::DosFault::OpenWrite,
+         [&](const std::string& folder, int i) {
+             if (i != 1 && i != 5) write(hostName(folder, "O", i), "old");
+         },
+         [&](const std::string& folder, int i) {
+             pc::File* f = pc::fopen(dosName(folder, "O", i).c_str(), kModes[i - 1]);
+             if (f == nullptr) return false;
+             pc::fputc('x', f);
+             pc::fclose(f);
+             return true;
+         },
+         [&](const std::string& folder, int i) { return read(hostName(folder, "O", i)) == kOpened[i - 1]; }},
+        {"mkdir", pc::DosFault::MakeDir, [](const std::string&, int) {},
+         [&](const std::string& folder, int i) { return pc::mkdir(dosName(folder, "M", i).c_str()) == 0; },
+         [&](const std::string& folder, int i) { return fs::is_directory(host(hostName(folder, "M", i))); }},
+        {"rmdir", pc::DosFault::RemoveDir,
+         [&](const std::string& folder, int i) { fs::create_directories(host(hostName(folder, "R", i))); },
+         [&](const std::string& folder, int i) { return pc::rmdir(dosName(folder, "R", i).c_str()) == 0; },
+         [&](const std::string& folder, int i) { return !exists(hostName(folder, "R", i)); }},
+        {"set attributes", pc::DosFault::SetAttr,
+         [&](const std::string& folder, int i) { write(hostName(folder, "A", i), "a"); },
+         [&](const std::string& folder, int i) {
+             const std::string path = dosName(folder, "A", i);
+             pc::Regs r;
+             r.setAx(0x4301);
+             r.setCx(pc::A_HIDDEN);
+             r.ptr = const_cast<char*>(path.c_str());
+             pc::int86(0x21, r);
+             return !r.carry();
+         },
+         [&](const std::string& folder, int i) {
+             unsigned a = 0;
+             return pc::dosGetFileAttr(dosName(folder, "A", i).c_str(), &a) == 0 && a == pc::A_HIDDEN;
+         }},
+        {"set the file time", pc::DosFault::SetTime,
+         [&](const std::string& folder, int i) { write(hostName(folder, "T", i), "t"); },
+         [&](const std::string& folder, int i) {
+             pc::File* f = pc::fopen(dosName(folder, "T", i).c_str(), "rb");
+             if (f == nullptr) return false;
+             const unsigned result = pc::dosSetFileTime(f, (1990 - 1980) << 9 | 1 << 5 | 2, 0);
+             pc::fclose(f);
+             return result == 0;
+         },
+         [&](const std::string& folder, int i) {
+             struct stat st;
+             std::tm tm{};
+             const std::time_t t = ::stat(host(hostName(folder, "T", i)).c_str(), &st) == 0 ? st.st_mtime : 0;
+             return ::localtime_r(&t, &tm) != nullptr && tm.tm_year + 1900 == 1990;
+         }},
+        {"delete", pc::DosFault::Delete,
+         [&](const std::string& folder, int i) { write(hostName(folder, "X", i), "x"); },
+         [&](const std::string& folder, int i) { return pc::remove(dosName(folder, "X", i).c_str()) == 0; },
+         [&](const std::string& folder, int i) { return !exists(hostName(folder, "X", i)); }},
+    };
+
+    // One call of every writing kind, and a read: whether each said
+    // success, and whether the disk agrees with what each said.
+    const auto laterCalls = [&](const std::string& folder, pc::File* open, std::string& said, std::string& held) {
+        write("c/" + folder + "/L.DAT", "l");
+        write("c/" + folder + "/LREN.DAT", "r");
+        write("c/" + folder + "/LDEL.DAT", "d");
+        fs::create_directories(host("c/" + folder + "/LDIR"));
+        const std::string at = "C:\\" + folder + "\\";
+        // The call first, then the look at the disk.
+        const auto note = [&](bool ok, const std::function<bool()>& changed) {
+            said += ok ? '1' : '0';
+            held += ok == changed() ? '=' : '!';
+        };
+        // What is not seen on the disk at once agrees with itself.
+        const auto noteSaid = [&](bool ok) { note(ok, [ok] { return ok; }); };
+        noteSaid(pc::fwrite("w", 1, 1, open) == 1);
+        noteSaid(pc::fputs("p", open) == 0);
+        noteSaid(pc::fclose(open) == 0);
+        // The stream's bytes are there only when its writes said so.
+        held += read("c/" + folder + "/S.DAT") == (said.substr(0, 2) == "11" ? "wp" : "") ? '=' : '!';
+        pc::File* made = pc::fopen((at + "LNEW.DAT").c_str(), "wb");
+        note(made != nullptr, [&] { return exists("c/" + folder + "/LNEW.DAT"); });
+        if (made != nullptr) pc::fclose(made);
+        pc::File* update = pc::fopen((at + "L.DAT").c_str(), "r+b");
+        noteSaid(update != nullptr);
+        if (update != nullptr) pc::fclose(update);
+        note(pc::mkdir((at + "LMK").c_str()) == 0, [&] { return exists("c/" + folder + "/LMK"); });
+        note(pc::rmdir((at + "LDIR").c_str()) == 0, [&] { return !exists("c/" + folder + "/LDIR"); });
+        note(pc::rename((at + "LREN.DAT").c_str(), (at + "LREN2.DAT").c_str()) == 0,
+             [&] { return exists("c/" + folder + "/LREN2.DAT") && !exists("c/" + folder + "/LREN.DAT"); });
+        note(pc::remove((at + "LDEL.DAT").c_str()) == 0, [&] { return !exists("c/" + folder + "/LDEL.DAT"); });
+        unsigned before = 0, after = 0;
+        pc::dosGetFileAttr((at + "L.DAT").c_str(), &before);
+        pc::Regs r;
+        r.setAx(0x4301);
+        r.setCx(pc::A_SYSTEM);
+        const std::string attributePath = at + "L.DAT";
+        r.ptr = const_cast<char*>(attributePath.c_str());
+        pc::int86(0x21, r);
+        pc::dosGetFileAttr(attributePath.c_str(), &after);
+        note(!r.carry(), [&] { return after != before; });
+        pc::File* timed = pc::fopen(attributePath.c_str(), "rb");
+        struct stat st;
+        ::stat(host("c/" + folder + "/L.DAT").c_str(), &st);
+        const std::time_t mtime = st.st_mtime;
+        note(timed != nullptr && pc::dosSetFileTime(timed, (1990 - 1980) << 9 | 1 << 5 | 2, 0) == 0,
+             [&] { return ::stat(host("c/" + folder + "/L.DAT").c_str(), &st) == 0 && st.st_mtime != mtime; });
+        if (timed != nullptr) pc::fclose(timed);
+        // Reads go on after a stop.
+        said += '/';
+        said += dosRead((at + "L.DAT").c_str()) == "l" ? '1' : '0';
+    };
+
+    int iteration = 0;
+    for (const Row& row : rows) {
+        for (const uint32_t k : {1u, 3u, 5u}) {
+            for (const bool crash : {false, true}) {
+                SCOPED_TRACE(std::string(row.what) + ", call " + std::to_string(k) + (crash ? ", crash" : ""));
+                const std::string folder = "T" + std::to_string(++iteration);
+                fs::create_directories(host("c/" + folder));
+                for (int i = 1; i <= kCalls; ++i) row.prepare(folder, i);
+                pc::File* open = pc::fopen(("C:\\" + folder + "\\S.DAT").c_str(), "wb");
+                ASSERT_NE(open, nullptr);
+                const uint32_t countedBefore = dos().faultCalls('C', row.kind);
+                dos().failNth('C', row.kind, k, crash);
+                for (int i = 1; i <= kCalls; ++i) {
+                    SCOPED_TRACE(i);
+                    const bool works = i < static_cast<int>(k) || (i > static_cast<int>(k) && !crash);
+                    EXPECT_EQ(row.call(folder, i), works);
+                    EXPECT_EQ(row.done(folder, i), works);
+                }
+                EXPECT_EQ(dos().faultCalls('C', row.kind) - countedBefore, static_cast<uint32_t>(kCalls));
+                EXPECT_EQ(dos().stopped(2), crash);
+                std::string said, held;
+                laterCalls(folder, open, said, held);
+                EXPECT_EQ(said, crash ? "00000000000/1" : "11111111111/1");
+                EXPECT_EQ(held, "============");
+                dos().failNth('C', row.kind, 0);
+                EXPECT_EQ(dos().openFiles(), 0u);
+            }
+        }
+    }
+}
+
+// A CD's reads: an open for reading, each host read of a stream and each
+// find first count; the k-th takes the disc out, so that it and every later
+// call on the drive fail as with the disc out (the critical-error handler
+// asked), until the disc is put back. The stop of the other kinds does not
+// apply, and a hard disk's reads are not counted.
+TEST_F(DosTest, FaultSwitchTakesTheCdOutAtTheKthRead) {
+    write("d/A.DAT", "abc");
+    write("d/B.DAT", std::string(3 * pc::kStreamBuffer, 'b'));
+    write("c/H.DAT", "h");
+    // The calls in turn: whether each said success ("-": no call, its
+    // stream did not open).
+    const auto run = [&] {
+        std::string said;
+        pc::File* a = pc::fopen("D:\\A.DAT", "rb");  // 1: an open
+        said += a != nullptr ? '1' : '0';
+        said += a == nullptr ? '-' : pc::fgetc(a) == 'a' ? '1' : '0';  // 2: a buffer fill
+        said += a == nullptr ? '-' : pc::fgetc(a) == 'b' ? '1' : '0';  // the buffer holds it: not counted
+        pc::FindData find;
+        said += pc::dosFindFirst("D:\\*.DAT", 0, &find) == 0 ? '1' : '0';  // 3: a search
+        said += pc::dosFindNext(&find) == 0 ? '1' : '0';                   // not counted
+        pc::File* b = pc::fopen("D:\\B.DAT", "rb");                        // 4: an open
+        said += b != nullptr ? '1' : '0';
+        std::vector<char> block(2 * pc::kStreamBuffer);
+        said += b == nullptr ? '-' : pc::fread(block.data(), 1, block.size(), b) == block.size() ? '1' : '0';  // 5
+        said += b == nullptr ? '-' : pc::fseek(b, 0, SEEK_SET) == 0 ? '1' : '0';  // not counted
+        said += dosRead("C:\\H.DAT") == "h" ? '1' : '0';  // the hard disk is not concerned
+        if (a != nullptr) pc::fclose(a);
+        if (b != nullptr) pc::fclose(b);
+        return said;
+    };
+    const uint32_t before = dos().faultCalls('D', pc::DosFault::CdRead);
+    EXPECT_EQ(run(), "111111111");
+    EXPECT_EQ(dos().faultCalls('D', pc::DosFault::CdRead) - before, 5u);
+    EXPECT_EQ(dos().faultCalls('C', pc::DosFault::CdRead), 0u);
+
+    // The calls from the k-th on fail: the counted ones by their number,
+    // those not counted by the one before them.
+    const char* const expected[] = {"0--000--1", "100000--1", "111000--1", "111110--1", "111111001"};
+    for (uint32_t k = 1; k <= 5; ++k) {
+        SCOPED_TRACE(k);
+        const uint64_t asked = dos().criticalErrors();
+        dos().failNth('D', pc::DosFault::CdRead, k, true, false);
+        EXPECT_EQ(run(), expected[k - 1]);
+        EXPECT_GT(dos().criticalErrors(), asked);
+        EXPECT_FALSE(dos().drive(3)->mediumIn);
+        EXPECT_FALSE(dos().stopped(3));
+        EXPECT_EQ(run().substr(0, 8), "0--000--");  // out until put back
+        dos().setMedium('D', true);
+        EXPECT_EQ(run(), "111111111");  // once, not again: the switch is spent
+        EXPECT_EQ(dos().openFiles(), 0u);
     }
 }
 
