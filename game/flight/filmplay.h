@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "game/flight/flightfile.h"
+#include "game/flight/installnames.h"
 
 // An input record: key (u16), stick turn and pitch (i16 each), buttons, and
 // the frame's ticks at byte 7 (0 counts as 4).
@@ -22,9 +23,8 @@ constexpr uint16_t kInputChunkRecords = 3071;
 // Offset of the first input record in a film file.
 constexpr uint32_t kFilmHeaderBytes = 6;
 
-// The working files in the install directory.
-constexpr const char* kStartSnapshotFile = "start.rpy";
-constexpr const char* kInputSpoolFile = "input.spl";
+// The working files in the install directory are kStartSnapshotFile and
+// kInputSpoolFile (installnames.h).
 
 // One input record as stored.
 struct InputRecord {

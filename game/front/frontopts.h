@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/flight/installnames.h"
+
 struct FrontOptions {
     int16_t musicOn = 1;
     int16_t effectsOn = 1;
@@ -35,7 +37,6 @@ struct FrontOptions {
 // command line sets it to 0 for "/320" before the file is read.
 extern FrontOptions CurrentFrontOptions;
 
-constexpr const char* kFrontOptionsFileName = "foption.cfg";
 constexpr size_t kFrontOptionsFileSize = 26;
 constexpr int16_t kFrontVolumeMax = 16;
 

@@ -1,8 +1,9 @@
 #include "setup/install/demofiles.h"
 
 #include <cstring>
-#include <vector>
+#include <map>
 
+#include "game/flight/installnames.h"
 #include "game/flight/pilot.h"
 #include "pc/pc.h"
 #include "setup/install/fileops.h"
@@ -13,14 +14,7 @@ namespace {
 
 // The demo's folder on the CD, below its root.
 constexpr const char* kCdDemoFolder = ":\\QENDEMO\\";
-constexpr size_t kCompareBlock = 4096;
-
-// The files the installer, the sound set-up and the game write into the
-// install folder.
-constexpr const char* kWrittenFiles[] = {"INSTALL.CFG", "CDROM.CFG", "KALIX.INI",   "KALIX.INN",   "KALIX.INO",   "OPTIONS.CFG",
-                                         "OPTIONS.CFN", "OPTIONS.CFO", "FOPTION.CFG", "FOPTION.CFN", "FOPTION.CFO"};
-// Extensions of the high-score files and their save copies.
-constexpr const char* kScoreExtensions[] = {"HGH", "HGN", "HGO"};
+constexpr const char* kReadMe = "READ.ME";
 
 std::string Upper(std::string text) {
     for (char& c : text)
@@ -40,30 +34,14 @@ bool IsLeftover(const std::string& name) {
     return upper == kCopyTemporaryName || upper == kCopyAsideName;
 }
 
-// The two files hold the same bytes (false when either cannot be read).
-bool SameBytes(const std::string& a, const std::string& b) {
-    pc::File* x = pc::fopen(a.c_str(), "rb");
-    if (x == nullptr) return false;
-    pc::File* y = pc::fopen(b.c_str(), "rb");
-    if (y == nullptr) {
-        pc::fclose(x);
-        return false;
-    }
-    bool same = true;
-    std::vector<uint8_t> one(kCompareBlock), two(kCompareBlock);
-    for (;;) {
-        const size_t got = pc::fread(one.data(), 1, kCompareBlock, x);
-        const size_t other = pc::fread(two.data(), 1, kCompareBlock, y);
-        if (got != other || std::memcmp(one.data(), two.data(), got) != 0 || pc::ferror(x) != 0 ||
-            pc::ferror(y) != 0) {
-            same = false;
-            break;
-        }
-        if (got < kCompareBlock) break;
-    }
-    pc::fclose(x);
-    pc::fclose(y);
-    return same;
+bool Exists(const std::string& path) {
+    unsigned attributes = 0;
+    return pc::dosGetFileAttr(path.c_str(), &attributes) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+    unsigned attributes = 0;
+    return pc::dosGetFileAttr(path.c_str(), &attributes) == 0 && (attributes & pc::A_SUBDIR) != 0;
 }
 
 struct Entry {
@@ -71,13 +49,15 @@ struct Entry {
     bool folder = false;
 };
 
-// Every entry of the folder but "." and "..", hidden and system ones too.
+// Every entry of the folder but "." and "..", hidden, system and read-only
+// ones too.
 std::vector<Entry> EntriesOf(const std::string& folder) {
     std::vector<Entry> entries;
     pc::FindData find{};
     const std::string pattern = folder + "\\*.*";
-    for (unsigned r = pc::dosFindFirst(pattern.c_str(), pc::A_HIDDEN | pc::A_SYSTEM | pc::A_SUBDIR, &find); r == 0;
-         r = pc::dosFindNext(&find)) {
+    for (unsigned r = pc::dosFindFirst(pattern.c_str(), pc::A_HIDDEN | pc::A_SYSTEM | pc::A_SUBDIR | pc::A_RDONLY,
+                                       &find);
+         r == 0; r = pc::dosFindNext(&find)) {
         if (std::strcmp(find.name, ".") == 0 || std::strcmp(find.name, "..") == 0) continue;
         entries.push_back(Entry{find.name, (find.attrib & pc::A_SUBDIR) != 0});
     }
@@ -91,72 +71,42 @@ bool IsDataFolderName(const std::string& name) {
     return false;
 }
 
-// A file of a data directory: equal to the source's copy there, or a
-// copy's leftover.
-bool IsDemosDataFile(const std::string& folder, const std::string& name, const std::string& source) {
-    return IsLeftover(name) || (!source.empty() && SameBytes(folder + "\\" + name, source + name));
-}
-
-bool IsDemosDataFolder(const std::string& folder, const std::string& name, const std::string& source) {
-    if (!IsDataFolderName(name)) return false;
-    const std::string path = folder + "\\" + name;
-    const std::string from = source.empty() ? source : source + Upper(name) + "\\";
-    for (const Entry& e : EntriesOf(path))
-        if (e.folder || !IsDemosDataFile(path, e.name, from)) return false;
-    return true;
-}
-
-bool IsScreenshot(const std::string& name) {
-    const std::string upper = Upper(name);
-    if (upper.size() < 11 || upper.compare(0, 6, "SCREEN") != 0 || ExtensionOf(upper) != "PCX") return false;
-    const std::string number = StemOf(upper).substr(6);
-    if (number.empty() || number.size() > 2) return false;
-    for (char c : number)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-// A file the game, its sound set-up or the installer writes there.
-bool IsWrittenFile(const std::string& name) {
-    const std::string upper = Upper(name);
-    for (const char* written : kWrittenFiles)
-        if (upper == written) return true;
-    for (const char* extension : kScoreExtensions)
-        if (ExtensionOf(upper) == extension) return true;
-    return IsScreenshot(upper);
-}
-
-// A pilot file, or a side copy of one.
-bool IsPilotsFile(const std::string& folder, const std::string& name) {
-    const std::string path = folder + "\\" + name;
-    const std::string extension = ExtensionOf(name);
-    if (extension == "KPL" || extension == "NEW" || extension == "OLD") return ReadsAsPilotFile(path.c_str());
-    if (extension == "KPN" || extension == "KPO" || extension == "BAD") {
-        const std::string pilot = folder + "\\" + StemOf(name) + ".KPL";
-        return ReadsAsPilotFile(pilot.c_str()) || ReadsAsPilotFile(path.c_str());
+// Compares the folder's files with the source's copies, each once, the
+// progress box naming the file while it is read.
+class SourceCompare {
+public:
+    SourceCompare(const std::string& source, int16_t show) : source_(source), show_(show) {}
+    // The file (a path below `folder`, its name relative to the source)
+    // equals the source's copy.
+    bool same(const std::string& folder, const std::string& relative) {
+        if (source_.empty()) return false;
+        const auto known = results_.find(relative);
+        if (known != results_.end()) return known->second;
+        const std::string path = folder + "\\" + relative;
+        if (show_ != 0) DrawProgressBox(("Checking " + path).c_str());
+        const bool equal = SameFileBytes(path, source_ + relative);
+        results_[relative] = equal;
+        return equal;
     }
-    return false;
-}
 
-// The folder shows that it is an install (see the header).
-bool ShowsAnInstall(const std::string& folder, const std::string& source, const std::vector<Entry>& entries) {
-    for (const Entry& e : entries) {
-        if (e.folder) {
-            if (IsDemosDataFolder(folder, e.name, source) && !EntriesOf(folder + "\\" + e.name).empty()) return true;
-            continue;
-        }
-        if (IsLeftover(e.name)) return true;
-        if (ExtensionOf(e.name) == "KPL" && ReadsAsPilotFile((folder + "\\" + e.name).c_str())) return true;
-        if (!source.empty() && SameBytes(folder + "\\" + e.name, source + e.name)) return true;
+private:
+    std::string source_;
+    int16_t show_;
+    std::map<std::string, bool> results_;
+};
+
+// A data directory's files: the source's copies in the directory of its
+// name and a copy's leftovers are the demo's, anything else is not.
+void DataFolderFiles(const std::string& folder, const std::string& name, SourceCompare& compare,
+                     FolderContents& contents) {
+    const std::string path = folder + "\\" + name;
+    for (const Entry& e : EntriesOf(path)) {
+        const std::string relative = Upper(name) + "\\" + e.name;
+        if (e.folder) contents.foreign.push_back(relative + "\\");
+        else if (IsLeftover(e.name) || compare.same(folder, relative)) contents.data.push_back(relative);
+        else contents.foreign.push_back(relative);
     }
-    return false;
-}
-
-bool IsDemosEntry(const std::string& folder, const Entry& e, const std::string& source, bool install) {
-    if (e.folder) return IsDemosDataFolder(folder, e.name, source);
-    if (IsLeftover(e.name) || IsPilotsFile(folder, e.name)) return true;
-    if (!source.empty() && SameBytes(folder + "\\" + e.name, source + e.name)) return true;
-    return install && IsWrittenFile(e.name);
+    contents.dataFolders.push_back(Upper(name));
 }
 
 }  // namespace
@@ -171,69 +121,170 @@ std::string DemoSourceFolder(const std::string& folder) {
            kCdDemoFolder;
 }
 
-bool HoldsOnlyDemosFiles(const std::string& folder, const std::string& source) {
-    const std::vector<Entry> entries = EntriesOf(folder);
-    const bool install = ShowsAnInstall(folder, source, entries);
-    for (const Entry& e : entries)
-        if (!IsDemosEntry(folder, e, source, install)) return false;
-    return true;
+bool SourceReadable(const std::string& source) {
+    if (source.empty()) return false;
+    pc::File* file = pc::fopen((source + kReadMe).c_str(), "rb");
+    if (file == nullptr) return false;
+    uint8_t byte = 0;
+    const bool read = pc::fread(&byte, 1, 1, file) == 1 && pc::ferror(file) == 0;
+    pc::fclose(file);
+    return read;
 }
 
-bool IsDemosFile(const std::string& folder, const std::string& name, const std::string& source) {
-    const bool install = ShowsAnInstall(folder, source, EntriesOf(folder));
-    return IsDemosEntry(folder, Entry{name, false}, source, install);
+FolderContents ClassifyFolder(const std::string& folder, const std::string& source, int16_t show) {
+    FolderContents contents;
+    SourceCompare compare(source, show);
+    const std::vector<Entry> entries = EntriesOf(folder);
+    // What shows the folder to be an install, and where each entry goes.
+    bool install = false;
+    std::vector<std::string> written, other;
+    for (const Entry& e : entries) {
+        const std::string name = e.name;
+        if (e.folder) {
+            if (IsDataFolderName(name)) {
+                const size_t before = contents.data.size();
+                DataFolderFiles(folder, name, compare, contents);
+                install = install || contents.data.size() > before;
+            } else {
+                contents.foreign.push_back(name + "\\");
+            }
+            continue;
+        }
+        const std::string path = folder + "\\" + name;
+        switch (ClassifyInstallName(name)) {
+            case InstallNameKind::Written:
+                if (IsLeftover(name)) {
+                    install = true;
+                    contents.installsOwn = true;
+                    contents.shown.push_back(name);
+                } else {
+                    written.push_back(name);
+                }
+                continue;
+            case InstallNameKind::IfPilot:
+                if (ReadsAsPilotFile(path.c_str())) {
+                    install = install || ExtensionOf(name) == "KPL";
+                    // One of the source's pilots.
+                    if (!source.empty() && ExtensionOf(name) == "KPL" && ListedFileSize(source + name) >= 0)
+                        contents.installsOwn = true;
+                    contents.shown.push_back(name);
+                    continue;
+                }
+                break;
+            case InstallNameKind::IfPilotBeside: {
+                const std::string pilot = folder + "\\" + StemOf(name) + kPilotFileExtension;
+                if (ReadsAsPilotFile(pilot.c_str())) {
+                    contents.written.push_back(name);
+                    continue;
+                }
+                break;
+            }
+            case InstallNameKind::Other: break;
+        }
+        if (compare.same(folder, name)) {
+            install = true;
+            contents.installsOwn = true;
+            contents.shown.push_back(name);
+        } else {
+            other.push_back(name);
+        }
+    }
+    // The written names are the demo's only in a folder that shows it is an
+    // install.
+    for (const std::string& name : written) (install ? contents.written : contents.foreign).push_back(name);
+    contents.foreign.insert(contents.foreign.end(), other.begin(), other.end());
+    return contents;
+}
+
+RecordState StateOfRecord(const std::string& path, bool pending) {
+    if (path.empty()) return RecordState::None;
+    if (!IsDirectory(path)) return RecordState::Gone;
+    if (InstallFilesInPlace(path, 0)) return RecordState::Install;
+    const FolderContents contents = ClassifyFolder(path, DemoSourceFolder(path));
+    if (pending && (contents.foreign.empty() || contents.installsOwn)) return RecordState::Unfinished;
+    if (contents.anyDemos() && contents.foreign.empty()) return RecordState::OnlyDemos;
+    return RecordState::NoInstall;
+}
+
+bool HoldsOnlyDemosFiles(const std::string& folder, const std::string& source) {
+    return ClassifyFolder(folder, source).foreign.empty();
 }
 
 bool HoldsAnyDemosFile(const std::string& folder, const std::string& source) {
-    const std::vector<Entry> entries = EntriesOf(folder);
-    const bool install = ShowsAnInstall(folder, source, entries);
-    for (const Entry& e : entries)
-        if (IsDemosEntry(folder, e, source, install)) return true;
-    return false;
+    return ClassifyFolder(folder, source).anyDemos();
 }
 
-int16_t DeleteDemosFiles(const std::string& folder, const std::string& source, int16_t show, bool dataOnly) {
-    // Told apart before the first goes (a side copy is a pilot's by the
-    // pilot file beside it), and deleted so that what shows the folder to
-    // be an install goes last: the written files first, then the data
-    // directories, then the pilots and the CD's copies. A file that stays
-    // ends the deleting there, so that what is left still shows it.
-    const std::vector<Entry> entries = EntriesOf(folder);
-    const bool install = ShowsAnInstall(folder, source, entries);
-    std::vector<std::string> written, shown;
-    for (const Entry& e : entries) {
-        if (e.folder || !IsDemosEntry(folder, e, source, install)) continue;
-        const bool shows = IsLeftover(e.name) || IsPilotsFile(folder, e.name) || !IsWrittenFile(e.name);
-        (shows ? shown : written).push_back(Upper(e.name));
+bool InstallFilesInPlace(const std::string& path, int folders) {
+    if (Exists(path + "\\" + kCopyAsideName)) return false;
+    const std::string source = DemoSourceFolder(path);
+    // Without the source: the read-me and a pilot file.
+    if (source.empty()) {
+        pc::FindData find{};
+        bool pilot = false;
+        for (unsigned r = pc::dosFindFirst((path + "\\*.KPL").c_str(), pc::A_NORMAL, &find); r == 0 && !pilot;
+             r = pc::dosFindNext(&find))
+            pilot = ReadsAsPilotFile((path + "\\" + find.name).c_str());
+        pc::dosFindClose(&find);
+        return pilot && Exists(path + "\\" + kReadMe);
     }
-    const auto deleteAll = [&](const std::vector<std::string>& names) -> int16_t {
-        const int16_t result = DeleteMatchingFilesExcept(
-            (folder + "\\*.*").c_str(), show, [&](const std::string&, const std::string& file) {
-                for (const std::string& name : names)
-                    if (name == Upper(file)) return false;
-                return true;
-            });
-        if (result != 0) return result;
-        for (const std::string& name : names) {
-            unsigned attributes = 0;
-            if (pc::dosGetFileAttr((folder + "\\" + name).c_str(), &attributes) == 0) return kDemosFileStayed;
+    // Each match of the source's wildcard under its name in the target:
+    // equal to it when `equal` and the source is listed (the CD is in), else
+    // there; a pilot file reading as one.
+    const auto inPlace = [&](const std::string& wildcard, const std::string& target, bool equal) {
+        const std::string from = source + wildcard.substr(0, wildcard.find_last_of('\\') + 1);
+        pc::FindData find{};
+        bool whole = true;
+        for (unsigned r = pc::dosFindFirst((source + wildcard).c_str(), pc::A_NORMAL, &find); r == 0 && whole;
+             r = pc::dosFindNext(&find)) {
+            const std::string file = target + "\\" + find.name;
+            if (ExtensionOf(find.name) == "KPL") whole = ReadsAsPilotFile(file.c_str());
+            else if (equal && ListedFileSize(from + find.name) >= 0) whole = SameFileBytes(file, from + find.name);
+            else whole = Exists(file);
         }
-        return 0;
+        pc::dosFindClose(&find);
+        return whole;
     };
+    if (!inPlace("*.KPL", path, false) || !Exists(path + "\\" + kReadMe) || !inPlace(kReadMe, path, true))
+        return false;
+    if (folders == 0) return true;
+    for (const char* wildcard : {"*.exe", "*.fnt", "*.dat", "*.pac"})
+        if (!inPlace(wildcard, path, false)) return false;
+    for (int k = 0; k < folders; ++k) {
+        const std::string folder = path + "\\" + kDataFolders[k];
+        if (Exists(folder + "\\" + kCopyAsideName)) return false;
+        if (!inPlace(std::string(kDataFolders[k]) + "\\*.*", folder, false)) return false;
+    }
+    return true;
+}
+
+bool IsInstallFolder(const std::string& path) { return IsDirectory(path) && InstallFilesInPlace(path, 0); }
+
+std::string FirstUndeletableFile(const std::string& folder, const FolderContents& contents) {
+    for (const std::vector<std::string>* list : {&contents.written, &contents.data, &contents.shown})
+        for (const std::string& name : *list) {
+            unsigned attributes = 0;
+            if (pc::dosGetFileAttr((folder + "\\" + name).c_str(), &attributes) == 0 &&
+                (attributes & pc::A_RDONLY) != 0)
+                return name;
+        }
+    return std::string();
+}
+
+int16_t DeleteDemosFiles(const std::string& folder, const FolderContents& contents, int16_t show, bool dataOnly,
+                         std::string* stayed) {
     if (!dataOnly) {
-        if (const int16_t result = deleteAll(written)) return result;
+        if (const int16_t result = DeleteNamedFiles(folder, contents.written, show, stayed)) return result;
     }
     for (const char* name : kDataFolders) {
-        const std::string path = folder + "\\" + name;
-        const std::string from = source.empty() ? source : source + name + "\\";
-        const int16_t result = DeleteMatchingFilesExcept(
-            (path + "\\*.*").c_str(), show,
-            [&](const std::string&, const std::string& file) { return !IsDemosDataFile(path, file, from); });
-        if (result != 0) return result;
-        for (const Entry& e : EntriesOf(path))
-            if (!e.folder && IsDemosDataFile(path, e.name, from)) return kDemosFileStayed;
-        pc::rmdir(path.c_str());
+        bool ours = false;
+        for (const std::string& f : contents.dataFolders) ours = ours || f == name;
+        if (!ours) continue;
+        std::vector<std::string> files;
+        for (const std::string& file : contents.data)
+            if (file.compare(0, std::strlen(name) + 1, std::string(name) + "\\") == 0) files.push_back(file);
+        if (const int16_t result = DeleteNamedFiles(folder, files, show, stayed)) return result;
+        pc::rmdir((folder + "\\" + name).c_str());
     }
     if (dataOnly) return 0;
-    return deleteAll(shown);
+    return DeleteNamedFiles(folder, contents.shown, show, stayed);
 }

@@ -1,26 +1,29 @@
 // What of a folder is the demo's, so that an uninstall deletes only that
-// and an install never goes into a folder that holds anything else.
+// and an install never goes into a folder that holds anything else; and
+// whether a folder is an install at all.
 //
 // A file of the folder is the demo's when it is byte-equal to the copy of
-// the same name in the demo's source folder (the CD's), when it is a pilot
-// file that reads as a pilot's records (or a side copy a pilot save or the
-// pilot screen leaves: .KPN, .KPO, .BAD of such a pilot, a .NEW or .OLD
-// that reads as one), or when it is one of the files the installer, the
-// sound set-up and the game write there (install.cfg and cdrom.cfg, the
-// configurations of the install kinds, the copy's leftovers
-// ORVINST.$$$ and ORVINST.$$B, kalix.ini with its copies KALIX.INN and
-// KALIX.INO, options.cfg, foption.cfg, the high-score files *.hgh, their
-// save copies, __temp__.kpl, the screenshots screen*.pcx). Those written
-// files count only in a folder that shows it is an install: one that holds
+// the same name in the demo's source folder (the CD's), or when its name is
+// one the game, its sound set-up or the installer writes there
+// (game/flight/installnames.h): a written name whatever the file holds, a
+// pilot file or an earlier save copy when it reads as a pilot file, a
+// damaged pilot set aside when the pilot file of its stem does. The written
+// names count only in a folder that shows it is an install: one that holds
 // a pilot file, a file equal to the source's copy, a copy's leftover or a
-// data directory with the source's copies.
-// A subfolder is the demo's when it is one of the data directories of the
-// large install kinds and holds only files equal to the source's copies in
-// the directory of its name (or a copy's leftovers).
+// data directory with the source's copies, so that another program's
+// options.cfg in a folder of its own is never taken for the demo's.
+// In a subfolder that is one of the data directories of the large install
+// kinds, the files equal to the source's copies in the directory of its name
+// (and a copy's leftovers) are the demo's; any other subfolder is not.
+//
+// An install is a folder that holds the install's own file set in place
+// (InstallFilesInPlace): every pilot file of the source under its name,
+// reading as a pilot file, and the read-me equal to the source's.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The data directories of the install kinds 2 and 3 (ASTREAM only for 3),
 // in the order in which they are filled and emptied.
@@ -34,18 +37,61 @@ constexpr int kAllFolders = 7;
 // installer runs from the hard disk or from that very folder; with a
 // trailing "\". Empty when neither is known.
 std::string DemoSourceFolder(const std::string& folder);
+// The source folder can be read: its read-me opens and reads.
+bool SourceReadable(const std::string& source);
+
+// What a folder holds, told apart once (the names relative to the folder,
+// "RESOURCE\X.DAT" for a data directory's file, upper case as listed).
+struct FolderContents {
+    std::vector<std::string> written;   // written names, deleted first
+    std::vector<std::string> data;      // the data directories' files
+    std::vector<std::string> shown;     // pilots, the source's copies, leftovers: deleted last
+    std::vector<std::string> foreign;   // anything else (a folder with a trailing "\")
+    std::vector<std::string> dataFolders;  // the data directories that are the demo's
+    bool installsOwn = false;  // a file of the install's own set (the source's copy, or its pilot) or a leftover
+    bool anyDemos() const { return !written.empty() || !data.empty() || !shown.empty() || !dataFolders.empty(); }
+};
+// Tells the folder's entries apart; with show 1 the progress box says
+// "Checking" and the path for each file compared with the source.
+FolderContents ClassifyFolder(const std::string& folder, const std::string& source, int16_t show = 0);
+
+// What a record (the marker, or the pending marker) names, told from the
+// disk: no record (no line in the installer's form), a folder that is gone,
+// an install in place, an unfinished install (a pending marker's folder
+// that is empty, holds only the demo's files or holds files of the
+// install's own set), a folder that holds the demo's files and nothing else
+// but no install in place (a marker's, whose install lost files), or a
+// folder that is no install at all. Only an install counts for the marker;
+// the pending marker counts while its folder is gone, an install or
+// unfinished.
+enum class RecordState : uint8_t { None, Gone, Install, Unfinished, OnlyDemos, NoInstall };
+RecordState StateOfRecord(const std::string& path, bool pending);
+
 // Every entry of the folder is the demo's (true for a folder that is
 // missing or empty).
 bool HoldsOnlyDemosFiles(const std::string& folder, const std::string& source);
-// The folder's file of that name is the demo's.
-bool IsDemosFile(const std::string& folder, const std::string& name, const std::string& source);
 // Some entry of the folder is the demo's.
 bool HoldsAnyDemosFile(const std::string& folder, const std::string& source);
-// Deletes the demo's files of the folder's data directories (and each
-// directory when it is then empty) and, unless `dataOnly`, of the folder;
-// "Deleting" and the path in the progress box with show 1. The files that
-// show the folder to be an install go last, and a file that cannot be
-// deleted ends it there. 0; 15 when the user aborted; kDemosFileStayed
-// when a file of the demo's stayed.
-constexpr int16_t kDemosFileStayed = 12;
-int16_t DeleteDemosFiles(const std::string& folder, const std::string& source, int16_t show, bool dataOnly);
+
+// Every file an install of the kind puts into the folder is there (the
+// source's pilot files reading as pilot files, the read-me and, with data
+// directories, the programs' files equal to the source's when the source can
+// be read, else present), and no old file a copy set aside is left out of
+// place. `folders` is the number of data directories of the kind (0 for
+// Install Demo).
+bool InstallFilesInPlace(const std::string& path, int folders);
+// The folder exists and holds an install in place.
+bool IsInstallFolder(const std::string& path);
+
+// The first of the demo's files of the contents that cannot be deleted
+// (read-only), relative to the folder; empty when every one can.
+std::string FirstUndeletableFile(const std::string& folder, const FolderContents& contents);
+
+// Deletes the demo's files of the contents, the written ones first, then the
+// data directories' (each directory when it is then empty), then the ones
+// that show the folder to be an install, so that what is left still shows
+// it; "Deleting" and the path in the progress box with show 1. `dataOnly`
+// deletes only the data directories'. 0; 15 when the user aborted;
+// kFileStayed (fileops.h) when a file stayed, its path in `stayed`, which ends it.
+int16_t DeleteDemosFiles(const std::string& folder, const FolderContents& contents, int16_t show, bool dataOnly,
+                         std::string* stayed = nullptr);

@@ -179,6 +179,33 @@ const char InstallerMessageTable[INST_MSG_LINES][INST_MSG_LINE_SIZE] = {
     /* 156 */ "files that Vornax CD Demo did not put there.  Those files were",
     /* 157 */ "left as they were.  All Vornax CD Demo files have been removed.",
     /* 158 */ "",
+    /* 159 */ "INSTALL ABORTED! INSTALL ABORTED!",
+    /* 160 */ "The Vornax CD Demo CD could not be read, so nothing was installed",
+    /* 161 */ "and your hard drive was not changed.  Please insert the CD",
+    /* 162 */ "and install again.",
+    /* 163 */ "",
+    /* 164 */ "UNINSTALL ABORTED! UNINSTALL ABORTED!",
+    /* 165 */ "The Vornax CD Demo CD could not be read.  It tells the demo's files",
+    /* 166 */ "from yours, so nothing was deleted.  Please insert the CD and",
+    /* 167 */ "uninstall again.",
+    /* 168 */ "",
+    /* 169 */ "The directory you specified holds no install of Vornax CD Demo.",
+    /* 170 */ "Only the record that named it was removed.  Nothing in the",
+    /* 171 */ "directory was changed.",
+    /* 172 */ "",
+    /* 173 */ "UNINSTALL UNSUCCESSFUL! UNINSTALL UNSUCCESSFUL!",
+    /* 174 */ "This file of Vornax CD Demo cannot be deleted, so nothing was:",
+    /* 175 */ "%s",
+    /* 176 */ "It may be read-only.  Make it writable, then uninstall again.",
+    /* 177 */ "",
+    /* 178 */ "UNINSTALL UNSUCCESSFUL! UNINSTALL UNSUCCESSFUL!",
+    /* 179 */ "Some files were removed, but this one could not be deleted:",
+    /* 180 */ "%s",
+    /* 181 */ "Choose Uninstall Demo again to remove the rest.",
+    /* 182 */ "",
+    /* 183 */ "The sound card setup did not finish, and Vornax CD Demo needs it",
+    /* 184 */ "to start.  Choose Set Up Sound Card to complete the install.",
+    /* 185 */ "",
 };
 
 namespace {
@@ -196,6 +223,12 @@ struct OpenBox {
     XInputNode* buttons[3];
 };
 OpenBox openBox{};
+
+// What a message's "%s" line names.
+std::string messageSubject;
+
+// The line as a message shows it: "%s" alone names the subject.
+const char* ShownLine(const char* line) { return std::strcmp(line, kSubjectLine) == 0 ? messageSubject.c_str() : line; }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -347,7 +380,7 @@ int16_t DrawMessageGroupPanel(XInputNode* node, const XRect* rect, const XRect* 
     XRect band = InstallerRect(rect->left, static_cast<int16_t>(rect->top + InstallerScaled(8)), rect->right,
                       static_cast<int16_t>(rect->top + InstallerScaled(8) + step));
     for (int16_t line = first; line < INST_MSG_LINES && InstallerMessageTable[line][0] != 0; ++line) {
-        DrawInstallerText(InstallerMessageTable[line], &band, kPanelInk);
+        DrawInstallerText(ShownLine(InstallerMessageTable[line]), &band, kPanelInk);
         XRectOffset(&band, 0, step);
     }
     const std::string requirement = RequirementLine(node->id);
@@ -532,7 +565,12 @@ int16_t ShowQuestionBox(const char* line1, const char* line2, const char* label1
     return ShowChoiceBox(line1, line2, label1, label2, nullptr);
 }
 
+void SetMessageSubject(const char* subject) { messageSubject = subject != nullptr ? subject : ""; }
+
+const char* MessageSubject() { return messageSubject.c_str(); }
+
 void ResetDialogState() {
     openBox = OpenBox{};
+    messageSubject.clear();
     ResetTextViewerState();
 }

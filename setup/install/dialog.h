@@ -92,6 +92,11 @@ void DrawInstallerPanel(const XRect* rect, int16_t inset);
 
 // The message dialog: group n and OKAY. The dialog result.
 int16_t ShowMessageGroup(int16_t group);
+// A line of a group that reads kSubjectLine shows the subject set here (a
+// file's path), as it stands.
+constexpr const char* kSubjectLine = "%s";
+void SetMessageSubject(const char* subject);
+const char* MessageSubject();
 // Two lines (line2 may be none) and one to three buttons (label2 and label3
 // may be none). 1, 2 or 3 for the button chosen; 0 when the dialog ended
 // otherwise.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/flight/installnames.h"
 #include "lib/platform/xio.h"
 #include "lib/present/xcanvas.h"
 #include "lib/present/xdirty.h"
@@ -57,6 +58,11 @@ bool IsDirectory(const std::string& path) {
 bool Exists(const std::string& path) {
     unsigned attributes = 0;
     return pc::dosGetFileAttr(path.c_str(), &attributes) == 0;
+}
+
+bool IsReadOnly(const std::string& path) {
+    unsigned attributes = 0;
+    return pc::dosGetFileAttr(path.c_str(), &attributes) == 0 && (attributes & pc::A_RDONLY) != 0;
 }
 
 void NoteMade(std::vector<std::string>& list, const std::string& path) {
@@ -142,6 +148,9 @@ int16_t CopyOneFile(const std::string& source, const std::string& target, int16_
     if (!CanonicalDosPath(source.c_str(), from) || !CanonicalDosPath(target.c_str(), to) || SameDosPath(from, to))
         return 9;
     const bool existed = Exists(target);
+    // A read-only target cannot be set aside for good: one that holds the
+    // source's bytes is in place already, any other is not replaced.
+    if (existed && IsReadOnly(target)) return SameFileBytes(source, target) ? 0 : 9;
     const std::string temporary = FolderOf(target) + kCopyTemporaryName;
     if (!CopyBytes(source, temporary, target, show)) return 9;
     CarryFileTime(source, temporary);
@@ -223,6 +232,33 @@ bool SameDosPath(const std::string& a, const std::string& b) {
 
 // ---------------------------------------------------------------- copy and delete
 
+int64_t ListedFileSize(const std::string& path) {
+    pc::FindData find{};
+    const bool found = pc::dosFindFirst(path.c_str(), pc::A_HIDDEN | pc::A_SYSTEM | pc::A_RDONLY, &find) == 0;
+    pc::dosFindClose(&find);
+    return found ? static_cast<int64_t>(find.size) : -1;
+}
+
+bool SameFileBytes(const std::string& a, const std::string& b) {
+    const int64_t size = ListedFileSize(a);
+    if (size < 0 || size != ListedFileSize(b)) return false;
+    pc::File* x = pc::fopen(a.c_str(), "rb");
+    if (x == nullptr) return false;
+    pc::File* y = pc::fopen(b.c_str(), "rb");
+    bool same = y != nullptr;
+    constexpr size_t kHalf = sizeof copyBuffer / 2;
+    while (same) {
+        const size_t got = pc::fread(copyBuffer, 1, kHalf, x);
+        const size_t other = pc::fread(copyBuffer + kHalf, 1, kHalf, y);
+        same = got == other && std::memcmp(copyBuffer, copyBuffer + kHalf, got) == 0 && pc::ferror(x) == 0 &&
+               pc::ferror(y) == 0;
+        if (got < kHalf) break;
+    }
+    if (y != nullptr) pc::fclose(y);
+    pc::fclose(x);
+    return same;
+}
+
 int16_t CopyMatchingFiles(const char* wildcard, const char* destination, int16_t show, int16_t keepExisting) {
     const std::string target = destination;
     return ForEachMatch(wildcard, show, INST_LINE_ABORT_INSTALL, 9, 11,
@@ -246,6 +282,27 @@ int16_t DeleteMatchingFilesExcept(const char* wildcard, int16_t show,
                             if (show != 0) DrawProgressBox(("Deleting " + path).c_str());
                             return 0;
                         });
+}
+
+int16_t DeleteNamedFiles(const std::string& folder, const std::vector<std::string>& names, int16_t show,
+                         std::string* stayed) {
+    int16_t result = 0;
+    for (const std::string& name : names) {
+        if (UserAborts(show, INST_LINE_ABORT_UNINSTALL)) {
+            result = 15;
+            break;
+        }
+        const std::string path = folder + "\\" + name;
+        pc::remove(path.c_str());
+        if (show != 0) DrawProgressBox(("Deleting " + path).c_str());
+        if (Exists(path)) {
+            if (stayed != nullptr) *stayed = name;
+            result = kFileStayed;
+            break;
+        }
+    }
+    if (!names.empty()) RequestFullRedraw();
+    return result;
 }
 
 // ---------------------------------------------------------------- directories and drives

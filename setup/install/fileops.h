@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Free bytes and the usable flag per drive letter (A and B are never
 // filled), the number of usable drives, and the selected drive letter
@@ -41,9 +42,9 @@ extern DriveSpaceTable DriveSpace;
 
 // The size of the copy buffer and of each block copied.
 constexpr int32_t kCopyBlockBytes = 32768;
-// The files the copy makes beside its target while it works.
-constexpr const char* kCopyTemporaryName = "ORVINST.$$$";
-constexpr const char* kCopyAsideName = "ORVINST.$$B";
+// The files the copy makes beside its target while it works are
+// kCopyTemporaryName and kCopyAsideName of the install folder's names
+// (game/flight/installnames.h).
 
 // Copies every match of the wildcard into the destination directory, or
 // onto the destination as a file name when it is not a directory, with the
@@ -63,6 +64,19 @@ int16_t DeleteMatchingFiles(const char* wildcard, int16_t show);
 // and name): those are left alone.
 int16_t DeleteMatchingFilesExcept(const char* wildcard, int16_t show,
                                   const std::function<bool(const std::string&, const std::string&)>& keep);
+// Deletes the folder's files of these names (relative to it), in that
+// order, also hidden ones, showing "Deleting " and the path for each with
+// show 1 and asking whether to abort between files after a key. 0; 15
+// aborted by the user; kFileStayed when a file is still there after its
+// delete, its path relative to the folder in `stayed`, which ends it.
+constexpr int16_t kFileStayed = 12;
+int16_t DeleteNamedFiles(const std::string& folder, const std::vector<std::string>& names, int16_t show,
+                         std::string* stayed = nullptr);
+// The file's size as its directory lists it; -1 when it is not there.
+int64_t ListedFileSize(const std::string& path);
+// The two files hold the same bytes; false when either cannot be read. The
+// sizes are compared first, so that a file of another size costs no read.
+bool SameFileBytes(const std::string& a, const std::string& b);
 // Makes every directory of the path (existing ones are fine), relative to
 // the path's drive and the current directory unless it starts at a root.
 // 0, or 3 when a level cannot be entered. The current drive and its

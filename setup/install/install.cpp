@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/flight/installnames.h"
 #include "lib/present/xcursor.h"
 #include "lib/present/xinpattr.h"
 #include "pc/pc.h"
@@ -29,14 +30,27 @@ constexpr int16_t kInstallDone = 17;
 constexpr int16_t kNotFromCd = 18;
 constexpr int16_t kUninstallDone = 27;
 constexpr int16_t kFolderKept = UNINSTALL_FOLDER_KEPT;
+constexpr int16_t kInstallNoCd = INSTALL_NO_CD;
+constexpr int16_t kUninstallNoCd = UNINSTALL_NO_CD;
+constexpr int16_t kNoInstallThere = UNINSTALL_NO_INSTALL_THERE;
+constexpr int16_t kNothingDeleted = UNINSTALL_NOTHING_DELETED;
+constexpr int16_t kUninstallUnfinished = UNINSTALL_UNFINISHED;
+
+// The CD prompt: the texts of the game's own.
+constexpr const char* kReinsertCdLine1 = "Please reinsert Vornax";
+constexpr const char* kReinsertCdLine2 = "CD into CD-ROM drive.";
+constexpr const char* kRetryLabel = "RETRY";
+constexpr const char* kFailLabel = "FAIL";
 
 // The longest run of characters between "\" and ".".
 constexpr int kLongestName = 8;
 
 // What kinds 2 and 3 copy into the install directory.
 constexpr const char* kProgramFiles[] = {"*.exe", "*.fnt", "*.dat", "*.pac", "*.kpl", "read.me"};
-// What the minimum uninstall deletes from it.
-constexpr const char* kMinimumFiles[] = {"*.exe", "*.fnt", "*.dat", "*.pac", "cdrom.cfg", "install.cfg", "read.me"};
+// What the minimum uninstall deletes from it besides the data directories:
+// the programs' files by extension and these names.
+constexpr const char* kMinimumExtensions[] = {"EXE", "FNT", "DAT", "PAC"};
+constexpr const char* kMinimumNames[] = {"CDROM.CFG", "INSTALL.CFG", "READ.ME"};
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -45,6 +59,18 @@ bool IsPilotWildcard(const char* wildcard) {
     const size_t length = std::strlen(wildcard);
     return length >= 4 && Lower(wildcard[length - 3]) == 'k' && Lower(wildcard[length - 2]) == 'p' &&
            Lower(wildcard[length - 1]) == 'l' && wildcard[length - 4] == '.';
+}
+
+bool IsMinimumFile(const std::string& name) {
+    std::string upper = name;
+    for (char& c : upper) c = Upper(c);
+    for (const char* exact : kMinimumNames)
+        if (upper == exact) return true;
+    const size_t dot = upper.rfind('.');
+    if (dot == std::string::npos) return false;
+    for (const char* extension : kMinimumExtensions)
+        if (upper.compare(dot + 1, std::string::npos, extension) == 0) return true;
+    return false;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -101,14 +127,6 @@ bool IsUnfinishedInstall(const std::string& path) {
     return !pending.empty() && SameDosPath(pending, path);
 }
 
-// The folder a marker records is an install elsewhere: it exists and holds
-// something of the demo's, or nothing at all (an install that stopped
-// before its first file).
-bool IsEarlierInstall(const std::string& folder) {
-    if (!IsDirectory(folder)) return false;
-    return !HoldsAnything(folder) || HoldsAnyDemosFile(folder, DemoSourceFolder(folder));
-}
-
 // Where an install's pending marker is, and whether it was the marker of
 // the folder being installed again.
 struct PreparedMarker {
@@ -137,38 +155,30 @@ int16_t WritePendingMarker(char letter, const char* path) {
     return 0;
 }
 
-// The root of the drive holds no copy of the pending marker that a stop
-// left half-written.
-void ClearNewPendingMarker(char letter) {
-    if (letter != 0) pc::remove(NewPendingMarkerPath(letter).c_str());
+// No root holds a copy of the pending marker that a stop left before its
+// rename: it never recorded anything (the pending marker is in place before
+// the install makes its first folder).
+void ClearNewPendingMarkers() {
+    unsigned current = 0, drives = 0;
+    pc::dosGetDrive(&current);
+    pc::dosSetDrive(current, &drives);
+    for (unsigned drive = 2; drive < drives && drive < 26; ++drive) {
+        const std::string fresh = NewPendingMarkerPath(static_cast<char>('A' + drive));
+        unsigned attributes = 0;
+        if (pc::dosGetFileAttr(fresh.c_str(), &attributes) == 0) pc::remove(fresh.c_str());
+    }
 }
 
-// Every file an install of the kind puts into the folder is there, and no
-// old file a copy set aside is left out of place: what a reinstall that
-// stopped short leaves when it could put back every file it replaced.
-bool InstallFilesInPlace(const std::string& path, int folders) {
-    const std::string source = DemoSourceFolder(path);
-    const auto present = [&](const std::string& wildcard, const std::string& target) {
-        pc::FindData find{};
-        bool whole = true;
-        for (unsigned r = pc::dosFindFirst((source + wildcard).c_str(), pc::A_NORMAL, &find); r == 0 && whole;
-             r = pc::dosFindNext(&find)) {
-            unsigned attributes = 0;
-            whole = pc::dosGetFileAttr((target + "\\" + find.name).c_str(), &attributes) == 0;
-        }
-        pc::dosFindClose(&find);
-        return whole;
-    };
-    unsigned attributes = 0;
-    if (pc::dosGetFileAttr((path + "\\" + kCopyAsideName).c_str(), &attributes) == 0) return false;
-    if (!present("*.KPL", path) || !present("READ.ME", path)) return false;
-    if (folders == 0) return true;
-    for (const char* wildcard : {"*.exe", "*.fnt", "*.dat", "*.pac"})
-        if (!present(wildcard, path)) return false;
-    for (int k = 0; k < folders; ++k) {
-        const std::string folder = path + "\\" + kDataFolders[k];
-        if (pc::dosGetFileAttr((folder + "\\" + kCopyAsideName).c_str(), &attributes) == 0) return false;
-        if (!present(std::string(kDataFolders[k]) + "\\*.*", folder)) return false;
+// Asked while the source cannot be read: true to look again.
+bool AskForCdDefault() {
+    return ShowQuestionBox(kReinsertCdLine1, kReinsertCdLine2, kRetryLabel, kFailLabel) == 1;
+}
+CdPrompt cdPrompt = AskForCdDefault;
+
+// The source can be read, after asking for the CD while it cannot.
+bool EnsureSourceReadable(const std::string& source) {
+    while (!SourceReadable(source)) {
+        if (source.empty() || !cdPrompt()) return false;
     }
     return true;
 }
@@ -177,6 +187,59 @@ bool InstallFilesInPlace(const std::string& path, int folders) {
 // and the old target it set aside.
 void ClearCopyLeftovers(const std::string& folder) {
     for (const char* name : {kCopyTemporaryName, kCopyAsideName}) pc::remove((folder + "\\" + name).c_str());
+}
+
+// The pending marker of an install into the path (PrepareInstallDirectory).
+int16_t ReadyPendingMarker(const char* path, char* markerDrive, bool* reinstall) {
+    // An install into this folder that stopped before its end: its pending
+    // marker is the only record of the folder and stays as it is until this
+    // install puts it in place.
+    const char pending = FindPendingMarker();
+    if (pending != 0 && IsUnfinishedInstall(path)) {
+        *markerDrive = Upper(pending);
+        return 0;
+    }
+    char letter = FindInstallMarker();
+    if (letter != 0) {
+        if (SameDosPath(RecordedPath(), path)) {
+            // A reinstall: the marker is pending while files are replaced,
+            // so that a stop on the way leaves an unfinished install rather
+            // than one that is offered to play. A pending marker of a folder
+            // that is gone makes room.
+            // Where the pending marker's name is taken by something no
+            // marker replaces (a directory of the user's), the marker stays
+            // as it is: files are replaced whole, one by one.
+            if (MarkerNameTaken(static_cast<unsigned>(Upper(letter) - 'A'))) return 0;
+            if (pending != 0) pc::remove(PendingMarkerPath(pending).c_str());
+            if (pc::rename(MarkerPath(letter).c_str(), PendingMarkerPath(letter).c_str()) != 0) return kMarkerFailed;
+            *markerDrive = Upper(letter);
+            if (reinstall != nullptr) *reinstall = true;
+            return 0;
+        }
+        // A marker that records another path (one deleted by hand, or no
+        // install at all) is replaced on its drive, so that the game and
+        // the set-up find this one; on a drive whose root holds a name of
+        // the markers that no marker can replace, the new one goes elsewhere
+        // and the old one with the install's stale records.
+        if (MarkerNameTaken(static_cast<unsigned>(Upper(letter) - 'A'))) letter = 0;
+    }
+    if (letter == 0) {
+        // The first drive with room whose root has no marker's name that the
+        // marker could not replace (a directory, a read-only file).
+        RefreshDriveTable();
+        for (int16_t d = 2; d < 26 && letter == 0; ++d) {
+            if (DriveSpace.usable[d] != 0 && DriveSpace.freeBytes[d] > kMarkerDriveFreeBytes &&
+                !MarkerNameTaken(static_cast<unsigned>(d)))
+                letter = static_cast<char>('A' + d);
+        }
+        if (letter == 0) return kMarkerFailed;
+    }
+    // A pending marker that is no record here (damaged, or of a folder that
+    // is gone) goes.
+    if (pending != 0 && Upper(pending) != Upper(letter)) pc::remove(PendingMarkerPath(pending).c_str());
+    const int16_t result = WritePendingMarker(letter, path);
+    if (result == 0) *markerDrive = Upper(letter);
+    return result;
 }
 
 // Ends an install: when its files are in place the marker follows them (a
@@ -199,6 +262,11 @@ int16_t FinishInstall(int16_t result, const std::string& path, const PreparedMar
     if (result == 0) {
         ClearCopyLeftovers(path);
         for (int k = 0; k < folders; ++k) ClearCopyLeftovers(path + "\\" + kDataFolders[k]);
+        ClearStaleRecords(path.c_str());
+        // A leftover the drive would not let go keeps the install from being
+        // whole: not a success, and the next install into the folder
+        // finishes it.
+        if (!InstallFilesInPlace(path, folders)) result = kCopyFailed;
     }
     return result;
 }
@@ -274,6 +342,8 @@ void RemoveDirectory(const std::string& path) {
 
 }  // namespace
 
+void SetCdPrompt(CdPrompt prompt) { cdPrompt = prompt != nullptr ? prompt : AskForCdDefault; }
+
 // ---------------------------------------------------------------- the menu's items
 
 int16_t OnInstallDemo(XInputNode* node, int32_t frame) {
@@ -324,7 +394,11 @@ int16_t InstallAtPath(int16_t kind, const char* typed) {
 InstallOutcome InstallQuietly(int16_t kind, const char* typed) {
     InstallOutcome outcome;
     std::string path;
-    int16_t result = CanonicalDosPath(typed, path) ? CheckInstallPath(path.c_str()) : kInvalidPath;
+    int16_t result = CanonicalDosPath(typed, path) ? 0 : kInvalidPath;
+    // What is the demo's is told by the CD's copies: nothing is checked,
+    // written or deleted without them.
+    if (result == 0 && !EnsureSourceReadable(DemoSourceFolder(path))) result = kInstallNoCd;
+    if (result == 0) result = CheckInstallPath(path.c_str());
     if (result == 0) result = CheckFreeSpace(InstallRequirement[kind], path.c_str());
     if (result != 0) {
         outcome.group = result;
@@ -361,20 +435,24 @@ int16_t CheckInstallPath(const char* path) {
     std::string lower = path;
     for (char& c : lower) c = Lower(c);
     if (lower.size() == 9 && lower.compare(1, 8, ":\\qen.cd") == 0) return kReservedPath;
-    // An install that stopped in another folder that still exists is an
-    // earlier installation as much as a finished one; a record of a folder
-    // that holds nothing of the demo's is none.
-    const std::string pending = PendingPath();
-    if (!pending.empty() && !SameDosPath(pending, path) && IsEarlierInstall(pending)) return kEarlierInstall;
+    // An install elsewhere: the marker's, or, while the marker records no
+    // install, one that stopped in another folder that still exists (an
+    // earlier installation as much as a finished one). A record of a folder
+    // that holds no install is none.
     const std::string recorded = RecordedPath();
-    const bool ours = (!recorded.empty() && SameDosPath(recorded, path)) || IsUnfinishedInstall(path);
-    if (!recorded.empty() && !ours && IsEarlierInstall(recorded)) return kEarlierInstall;
-    // Another program's directory would be emptied by the uninstall; the
-    // folder a marker records is filled again only while it holds nothing
-    // but the demo's (a marker is no proof that the folder is ours).
+    const bool installed = StateOfRecord(recorded, false) == RecordState::Install;
+    if (installed && !SameDosPath(recorded, path)) return kEarlierInstall;
+    const std::string pending = PendingPath();
+    if (!installed && !pending.empty() && !SameDosPath(pending, path)) {
+        const RecordState state = StateOfRecord(pending, true);
+        if (state == RecordState::Install || state == RecordState::Unfinished) return kEarlierInstall;
+    }
+    // Another program's directory would be emptied by the uninstall: a
+    // folder is filled only while it holds nothing but the demo's, recorded
+    // or not (a marker is no proof that the folder is ours, and a folder of
+    // the demo's whose marker was lost is installed into again).
     if (!IsDirectory(path) || !HoldsAnything(path)) return 0;
-    if (!ours || !HoldsOnlyDemosFiles(path, DemoSourceFolder(path))) return kForeignDirectory;
-    return 0;
+    return HoldsOnlyDemosFiles(path, DemoSourceFolder(path)) ? 0 : kForeignDirectory;
 }
 
 int16_t CheckFreeSpace(int32_t required, const char* path) {
@@ -394,47 +472,11 @@ int16_t CheckFreeSpace(int32_t required, const char* path) {
 int16_t PrepareInstallDirectory(const char* path, char* markerDrive, bool* reinstall) {
     *markerDrive = 0;
     if (reinstall != nullptr) *reinstall = false;
-    if (MakeDirectoryPath(path) != 0) return kInvalidPath;
-    // An install into this folder that stopped before its end: its pending
-    // marker is the only record of the folder and stays as it is until this
-    // install puts it in place.
-    const char pending = FindPendingMarker();
-    ClearNewPendingMarker(pending);
-    if (pending != 0 && IsUnfinishedInstall(path)) {
-        *markerDrive = Upper(pending);
-        return 0;
-    }
-    char letter = FindInstallMarker();
-    ClearNewPendingMarker(letter);
-    if (letter != 0) {
-        if (SameDosPath(RecordedPath(), path)) {
-            // A reinstall: the marker is pending while files are replaced,
-            // so that a stop on the way leaves an unfinished install rather
-            // than one that is offered to play. A pending marker of a folder
-            // that is gone makes room.
-            if (pending != 0) pc::remove(PendingMarkerPath(pending).c_str());
-            if (pc::rename(MarkerPath(letter).c_str(), PendingMarkerPath(letter).c_str()) != 0) return kMarkerFailed;
-            *markerDrive = Upper(letter);
-            if (reinstall != nullptr) *reinstall = true;
-            return 0;
-        }
-        // A marker that records another path (one deleted by hand) is
-        // replaced on its drive, so that the game and the set-up find this
-        // one.
-    } else {
-        RefreshDriveTable();
-        for (int16_t d = 2; d < 26 && letter == 0; ++d) {
-            if (DriveSpace.usable[d] != 0 && DriveSpace.freeBytes[d] > kMarkerDriveFreeBytes)
-                letter = static_cast<char>('A' + d);
-        }
-        if (letter == 0) return kMarkerFailed;
-    }
-    // A pending marker that is no record here (damaged, or of a folder that
-    // is gone) goes.
-    if (pending != 0 && Upper(pending) != Upper(letter)) pc::remove(PendingMarkerPath(pending).c_str());
-    const int16_t result = WritePendingMarker(letter, path);
-    if (result == 0) *markerDrive = Upper(letter);
-    return result;
+    ClearNewPendingMarkers();
+    // The record comes first, so that a stop before it leaves nothing made.
+    const int16_t result = ReadyPendingMarker(path, markerDrive, reinstall);
+    if (result != 0) return result;
+    return MakeDirectoryPath(path) != 0 ? kInvalidPath : 0;
 }
 
 int16_t PlaceInstallMarker(char drive) {
@@ -477,65 +519,111 @@ int16_t MinimumUninstall(int16_t heading) {
 int16_t UninstallPath(const char* typed, int16_t minimum) {
     std::string path;
     if (!CanonicalDosPath(typed, path) || path.size() <= 3) return kUninstallInvalid;
+    // Checking is progress: the box shows from the first moment.
+    DrawProgressBox(("Checking " + path).c_str());
+    ClearNewPendingMarkers();
+    const std::string source = DemoSourceFolder(path);
+    if (!EnsureSourceReadable(source)) return kUninstallNoCd;
     const char marker = FindInstallMarker();
     const bool recorded = marker != 0 && SameDosPath(RecordedPath(), path);
     // An install that stopped before its end is removed as well.
     char pending = FindPendingMarker();
     const bool unfinished = pending != 0 && IsUnfinishedInstall(path);
     if (!recorded && !unfinished) return kUninstallInvalid;
-    // Only what is the demo's goes: a marker may name a folder of the user's.
-    const std::string source = DemoSourceFolder(path);
     if (minimum != 0) {
         if (!IsDirectory(path)) return kUninstallInvalid;
-        if (const int16_t result = DeleteDemosFiles(path, source, 1, true)) return result;
-        for (const char* wildcard : kMinimumFiles) {
-            const int16_t result = DeleteMatchingFilesExcept(
-                (path + "\\" + wildcard).c_str(), 1,
-                [&](const std::string&, const std::string& name) { return !IsDemosFile(path, name, source); });
-            if (result != 0) return kUninstallAborted;
-        }
+        const FolderContents contents = ClassifyFolder(path, source, 1);
+        if (const int16_t result = DeleteDemosFiles(path, contents, 1, true)) return result;
+        std::vector<std::string> program;
+        for (const std::string& name : contents.shown)
+            if (IsMinimumFile(name)) program.push_back(name);
+        for (const std::string& name : contents.written)
+            if (IsMinimumFile(name)) program.push_back(name);
+        return DeleteNamedFiles(path, program, 1) == kUninstallAborted ? kUninstallAborted : 0;
+    }
+    const std::string markerFile = MarkerPath(marker != 0 ? marker : 'C');
+    // The records go last, once nothing of the demo is left in the folder:
+    // false when one stays (the drive takes no more changes), its name in
+    // the message's subject.
+    bool turned = false;
+    const auto dropRecords = [&] {
+        const bool pendingGoes = unfinished || turned;
+        const bool markerGoes = recorded && !turned;
+        std::vector<std::string> records;
+        if (pendingGoes) records.push_back(PendingMarkerPath(pending).substr(3));
+        if (markerGoes) records.push_back(markerFile.substr(3));
+        std::string stayed;
+        const char drive = pendingGoes ? pending : marker;
+        if (DeleteNamedFiles(std::string(1, Upper(drive)) + ":", records, 1, &stayed) == 0) return true;
+        SetMessageSubject((std::string(1, Upper(drive)) + ":\\" + stayed).c_str());
+        return false;
+    };
+    // A folder that is gone (an uninstall stopped before its marker went)
+    // leaves only its record to remove.
+    if (!IsDirectory(path)) {
+        if (!dropRecords()) return kUninstallUnfinished;
+        ClearStaleRecords(nullptr);
         return 0;
+    }
+    // A marker that names no install, and a pending marker that names
+    // neither an install nor an unfinished one, are no record: that record
+    // goes alone, and nothing in the folder is touched.
+    const RecordState state = StateOfRecord(path, unfinished);
+    if (state != RecordState::Install && state != RecordState::Unfinished) {
+        if (!dropRecords()) return kUninstallUnfinished;
+        ClearStaleRecords(nullptr);
+        return kNoInstallThere;
+    }
+    const FolderContents contents = ClassifyFolder(path, source, 1);
+    // A file of the demo's that cannot be deleted is found before anything
+    // is: the install stays whole and recorded.
+    const std::string locked = FirstUndeletableFile(path, contents);
+    if (!locked.empty()) {
+        SetMessageSubject((path + "\\" + locked).c_str());
+        return kNothingDeleted;
     }
     // While files go the marker is the pending marker, so that an uninstall
     // that stops on the way leaves an unfinished install rather than one
     // that is offered to play; one that ends short puts the marker back
     // while the install is still whole.
-    bool turned = false;
-    if (recorded && !unfinished && IsDirectory(path)) {
+    // (Where the pending marker's name is taken by something no marker
+    // replaces, the marker stays until the end: a folder whose files went
+    // is no install in place, and is not offered either.)
+    if (recorded && !unfinished && !MarkerNameTaken(static_cast<unsigned>(Upper(marker) - 'A'))) {
         if (pending != 0) pc::remove(PendingMarkerPath(pending).c_str());
-        if (pc::rename(MarkerPath(marker).c_str(), PendingMarkerPath(marker).c_str()) != 0) return kUninstallInvalid;
+        if (pc::rename(markerFile.c_str(), PendingMarkerPath(marker).c_str()) != 0) {
+            SetMessageSubject(markerFile.c_str());
+            return kNothingDeleted;
+        }
         pending = marker;
         turned = true;
     }
     const std::vector<std::string> before = FilesOf(path);
     const auto endShort = [&](int16_t result) {
-        if (turned && FilesOf(path) == before)
-            pc::rename(PendingMarkerPath(marker).c_str(), MarkerPath(marker).c_str());
+        const bool untouched = FilesOf(path) == before;
+        if (turned && untouched) pc::rename(PendingMarkerPath(marker).c_str(), markerFile.c_str());
+        if (result == kFileStayed) return untouched ? kNothingDeleted : kUninstallUnfinished;
         return result;
     };
-    // The records go last, once nothing of the demo is left in the folder:
-    // false when one stays (the drive takes no more changes).
-    const auto dropRecords = [&] {
-        const bool pendingGoes = unfinished || turned;
-        const bool markerGoes = recorded && !turned;
-        ClearNewPendingMarker(pending != 0 ? pending : marker);
-        if (pendingGoes) DeleteMatchingFiles(PendingMarkerPath(pending).c_str(), 1);
-        if (markerGoes) DeleteMatchingFiles(MarkerPath(marker).c_str(), 1);
-        unsigned attributes = 0;
-        return !(pendingGoes && pc::dosGetFileAttr(PendingMarkerPath(pending).c_str(), &attributes) == 0) &&
-               !(markerGoes && pc::dosGetFileAttr(MarkerPath(marker).c_str(), &attributes) == 0);
-    };
-    // A folder that is gone (an uninstall stopped before its marker went)
-    // leaves only its record to remove.
-    if (!IsDirectory(path)) return dropRecords() ? 0 : kUninstallInvalid;
-    if (const int16_t result = DeleteDemosFiles(path, source, 1, false)) return endShort(result);
+    std::string stayed;
+    if (const int16_t result = DeleteDemosFiles(path, contents, 1, false, &stayed)) {
+        SetMessageSubject((path + "\\" + stayed).c_str());
+        return endShort(result);
+    }
     RemoveDirectory(path);
     if (IsDirectory(path)) {
-        // Something of the demo's that could not be deleted keeps the
-        // directory and its record; what is not the demo's stays with the
-        // folder, and the records go.
-        if (HoldsAnyDemosFile(path, source)) return endShort(kUninstallInvalid);
-        return dropRecords() ? kFolderKept : kUninstallInvalid;
+        // What is not the demo's stays with the folder, and the records go.
+        // A folder that holds nothing else but did not go keeps its record,
+        // so that the next uninstall finishes.
+        if (contents.foreign.empty()) {
+            SetMessageSubject(path.c_str());
+            return kUninstallUnfinished;
+        }
+        if (!dropRecords()) return kUninstallUnfinished;
+        ClearStaleRecords(nullptr);
+        return kFolderKept;
     }
-    return dropRecords() ? 0 : kUninstallInvalid;
+    if (!dropRecords()) return kUninstallUnfinished;
+    ClearStaleRecords(nullptr);
+    return 0;
 }

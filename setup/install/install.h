@@ -8,7 +8,16 @@
 // path invalid, 13 an earlier installation elsewhere, 15 uninstall aborted,
 // 16 reserved path, 17 install successful, 18 install options need the
 // installer to run from the CD, 27 uninstall successful, 29 uninstalled
-// with the folder kept for files the demo did not put there.
+// with the folder kept for files the demo did not put there; and 30 and 31
+// the CD could not be read, so nothing was installed or deleted, 32 the
+// path holds no install (its record alone went), 33 a file of the demo's
+// cannot be deleted and nothing was, 34 a file could not be deleted after
+// others were (33 and 34 name the file: SetMessageSubject).
+//
+// What is the demo's is told by the CD's copies (demofiles.h), so Install
+// and Uninstall make sure the CD can be read before they check, write or
+// delete anything: while it cannot they ask for it, and when it stays out
+// they end with nothing changed (30, 31).
 //
 // The path the dialog returns is put into its canonical form at once
 // (CanonicalDosPath: the drive letter in upper case, "\" between the
@@ -58,6 +67,19 @@ constexpr int16_t UNINSTALL_HEADING = 4;
 constexpr int16_t MINIMUM_UNINSTALL_HEADING = 5;
 // The message of an uninstall that kept the folder for files of the user's.
 constexpr int16_t UNINSTALL_FOLDER_KEPT = 29;
+constexpr int16_t INSTALL_NO_CD = 30;
+constexpr int16_t UNINSTALL_NO_CD = 31;
+constexpr int16_t UNINSTALL_NO_INSTALL_THERE = 32;
+constexpr int16_t UNINSTALL_NOTHING_DELETED = 33;
+constexpr int16_t UNINSTALL_UNFINISHED = 34;
+// The start's word when the install lacks its sound configuration.
+constexpr int16_t SOUND_SETUP_MISSING = 35;
+
+// Asked while the CD cannot be read: true to look again, false to give up.
+// The installer's own asks with the game's "Please reinsert" box, RETRY or
+// FAIL; tests put theirs in place (null puts the box back).
+using CdPrompt = bool (*)();
+void SetCdPrompt(CdPrompt prompt);
 // The longest install path: the game builds "<path>\kalix.ini" in 64
 // characters.
 constexpr size_t kLongestInstallPath = 53;
@@ -118,10 +140,15 @@ int16_t UninstallDemo(int16_t heading);
 int16_t MinimumUninstall(int16_t heading);
 // Removes the installation at the typed path: 12 unless it is the
 // directory the marker or the pending marker records (not a root, compared
-// without case), or when something of the demo's in it cannot be deleted
-// (then the directory and the marker stay); 15 aborted by the user; 0 when
-// the directory and its marker are gone, also when the directory was gone
-// already (minimum: the data directories and the program's files; 12 for a
-// missing directory); 29 when the demo's files and the marker are gone and
-// the directory stays with the files that are not the demo's.
+// without case); 31 when the CD stays out; 32 when the marker records a
+// folder that holds no install, or the pending marker one that holds
+// nothing of the demo's (that record goes alone); 33 when a file of the
+// demo's there is read-only (found before anything is deleted: the install
+// stays whole and recorded); 34 when a file, the folder or a record could not
+// be deleted after others were (the record stays, pending, so that the next
+// uninstall finishes); 15 aborted by the user; 0 when the directory and its
+// record are gone, also when the directory was gone already (minimum: the
+// data directories and the program's files; 12 for a missing directory);
+// 29 when the demo's files and the record are gone and the directory stays
+// with the files that are not the demo's.
 int16_t UninstallPath(const char* typed, int16_t minimum);

@@ -6,6 +6,8 @@
 
 #include "game/flight/pilot.h"
 #include "pc/pc.h"
+#include "setup/install/demofiles.h"
+#include "setup/install/fileops.h"
 #include "setup/install/install.h"
 
 namespace {
@@ -60,14 +62,13 @@ bool IsCdDrive(char letter) {
     return regs.bx() == 0xADAD && regs.ax() != 0;
 }
 
-// The first line of the first such file, without its line end; empty when
-// it is not a marker line or names a CD drive.
-void ReadMarkerFile(const char* name, char* path) {
+// The first line of the marker file of that name on the drive (counted from
+// 0), without its line end; empty when it is not a marker line or names a
+// CD drive.
+void ReadMarkerLine(unsigned drive, const char* name, char* path) {
     path[0] = 0;
-    const char drive = FindMarkerFile(name);
-    if (drive == 0) return;
     char markerPath[16];
-    MarkerPath(static_cast<unsigned>(drive - 'a'), name, markerPath, sizeof markerPath);
+    MarkerPath(drive, name, markerPath, sizeof markerPath);
     pc::File* file = pc::fopen(markerPath, "r");
     if (file == nullptr) return;
     if (pc::fgets(path, kMarkerLineSize, file) == nullptr) path[0] = 0;
@@ -78,16 +79,11 @@ void ReadMarkerFile(const char* name, char* path) {
     if (!IsMarkerLine(path) || IsCdDrive(path[0])) path[0] = 0;
 }
 
-// The folder holds a pilot file that reads as a pilot's records.
-bool HoldsPilotFile(const char* folder) {
-    const std::string pattern = std::string(folder) + "\\" + kPilotFilePattern;
-    pc::FindData find{};
-    bool found = false;
-    for (unsigned r = pc::dosFindFirst(pattern.c_str(), pc::A_NORMAL, &find); r == 0 && !found;
-         r = pc::dosFindNext(&find))
-        found = ReadsAsPilotFile((std::string(folder) + "\\" + find.name).c_str());
-    pc::dosFindClose(&find);
-    return found;
+// The same of the first such file.
+void ReadMarkerFile(const char* name, char* path) {
+    path[0] = 0;
+    const char drive = FindMarkerFile(name);
+    if (drive != 0) ReadMarkerLine(static_cast<unsigned>(drive - 'a'), name, path);
 }
 
 }  // namespace
@@ -126,18 +122,66 @@ void ReadPendingMarker(char* path) { ReadMarkerFile(kPendingMarkerFile, path); }
 int16_t IsDemoInstalled() {
     char path[kMarkerLineSize];
     ReadInstallMarker(path);
-    if (path[0] == 0) return 0;
-    unsigned attributes = 0;
-    if (pc::dosGetFileAttr(path, &attributes) != 0 || (attributes & pc::A_SUBDIR) == 0) return 0;
-    // The install writes the marker after its last file: a folder without
-    // the pilot was never filled, or was emptied since.
-    return HoldsPilotFile(path) ? 1 : 0;
+    // The install writes the marker after its last file: a folder that does
+    // not hold the install's files in place was never filled, was emptied
+    // since, or is not the demo's at all.
+    return StateOfRecord(path, false) == RecordState::Install ? 1 : 0;
+}
+
+void ClearStaleRecords(const char* keep) {
+    unsigned current = 0, drives = 0;
+    pc::dosGetDrive(&current);
+    pc::dosSetDrive(current, &drives);
+    for (unsigned drive = kFirstHardDisk; drive < drives; ++drive) {
+        for (const bool pending : {false, true}) {
+            const char* name = pending ? kPendingMarkerFile : kInstallMarkerFile;
+            char path[16];
+            MarkerPath(drive, name, path, sizeof path);
+            unsigned attributes = 0;
+            if (pc::dosGetFileAttr(path, &attributes) != 0) continue;
+            if (attributes != pc::A_NORMAL && attributes != pc::A_ARCH) continue;
+            char line[kMarkerLineSize];
+            ReadMarkerLine(drive, name, line);
+            if (keep != nullptr && line[0] != 0 && SameMarkerPath(line, keep)) continue;
+            const RecordState state = StateOfRecord(line, pending);
+            if (state == RecordState::Install || state == RecordState::Unfinished || state == RecordState::OnlyDemos)
+                continue;
+            pc::remove(path);
+        }
+    }
+}
+
+bool SameMarkerPath(const char* line, const char* path) {
+    std::string a, b;
+    return CanonicalDosPath(line, a) && CanonicalDosPath(path, b) && SameDosPath(a, b);
+}
+
+bool MarkerNameTaken(unsigned drive) {
+    for (const char* name : {kInstallMarkerFile, kPendingMarkerFile, kNewPendingMarkerFile}) {
+        char path[16];
+        MarkerPath(drive, name, path, sizeof path);
+        unsigned attributes = 0;
+        if (pc::dosGetFileAttr(path, &attributes) != 0) continue;
+        if (attributes != pc::A_NORMAL && attributes != pc::A_ARCH) return true;
+    }
+    return false;
 }
 
 void GetSuggestedInstallPath(char* path) {
-    ReadInstallMarker(path);
-    if (path[0] != 0) return;
-    ReadPendingMarker(path);
-    if (path[0] != 0) return;
-    std::snprintf(path, kMarkerLineSize, "%s", kDefaultInstallPath);
+    // The marker's install; an unfinished install's folder; a
+    // folder the marker names that holds the demo's files and nothing else
+    // (an install whose files were lost); else the default. A marker that
+    // names anything else is no record.
+    char marker[kMarkerLineSize];
+    ReadInstallMarker(marker);
+    const RecordState recorded = StateOfRecord(marker, false);
+    char pending[kMarkerLineSize];
+    ReadPendingMarker(pending);
+    const RecordState unfinished = StateOfRecord(pending, true);
+    const char* suggested = kDefaultInstallPath;
+    if (recorded == RecordState::Install) suggested = marker;
+    else if (unfinished == RecordState::Install || unfinished == RecordState::Unfinished)
+        suggested = pending;
+    else if (recorded == RecordState::OnlyDemos) suggested = marker;
+    std::snprintf(path, kMarkerLineSize, "%s", suggested);
 }

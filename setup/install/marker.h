@@ -24,8 +24,6 @@ constexpr const char* kPendingMarkerFile = "QENDEMO.$$$";
 // The pending marker is written whole under this name beside it first and
 // then renamed, so that a stop never leaves a part of its line.
 constexpr const char* kNewPendingMarkerFile = "QENDEMO.$$N";
-// The pilot files an installed folder holds.
-constexpr const char* kPilotFilePattern = "*.KPL";
 // The path suggested when no marker records one.
 constexpr const char* kDefaultInstallPath = "C:\\KWODEMOS\\QENDEMO";
 // The strings the readers fill: at most 99 characters and the terminator.
@@ -48,15 +46,32 @@ char FindInstallMarker();
 // bytes); empty when there is no marker, it cannot be opened or its line is
 // not a marker line.
 void ReadInstallMarker(char* path);
-// 1 when the marker records a path that exists, is a directory and holds a
-// pilot file that reads as a pilot's records (the install puts the marker in
-// place after its last file).
+// 1 when the marker records a folder that holds an install in place
+// (IsInstallFolder, demofiles.h; the install puts the marker in place after
+// its last file). A marker that names anything else is no record.
 int16_t IsDemoInstalled();
+// Removes every marker and pending marker in the roots of the hard disks
+// that is no record (its line not in the installer's form, or naming a
+// folder that is gone or holds neither an install, nor an unfinished one,
+// nor the demo's files alone), so that an install or uninstall leaves none
+// of them behind; a record of `keep` stays. Files the marker's rule does
+// not take (hidden, read-only, a directory) stay.
+void ClearStaleRecords(const char* keep);
+// The marker line and the path name the same folder.
+bool SameMarkerPath(const char* line, const char* path);
+// The root of the drive (counted from 0, 2 is C:) holds the marker's, the
+// pending marker's or its new copy's name as something the marker's rule
+// does not take (a directory, or a file with other attributes), which no
+// marker can replace.
+bool MarkerNameTaken(unsigned drive);
 // The pending marker's drive (lower case, by the marker's rule) or 0, and
 // its line as ReadInstallMarker reads the marker's.
 char FindPendingMarker();
 void ReadPendingMarker(char* path);
-// The path the marker records; without one, the path the pending marker
-// records (the folder of an install that stopped); else the default
-// install path. `path` holds kMarkerLineSize bytes.
+// The path the marker records when it holds an install; else the path the
+// pending marker records when it is an unfinished install (the folder of an
+// install or uninstall that stopped: empty, or holding the demo's files,
+// not gone); else the
+// marker's folder when it holds the demo's files and nothing else; else the
+// default install path. `path` holds kMarkerLineSize bytes.
 void GetSuggestedInstallPath(char* path);

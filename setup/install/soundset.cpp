@@ -10,6 +10,7 @@
 #include "lib/present/xview.h"
 #include "pc/kalix/kxsetup.h"
 #include "pc/pc.h"
+#include "setup/install/demofiles.h"
 #include "setup/install/dialog.h"
 #include "setup/install/instmain.h"
 #include "setup/install/marker.h"
@@ -84,15 +85,19 @@ SoundSetupOutcome RunSoundSetupQuietly() {
 }
 
 int16_t IsDemoPlayable() {
+    // The configuration first: telling an install costs reads of the CD.
     char path[kMarkerLineSize] = "";
-    if (FindInstallMarker() != 0 && IsDemoInstalled() != 0) ReadInstallMarker(path);
-    return path[0] != 0 && IsFile(std::string(path) + kConfigName) ? 1 : 0;
+    if (FindInstallMarker() != 0) ReadInstallMarker(path);
+    return path[0] != 0 && IsFile(std::string(path) + kConfigName) && IsInstallFolder(path) ? 1 : 0;
 }
 
 void FinishInterruptedSoundSetup() {
     char path[kMarkerLineSize] = "";
-    if (FindInstallMarker() != 0 && IsDemoInstalled() != 0) ReadInstallMarker(path);
-    if (path[0] != 0) pc::kxFinishIniSwap(std::string(path) + kConfigName);
+    if (FindInstallMarker() != 0) ReadInstallMarker(path);
+    if (path[0] == 0) return;
+    const std::string config = std::string(path) + kConfigName;
+    if (IsFile(config) || !IsFile(pc::kxIniCopyName(config, 'O')) || !IsInstallFolder(path)) return;
+    pc::kxFinishIniSwap(config);
 }
 
 int16_t RunSoundCardSetup() {

@@ -10,6 +10,7 @@
 
 #include "lib/present/xdialog.h"
 #include "lib/present/xfont.h"
+#include "setup/install/install.h"
 #include "tests/install/installer_fixture.h"
 
 namespace {
@@ -21,7 +22,7 @@ using installtest::RunResult;
 class InstallerDialog : public installtest::InstallerFixture {};
 
 TEST_F(InstallerDialog, GroupsStartWhereTheTableSays) {
-    const char* const first[30] = {
+    const char* const first[36] = {
         "Install Demo",
         "INSTALL DEMO",
         "RECOMMENDED INSTALL",
@@ -52,8 +53,14 @@ TEST_F(InstallerDialog, GroupsStartWhereTheTableSays) {
         "Uninstall successful.  All files related to Vornax CD Demo",
         "Uninstall successful.  The only files remaining on your hard",
         "Uninstall successful.  The install directory was kept: it holds",
+        "INSTALL ABORTED! INSTALL ABORTED!",
+        "UNINSTALL ABORTED! UNINSTALL ABORTED!",
+        "The directory you specified holds no install of Vornax CD Demo.",
+        "UNINSTALL UNSUCCESSFUL! UNINSTALL UNSUCCESSFUL!",
+        "UNINSTALL UNSUCCESSFUL! UNINSTALL UNSUCCESSFUL!",
+        "The sound card setup did not finish, and Vornax CD Demo needs it",
     };
-    for (int16_t group = 0; group <= 29; ++group) {
+    for (int16_t group = 0; group <= 35; ++group) {
         const int16_t line = FindMessageGroup(group);
         EXPECT_STREQ(InstallerLine(line), first[group]) << "group " << group;
         EXPECT_EQ(line == 0, group == 0) << "group " << group;
@@ -63,37 +70,47 @@ TEST_F(InstallerDialog, GroupsStartWhereTheTableSays) {
     EXPECT_STREQ(InstallerLine(36), "");
     EXPECT_STREQ(InstallerLine(FindMessageGroup(29) - 2), "run the install program from the CD-ROM drive.");
     EXPECT_STREQ(InstallerLine(FindMessageGroup(30) - 2), "left as they were.  All Vornax CD Demo files have been removed.");
-    // Group 30 is the first of the empty lines 159 to 199; past them the
+    EXPECT_STREQ(InstallerLine(FindMessageGroup(36) - 2), "to start.  Choose Set Up Sound Card to complete the install.");
+    // Group 36 is the first of the empty lines 186 to 199; past them the
     // scan runs out of the table.
-    EXPECT_EQ(FindMessageGroup(30), 159);
-    for (int16_t line = 158; line < INST_MSG_LINES; ++line) EXPECT_STREQ(InstallerLine(line), "") << line;
-    EXPECT_EQ(FindMessageGroup(70), 199);
-    for (int16_t group : {int16_t{71}, int16_t{200}, int16_t{-1}}) EXPECT_EQ(FindMessageGroup(group), 0) << group;
+    EXPECT_EQ(FindMessageGroup(36), 186);
+    for (int16_t line = 185; line < INST_MSG_LINES; ++line) EXPECT_STREQ(InstallerLine(line), "") << line;
+    EXPECT_EQ(FindMessageGroup(49), 199);
+    for (int16_t group : {int16_t{50}, int16_t{200}, int16_t{-1}}) EXPECT_EQ(FindMessageGroup(group), 0) << group;
 }
 
-// The message of an uninstall that kept the folder fits the message dialog
-// at both scales: each line within its panel and no wider than the widest
-// line of the other messages.
-TEST_F(InstallerDialog, TheFolderKeptMessageFitsItsBox) {
+// The messages added to the table (the folder kept, the CD out, no install
+// there, a file that cannot be deleted, the sound set-up missing) fit the
+// message dialog at both scales: each line, and a file's path of the
+// longest install path, within its panel, no wider than the widest line of
+// the table's own messages, and no group longer than the panel holds.
+TEST_F(InstallerDialog, TheAddedMessagesFitTheirBox) {
     for (const bool lowRes : {false, true}) {
         SCOPED_TRACE(lowRes ? "320 x 200" : "640 x 480");
         installtest::ResetInstallerProgramState();
         RunOptions options;
         options.lowRes = lowRes;
-        int16_t widest = 0, widestOther = 0, lines = 0;
+        int16_t widest = 0, widestOther = 0, longest = 0;
+        // The longest path a message names: an install path of the longest
+        // length and an 8.3 file name in it.
+        const std::string path = "C:\\" + std::string(kLongestInstallPath - 12, 'W') + "\\QENDEMO1\\FILENAME.KPL";
         RunBoxes(options, [&] {
             XFontSelect(static_cast<int16_t>(DisplayScale - 1));
-            for (int16_t group = 6; group <= 29; ++group) {
-                for (int16_t line = FindMessageGroup(group); InstallerLine(line)[0] != 0; ++line) {
-                    const int16_t width = static_cast<int16_t>(XFontStringWidth(InstallerLine(line)));
-                    if (group == 29) ++lines;
-                    int16_t& most = group == 29 ? widest : widestOther;
+            SetMessageSubject(path.c_str());
+            for (int16_t group = 6; group <= SOUND_SETUP_MISSING; ++group) {
+                int16_t lines = 0;
+                for (int16_t line = FindMessageGroup(group); InstallerLine(line)[0] != 0; ++line, ++lines) {
+                    const char* text = std::string(InstallerLine(line)) == kSubjectLine ? MessageSubject() : InstallerLine(line);
+                    const int16_t width = static_cast<int16_t>(XFontStringWidth(text));
+                    int16_t& most = group >= UNINSTALL_FOLDER_KEPT ? widest : widestOther;
                     most = std::max(most, width);
                 }
+                if (group >= UNINSTALL_FOLDER_KEPT) longest = std::max(longest, lines);
             }
             return 0;
         });
-        EXPECT_EQ(lines, 3);
+        // The panel holds 6 lines (5 at 320 x 200).
+        EXPECT_LE(longest, lowRes ? 5 : 6);
         EXPECT_GT(widest, 0);
         // The panel is 580 pixels wide (290).
         EXPECT_LT(widest, lowRes ? 290 : 580);
@@ -211,8 +228,8 @@ TEST_F(InstallerDialog, ChoiceBoxKeys) {
     }
 }
 
-// The message dialog: Enter and "o" close it; a group past the messages
-// shows an empty panel; the dialog of group 1 with its requirement line is
+// The message dialog: Enter and "o" close it; the added messages draw their
+// text and a group past the messages shows an empty panel; the dialog of group 1 with its requirement line is
 // pinned by hash at both scales.
 TEST_F(InstallerDialog, MessageDialog) {
     struct Row {
@@ -226,7 +243,8 @@ TEST_F(InstallerDialog, MessageDialog) {
         {"Enter closes", false, 1, "key press Enter", "6ae28d9b33bfaf28"},
         {"o closes", true, 1, "type o", "2365a5c1b3ee8e0a"},
         {"the folder-kept message draws its text", false, 29, "type o", ""},
-        {"group 30 draws no text", false, 30, "type o", ""},
+        {"the file-named message draws its text", false, 33, "type o", ""},
+        {"group 36 draws no text", false, 36, "type o", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -251,7 +269,7 @@ TEST_F(InstallerDialog, MessageDialog) {
         if (row.group >= 29) {
             // Inside the panel's frame only its face (logical colour 24)
             // when the group is empty, its text's ink too when not.
-            EXPECT_EQ(ColoursIn(run.at.at("open").frame, 40, 213, 600, 278).size(), row.group == 29 ? 2u : 1u);
+            EXPECT_EQ(ColoursIn(run.at.at("open").frame, 40, 213, 600, 278).size(), row.group <= SOUND_SETUP_MISSING ? 2u : 1u);
         }
     }
 }

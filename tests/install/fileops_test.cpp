@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/flight/installnames.h"
 #include "pc/dos.h"
 #include "tests/install/installer_fixture.h"
 

@@ -71,8 +71,11 @@ TEST_F(Install, ThePathRules) {
         {"the recorded folder in other letter case", "C:\\GAMES\\DEMO", "GAMES/DEMO", "GAMES/DEMO/DEMO.KPL",
          "c:\\games\\demo", 0, 0, "C:\\GAMES\\DEMO",
          {"GAMES/", "GAMES/DEMO/", "GAMES/DEMO/DEMO.KPL", "GAMES/DEMO/READ.ME", "QENDEMO.CD"}},
-        {"another folder while the recorded one exists", "C:\\GAMES\\DEMO", "GAMES/DEMO", nullptr, "C:\\NEW", 13, 0,
-         "C:\\GAMES\\DEMO", {"GAMES/", "GAMES/DEMO/", "QENDEMO.CD"}},
+        {"another folder while the recorded one holds an install", "C:\\GAMES\\DEMO", "GAMES/DEMO", "GAMES/DEMO/*",
+         "C:\\NEW", 13, 0, "C:\\GAMES\\DEMO",
+         {"GAMES/", "GAMES/DEMO/", "GAMES/DEMO/DEMO.KPL", "GAMES/DEMO/READ.ME", "QENDEMO.CD"}},
+        {"another folder while the recorded one is empty", "C:\\GAMES\\DEMO", "GAMES/DEMO", nullptr, "C:\\NEW", 0, 0,
+         "C:\\NEW", {"GAMES/", "GAMES/DEMO/", "NEW/", "NEW/DEMO.KPL", "NEW/READ.ME", "QENDEMO.CD"}},
         {"another folder after the recorded one was deleted", "C:\\GAMES\\GONE", "", nullptr, "C:\\NEW", 0, 0,
          "C:\\NEW", {"NEW/", "NEW/DEMO.KPL", "NEW/READ.ME", "QENDEMO.CD"}},
         {"a root", nullptr, "", nullptr, "C:\\", 7, 0, nullptr, {}},
@@ -119,7 +122,15 @@ TEST_F(Install, ThePathRules) {
             }
             // A pilot file reads as a pilot's records.
             const bool pilot = row.file != nullptr && fs::path(row.file).extension() == ".KPL";
-            if (row.file != nullptr) PutHostFile(hd / row.file, pilot ? installtest::PilotFile() : "a file");
+            // "FOLDER/*": an install there, the pilot file and the CD's read-me.
+            const std::string file = row.file != nullptr ? row.file : "";
+            if (file.size() > 2 && file.compare(file.size() - 2, 2, "/*") == 0) {
+                const fs::path folder = hd / file.substr(0, file.size() - 2);
+                PutHostFile(folder / "DEMO.KPL", installtest::PilotFile());
+                PutHostFile(folder / "READ.ME", HostBytes(CdFolder() / "READ.ME"));
+            } else if (row.file != nullptr) {
+                PutHostFile(hd / row.file, pilot ? installtest::PilotFile() : "a file");
+            }
             if (row.marker != nullptr) PutHostFile(hd / "QENDEMO.CD", row.marker);
             if (row.pending != nullptr) PutHostFile(hd / "QENDEMO.$$$", row.pending);
             std::string path;
@@ -318,16 +329,16 @@ TEST_F(Install, AFullDiskLeavesNothingBehind) {
 TEST_F(Install, AnAbortKeepsWhatWasCopiedForTheUninstall) {
     RunOptions options;
     // The CD slows down to 4 KB a second once the installer is up: the
-    // pilot file takes about a second.
+    // look at the CD takes about a second, then the pilot file another.
     options.onCapture = [&](const std::string& name) {
         if (name == "slow") machine->dos().setCdSpeed('D', pc::CdSpeed{4096, 0, 0});
         if (name == "fast") machine->dos().setCdSpeed('D', pc::Dos::kFastCd);
     };
     options.script =
-        "3s type i\n3.5s key press Enter\n3.9s capture slow\n4s key press Enter\n4.5s key press X\n"
-        "6s capture question\n6.2s type y\n7s capture aborted\n7.2s key press Enter\n7.5s capture fast\n"
-        "8s capture kept\n8.5s type u\n9s capture uninstall\n9.5s key press Enter\n10s key press Enter\n"
-        "11s capture gone\n11.5s type e\n";
+        "3s type i\n3.5s key press Enter\n3.9s capture slow\n4s key press Enter\n5.6s key press X\n"
+        "8s capture question\n8.2s type y\n9s capture aborted\n9.2s key press Enter\n9.5s capture fast\n"
+        "10s capture kept\n10.5s type u\n11s capture uninstall\n11.5s key press Enter\n12s key press Enter\n"
+        "13s capture gone\n13.5s type e\n";
     std::vector<std::string> kept;
     const auto note = options.onCapture;
     options.onCapture = [&](const std::string& name) {
@@ -462,7 +473,6 @@ TEST_F(Install, AReinstallStoppedByTheDriveIsWholeOrUnfinished) {
         fs::remove_all(hd);
         fs::create_directories(hd);
         PutMarker("C:\\KWODEMOS\\QENDEMO", true);
-        fs::copy_file(CdFolder() / "READ.ME", installed / "READ.ME");
         RunOptions options;
         options.script = "3s type i\n3.5s type i\n4s key press Enter\n4.4s fail C rename " + std::to_string(k) +
                          " crash\n4.5s key press Enter\n7s capture message\n7.5s key press Enter\n8s type e\n"
@@ -506,9 +516,13 @@ TEST_F(Install, AReinstallStoppedByTheDriveIsWholeOrUnfinished) {
 TEST_F(Install, AReinstallKeepsTheChangedPilot) {
     PutMarker("C:\\KWODEMOS\\QENDEMO", true);
     const fs::path installed = hd / "KWODEMOS" / "QENDEMO";
+    fs::remove(installed / "READ.ME");
     PutHostFile(installed / "DEMO.KPL", installtest::PilotFile(true));
     RunOptions options;
-    options.script = Timed({"type i", "type i", "key press Enter", "key press Enter"}, 500) +
+    // Without its read-me the folder is no install: no play prompt comes
+    // first, and Install Demo suggests the folder, which holds only the
+    // demo's files.
+    options.script = Timed({"type i", "key press Enter", "key press Enter"}, 500) +
                      "18s capture done\n18.5s key press Enter\n19s type e\n19.5s type e\n";
     const RunResult run = Run(options);
     EXPECT_EQ(run.at.at("done").group, 17);
@@ -553,7 +567,7 @@ TEST_F(Install, TheRecommendedAndMaximumInstalls) {
         PutMarker("C:\\GAMES\\FULL", true);
         const fs::path installed = hd / "GAMES" / "FULL";
         fs::remove(installed / "DEMO.KPL");
-        fs::copy_file(cd / "READ.ME", installed / "READ.ME");
+        fs::copy_file(cd / "READ.ME", installed / "READ.ME", fs::copy_options::overwrite_existing);
         PutHostFile(installed / "CDROM.CFG", "cd");
         RunOptions options;
         options.cdFiles = CdFiles::Full;

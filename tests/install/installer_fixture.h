@@ -93,6 +93,7 @@ struct RunOptions {
     char cdLetter = 'D';
     std::string cwd = "D:\\QENDEMO";
     bool lowRes = false;  // the boxes: 320 x 200 as after "/320"
+    uint64_t tickLimit = 0;  // the timer ticks after which a run ends with 99 (0: about a minute)
     // Called with the machine once its drives are mounted (more drives,
     // free space, the fault switch, child programs).
     std::function<void(pc::Machine&)> prepare;
@@ -236,8 +237,8 @@ protected:
 
     // The install marker in the root of C: naming `path`, with DOS
     // attributes; `makeFolder` creates the folder it names on C: as an
-    // install leaves it, with the pilot file DEMO.KPL (PilotFile()) and the
-    // sound set-up's KALIX.INI.
+    // install leaves it, with the pilot file DEMO.KPL (PilotFile()), the
+    // CD's READ.ME and the sound set-up's KALIX.INI.
     void PutMarker(const std::string& path, bool makeFolder, uint8_t attributes = 0) {
         const std::vector<uint8_t> bytes = tools::InstallMarkerBytes(path);
         PutHostFile(hd / "QENDEMO.CD", std::string(bytes.begin(), bytes.end()));
@@ -249,7 +250,16 @@ protected:
             fs::create_directories(hd / folder);
             PutHostFile(hd / folder / "DEMO.KPL", PilotFile());
             PutHostFile(hd / folder / "KALIX.INI", "KALIX.INI");
+            PutHostFile(hd / folder / "READ.ME", HostBytes(Cd(true, true) / "QENDEMO" / "READ.ME"));
         }
+    }
+
+    // The pending marker in the root of C: naming `path`: the record of an
+    // install that stopped, which the dialogs suggest while its folder is
+    // gone.
+    void PutPendingMarker(const std::string& path) {
+        const std::vector<uint8_t> bytes = tools::InstallMarkerBytes(path);
+        PutHostFile(hd / "QENDEMO.$$$", std::string(bytes.begin(), bytes.end()));
     }
 
     // The installer's program (its entry with the options' arguments).
@@ -298,7 +308,7 @@ protected:
         machinescript::EnterDirectory(m, options.cwd);
         if (!machinescript::SetScript(m, options.script)) return result;
         // A run that does not end by itself ends with 99.
-        m.stopAfterTicks(kTickLimit, 99);
+        m.stopAfterTicks(options.tickLimit != 0 ? options.tickLimit : kTickLimit, 99);
         m.onScriptEvent = [&](const pc::ScriptEvent& event) {
             if (event.kind != pc::ScriptKind::Capture) return;
             Snapshot& s = result.at[event.text];

@@ -23,9 +23,9 @@ TEST_F(InstallMarker, ReadersFollowTheFirstMarkerThatCounts) {
         const char* onC;   // C:'s marker bytes, none for no marker
         uint8_t cAttributes;
         const char* onE;   // E:'s
-        const char* folder;  // made on C: and E:, with the pilot file DEMO.KPL unless it ends in "-"
-                             // ("!": a DEMO.KPL that is no pilot's records, "?": text of a
-                             // pilot file's size)
+        const char* folder;  // made on C: and E:, with the CD's READ.ME and the pilot file DEMO.KPL
+                             // unless it ends in "-" ("!": a DEMO.KPL that is no pilot's records,
+                             // "?": text of a pilot file's size)
         char drive;
         std::string line;
         int16_t installed;
@@ -34,22 +34,25 @@ TEST_F(InstallMarker, ReadersFollowTheFirstMarkerThatCounts) {
     const std::string longPath = "C:\\" + std::string(120, 'A');
     const Row rows[] = {
         {"no marker", nullptr, 0, nullptr, nullptr, 0, "", 0, "C:\\KWODEMOS\\QENDEMO"},
-        {"a marker naming a folder", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO", 'c', "C:\\GAMES\\DEMO", 1,
+        {"a marker naming an install", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO", 'c', "C:\\GAMES\\DEMO", 1,
          "C:\\GAMES\\DEMO"},
         {"an archived marker counts", "C:\\GAMES\\DEMO", pc::A_ARCH, nullptr, "GAMES/DEMO", 'c', "C:\\GAMES\\DEMO", 1,
          "C:\\GAMES\\DEMO"},
         {"a line end and the rest go", "C:\\GAMES\\DEMO\r\nE:\\ELSE", 0, nullptr, "GAMES/DEMO", 'c',
          "C:\\GAMES\\DEMO", 1, "C:\\GAMES\\DEMO"},
-        {"a folder without a pilot file: recorded, not installed", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO-",
-         'c', "C:\\GAMES\\DEMO", 0, "C:\\GAMES\\DEMO"},
-        {"a pilot file of another name", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO/OTHER.KPL", 'c',
-         "C:\\GAMES\\DEMO", 1, "C:\\GAMES\\DEMO"},
-        {"a pilot file that is no pilot's: recorded, not installed", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO!",
-         'c', "C:\\GAMES\\DEMO", 0, "C:\\GAMES\\DEMO"},
-        {"text of a pilot file's size is no pilot's: recorded, not installed", "C:\\GAMES\\DEMO", 0, nullptr,
-         "GAMES/DEMO?", 'c', "C:\\GAMES\\DEMO", 0, "C:\\GAMES\\DEMO"},
-        {"a missing folder: recorded, not installed", "C:\\GAMES\\GONE", 0, nullptr, "GAMES/DEMO", 'c',
-         "C:\\GAMES\\GONE", 0, "C:\\GAMES\\GONE"},
+        // A folder without the install's files in place is no install; one
+        // that holds the demo's files and nothing else is still suggested,
+        // so that Install Demo puts the rest back.
+        {"a folder without the pilot file", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO-", 'c', "C:\\GAMES\\DEMO", 0,
+         "C:\\GAMES\\DEMO"},
+        {"a pilot file of another name only", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO/OTHER.KPL", 'c',
+         "C:\\GAMES\\DEMO", 0, "C:\\GAMES\\DEMO"},
+        {"a pilot file that is no pilot's", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO!", 'c', "C:\\GAMES\\DEMO", 0,
+         "C:\\KWODEMOS\\QENDEMO"},
+        {"text of a pilot file's size is no pilot's", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO?", 'c',
+         "C:\\GAMES\\DEMO", 0, "C:\\KWODEMOS\\QENDEMO"},
+        {"a missing folder", "C:\\GAMES\\GONE", 0, nullptr, "GAMES/DEMO", 'c', "C:\\GAMES\\GONE", 0,
+         "C:\\KWODEMOS\\QENDEMO"},
         {"a hidden marker is passed over", "C:\\GAMES\\DEMO", pc::A_HIDDEN, "E:\\GAMES\\DEMO", "GAMES/DEMO", 'e',
          "E:\\GAMES\\DEMO", 1, "E:\\GAMES\\DEMO"},
         {"a read-only marker is passed over", "C:\\GAMES\\DEMO", pc::A_RDONLY, nullptr, "GAMES/DEMO", 0, "", 0,
@@ -97,11 +100,14 @@ TEST_F(InstallMarker, ReadersFollowTheFirstMarkerThatCounts) {
                 }
                 fs::create_directories(root / folder);
                 if (!pilot.empty()) PutHostFile(root / folder / pilot, bytes);
+                fs::copy_file(Cd(true, true) / "QENDEMO" / "READ.ME", root / folder / "READ.ME");
             }
             if (bytes != nullptr) PutHostFile(root / "QENDEMO.CD", bytes);
             m.dos().mount(letter, root.string(), pc::DriveKind::HardDisk);
         }
+        m.dos().mount('D', Cd(true, true).string(), pc::DriveKind::Cd);
         if (row.cAttributes != 0) m.dos().setAttributes("C:\\QENDEMO.CD", row.cAttributes);
+        CdDriveLetter = 'd';
         m.run([&] {
             EXPECT_EQ(FindInstallMarker(), row.drive);
             char line[kMarkerLineSize];
@@ -116,9 +122,9 @@ TEST_F(InstallMarker, ReadersFollowTheFirstMarkerThatCounts) {
     }
 }
 
-// Without a marker the dialogs suggest the folder of the pending marker,
-// the record of an install that stopped; one that is no record (empty, cut
-// to the root) does not count.
+// Without a marker of an install the dialogs suggest the folder of the
+// pending marker, the record of an install that stopped; one that is no
+// record (empty, cut to the root, of a folder that is gone) does not count.
 TEST_F(InstallMarker, TheSuggestedPathFollowsThePendingMarker) {
     struct Row {
         const char* what;
@@ -128,8 +134,9 @@ TEST_F(InstallMarker, TheSuggestedPathFollowsThePendingMarker) {
     };
     const Row rows[] = {
         {"a pending marker alone", nullptr, "C:\\GAMES\\DEMO", "C:\\GAMES\\DEMO"},
-        {"the marker first", "C:\\OTHER", "C:\\GAMES\\DEMO", "C:\\OTHER"},
+        {"a marker of no install gives way", "C:\\OTHER", "C:\\GAMES\\DEMO", "C:\\GAMES\\DEMO"},
         {"a damaged marker and a pending one", "C:\\", "C:\\GAMES\\DEMO", "C:\\GAMES\\DEMO"},
+        {"a pending marker of a folder that is gone", nullptr, "C:\\GONE", "C:\\KWODEMOS\\QENDEMO"},
         {"an empty pending marker", nullptr, "", "C:\\KWODEMOS\\QENDEMO"},
         {"a pending marker cut to the root", nullptr, "C:\\", "C:\\KWODEMOS\\QENDEMO"},
     };
@@ -139,6 +146,8 @@ TEST_F(InstallMarker, TheSuggestedPathFollowsThePendingMarker) {
         pc::Machine m(QuietMachine());
         if (row.marker != nullptr) PutHostFile(dir.path / "QENDEMO.CD", row.marker);
         if (row.pending != nullptr) PutHostFile(dir.path / "QENDEMO.$$$", row.pending);
+        // The folder of an install stopped before its first file.
+        fs::create_directories(dir.path / "GAMES" / "DEMO");
         m.dos().mount('C', dir.path.string(), pc::DriveKind::HardDisk);
         m.run([&] {
             char suggested[kMarkerLineSize];

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/install/install.h"
 #include "tests/install/installer_fixture.h"
 
 namespace {
@@ -166,6 +167,33 @@ TEST_F(InstallerMenu, NoPromptWithoutAnInstalledDemo) {
         const RunResult run = Run({"/ILAUNCH"}, Timed({"capture menu", "type e"}));
         EXPECT_EQ(run.at.at("menu").hash, plainMenu);
         EXPECT_EQ(run.code, INST_RESULT_EXIT);
+    }
+}
+
+// An install whose sound set-up did not finish (no KALIX.INI): the start
+// says that the set-up is missing and that Set Up Sound Card completes the
+// install, at both scales and also with "/norun"; no PLAY is offered, and
+// after the box the menu is the plain one.
+TEST_F(InstallerMenu, AnInstallWithoutItsSoundSetUpSaysSoAtTheStart) {
+    for (const bool lowRes : {false, true}) {
+        SCOPED_TRACE(lowRes ? "320 x 200" : "640 x 480");
+        installtest::ResetInstallerProgramState();
+        std::filesystem::remove_all(hd);
+        std::filesystem::create_directories(hd);
+        std::vector<std::string> args = {"/ILAUNCH"};
+        if (lowRes) args.push_back("/320");
+        const std::string plainMenu = Run(args, Timed({"capture menu", "type e"})).at.at("menu").hash;
+        PutMarker("C:\\GAMES\\DEMO", true);
+        std::filesystem::remove(hd / "GAMES" / "DEMO" / "KALIX.INI");
+        const RunResult run = Run(args, Timed({"capture start", "key press Enter", "capture menu", "type e"}, 1000));
+        EXPECT_EQ(run.at.at("start").group, SOUND_SETUP_MISSING);
+        EXPECT_EQ(run.at.at("start").choice, "");
+        EXPECT_EQ(run.at.at("menu").hash, plainMenu);
+        EXPECT_EQ(run.code, INST_RESULT_EXIT) << "Exit Install offers no PLAY";
+        args.push_back("/norun");
+        installtest::ResetInstallerProgramState();
+        EXPECT_EQ(Run(args, Timed({"capture start", "key press Enter", "type e"})).at.at("start").group,
+                  SOUND_SETUP_MISSING);
     }
 }
 

@@ -42,8 +42,18 @@ protected:
         RunResult run;
     };
 
+    // The pending marker of an install that stopped before its first file,
+    // naming `path`, with its empty folder on C: or one of the disks.
+    void PutUnfinished(const std::string& path) {
+        PutPendingMarker(path);
+        std::string rest = path.substr(3);
+        for (char& c : rest)
+            if (c == '\\') c = '/';
+        fs::create_directories((path[0] == 'C' ? hd : scratch.path / std::string(1, path[0])) / rest);
+    }
+
     // The dialog of Install Demo with these hard disks (C: and the letters,
-    // each with its free bytes) and the keys (from 3 s, `step` ms apart,
+    // each with its free bytes; a lower-case letter a full disk) and the keys (from 3 s, `step` ms apart,
     // "capture" noting the state).
     Outcome Open(const std::string& disks, const std::vector<std::string>& keys, bool lowRes = false,
                  int step = 300) {
@@ -58,10 +68,13 @@ protected:
             m.dos().setFreeSpace('C', 1'000'000);
             int64_t bytes = 2'000'000;
             for (char d : disks) {
-                const fs::path folder = scratch.path / std::string(1, d);
+                // A lower-case letter: a full disk, which the list leaves out.
+                const bool full = d >= 'a' && d <= 'z';
+                const char letter = full ? static_cast<char>(d - 'a' + 'A') : d;
+                const fs::path folder = scratch.path / std::string(1, letter);
                 fs::create_directories(folder);
-                m.dos().mount(d, folder.string(), pc::DriveKind::HardDisk);
-                m.dos().setFreeSpace(d, bytes);
+                m.dos().mount(letter, folder.string(), pc::DriveKind::HardDisk);
+                m.dos().setFreeSpace(letter, full ? 0 : bytes);
                 bytes += 1'000'000;
             }
         };
@@ -97,11 +110,11 @@ TEST_F(PathDialog, WhereTheListOpens) {
     }
 }
 
-// With C: and D: usable and the marker's path on D:, D: opens highlighted
-// and CONTINUE returns its letter with the directory; the look at both
-// scales.
+// With C: and D: usable and the suggested path (an unfinished install's,
+// stopped before its first file) on D:, D: opens highlighted and CONTINUE returns its
+// letter with the directory; the look at both scales.
 TEST_F(PathDialog, OpensOnTheSuggestedDrive) {
-    PutMarker("D:\\GAMES\\DEMO", false);
+    PutUnfinished("D:\\GAMES\\DEMO");
     struct Row {
         bool lowRes;
         const char* hash;
@@ -187,9 +200,10 @@ TEST_F(PathDialog, TheDriveListsKeysAndClicks) {
     EXPECT_EQ(clicked.out, "F:\\KWODEMOS\\QENDEMO");
 }
 
-// What the marker suggests: its drive (scrolled into view), or the default
-// path for a line that is no path, or the first usable drive for a drive
-// that is not in the list.
+// What a record suggests (the pending marker of an install stopped before
+// its first file): its drive (scrolled into view), or the default path for a
+// line that is no path, or the first usable drive for a drive that is not in
+// the list (a full one).
 TEST_F(PathDialog, TheSuggestion) {
     struct Row {
         const char* marker;
@@ -203,12 +217,14 @@ TEST_F(PathDialog, TheSuggestion) {
         {"XYZ", "", "C:\\KWODEMOS\\QENDEMO", "C", 0},
         {"G:\\GAMES", "EFG", "G:\\GAMES", "G", 3},
         {"J:\\DEMO", "EFGHIJK", "J:\\DEMO", "J", 3},
-        {"Q:\\DEMO", "E", "C:\\DEMO", "C", 0},
+        {"Q:\\DEMO", "Eq", "C:\\DEMO", "C", 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.marker);
         installtest::ResetInstallerProgramState();
-        PutMarker(row.marker, false);
+        const std::string marker = row.marker;
+        if (marker.size() > 3) PutUnfinished(marker);
+        else PutPendingMarker(marker);
         const Outcome o = Open(row.disks, {"capture", "key press Tab", "type c"});
         EXPECT_EQ(o.out, row.out);
         EXPECT_EQ(o.selected, row.selected);

@@ -15,8 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "game/flight/installnames.h"
+#include "game/front/pilotfile.h"
+#include "game/front/startenv.h"
 #include "pc/dos.h"
 #include "pc/kalix/kxini.h"
+#include "setup/install/demofiles.h"
+#include "setup/install/dialog.h"
 #include "setup/install/fileops.h"
 #include "setup/install/install.h"
 #include "setup/install/instmenu.h"
@@ -86,6 +91,8 @@ protected:
 
     RunOptions Options() {
         RunOptions options;
+        // Many runs of the operations in one: an hour of the timer.
+        options.tickLimit = 250 * 3600;
         options.prepare = [this](pc::Machine& m) {
             m.dos().mount('E', e.string(), pc::DriveKind::HardDisk);
             m.dos().setCdSpeed('D', pc::Dos::kFastCd);
@@ -180,6 +187,123 @@ protected:
     }
 
     uint32_t Calls(char drive, pc::DosFault call) { return machine->dos().faultCalls(drive, call); }
+
+    // The disks' entries with their bytes, to tell a disk left as it was.
+    std::map<std::string, std::string> Snapshot() {
+        std::map<std::string, std::string> all;
+        for (const auto& [root, letter] : {std::pair<fs::path, char>{hd, 'C'}, {e, 'E'}})
+            for (const std::string& entry : Tree(root))
+                all[std::string(1, letter) + ":" + entry] = entry.back() == '/' ? "" : HostBytes(root / entry);
+        return all;
+    }
+
+    // What the disk holds after an operation agrees with the message it
+    // gave (`before` the disk before it).
+    void ExpectMessageTrue(Op op, int result, const std::string& typed,
+                           const std::map<std::string, std::string>& before) {
+        std::string path;
+        ASSERT_TRUE(CanonicalDosPath(typed.c_str(), path)) << typed;
+        const fs::path folder = HostOf(path);
+        char line[kMarkerLineSize] = "";
+        ReadInstallMarker(line);
+        char pendingLine[kMarkerLineSize] = "";
+        ReadPendingMarker(pendingLine);
+        const bool recorded = SameDosPath(line, path) || SameDosPath(pendingLine, path);
+        const std::string source = DemoSourceFolder(path);
+        if (op != Op::Uninstall) {
+            if (result == kInstallDone || result == kSetupOutcome + SOUND_SETUP_FAILED) {
+                EXPECT_TRUE(IsInstallFolder(path) && SameDosPath(line, path)) << "installed into " << path;
+            }
+            if (result == kInstallDone) {
+                EXPECT_TRUE(IsDemoPlayable()) << "17 said of " << path;
+            }
+            if (result == 8) {
+                EXPECT_FALSE(HoldsOnlyDemosFiles(path, source)) << "8: the folder holds only the demo's";
+            }
+            if (result == 13) {
+                EXPECT_TRUE(IsDemoInstalled() || pendingLine[0] != 0) << "13 with no install elsewhere";
+            }
+            if (result == 7 || result == 8 || result == 13 || result == 30) {
+                EXPECT_EQ(Snapshot(), before) << result;
+            }
+            return;
+        }
+        switch (result) {
+            case 0:
+                EXPECT_FALSE(fs::exists(folder)) << "0: the folder is there";
+                EXPECT_FALSE(recorded) << "0: still recorded";
+                break;
+            case kFolderKept: {
+                const FolderContents contents = ClassifyFolder(path, source);
+                EXPECT_FALSE(contents.anyDemos()) << "29: a file of the demo's stays";
+                EXPECT_FALSE(contents.foreign.empty()) << "29: nothing else stays";
+                EXPECT_FALSE(recorded) << "29: still recorded";
+                break;
+            }
+            case UNINSTALL_NO_INSTALL_THERE:
+                EXPECT_FALSE(recorded) << "32: still recorded";
+                EXPECT_FALSE(IsInstallFolder(path)) << "32 said of an install";
+                break;
+            case UNINSTALL_NOTHING_DELETED:
+                EXPECT_EQ(Snapshot(), before) << "33: something changed";
+                EXPECT_TRUE(fs::exists(HostOf(MessageSubject()))) << "33 names " << MessageSubject();
+                break;
+            case UNINSTALL_UNFINISHED:
+                EXPECT_TRUE(fs::exists(HostOf(MessageSubject()))) << "34 names " << MessageSubject();
+                EXPECT_TRUE(recorded) << "34: the record went";
+                break;
+            case 12:
+            case UNINSTALL_NO_CD:
+                EXPECT_EQ(Snapshot(), before) << result << ": something changed";
+                break;
+            default: ADD_FAILURE() << "uninstall said " << result;
+        }
+    }
+
+    // The way back from the disk as it is, as the player takes it: the
+    // installer starts again (PLAY only for a whole install), Install Demo
+    // with the suggested path, then Uninstall Demo with the suggested path,
+    // doing what a message asks (a file made writable, the uninstall run
+    // again). The user's files never change, every message is true of the
+    // disk, and at the end nothing of the demo is left but empty parent
+    // folders. `strict`: the install and the uninstall both succeed.
+    void WalkBack(const UserFiles& user, bool strict = false) {
+        ResetFileOpsState();
+        FinishInterruptedSoundSetup();
+        char marker[kMarkerLineSize] = "";
+        ReadInstallMarker(marker);
+        if (IsDemoPlayable() != 0) {
+            EXPECT_TRUE(IsInstallFolder(marker) && fs::exists(HostOf(std::string(marker) + "\\KALIX.INI")))
+                << "PLAY offered for a broken install";
+        }
+        char suggested[kMarkerLineSize] = "";
+        GetSuggestedInstallPath(suggested);
+        std::map<std::string, std::string> before = Snapshot();
+        const int installed = RunOp(Op::Install, suggested);
+        ExpectUserFiles(user, "after Install Demo");
+        ExpectMessageTrue(Op::Install, installed, suggested, before);
+        if (strict) {
+            EXPECT_EQ(installed, kInstallDone) << "Install Demo into " << suggested;
+        }
+        for (int round = 0; round < 3; ++round) {
+            ResetFileOpsState();
+            GetSuggestedInstallPath(suggested);
+            before = Snapshot();
+            const int removed = RunOp(Op::Uninstall, suggested);
+            ExpectUserFiles(user, "after Uninstall Demo");
+            ExpectMessageTrue(Op::Uninstall, removed, suggested, before);
+            if (strict && round == 0) {
+                EXPECT_EQ(removed, 0) << "Uninstall Demo of " << suggested;
+            }
+            if (removed == UNINSTALL_NOTHING_DELETED) {
+                // "Make it writable, then uninstall again."
+                machine->dos().setAttributes(MessageSubject(), 0);
+                continue;
+            }
+            if (removed != UNINSTALL_UNFINISHED) break;
+        }
+        ExpectOnlyUserFiles(user, "after Install Demo and Uninstall Demo");
+    }
 
     fs::path e;
 };
@@ -320,14 +444,14 @@ TEST_F(InstallMarkers, DamagedAndForeignMarkers) {
         int uninstall;  // what Uninstall Demo with the suggested path answers
     };
     const Row rows[] = {
-        {"a pending marker cut to a folder of the user's", "QENDEMO.$$$", "C:\\games", kFolderKept},
+        {"a pending marker cut to a folder of the user's", "QENDEMO.$$$", "C:\\games", 12},
         {"a pending marker cut to the root", "QENDEMO.$$$", "C:\\", 12},
         {"a pending marker cut to the drive", "QENDEMO.$$$", "C:", 12},
         {"an empty pending marker", "QENDEMO.$$$", "", 12},
-        {"a pending marker naming the user's folder", "QENDEMO.$$$", "C:\\GAMES", kFolderKept},
-        {"a marker naming the user's folder", "QENDEMO.CD", "C:\\GAMES", kFolderKept},
-        {"a marker naming the user's folder on E:", "QENDEMO.CD", "E:\\GAMES", kFolderKept},
-        {"a marker on E: naming the user's folder on C:", "E:QENDEMO.CD", "C:\\GAMES", kFolderKept},
+        {"a pending marker naming the user's folder", "QENDEMO.$$$", "C:\\GAMES", 12},
+        {"a marker naming the user's folder", "QENDEMO.CD", "C:\\GAMES", 12},
+        {"a marker naming the user's folder on E:", "QENDEMO.CD", "E:\\GAMES", 12},
+        {"a marker on E: naming the user's folder on C:", "E:QENDEMO.CD", "C:\\GAMES", 12},
         {"a marker naming the parent of an install", "QENDEMO.CD", "C:\\KWODEMOS\\QENDEMO\\..", 12},
         {"a marker naming the root", "QENDEMO.CD", "C:\\", 12},
         {"a marker naming the root as .", "QENDEMO.CD", "C:\\.", 12},
@@ -336,14 +460,15 @@ TEST_F(InstallMarkers, DamagedAndForeignMarkers) {
         {"a marker naming the CD", "QENDEMO.CD", "D:\\QENDEMO", 12},
         {"a pending marker naming the CD", "QENDEMO.$$$", "D:\\QENDEMO", 12},
         {"a marker with the drive in lower case", "QENDEMO.CD", "c:\\games", 12},
-        {"a marker naming a folder that is gone", "QENDEMO.CD", "C:\\GONE", 0},
+        {"a marker naming a folder that is gone", "QENDEMO.CD", "C:\\GONE", 12},
         {"an empty marker", "QENDEMO.CD", "", 12},
-        {"a cut marker", "QENDEMO.CD", "C:\\KWODEM", 0},
+        {"a cut marker", "QENDEMO.CD", "C:\\KWODEM", 12},
         {"a marker of bytes", "QENDEMO.CD", std::string("\xFF\x00C:\\GAMES", 9), 12},
     };
     const UserFiles user = {{"C:\\GAMES\\SAVE.DAT", "a saved game"},
                             {"C:\\GAMES\\READ.ME", "the user's read-me"},
                             {"C:\\GAMES\\KALIX.INI", "the user's sound set-up"},
+                            {"C:\\GAMES\\ACE.KPL", PilotFile(true)},
                             {"C:\\GAMES\\RESOURCE\\R.DAT", "a resource"},
                             {"C:\\KWODEMOS\\OWN.TXT", "beside the install"},
                             {"E:\\GAMES\\SAVE.DAT", "a saved game on E:"},
@@ -380,7 +505,7 @@ TEST_F(InstallMarkers, DamagedAndForeignMarkers) {
             fresh();
             EXPECT_EQ(RunOp(Op::SoundSetup, ""), kSetupOutcome + SOUND_SETUP_NO_INSTALL) << "message 10";
             ExpectUserFiles(user, "after Set Up Sound Card");
-            EXPECT_EQ(Tree(hd / "GAMES"), (std::vector<std::string>{"KALIX.INI", "READ.ME", "RESOURCE/",
+            EXPECT_EQ(Tree(hd / "GAMES"), (std::vector<std::string>{"ACE.KPL", "KALIX.INI", "READ.ME", "RESOURCE/",
                                                                      "RESOURCE/R.DAT", "SAVE.DAT"}));
 
             ++cases;
@@ -399,6 +524,227 @@ TEST_F(InstallMarkers, DamagedAndForeignMarkers) {
     });
     EXPECT_EQ(run.code, 0) << "every case ran";
     std::printf("[ markers  ] %d cases\n", cases);
+}
+
+class WayBack : public StopsFixture {
+protected:
+    // A whole install at the default path, recorded by the marker on C:,
+    // beside the user's files.
+    void Install() {
+        Clear();
+        Put(kUser);
+        ASSERT_EQ(RunOp(Op::Install, "C" + std::string(kInstallFolder)), kInstallDone);
+    }
+    fs::path Folder() const { return hd / "KWODEMOS" / "QENDEMO"; }
+
+    const UserFiles kUser = {{"C:\\GAMES\\SAVE.DAT", "a saved game"},
+                             {"C:\\GAMES\\READ.ME", "the user's read-me"},
+                             {"C:\\GAMES\\KALIX.INI", "the user's sound set-up"},
+                             {"C:\\GAMES\\ACE.KPL", PilotFile(true)},
+                             {"C:\\KWODEMOS\\OWN.TXT", "beside the install"},
+                             {"E:\\STUFF\\SAVE.DAT", "a saved game on E:"}};
+};
+
+// The names of the list, with the numbered ones at their first and last
+// number, and the side copies a pilot save makes of a pilot of its own
+// (NEWBIE, whose pilot file may be gone) and of the demo's pilot.
+std::vector<std::string> LeftoverNames() {
+    std::vector<std::string> names;
+    for (const std::string& name : WrittenInstallNames()) {
+        const bool numbered = name.find_first_of("0123456789") != std::string::npos;
+        if (numbered && name.find("01.") == std::string::npos && name.find("12.") == std::string::npos &&
+            name.find("20.") == std::string::npos && name != "SCREEN0.PCX" && name != "SCREEN99.PCX")
+            continue;
+        names.push_back(name);
+    }
+    for (const char* name : {"DEMO.KPN", "DEMO.KPO", "NEWBIE.KPN", "NEWBIE.KPO"}) names.push_back(name);
+    return names;
+}
+
+// (b) Every name the demo writes, left in an install empty, cut and whole,
+// alone and beside the other names of its stem: Install Demo and Uninstall
+// Demo with the suggested paths both succeed and leave nothing.
+TEST_F(WayBack, TheLeftoversOfEveryWriter) {
+    int states = 0;
+    const installtest::RunResult run = RunBoxes(Options(), [&] {
+        RunningFromCd = 1;
+        CdDriveLetter = 'd';
+        const std::vector<std::string> names = LeftoverNames();
+        for (const std::string& name : names) {
+            const std::string stem = name.substr(0, name.find('.'));
+            for (const char* content : {"empty", "cut", "whole"}) {
+                for (const bool beside : {false, true}) {
+                    SCOPED_TRACE(name + ", " + content + (beside ? ", beside its stem's others" : ", alone"));
+                    ++states;
+                    Install();
+                    const std::string whole = name.find(".KP") != std::string::npos ? PilotFile() : "a whole file";
+                    const std::string bytes = std::string(content) == "empty" ? ""
+                                              : std::string(content) == "cut" ? whole.substr(0, whole.size() / 2)
+                                                                              : whole;
+                    PutHostFile(Folder() / name, bytes);
+                    if (beside)
+                        for (const std::string& other : names)
+                            if (other != name && other.compare(0, stem.size() + 1, stem + ".") == 0)
+                                PutHostFile(Folder() / other, whole);
+                    WalkBack(kUser, true);
+                    if (HasFailure()) return 0;
+                }
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(run.code, 0) << "every state ran";
+    std::printf("[ way back ] leftovers of the writers: %d states\n", states);
+}
+
+// (b) The game's own saves stopped at every write, close, rename and delete
+// (refused once; refused and the drive stopped; a torn write, then
+// stopped): the tour's temporary pilot copy written, read and deleted, the
+// pilot saved, and a new pilot made on the registration screen.
+TEST_F(WayBack, TheGamesPilotSavesStoppedAtEveryCall) {
+    int states = 0;
+    const auto flow = [] {
+        InstallDrive = 'c';
+        std::snprintf(InstallDirectory, sizeof InstallDirectory, "%s", "KWODEMOS\\QENDEMO");
+        SetPilotName(kDemoPilotName);
+        LoadPilot(kDemoPilotName);
+        WriteTempPilot();
+        ReadTempPilot();
+        SavePilot(kDemoPilotName);
+        DeleteTempPilot();
+        CreatePilot("NEWBIE");
+    };
+    const installtest::RunResult run = RunBoxes(Options(), [&] {
+        RunningFromCd = 1;
+        CdDriveLetter = 'd';
+        Install();
+        const fs::path start = scratch.path / "start";
+        Keep(start);
+        std::map<pc::DosFault, uint32_t> calls;
+        for (const pc::DosFault call : kCalls) calls[call] = Calls('C', call);
+        flow();
+        for (auto& [call, count] : calls) count = Calls('C', call) - count;
+        for (const auto& [call, count] : calls) {
+            for (uint32_t k = 1; k <= count; ++k) {
+                for (const Fault fault : {Fault::Refused, Fault::RefusedAndStopped, Fault::TornAndStopped}) {
+                    if (fault == Fault::TornAndStopped && call != pc::DosFault::Write) continue;
+                    SCOPED_TRACE(std::string(CallName(call)) + " " + std::to_string(k) + ": " + FaultName(fault));
+                    ++states;
+                    Restore(start);
+                    machine->dos().failNth('C', call, k, fault != Fault::Refused, fault != Fault::RefusedAndStopped);
+                    flow();
+                    machine->dos().failNth('C', call, 0);
+                    WalkBack(kUser, true);
+                    if (HasFailure()) return 0;
+                }
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(run.code, 0) << "every state ran";
+    std::printf("[ way back ] the game's pilot saves stopped: %d states\n", states);
+    EXPECT_GT(states, 10);
+}
+
+// (d) A file of the install made read-only: Uninstall Demo names it and
+// deletes nothing, the install staying whole, recorded and offered; once it
+// is writable again the way back ends clean.
+TEST_F(WayBack, AReadOnlyFileOfTheInstall) {
+    int states = 0;
+    const installtest::RunResult run = RunBoxes(Options(), [&] {
+        RunningFromCd = 1;
+        CdDriveLetter = 'd';
+        for (const char* name : {"DEMO.KPL", "READ.ME", "KALIX.INI", "__TEMP__.KPN"}) {
+            SCOPED_TRACE(name);
+            ++states;
+            Install();
+            if (!fs::exists(Folder() / name)) PutHostFile(Folder() / name, "");
+            const std::string dos = "C" + std::string(kInstallFolder) + "\\" + name;
+            machine->dos().setAttributes(dos, pc::A_RDONLY);
+            const std::map<std::string, std::string> before = Snapshot();
+            EXPECT_EQ(RunOp(Op::Uninstall, "C" + std::string(kInstallFolder)), UNINSTALL_NOTHING_DELETED);
+            EXPECT_STREQ(MessageSubject(), dos.c_str());
+            EXPECT_EQ(Snapshot(), before) << "nothing deleted";
+            EXPECT_TRUE(IsDemoPlayable()) << "the install stays whole and offered";
+            WalkBack(kUser);
+            if (HasFailure()) return 0;
+        }
+        return 0;
+    });
+    EXPECT_EQ(run.code, 0) << "every state ran";
+    std::printf("[ way back ] a read-only file: %d states\n", states);
+}
+
+// (c) Damaged and foreign markers, pending markers and pending markers
+// stopped before their rename, on C: or E:, alone, beside an install whose
+// record was lost, beside an install recorded by the marker and beside one
+// recorded by the pending marker: the way back ends clean from each.
+TEST_F(WayBack, DamagedAndForeignMarkersBesideAnInstall) {
+    struct Line {
+        const char* what;
+        std::string bytes;  // "<dir>": a directory of the user's under the name
+    };
+    const Line lines[] = {
+        {"a trailing blank", "C:\\KWODEMOS\\QENDEMO "},
+        {"a trailing dot", "C:\\KWODEMOS\\QENDEMO."},
+        {"lower case", "c:\\kwodemos\\qendemo"},
+        {"the install's parent by ..", "C:\\KWODEMOS\\QENDEMO\\.."},
+        {"a directory of the user's", "<dir>"},
+        {"two lines", "C:\\KWODEMOS\\QENDEMO\r\nC:\\GAMES"},
+        {"the CD's folder", "D:\\QENDEMO"},
+        {"the user's folder on C:", "C:\\GAMES"},
+        {"the user's folder on E:", "E:\\STUFF"},
+        {"empty", ""},
+        {"the root", "C:\\"},
+        {"cut", "C:\\KWODEM"},
+        {"a folder that is gone", "C:\\GONE"},
+        {"bytes", std::string("\xFF\x00C:\\GAMES", 9)},
+    };
+    enum class Beside { Nothing, LostRecord, Marker, Pending };
+    const char* const kBesideNames[] = {"alone", "beside an install whose record was lost",
+                                        "beside an install recorded by the marker",
+                                        "beside an install recorded by the pending marker"};
+    int states = 0;
+    const installtest::RunResult run = RunBoxes(Options(), [&] {
+        RunningFromCd = 1;
+        CdDriveLetter = 'd';
+        for (const Line& line : lines) {
+            for (const char* file : {kInstallMarkerFile, kPendingMarkerFile, kNewPendingMarkerFile}) {
+                for (const char drive : {'C', 'E'}) {
+                    for (const Beside beside : {Beside::Nothing, Beside::LostRecord, Beside::Marker, Beside::Pending}) {
+                        // The install's own record on C: is not written over.
+                        const std::string name = file;
+                        if (drive == 'C' && beside == Beside::Marker && name == kInstallMarkerFile) continue;
+                        if (drive == 'C' && beside == Beside::Pending && name == kPendingMarkerFile) continue;
+                        SCOPED_TRACE(std::string(line.what) + " in " + drive + ":" + name + ", " +
+                                     kBesideNames[static_cast<int>(beside)]);
+                        ++states;
+                        UserFiles user = kUser;
+                        if (beside == Beside::Nothing) {
+                            Clear();
+                            Put(kUser);
+                        } else {
+                            Install();
+                            if (beside == Beside::LostRecord) fs::remove(hd / kInstallMarkerFile);
+                            if (beside == Beside::Pending) fs::rename(hd / kInstallMarkerFile, hd / kPendingMarkerFile);
+                        }
+                        const fs::path at = (drive == 'C' ? hd : e) / name;
+                        if (line.bytes == "<dir>") {
+                            user[std::string(1, drive) + ":\\" + name + "\\MINE.TXT"] = "the user's";
+                            Put(user);
+                        } else {
+                            PutHostFile(at, line.bytes);
+                        }
+                        WalkBack(user);
+                        if (HasFailure()) return 0;
+                    }
+                }
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(run.code, 0) << "every state ran";
+    std::printf("[ way back ] damaged and foreign markers: %d states\n", states);
 }
 
 INSTANTIATE_TEST_SUITE_P(, InstallStops,

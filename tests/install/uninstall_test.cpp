@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "pc/dos.h"
+#include "setup/install/dialog.h"
 #include "setup/install/install.h"
+#include "setup/install/marker.h"
 #include "tests/install/installer_fixture.h"
 
 namespace {
@@ -133,8 +135,11 @@ TEST_F(Uninstall, OnlyTheRecordedPath) {
 }
 
 // CANCEL and YES at the question give 15, and before the first file goes
-// the marker stays; a file that cannot be deleted gives 12 and keeps the
-// folder, recorded by the pending marker once other files went.
+// the marker stays. A read-only file of the demo's is found before anything
+// is deleted: 33 names it and the install stays whole and recorded. A file
+// whose delete is refused after others went gives 34 naming it, and the
+// folder stays recorded by the pending marker, which the next uninstall
+// finishes.
 TEST_F(Uninstall, AbortsAndWhatCannotBeDeleted) {
     const std::vector<std::string> before = Tree(hd);
     {
@@ -153,7 +158,9 @@ TEST_F(Uninstall, AbortsAndWhatCannotBeDeleted) {
         SCOPED_TRACE("YES at the question");
         installtest::ResetInstallerProgramState();
         RunOptions options;
-        options.script = "3s key press Enter\n3.5s capture question\n4s type y\n";
+        // The question comes at the first file, once the folder's files
+        // were told apart from the CD's.
+        options.script = "3s key press Enter\n6s capture question\n6.5s type y\n";
         int16_t result = -1;
         const RunResult run = RunBoxes(options, [&] {
             while (XIoKeyWaiting() == 0) pc::idle();
@@ -173,11 +180,27 @@ TEST_F(Uninstall, AbortsAndWhatCannotBeDeleted) {
             result = UninstallPath("C:\\KWODEMOS\\QENDEMO", 0);
             return 0;
         });
-        // The rest went: an unfinished install, which the next Install
-        // Demo fills and the next Uninstall Demo removes.
-        EXPECT_EQ(result, 12);
-        EXPECT_EQ(Tree(hd), (std::vector<std::string>{"KWODEMOS/", "KWODEMOS/BESIDE.TXT", "KWODEMOS/QENDEMO/",
-                                                      "KWODEMOS/QENDEMO/DEMO.KPL", "QENDEMO.$$$"}));
+        EXPECT_EQ(result, UNINSTALL_NOTHING_DELETED);
+        EXPECT_STREQ(MessageSubject(), "C:\\KWODEMOS\\QENDEMO\\DEMO.KPL");
+        EXPECT_EQ(Tree(hd), before);
+    }
+    {
+        SCOPED_TRACE("a delete refused after others");
+        installtest::ResetInstallerProgramState();
+        int16_t result = -1, again = -1;
+        std::vector<std::string> stopped;
+        RunBoxes(RunOptions{}, [&] {
+            machine->dos().failNth('C', pc::DosFault::Delete, 2);
+            result = UninstallPath("C:\\KWODEMOS\\QENDEMO", 0);
+            stopped = Tree(hd);
+            again = UninstallPath("C:\\KWODEMOS\\QENDEMO", 0);
+            return 0;
+        });
+        EXPECT_EQ(result, UNINSTALL_UNFINISHED);
+        EXPECT_NE(std::string(MessageSubject()).find("C:\\KWODEMOS\\QENDEMO\\"), std::string::npos);
+        EXPECT_NE(std::find(stopped.begin(), stopped.end(), "QENDEMO.$$$"), stopped.end()) << "still recorded";
+        EXPECT_EQ(again, 0);
+        EXPECT_EQ(Tree(hd), kAfterUninstall);
     }
 }
 
@@ -187,7 +210,7 @@ TEST_F(Uninstall, AbortsAndWhatCannotBeDeleted) {
 TEST_F(Uninstall, FilesOfTheUsersKeepTheFolder) {
     PutHostFile(installed / "NOTES.TXT", "the player's notes");
     PutHostFile(installed / "RESOURCE" / "MINE.DAT", "the player's resource");
-    PutHostFile(installed / "READ.ME", "the player's read-me");
+    PutHostFile(installed / "NOTES.OLD", "another program's notes, kept under a pilot copy's name");
     RunOptions options;
     options.script = Timed({"type i", "type u", "key press Enter", "key press Enter", "capture after", "key press Enter",
                             "type u", "key press Enter", "key press Enter", "capture again", "key press Enter",
@@ -197,10 +220,122 @@ TEST_F(Uninstall, FilesOfTheUsersKeepTheFolder) {
     EXPECT_EQ(run.at.at("after").group, UNINSTALL_FOLDER_KEPT);
     EXPECT_EQ(run.at.at("again").group, 12);
     EXPECT_EQ(Tree(hd), (std::vector<std::string>{"KWODEMOS/", "KWODEMOS/BESIDE.TXT", "KWODEMOS/QENDEMO/",
-                                                  "KWODEMOS/QENDEMO/NOTES.TXT", "KWODEMOS/QENDEMO/READ.ME",
+                                                  "KWODEMOS/QENDEMO/NOTES.OLD", "KWODEMOS/QENDEMO/NOTES.TXT",
                                                   "KWODEMOS/QENDEMO/RESOURCE/", "KWODEMOS/QENDEMO/RESOURCE/MINE.DAT"}));
-    EXPECT_EQ(installtest::HostBytes(installed / "READ.ME"), "the player's read-me");
     EXPECT_EQ(run.code, INST_RESULT_EXIT);
+}
+
+// A record that names no install: the marker of a folder that never held
+// the demo, or of one holding the user's files with a copy of a pilot file,
+// goes alone with message 32, and nothing in the folder changes; the
+// pending marker of a folder that holds nothing of the demo's likewise.
+TEST_F(Uninstall, ARecordOfNoInstallGoesAlone) {
+    struct Row {
+        const char* what;
+        const char* record;  // the file in C:'s root
+        std::vector<std::string> files;  // below C:\GAMES
+    };
+    const Row rows[] = {
+        {"a hand-made marker of a folder that never held the demo", "QENDEMO.CD", {"SAVE.DAT"}},
+        {"a marker of the user's folder with a pilot file's copy", "QENDEMO.CD",
+         {"SAVE.DAT", "READ.ME", "KALIX.INI", "ACE.KPL", "RESOURCE/R.DAT"}},
+        {"a pending marker of the user's folder", "QENDEMO.$$$", {"SAVE.DAT", "KALIX.INI"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        installtest::ResetInstallerProgramState();
+        fs::remove_all(hd);
+        fs::create_directories(hd);
+        for (const std::string& file : row.files)
+            PutHostFile(hd / "GAMES" / file, file == "ACE.KPL" ? installtest::PilotFile(true) : "the user's " + file);
+        PutHostFile(hd / row.record, "C:\\GAMES");
+        const std::vector<std::string> folder = Tree(hd / "GAMES");
+        int16_t result = -1, installed = -1;
+        RunBoxes(RunOptions{}, [&] {
+            installed = IsDemoInstalled();
+            result = UninstallPath("C:\\GAMES", 0);
+            return 0;
+        });
+        EXPECT_EQ(installed, 0) << "no install: no PLAY, no sound set-up";
+        EXPECT_EQ(result, UNINSTALL_NO_INSTALL_THERE);
+        EXPECT_FALSE(fs::exists(hd / row.record));
+        EXPECT_EQ(Tree(hd / "GAMES"), folder);
+        EXPECT_EQ(installtest::HostBytes(hd / "GAMES" / "SAVE.DAT"), "the user's SAVE.DAT");
+    }
+}
+
+// The CD taken out at the menu: Uninstall Demo asks for it; FAIL ends with
+// message 31 and nothing deleted; with the CD back, RETRY goes on and the
+// install goes.
+TEST_F(Uninstall, TheCdOutAsksForItAndChangesNothing) {
+    const std::vector<std::string> before = Tree(hd);
+    RunOptions options;
+    options.script = Timed({"type i", "medium D out", "type u", "key press Enter", "key press Enter",
+                            "capture asked", "type f", "capture failed", "key press Enter", "capture menu",
+                            "type u", "key press Enter", "key press Enter", "capture again", "medium D in", "type r",
+                            "capture done", "type e"},
+                           1500);
+    std::vector<std::string> afterFail;
+    options.onCapture = [&](const std::string& name) {
+        if (name == "menu") afterFail = Tree(hd);
+    };
+    const RunResult run = Run(options);
+    EXPECT_EQ(run.at.at("asked").choice, "Please reinsert Vornax");
+    EXPECT_EQ(run.at.at("failed").group, UNINSTALL_NO_CD);
+    EXPECT_EQ(afterFail, before) << "nothing deleted";
+    EXPECT_EQ(run.at.at("again").choice, "Please reinsert Vornax");
+    EXPECT_EQ(Tree(hd), kAfterUninstall);
+    EXPECT_EQ(run.code, INST_RESULT_EXIT);
+}
+
+// Uninstall Demo shows its box from its first moment: while it tells the
+// folder's files from the CD's on a slow CD, the progress box is up and
+// nothing is deleted yet.
+TEST_F(Uninstall, TheBoxShowsWhileItChecks) {
+    RunOptions options;
+    options.onCapture = [&](const std::string& name) {
+        if (name == "slow") machine->dos().setCdSpeed('D', pc::CdSpeed{8192, 0, 0});
+    };
+    options.script = Timed({"type i", "capture menu", "type u", "key press Enter", "capture slow",
+                            "key press Enter", "capture checking"},
+                           300);
+    std::vector<std::string> checking;
+    const auto note = options.onCapture;
+    options.onCapture = [&](const std::string& name) {
+        note(name);
+        if (name == "checking") checking = Tree(hd);
+    };
+    const RunResult run = Run(options);
+    EXPECT_NE(std::find(checking.begin(), checking.end(), "KWODEMOS/QENDEMO/DEMO.KPL"), checking.end())
+        << "still checking";
+    // The box: 100 to 540 across, 220 to 270 down.
+    const auto& menu = run.at.at("menu").frame;
+    const auto& box = run.at.at("checking").frame;
+    int changed = 0;
+    for (int y = 220; y < 270; ++y)
+        for (int x = 100; x < 540; ++x) changed += menu.pixels[static_cast<size_t>(y) * menu.width + x] !=
+                                                   box.pixels[static_cast<size_t>(y) * box.width + x];
+    EXPECT_GT(changed, 1000) << "the progress box is up";
+}
+
+// The demo data set's own install (the disk the game plays) uninstalls
+// clean, also after a film was played there (its working files).
+TEST_F(Uninstall, TheGeneratedInstallUninstallsClean) {
+    const fs::path cd = Cd(true, true, installtest::CdFiles::Full);
+    fs::remove_all(hd);
+    fs::copy(cd.parent_path() / "c", hd, fs::copy_options::recursive);
+    for (const char* name : {"START.RPY", "INPUT.SPL"}) PutHostFile(hd / "QENDEMO" / name, "a film's working file");
+    RunOptions options;
+    options.cdFiles = installtest::CdFiles::Full;
+    int16_t result = -1, installed = -1;
+    RunBoxes(options, [&] {
+        installed = IsDemoInstalled();
+        result = UninstallPath("C:\\QENDEMO", 0);
+        return 0;
+    });
+    EXPECT_EQ(installed, 1);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Tree(hd), std::vector<std::string>{});
 }
 
 // The minimum uninstall empties the data folders and takes the program's

@@ -1,8 +1,9 @@
-// The demo films (.CLP) in the install folder, each with its hash list
-// (.HSH): flown by the film generator on the demo data set already written
+// The demo films (.CLP) in the install folder and on the CD, each with its
+// hash list (.HSH): flown by the film generator on the demo data set already written
 // (the flight data, strings, missions, model banks, cockpits and
 // options.cfg), headless and without sound.
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 #include "game/flight/filmplay.h"
@@ -68,12 +69,16 @@ void DemoWriteFilms(DemoTree& tree) {
     });
     if (code != 7) throw std::runtime_error("the film generator's flight ended the program: " + machine.stdoutText());
     if (!error.empty()) throw std::runtime_error("film " + error);
+    // In the install folder, where the film screen lists them, and on the
+    // CD, whose copies tell them to be the demo's when it is uninstalled.
     for (const MadeFilm& f : films) {
-        DemoWrite(tree, tree.install / (f.script.name + ".CLP"), f.clip,
-                  "film: " + std::to_string(f.run.frames) + " frames of " + f.script.mission);
         const std::string text = FilmHashText(f.run.hashes);
-        DemoWrite(tree, tree.install / (f.script.name + ".HSH"), std::vector<uint8_t>(text.begin(), text.end()),
-                  "the film's state hashes (frame, FNV-1a 64)");
+        for (const std::filesystem::path& folder : {tree.install, tree.cd}) {
+            DemoWrite(tree, folder / (f.script.name + ".CLP"), f.clip,
+                      "film: " + std::to_string(f.run.frames) + " frames of " + f.script.mission);
+            DemoWrite(tree, folder / (f.script.name + ".HSH"), std::vector<uint8_t>(text.begin(), text.end()),
+                      "the film's state hashes (frame, FNV-1a 64)");
+        }
     }
 }
 

@@ -34,6 +34,7 @@ void DemoWriteInstall(DemoTree& tree) {
               "install kind " + std::to_string(kDemoInstallKind) + ": data files on the hard disk, streams on the CD");
     DemoWrite(tree, tree.install / kDemoPilotFile, DemoPilotFileBytes(),
               "pilot DEMO: tour 1 complete, tour 2 open with 4 of its missions done; its backup copy a new pilot");
+    DemoWrite(tree, tree.install / "READ.ME", DemoReadmeBytes(), "the read-me file, as the install copies it");
     DemoWriteInstallCd(tree);
 }
 
