@@ -1,5 +1,6 @@
 // Film playback: the film file (.clp), the working files start.rpy (the
-// start snapshot) and input.spl (the input records), the playback state the
+// start snapshot) and input.spl (the input records; both named in
+// game/flight/installnames.h), the playback state the
 // flight reads, and the steps that fill, rewind and refill it.
 //
 // A film file, little-endian: record count N (u32), random seed (u16), the
@@ -21,10 +22,6 @@ constexpr uint32_t kInputRecordTicks = 7;
 constexpr uint16_t kInputChunkRecords = 3071;
 // Offset of the first input record in a film file.
 constexpr uint32_t kFilmHeaderBytes = 6;
-
-// The working files in the install directory.
-constexpr const char* kStartSnapshotFile = "start.rpy";
-constexpr const char* kInputSpoolFile = "input.spl";
 
 // One input record as stored.
 struct InputRecord {

@@ -35,7 +35,6 @@ struct FrontOptions {
 // command line sets it to 0 for "/320" before the file is read.
 extern FrontOptions CurrentFrontOptions;
 
-constexpr const char* kFrontOptionsFileName = "foption.cfg";
 constexpr size_t kFrontOptionsFileSize = 26;
 constexpr int16_t kFrontVolumeMax = 16;
 

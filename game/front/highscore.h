@@ -28,7 +28,6 @@ constexpr size_t kScoreNameSize = 10;
 constexpr int16_t kTrainingScoreRows = 8;
 constexpr size_t kTrainingScoreRowSize = 16;
 constexpr size_t kTrainingScoreFileSize = kTrainingScoreRows * kTrainingScoreRowSize;
-constexpr const char* kTrainingScoreFile = "train.hgh";
 constexpr int16_t kMissionScoreEntries = 8;
 constexpr size_t kMissionScoreRecordSize = 138;
 constexpr int16_t kCraftScoreRecords = 8;

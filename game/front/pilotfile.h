@@ -19,7 +19,6 @@
 
 // Pilot names: at most 8 characters (the pilot file's name).
 constexpr size_t kPilotNameSize = 9;
-constexpr const char* kTempPilotFileName = "__temp__.kpl";
 constexpr const char* kDemoPilotName = "DEMO";
 constexpr uint8_t kNewTrainingLevel = 2;  // the levels a new pilot may fly in every craft
 
