@@ -6,6 +6,7 @@
 #include "game/flight/filmsnap.h"
 #include "game/flight/filmview.h"
 #include "game/flight/flightglobals.h"
+#include "game/flight/installnames.h"
 #include "game/flight/missionflight.h"
 #include "game/render/random.h"
 #include "game/sound/kalix.h"

@@ -1,5 +1,6 @@
 // Film playback: the film file (.clp), the working files start.rpy (the
-// start snapshot) and input.spl (the input records), the playback state the
+// start snapshot) and input.spl (the input records; both named in
+// game/flight/installnames.h), the playback state the
 // flight reads, and the steps that fill, rewind and refill it.
 //
 // A film file, little-endian: record count N (u32), random seed (u16), the

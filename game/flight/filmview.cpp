@@ -9,6 +9,7 @@
 #include "game/flight/filmplay.h"
 #include "game/flight/flightfile.h"
 #include "game/flight/flightinput.h"
+#include "game/flight/installnames.h"
 #include "game/flight/messages.h"
 #include "game/flight/missionflight.h"
 #include "game/flight/resources.h"

@@ -4,6 +4,7 @@
 
 #include "game/flight/flightfile.h"
 #include "game/flight/flightinput.h"
+#include "game/flight/installnames.h"
 #include "game/flight/safesave.h"
 #include "game/flight/strings.h"
 #include "game/render/fixmath.h"
@@ -40,8 +41,6 @@ uint16_t& BrightnessFactor = FlightPalette.brightness;
 uint8_t& DetailPreset = FlightDisplay.detailLevel;
 
 namespace {
-
-constexpr const char* kOptionsFileName = "options.cfg";
 
 // Options 11..13 are sliders; the others show value words from their first
 // word on.

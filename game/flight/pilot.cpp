@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "game/flight/flightfile.h"
+#include "game/flight/installnames.h"
 #include "game/flight/safesave.h"
 #include "game/sim/recordio.h"
 #include "pc/pc.h"
@@ -101,32 +102,33 @@ bool IsPilotRecord(const uint8_t* bytes, size_t size) {
            std::all_of(std::begin(record.tourStatus), std::end(record.tourStatus), stateKnown);
 }
 
-bool ReadsAsPilotFile(const char* path) {
+size_t PilotFileRecords(const char* path) {
+    if (path == nullptr || path[0] == 0) return 0;
     pc::File* file = pc::fopen(path, "rb");
-    if (file == nullptr) return false;
+    if (file == nullptr) return 0;
+    // One byte more than a pilot file, so that a longer file shows.
     uint8_t bytes[kPilotFileSize + 1];
     const size_t size = pc::fread(bytes, 1, sizeof bytes, file);
+    const bool failed = pc::ferror(file) != 0;
     pc::fclose(file);
-    if (size != kPilotRecordSize && size != kPilotFileSize) return false;
+    if (failed || (size != kPilotRecordSize && size != kPilotFileSize)) return 0;
     for (size_t at = 0; at < size; at += kPilotRecordSize)
-        if (!IsPilotRecord(bytes + at, kPilotRecordSize)) return false;
-    return true;
+        if (!IsPilotRecord(bytes + at, kPilotRecordSize)) return 0;
+    return size / kPilotRecordSize;
 }
 
-bool IsPilotsEarlierCopy(const char* copy, bool isNew) {
-    if (copy == nullptr || copy[0] == 0) return false;
-    const int64_t length = InstallCopyLength(copy);
-    const auto whole = static_cast<int64_t>(kPilotFileSize);
-    if (isNew ? length != whole : length < whole) return false;
-    uint8_t first[kPilotRecordSize];
-    return ReadCopy(copy, first, 1) == PilotFileState::Read && IsPilotRecord(first, sizeof first);
+bool ReadsAsPilotFile(const char* path) { return PilotFileRecords(path) != 0; }
+
+bool IsPilotsEarlierCopy(const char* copy) {
+    char path[kFlightPathSize];
+    return copy != nullptr && BuildFlightInstallPath(copy, path) && PilotFileRecords(path) == 2;
 }
 
 void FinishEarlierPilotSave(const char* name) {
     if (name == nullptr || name[0] == 0 || FlightInstallFileThere(name) != 0) return;
-    const std::string fresh = SaveCopyName(name, ".NEW"), old = SaveCopyName(name, ".OLD");
-    FinishSaveFromCopies(name, fresh, IsPilotsEarlierCopy(fresh.c_str(), true), old,
-                         IsPilotsEarlierCopy(old.c_str(), false));
+    const std::string fresh = SaveCopyName(name, kEarlierNewCopyExtension);
+    const std::string old = SaveCopyName(name, kEarlierOldCopyExtension);
+    FinishSaveFromCopies(name, fresh, IsPilotsEarlierCopy(fresh.c_str()), old, IsPilotsEarlierCopy(old.c_str()));
 }
 
 PilotRecord NewPilotRecord() {
@@ -162,12 +164,12 @@ PilotFileState ReadPilotRecords(const char* name, uint8_t* out, size_t records) 
     if (ReadCopy(NewCopyName(name).c_str(), out, records) == PilotFileState::Read) return PilotFileState::Read;
     const PilotFileState old = ReadCopy(OldCopyName(name).c_str(), out, records);
     if (old != PilotFileState::Missing || records != 2) return old;
-    const std::string earlierNew = SaveCopyName(name, ".NEW");
-    if (IsPilotsEarlierCopy(earlierNew.c_str(), true) && ReadCopy(earlierNew.c_str(), out, records) == PilotFileState::Read) {
+    const std::string earlierNew = SaveCopyName(name, kEarlierNewCopyExtension);
+    if (IsPilotsEarlierCopy(earlierNew.c_str()) && ReadCopy(earlierNew.c_str(), out, records) == PilotFileState::Read) {
         return PilotFileState::Read;
     }
-    const std::string earlierOld = SaveCopyName(name, ".OLD");
-    if (IsPilotsEarlierCopy(earlierOld.c_str(), false)) return ReadCopy(earlierOld.c_str(), out, records);
+    const std::string earlierOld = SaveCopyName(name, kEarlierOldCopyExtension);
+    if (IsPilotsEarlierCopy(earlierOld.c_str())) return ReadCopy(earlierOld.c_str(), out, records);
     return PilotFileState::Missing;
 }
 

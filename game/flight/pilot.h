@@ -102,16 +102,22 @@ bool ReadRecord(const uint8_t* in, size_t size, PilotRecord& record);
 // tour and tour states within their ranges. Text fails at its second byte,
 // and other binary data on one of these 25 bytes.
 bool IsPilotRecord(const uint8_t* bytes, size_t size);
-// Whether the file at the DOS path holds one or two records and nothing
-// else, each reading as a pilot record: the one test of whether a file
-// under a name other programs could also use is a pilot file.
+// The one test of whether a file under a name other programs could also
+// use ("*.KPL", "<pilot>.NEW", "<pilot>.OLD") is a pilot file, taken by
+// the roster, the flight's reader and the installer alike: the count of
+// its records (1 or 2) when the file at the DOS path holds one or two
+// records and nothing else, each reading as a pilot record; 0 for any
+// other file (a longer one included), and for one that is not there or
+// cannot be read.
+size_t PilotFileRecords(const char* path);
+// Whether the file at the DOS path is a pilot file (PilotFileRecords).
 bool ReadsAsPilotFile(const char* path);
-// Whether "<pilot>.NEW" or "<pilot>.OLD" (the copies of an earlier naming,
-// which any program's files may carry) named `copy` is a pilot's: a pilot
-// file's size (a new copy exactly, an old one at least) and a first record
-// that reads as a pilot record. Any other file of that name is another
-// program's and is never renamed, read as a pilot or deleted.
-bool IsPilotsEarlierCopy(const char* copy, bool isNew);
+// Whether "<pilot>.NEW" or "<pilot>.OLD" of the install directory (the
+// copies of an earlier naming of a pilot file's save, which any program's
+// files may carry) named `copy` is a pilot's: a pilot file of both records
+// (PilotFileRecords). Any other file of that name is another program's and
+// is never renamed, read as a pilot or deleted.
+bool IsPilotsEarlierCopy(const char* copy);
 // A save of the pilot file `name` ("<pilot>.KPL") of the earlier naming
 // stopped between its renames, finished from the copies that are his: a
 // whole new copy becomes the file (his old copy then goes), else his old

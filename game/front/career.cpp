@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/flight/flightglobals.h"
+#include "game/flight/installnames.h"
 #include "game/flight/missionflight.h"
 #include "game/flight/pilot.h"
 #include "game/flight/pilotscore.h"
@@ -308,7 +309,7 @@ void PrepareFlight(ScreenId id) {
     BuildMissionPath(MissionFileName, sizeof MissionFileName);
     char name[kPilotNameSize];
     GetPilotName(name, sizeof name);
-    std::snprintf(PilotFileName, sizeof PilotFileName, "%s.kpl", name);
+    std::snprintf(PilotFileName, sizeof PilotFileName, "%s%s", name, kPilotFileExtension);
     if (name[0] == '\0') PilotFileName[0] = '\0';
 }
 

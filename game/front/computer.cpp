@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "game/flight/installnames.h"
 #include "game/flight/pilot.h"
 #include "game/front/career.h"
 #include "game/front/comppages.h"
@@ -359,7 +360,7 @@ void ReadBackupSummary() {
     if (!HasCurrentPilot()) return;
     char name[kPilotNameSize];
     GetPilotName(name, sizeof name);
-    const std::string file = std::string(name) + ".kpl";
+    const std::string file = std::string(name) + kPilotFileExtension;
     uint8_t bytes[kPilotFileSize];
     BeginInstallFileAccess();
     const PilotFileState state = ReadPilotRecords(file.c_str(), bytes, 2);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/flight/installnames.h"
 #include "game/flight/safesave.h"
 #include "game/front/pilotfile.h"
 #include "game/front/shell.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/flight/installnames.h"
 #include "game/flight/pilotscore.h"
 #include "game/flight/safesave.h"
 #include "game/front/career.h"
@@ -20,6 +21,9 @@ constexpr ScreenId kCombatResults = 134;
 constexpr int16_t kNoChoice = -1;
 constexpr int32_t kBuiltInScore = 100;
 constexpr int16_t kBuiltInLevel = 1;
+// One mission file per combat-screen choice, each under a name of the list.
+static_assert(kCraftScoreFiles == kCraftTextCount && kBattleScoreFiles == kBattleTextCount);
+
 constexpr const char* kBuiltInNames[kTrainingScoreRows] = {
     "Tavi", "Brannoc", "Ilse", "Dorrin", "Maelis", "Quade", "Sorrel", "Venn",
 };
@@ -158,9 +162,9 @@ int16_t InsertTrainingScore(TrainingScoreTable* table, const char* name, int32_t
 void GetMissionScoreFileName(char* buffer, size_t size, int16_t choice) {
     choice = ValidChoice(choice);
     if (choice < kCraftTextCount)
-        std::snprintf(buffer, size, "ship%02d.hgh", choice + 1);
+        std::snprintf(buffer, size, kCraftScoreFileFormat, choice + 1);
     else
-        std::snprintf(buffer, size, "battle%02d.hgh", choice - kCraftTextCount + 1);
+        std::snprintf(buffer, size, kBattleScoreFileFormat, choice - kCraftTextCount + 1);
 }
 
 int16_t GetMissionScoreLimit(int16_t choice) {

@@ -1,7 +1,9 @@
 #include "game/front/pcx.h"
 
+#include <cstdio>
 #include <string>
 
+#include "game/flight/installnames.h"
 #include "pc/pc.h"
 
 namespace {
@@ -11,8 +13,15 @@ constexpr uint8_t kRunCode = 192;
 constexpr uint8_t kLiteralLimit = 64;  // literals from here on get a run-of-one prefix
 constexpr uint8_t kPaletteMarker = 12;
 
-// "screen99.pcx" is the last name that fits the 8.3 form.
-constexpr uint16_t kScreenshotNames = 100;
+// The screenshots' names, "screen0.pcx" to "screen99.pcx" ("screen99.pcx"
+// is the last name that fits the 8.3 form).
+constexpr auto kScreenshotNames = static_cast<uint16_t>(kScreenshotFiles);
+
+std::string ScreenshotName(uint16_t number) {
+    char name[16];
+    std::snprintf(name, sizeof name, kScreenshotFileFormat, number);
+    return name;
+}
 
 std::string screenshotDirectory;
 uint16_t screenshotCounter = 0;
@@ -23,7 +32,7 @@ const char* FolderName() { return screenshotDirectory.empty() ? "the current dir
 std::string ScreenshotPath(uint16_t number) {
     std::string path = screenshotDirectory;
     if (!path.empty() && path.back() != '\\' && path.back() != ':') path += '\\';
-    return path + "screen" + std::to_string(number) + ".pcx";
+    return path + ScreenshotName(number);
 }
 
 void Put16(std::vector<uint8_t>& out, int32_t value) {
@@ -118,7 +127,8 @@ int16_t WritePcxScreenshot(const uint8_t* pixels, int32_t width, int32_t height,
     std::string path;
     for (;;) {
         if (screenshotCounter >= kScreenshotNames) {
-            pc::eprintf("%s: screen0.pcx to screen99.pcx are taken; no screenshot written\n", FolderName());
+            pc::eprintf("%s: %s to %s are taken; no screenshot written\n", FolderName(), ScreenshotName(0).c_str(),
+                        ScreenshotName(static_cast<uint16_t>(kScreenshotNames - 1)).c_str());
             return 0;
         }
         path = ScreenshotPath(screenshotCounter);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/flight/flightfile.h"
+#include "game/flight/installnames.h"
 #include "game/flight/pilotscore.h"
 #include "game/flight/safesave.h"
 #include "game/front/career.h"
@@ -29,7 +30,7 @@ struct PilotFileModule {
 };
 PilotFileModule pilot;
 
-std::string FileOf(const char* name) { return std::string(name != nullptr ? name : "") + ".kpl"; }
+std::string FileOf(const char* name) { return std::string(name != nullptr ? name : "") + kPilotFileExtension; }
 
 // The pilot file's records into `out` (nothing changes unless all were
 // read), under the install directory's notification rule.
@@ -69,7 +70,7 @@ int16_t WriteFile(const std::string& file, const uint8_t* data, size_t size) {
 // A damaged pilot file moves aside to "<name>.BAD" (an older one goes), so
 // that a new file can be written whole. False when it cannot be moved.
 bool KeepDamagedFile(const std::string& file) {
-    const std::string bad = SaveCopyName(file.c_str(), ".BAD");
+    const std::string bad = SaveCopyName(file.c_str(), kPilotAsideExtension);
     BeginInstallFileAccess();
     DeleteFlightInstallFile(bad.c_str());
     const bool moved = RenameFlightInstallFile(file.c_str(), bad.c_str()) != 0;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "game/flight/flightfile.h"
+#include "game/flight/installnames.h"
 #include "game/flight/pilot.h"
 #include "game/flight/safesave.h"
 #include "game/front/briefmap.h"
@@ -40,8 +41,6 @@
 namespace {
 
 constexpr const char* kFileName = "register.pqd";
-constexpr const char* kPilotExtension = ".KPL";
-constexpr const char* kPilotPattern = "*.KPL";
 constexpr int16_t kPointerX = 124, kPointerY = 106;
 // The front-end voice line the screen plays as its first frame ends ("reg1").
 constexpr int16_t kWelcomeVoice = 1;
@@ -122,6 +121,16 @@ RegistrationState reg;
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+std::string Upper(std::string text) {
+    for (char& c : text) c = Upper(c);
+    return text;
+}
+
+// The pilot files' extension and directory pattern as the screen names
+// them (".KPL", "*.KPL").
+std::string PilotExtension() { return Upper(kPilotFileExtension); }
+std::string PilotPattern() { return "*" + PilotExtension(); }
+
 bool SameName(const char* a, const char* b) {
     for (; *a != '\0' && *b != '\0'; ++a, ++b)
         if (Upper(*a) != Upper(*b)) return false;
@@ -153,22 +162,27 @@ std::vector<std::string> InstallFilesMatching(const std::string& folder, const c
 std::string StemOf(const std::string& file) { return file.substr(0, file.find('.')); }
 
 // The copies a pilot's saves leave beside his file: the new and old copies
-// of a save (".KPN", ".KPO", named for pilot files alone), and those of the
-// earlier naming (".NEW", ".OLD"), which any program's files may carry.
-constexpr const char* kSaveCopyPatterns[] = {"*.KPN", "*.KPO", "*.NEW", "*.OLD"};
+// of a save ("*.KPN", "*.KPO", named for pilot files alone), and those of
+// the earlier naming ("*.NEW", "*.OLD"), which any program's files may
+// carry.
+std::vector<std::string> SaveCopyPatterns() {
+    const std::string pilots = PilotPattern();
+    return {NewCopyName(pilots.c_str()), OldCopyName(pilots.c_str()), std::string("*") + kEarlierNewCopyExtension,
+            std::string("*") + kEarlierOldCopyExtension};
+}
 
 // Every pilot's save that a stop left between its renames is finished, so
 // that the roster lists the pilot with his newest whole record.
 void FinishInterruptedPilotSaves(const std::string& folder) {
     std::vector<std::string> stems;
-    for (const char* pattern : kSaveCopyPatterns)
-        for (const std::string& copy : InstallFilesMatching(folder, pattern)) stems.push_back(StemOf(copy));
+    for (const std::string& pattern : SaveCopyPatterns())
+        for (const std::string& copy : InstallFilesMatching(folder, pattern.c_str())) stems.push_back(StemOf(copy));
     std::sort(stems.begin(), stems.end());
     stems.erase(std::unique(stems.begin(), stems.end()), stems.end());
     BeginInstallFileAccess();
     for (const std::string& stem : stems) {
         if (IsReservedPilotName(stem.c_str())) continue;
-        const std::string file = stem + ".kpl";
+        const std::string file = stem + kPilotFileExtension;
         FinishInterruptedSave(file.c_str(), kPilotFileSize);
         FinishEarlierPilotSave(file.c_str());
     }
@@ -177,12 +191,13 @@ void FinishInterruptedPilotSaves(const std::string& folder) {
 
 // Deletes the pilot's side copies: false when one stays.
 bool DeletePilotSideCopies(const std::string& stem) {
-    const std::string file = stem + ".kpl";
-    const std::string fresh = SaveCopyName(file.c_str(), ".NEW"), old = SaveCopyName(file.c_str(), ".OLD");
+    const std::string file = stem + kPilotFileExtension;
+    const std::string fresh = SaveCopyName(file.c_str(), kEarlierNewCopyExtension);
+    const std::string old = SaveCopyName(file.c_str(), kEarlierOldCopyExtension);
     BeginInstallFileAccess();
     std::vector<std::string> copies = {NewCopyName(file.c_str()), OldCopyName(file.c_str())};
-    if (IsPilotsEarlierCopy(fresh.c_str(), true)) copies.push_back(fresh);
-    if (IsPilotsEarlierCopy(old.c_str(), false)) copies.push_back(old);
+    if (IsPilotsEarlierCopy(fresh.c_str())) copies.push_back(fresh);
+    if (IsPilotsEarlierCopy(old.c_str())) copies.push_back(old);
     bool gone = true;
     for (const std::string& copy : copies) {
         if (FlightInstallFileThere(copy.c_str()) == 0) continue;
@@ -482,7 +497,7 @@ void ScanPilotRoster() {
     const std::string folder = InstallFolder();
     FinishInterruptedPilotSaves(folder);
     std::vector<std::string> files;
-    for (std::string& file : InstallFilesMatching(folder, kPilotPattern)) {
+    for (std::string& file : InstallFilesMatching(folder, PilotPattern().c_str())) {
         // The temporary copy of a flown pilot is no pilot of its own.
         if (!IsReservedPilotName(StemOf(file).c_str())) files.push_back(std::move(file));
     }
@@ -538,7 +553,7 @@ bool DeleteSelectedPilot() {
     PilotRoster& r = reg.roster;
     const RosterEntry* entry = Selected();
     if (entry == nullptr || entry->name[0] == '\0' || InstallDrive == 0) return false;
-    const std::string file = EntryName(*entry) + kPilotExtension;
+    const std::string file = EntryName(*entry) + PilotExtension();
     const std::string path = InstallFolder() + file;
     // The side copies go first: one left behind would bring the pilot back
     // (a save finished) or become a new pilot's backup.
@@ -641,7 +656,7 @@ int16_t RegistrationEnterTick(XInputNode* node, int32_t) {
         SetPilotName(before);
         CurrentPilotRecord = record;
         CurrentFrontOptions.difficulty = difficulty;
-        pc::eprintf("%s.kpl: cannot be loaded; the pilot is not entered\n", name.c_str());
+        pc::eprintf("%s%s: cannot be loaded; the pilot is not entered\n", name.c_str(), kPilotFileExtension);
         SetPanelState(PanelNotLoaded);
         return 1;
     }

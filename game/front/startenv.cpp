@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/flight/installnames.h"
 #include "game/front/pcx.h"
 
 uint8_t InstallKind = 0;
@@ -65,7 +66,7 @@ char TakeMarker(const char* markerPath) {
 
 uint8_t ReadInstallConfig() {
     InstallKind = 0;
-    pc::File* file = pc::fopen("install.cfg", "r");
+    pc::File* file = pc::fopen(kInstallConfigFile, "r");
     if (file == nullptr) return InstallKind;
     // A bounded field, so that no value can wrap into a valid kind.
     long value = 0;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/flight/installnames.h"
 #include "game/flight/missionflight.h"
 #include "game/flight/options.h"
 #include "game/front/startenv.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr size_t kConfigPathSize = 64;
 constexpr const char* kBundleName = "kalix.exe";
-constexpr const char* kConfigName = "kalix.ini";
 
 constexpr uint16_t kDacWriteIndex = 0x3C8;
 constexpr uint16_t kDacData = 0x3C9;
@@ -54,14 +54,14 @@ void Release(void* address) { std::free(address); }
 bool ConfigPath(char (&path)[kConfigPathSize]) {
     if (InstallDrive == 0) return false;
     const size_t directory = strnlen(InstallDirectory, kInstallDirectorySize);
-    const size_t length = 3 + directory + 1 + std::strlen(kConfigName);
+    const size_t length = 3 + directory + 1 + std::strlen(kSoundConfigFile);
     if (length >= kConfigPathSize) return false;
     path[0] = InstallDrive;
     path[1] = ':';
     path[2] = '\\';
     std::memcpy(path + 3, InstallDirectory, directory);
     path[3 + directory] = '\\';
-    std::strcpy(path + 4 + directory, kConfigName);
+    std::strcpy(path + 4 + directory, kSoundConfigFile);
     return true;
 }
 
@@ -111,7 +111,7 @@ int16_t StartSoundSystem() {
     char path[kConfigPathSize] = {};
     int16_t code = KX_LOAD_NO_CONFIG;  // a path that does not fit is a failed first attempt
     if (ConfigPath(path)) code = KxLoadEngine("", kBundleName, path, Allocate, Release);
-    if (code != KX_LOAD_OK) code = KxLoadEngine("", kBundleName, kConfigName, Allocate, Release);
+    if (code != KX_LOAD_OK) code = KxLoadEngine("", kBundleName, kSoundConfigFile, Allocate, Release);
     if (code != KX_LOAD_OK) {
         pc::printf("Kalix error code: %d\n", code);
         pc::exit(0);

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/flight/flightfile.h"
+#include "game/flight/pilot.h"
 #include "game/front/frontopts.h"
 #include "game/front/pilotreg.h"
 #include "lib/present/xcanvas.h"
@@ -281,15 +283,16 @@ TEST_F(PilotRegistrationTest, OnlyPilotSavesAreFinishedAndOtherFilesStayAsTheyAr
     const PilotRecord newer = tools::DemoRosterPilot(0, 4), older = tools::DemoRosterPilot(0, 1);
     const std::vector<uint8_t> newerFile = tools::PilotFileBytes(newer, older);
     const std::vector<uint8_t> olderFile = tools::PilotFileBytes(older, older);
-    // A record at the edge of every range the check looks at, in an old
-    // copy longer than a pilot file.
+    // A record at the edge of every range the check looks at.
     PilotRecord edge = tools::DemoRosterPilot(RosterKilled, kPilotTopRank);
     edge.difficulty = 2;
     edge.orderLevel = kPilotTopOrderLevel;
     edge.currentTour = kPilotTours - 1;
     std::fill(std::begin(edge.tourStatus), std::end(edge.tourStatus), TourComplete);
-    std::vector<uint8_t> edgeFile = tools::PilotFileBytes(edge, edge);
-    edgeFile.resize(kPilotFileSize + 64, 0x5A);
+    const std::vector<uint8_t> edgeFile = tools::PilotFileBytes(edge, edge);
+    // A pilot file with more after it is no pilot's copy.
+    std::vector<uint8_t> longerFile = newerFile;
+    longerFile.resize(kPilotFileSize + 64, 0x5A);
     const auto text = [](size_t size) {
         const std::string line = "Wing meeting moved to Tuesday. Bring the convoy charts.\r\n";
         std::vector<uint8_t> bytes(size);
@@ -326,6 +329,7 @@ TEST_F(PilotRegistrationTest, OnlyPilotSavesAreFinishedAndOtherFilesStayAsTheyAr
         {"PAIR.NEW", binary(kPilotFileSize, 9)},
         {"ZED.NEW", text(kPilotFileSize)},  // beside the pilot ZED, deleted
         {"ZED.OLD", binary(5000, 2)},
+        {"LONG.OLD", longerFile},
     };
     RemovePilotFiles();
     for (const Files* files : {&saves, &others})
@@ -353,6 +357,87 @@ TEST_F(PilotRegistrationTest, OnlyPilotSavesAreFinishedAndOtherFilesStayAsTheyAr
         const std::string stem = name.substr(0, name.find('.'));
         if (stem != "MIX" && stem != "PAIR") {
             EXPECT_FALSE(Has(stem + ".KPL")) << name;
+        }
+    }
+}
+
+// Whether a file is a pilot file is one test, whoever asks: the roster's
+// sweep (which earlier copy it finishes into a pilot's file), its delete
+// (which it deletes with the pilot), the flight's reader (which it reads
+// as the pilot's records when he has no file) and the installer's rule
+// (which file under a name other programs could use is the demo's). A
+// pilot's earlier copy is a pilot file of both records; anything longer
+// than a pilot file is never a pilot's.
+TEST_F(PilotRegistrationTest, OnePilotFileTestForTheRosterTheFlightAndTheInstaller) {
+    const PilotRecord p = tools::DemoRosterPilot(0, 3);
+    const std::vector<uint8_t> whole = tools::PilotFileBytes(p, p);
+    std::vector<uint8_t> longer = whole;
+    longer.push_back(0);
+    std::vector<uint8_t> secondText = whole;
+    const std::string line = "Wing meeting moved to Tuesday.\r\n";
+    for (size_t i = kPilotRecordSize; i < secondText.size(); ++i) secondText[i] = static_cast<uint8_t>(line[i % line.size()]);
+    std::vector<uint8_t> text(kPilotFileSize);
+    for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<uint8_t>(line[i % line.size()]);
+    struct Row {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool pilotFile;   // a pilot file at all (the installer's question)
+        bool pilotsCopy;  // a pilot's earlier copy (the roster's and the flight's)
+    };
+    const Row rows[] = {
+        {"a whole pilot file", whole, true, true},
+        {"a pilot file and one byte more", longer, false, false},
+        {"one record", tools::PilotRecordBytes(p), true, false},
+        {"a second record that is text", secondText, false, false},
+        {"text of a pilot file's size", text, false, false},
+        {"empty", {}, false, false},
+    };
+    for (const Row& row : rows) {
+        for (const char* extension : {".NEW", ".OLD"}) {
+            const std::string copy = std::string("ACE") + extension;
+            SCOPED_TRACE(std::string(row.what) + " as " + copy);
+            // The installer.
+            RemovePilotFiles();
+            Put(copy, row.bytes);
+            char path[kFlightPathSize];
+            ASSERT_TRUE(BuildFlightInstallPath(copy.c_str(), path));
+            EXPECT_EQ(ReadsAsPilotFile(path), row.pilotFile);
+            // The roster's sweep, without the pilot's file.
+            Scan();
+            EXPECT_EQ(Names(), row.pilotsCopy ? std::vector<std::string>{"ACE"} : std::vector<std::string>{});
+            EXPECT_EQ(Has("ACE.KPL"), row.pilotsCopy);
+            EXPECT_EQ(Has(copy), !row.pilotsCopy);
+            if (row.pilotsCopy) {
+                EXPECT_EQ(Bytes("ACE.KPL"), row.bytes);
+            } else {
+                EXPECT_EQ(Bytes(copy), row.bytes) << "never renamed or written";
+            }
+            // The flight's reader, without the pilot's file.
+            RemovePilotFiles();
+            Put(copy, row.bytes);
+            std::vector<uint8_t> read(kPilotFileSize, 0xAA);
+            PilotFileState state = PilotFileState::Damaged;
+            ASSERT_TRUE(Runs([&] { state = ReadPilotRecords("ACE.kpl", read.data(), 2); }));
+            EXPECT_EQ(state, row.pilotsCopy ? PilotFileState::Read : PilotFileState::Missing);
+            EXPECT_EQ(read, row.pilotsCopy ? row.bytes : std::vector<uint8_t>(kPilotFileSize, 0xAA));
+            EXPECT_EQ(Has(copy), !row.pilotsCopy);
+            if (!row.pilotsCopy) {
+                EXPECT_EQ(Bytes(copy), row.bytes);
+            }
+            // The roster's delete, beside the pilot's file.
+            RemovePilotFiles();
+            PutPilot("ACE");
+            Put(copy, row.bytes);
+            Scan();
+            SelectRosterName("ACE");
+            bool deleted = false;
+            ASSERT_TRUE(Runs([&] { deleted = DeleteSelectedPilot(); }));
+            EXPECT_TRUE(deleted);
+            EXPECT_FALSE(Has("ACE.KPL"));
+            EXPECT_EQ(Has(copy), !row.pilotsCopy) << "deleted with the pilot only when his";
+            if (!row.pilotsCopy) {
+                EXPECT_EQ(Bytes(copy), row.bytes);
+            }
         }
     }
 }
@@ -694,7 +779,8 @@ TEST_F(PilotRegistrationTest, DeletingAPilotAsksFirstAndKeepsAFileThatStays) {
 
 // Deleting a pilot deletes the copies his saves left beside his file, so
 // that none of them comes back as his file or as the backup of a new pilot
-// of that name; copies of another kind of file (by their size) stay.
+// of that name; copies of another kind of file (a pilot file's size and
+// content decide) stay.
 TEST_F(PilotRegistrationTest, DeletingAPilotDeletesTheCopiesOfHisSaves) {
     const PilotRecord old = tools::DemoRosterPilot(0, 5);
     const std::vector<uint8_t> whole = tools::PilotFileBytes(old, old);
@@ -706,9 +792,10 @@ TEST_F(PilotRegistrationTest, DeletingAPilotDeletesTheCopiesOfHisSaves) {
         std::vector<std::string> kept;
     };
     const Row rows[] = {
-        {"the pilot's copies", {{"ACE.KPN", whole}, {"ACE.KPO", whole}, {"ACE.NEW", whole}, {"ACE.OLD", longer}}, {}},
+        {"the pilot's copies", {{"ACE.KPN", whole}, {"ACE.KPO", whole}, {"ACE.NEW", whole}, {"ACE.OLD", whole}}, {}},
         {"another kind's copies", {{"ACE.NEW", std::vector<uint8_t>(26, 1)}, {"ACE.OLD", std::vector<uint8_t>(15, 2)}},
          {"ACE.NEW", "ACE.OLD"}},
+        {"a copy longer than a pilot file", {{"ACE.OLD", longer}}, {"ACE.OLD"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -8,6 +8,7 @@
 
 #include "game/flight/filmplay.h"
 #include "game/flight/flightfile.h"
+#include "game/flight/installnames.h"
 #include "game/front/startenv.h"
 #include "game/sound/gamesnd.h"
 #include "lib/platform/xio.h"

@@ -13,6 +13,7 @@
 #include "game/flight/flightglobals.h"
 #include "game/flight/goalpages.h"
 #include "game/flight/infopages.h"
+#include "game/flight/installnames.h"
 #include "game/flight/missionflight.h"
 #include "game/flight/pilotscore.h"
 #include "game/flight/resources.h"
