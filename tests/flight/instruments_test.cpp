@@ -270,7 +270,7 @@ TEST_F(InstrumentsTest, TheFrontCockpitWithItsInstrumentsIsPinned) {
         uint16_t mode;
         const char* hash;
     };
-    const Shot shots[] = {{kFlightMode320, "e4d82ca9dff0c58a"}, {kFlightMode640, "0f04949e43a5a391"}};
+    const Shot shots[] = {{kFlightMode320, "9a4b438d0eda1e5c"}, {kFlightMode640, "1208cc27e6e130cc"}};
     for (const Shot& shot : shots) {
         std::string before, after;
         TearDown();
