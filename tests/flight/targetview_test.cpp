@@ -574,7 +574,7 @@ TEST_F(TargetDisplayTest, TheTargetCameraViewShowsItsReadoutsAndLights) {
             UpdateCockpit();
             EXPECT_EQ(ScreenHash(), hash);
         }));
-        EXPECT_EQ(hash, mode == kFlightMode320 ? "4429107d5fef39e1" : "7035b368c4956ebf") << "mode " << mode;
+        EXPECT_EQ(hash, mode == kFlightMode320 ? "a2970b31fb78b738" : "92613ed016c27abd") << "mode " << mode;
     }
 }
 
