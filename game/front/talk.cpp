@@ -108,10 +108,13 @@ void RedrawBoth() {
     if (state.list != nullptr) XInpAttrSetRedraw(state.list);
 }
 
+// The box draws nothing without a page, and the background is not drawn
+// every frame: drawn once more, it covers the box's last page.
 void CloseAnswer() {
     state.selected = -1;
     state.page = -1;
     state.pageTimer = kTalkNever;
+    if (state.background != nullptr) XActorSetChanged(state.background);
 }
 
 void NextPage() {
@@ -350,6 +353,7 @@ ScreenId RunTalkingHead(ShellRecord* shell) {
     XActor* background = XActorFind(XACTOR_TAG_DELT, kind.background);
     if (background == nullptr) ScreenResourceMissing("talk.pqd", "DELT", kind.background);
     XActorClearAlwaysRedraw(background);
+    state.background = background;
     if (kind.officer) {
         state.eyes = XActorFind(XACTOR_TAG_ANIM, "eyes");
         if (state.eyes == nullptr) ScreenResourceMissing("talk.pqd", "ANIM", "eyes");

@@ -57,6 +57,7 @@ struct TalkState {
     int32_t pageTimer = kTalkNever;
     XInputNode* box = nullptr;
     XInputNode* list = nullptr;
+    XActor* background = nullptr;  // drawn again when an answer closes, covering the box
     XActor* eyes = nullptr;
     XActor* mouth = nullptr;
     XActor* face = nullptr;

@@ -16,7 +16,9 @@
 #include "game/flight/controls.h"
 #include "game/flight/instruments.h"
 #include "game/flight/messages.h"
+#include "game/render/fixmath.h"
 #include "game/render/frame.h"
+#include "game/render/ftext.h"
 #include "game/render/vesa.h"
 #include "game/render/viddrv.h"
 #include "game/flight/missionflight.h"
@@ -268,7 +270,7 @@ TEST_F(InstrumentsTest, TheFrontCockpitWithItsInstrumentsIsPinned) {
         uint16_t mode;
         const char* hash;
     };
-    const Shot shots[] = {{kFlightMode320, "e4d82ca9dff0c58a"}, {kFlightMode640, "0f04949e43a5a391"}};
+    const Shot shots[] = {{kFlightMode320, "9a4b438d0eda1e5c"}, {kFlightMode640, "1208cc27e6e130cc"}};
     for (const Shot& shot : shots) {
         std::string before, after;
         TearDown();
@@ -323,6 +325,113 @@ TEST_F(InstrumentsTest, TheFrontCockpitWithItsInstrumentsIsPinned) {
         }));
         EXPECT_NE(after, before) << "the instruments changed with the flight";
         EXPECT_EQ(after, shot.hash) << "mode " << std::hex << shot.mode;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A number field of the cockpit (view 0) or of the target camera view (20):
+// `set` puts a value into the flight's state (nothing for the fields drawn
+// here straight through their slot), `draw` shows the field as the flight
+// does. Each row: a value drawn after a wider one.
+struct NumberField {
+    const char* name;
+    uint16_t view;
+    std::function<void(uint16_t)> set;
+    std::function<void(uint16_t)> draw;
+    uint16_t wider, value;
+};
+
+// The state's raw speed that the speed field shows as `shown`.
+uint16_t RawSpeedShowing(uint16_t shown) {
+    for (uint32_t raw = 0; raw <= 0xFFFF; ++raw)
+        if (FracMul16(static_cast<uint16_t>(raw), 29127) == shown) return static_cast<uint16_t>(raw);
+    ADD_FAILURE() << "no raw speed shows " << shown;
+    return 0;
+}
+
+std::vector<NumberField> NumberFields() {
+    const auto none = [](uint16_t) {};
+    const auto update = [](uint16_t) { UpdateCockpit(); };
+    const auto clock = [](uint16_t v) {
+        MissionClock.minutes = static_cast<uint8_t>(v / 60);
+        MissionClock.seconds = static_cast<uint8_t>(v % 60);
+    };
+    const auto speed = [](uint16_t v) { ObjectTable[PlayerRefs.slotIndex].speed = RawSpeedShowing(v); };
+    const auto throttle = [](uint16_t v) {
+        CraftState& me = CraftStates[PlayerRefs.slotIndex];
+        me.boostSwitch = 0;
+        me.throttle = static_cast<uint16_t>(v * 655);
+    };
+    const auto warheads = [](uint16_t v) {
+        CraftState& me = CraftStates[PlayerRefs.slotIndex];
+        const CraftTypeRow* type = GetCraftType(me.craftType);
+        ASSERT_NE(type, nullptr);
+        me.mounts[type->firstWarheadMount[0]].ammunition = v;
+    };
+    // A slot's field as its drawer prints it: the slot's digits, `forced`
+    // of them always.
+    const auto slot = [](uint16_t s, uint16_t forced) {
+        return [s, forced](uint16_t v) {
+            SelectFlightFont(2);
+            DrawIndicatorNumber(s, v, forced);
+        };
+    };
+    return {
+        {"mission clock 0:20 then 0:21", 0, clock, update, 20, 21},
+        {"mission clock 0:10 then 0:11", 0, clock, update, 10, 11},
+        {"mission clock 10:00 then 9:59", 0, clock, update, 600, 599},
+        {"speed 100 then 101", 0, speed, update, 100, 101},
+        {"speed 100 then 99", 0, speed, update, 100, 99},
+        {"throttle 100 then 1", 0, throttle, update, 100, 1},
+        {"throttle 40 then 11", 0, throttle, update, 40, 11},
+        {"warhead count 4 then 1", 0, warheads, update, 4, 1},
+        {"target shields 100 then 1", 0, none, slot(61, 1), 100, 1},
+        {"target hull 100 then 11", 0, none, slot(62, 1), 100, 11},
+        {"target systems 80 then 71", 0, none, slot(58, 1), 80, 71},
+        {"target distance 10 then 1", 0, none, slot(59, 1), 10, 1},
+        {"target distance hundredths 40 then 15", 0, none, slot(60, 2), 40, 15},
+        {"camera distance 10 then 1", 20, none, slot(70, 1), 10, 1},
+        {"camera distance hundredths 20 then 11", 20, none, slot(71, 2), 20, 11},
+        {"camera shields 100 then 1", 20, none, slot(77, 1), 100, 1},
+        {"camera hull 100 then 41", 20, none, slot(78, 1), 100, 41},
+        {"camera clock minutes 10 then 1", 20, none, slot(81, 2), 10, 1},
+        {"camera clock seconds 20 then 21", 20, none, slot(82, 2), 20, 21},
+    };
+}
+
+// Every number field of the cockpit and of the target displays, at both
+// sizes: a value drawn after a wider one leaves the picture that value
+// leaves drawn alone on the freshly shown view (no column of the digit or
+// the longer value before it).
+TEST_F(InstrumentsTest, EveryNumberFieldCoversTheWiderValueDrawnBeforeIt) {
+    for (const uint16_t mode : {kFlightMode320, kFlightMode640}) {
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(Flight(mode, [&] {
+            CurrentTarget = NoObject;
+            const auto show = [](uint16_t view) {
+                SelectCockpitView(view == 1 ? 0 : 1);
+                SelectCockpitView(view);
+            };
+            for (const NumberField& field : NumberFields()) {
+                SCOPED_TRACE(std::string(field.name) + (mode == kFlightMode320 ? " at 320x200" : " at 640x480"));
+                field.set(field.value);
+                show(field.view);
+                field.draw(field.value);
+                const std::string alone = pc::imageHash(ViewArea());
+                field.set(field.wider);
+                show(field.view);
+                field.draw(field.wider);
+                const std::string wider = pc::imageHash(ViewArea());
+                field.set(field.value);
+                field.draw(field.value);
+                EXPECT_NE(wider, alone) << "the wider value is shown";
+                EXPECT_EQ(pc::imageHash(ViewArea()), alone);
+            }
+        }));
     }
 }
 

@@ -299,7 +299,7 @@ TEST_F(TacMapTest, AfterTheMapAViewSwitchGivesTheCockpitAsBefore) {
         }));
         EXPECT_TRUE(after == before) << mode;
         EXPECT_GT(before.size(), 0u);
-        EXPECT_EQ(map, mode == kFlightMode320 ? "5f05bd9a190c8b1f" : "b958c9585297991c") << mode;
+        EXPECT_EQ(map, mode == kFlightMode320 ? "6052f09124899fb1" : "4d360b7882302b34") << mode;
     }
 }
 

@@ -464,7 +464,7 @@ TEST_F(TargetDisplayTest, TheTargetWindowShowsTheTargetAndItsReadouts) {
             hash = ScreenHash();
             Png("window", mode);
         }));
-        EXPECT_EQ(hash, mode == kFlightMode320 ? "1c413489a3c565a2" : "6edfbe05087f600b") << "mode " << mode;
+        EXPECT_EQ(hash, mode == kFlightMode320 ? "ee8970badcf4b026" : "3f677a891453cb43") << "mode " << mode;
     }
 }
 
@@ -534,7 +534,7 @@ TEST_F(TargetDisplayTest, ACapitalShipShowsItsTargetedComponentBracketed) {
             hash = ScreenHash();
             Png("component", mode);
         }));
-        EXPECT_EQ(hash, mode == kFlightMode320 ? "6e9f08fb239d9785" : "480581e90e421ccc") << "mode " << mode;
+        EXPECT_EQ(hash, mode == kFlightMode320 ? "6cd1eb33c57b5509" : "f49fde90a9962264") << "mode " << mode;
     }
 }
 
@@ -574,7 +574,7 @@ TEST_F(TargetDisplayTest, TheTargetCameraViewShowsItsReadoutsAndLights) {
             UpdateCockpit();
             EXPECT_EQ(ScreenHash(), hash);
         }));
-        EXPECT_EQ(hash, mode == kFlightMode320 ? "4429107d5fef39e1" : "7035b368c4956ebf") << "mode " << mode;
+        EXPECT_EQ(hash, mode == kFlightMode320 ? "a2970b31fb78b738" : "92613ed016c27abd") << "mode " << mode;
     }
 }
 

@@ -631,6 +631,50 @@ TEST_F(TalkTest, TheDebriefsStatisticsPagesTurnOnTheScreen) {
     EXPECT_EQ(Shown(shots[2], fare, 9), 1.0) << "a question's answer in place of the statistics";
 }
 
+// A closed answer leaves the answer box as it was before the answer opened:
+// in a briefing, the box before the first question was clicked; in a
+// debriefing, the box after the statistics were clicked through to their
+// end. The answer is closed by a click inside the box (drawn in the pressed
+// colour while the button is down); the pointer rests on the list, outside
+// the box, at each look.
+TEST_F(TalkTest, AClosedAnswerLeavesTheBoxAsItWasBeforeTheAnswerOpened) {
+    Goals(1, 1);
+    record.palette = palette;
+    struct Row {
+        const char* name;
+        ScreenId current, previous;
+        int16_t tourMissions;
+        int boxClicksBefore;  // clicks on the box before the first look
+    };
+    for (const Row& row : {Row{"briefing", 182, 180, 4, 0}, Row{"debriefing", 191, 190, 5, 8}}) {
+        SCOPED_TRACE(row.name);
+        CurrentPilotRecord.tourMissions[1] = row.tourMissions;
+        std::vector<std::vector<uint8_t>> shots;
+        OnProbe([&] { shots.push_back(Screen()); });
+        Script s;
+        int at = 800;
+        for (int k = 0; k < row.boxClicksBefore; ++k, at += 500) s = Then(s, Click(at, 200, 60));
+        s.emplace_back(at, "mouse at 260 162");
+        s = Then(s, Probe(at + 500));            // before the answer
+        s = Then(s, Click(at + 600, 260, 152));  // the first question: a one-page answer
+        s = Then(s, Probe(at + 1500));
+        s = Then(s, Click(at + 1600, 200, 60));  // the box: closes the answer
+        s.emplace_back(at + 2000, "mouse at 260 162");
+        s = Then(s, Probe(at + 2500));
+        s = Then(s, Click(at + 2600, 310, 190));  // the exit row
+        EXPECT_EQ(RunScripted(RunTalkingHead, s, row.current, row.previous), row.previous);
+        ASSERT_EQ(shots.size(), 3u);
+        const auto differing = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+            int n = 0;
+            for (int y = kBox.top; y < kBox.bottom; ++y)
+                for (int x = kBox.left; x < kBox.right; ++x) n += a.at(size_t(y) * 320 + size_t(x)) != b.at(size_t(y) * 320 + size_t(x));
+            return n;
+        };
+        EXPECT_GT(differing(shots[0], shots[1]), 300) << "the answer shown in the box";
+        EXPECT_EQ(differing(shots[0], shots[2]), 0) << "the box after the answer closed, against before it opened";
+    }
+}
+
 TEST_F(TalkTest, AMissingFileEndsTheGameNamingIt) {
     const std::vector<uint8_t> pilot = Bytes("ACE.KPL");
     std::filesystem::remove(tree.install / "RESOURCE" / "TALK.PQD");

@@ -83,10 +83,10 @@ TEST_F(FrameFlightTest, TheScenesFramesArePinned) {
         const char* hash;
     };
     const Shot shots[] = {
-        {kFlightMode320, 0, false, "202ef1b12a188ee1"},
-        {kFlightMode320, 40, true, "051686a174a7d85a"},
-        {kFlightMode640, 12, false, "447fb74d692e00bd"},
-        {kFlightMode640, 70, true, "95e61c1987eedac5"},
+        {kFlightMode320, 0, false, "c1248cbde7070f41"},
+        {kFlightMode320, 40, true, "aa8ff24dced01e0a"},
+        {kFlightMode640, 12, false, "4de7c7ca6c332a21"},
+        {kFlightMode640, 70, true, "f0d848d3d33fbb69"},
     };
     for (const Shot& shot : shots) {
         std::string hash;

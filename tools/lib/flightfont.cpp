@@ -45,6 +45,29 @@ void PutGlyph(std::vector<uint8_t>& out, const FlightFontLayout& layout, const G
     }
 }
 
+// The small fonts are the fonts of the number printer (game/flight/cockpit.h),
+// which draws a value in cells of one width, a digit or a blank in each, so
+// that a value covers whatever the value before it drew: their digits keep
+// the art's whole cell (the "1" is not trimmed to its ink) and their space
+// has the digits' advance.
+GlyphBitmap SmallFontGlyph(int32_t c, const char* art, const char* zeroArt) {
+    if (c < '0' || c > '9') {
+        const GlyphBitmap zero = SmallFontGlyph('0', zeroArt, zeroArt);
+        return GlyphParse(art, zero.advance);
+    }
+    GlyphBitmap b;
+    const std::string text = art;
+    for (size_t start = 0;;) {
+        const size_t bar = text.find('|', start);
+        b.rows.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    for (const std::string& row : b.rows) b.width = std::max(b.width, static_cast<int32_t>(row.size()));
+    b.advance = b.width + 1;
+    return b;
+}
+
 }  // namespace
 
 FlightFontLayout FlightFontLayoutOf(FlightFont font) {
@@ -63,9 +86,11 @@ std::vector<uint8_t> FlightFontFile(FlightFont font) {
     for (int32_t c = 32; c <= layout.lastCharacter; ++c) {
         switch (font) {
         case FlightFont::Tiny: PutGlyph(out, layout, GlyphParse(GlyphArt5x7(c, false), 4), 1); break;
-        case FlightFont::Micro: PutGlyph(out, layout, GlyphParse(GlyphArt3x5(c), 3), 1); break;
+        case FlightFont::Micro: PutGlyph(out, layout, SmallFontGlyph(c, GlyphArt3x5(c), GlyphArt3x5('0')), 1); break;
         case FlightFont::Tiny64: PutGlyph(out, layout, GlyphParse(GlyphArt5x7(c, false), 4), 2); break;
-        case FlightFont::Micro64: PutGlyph(out, layout, GlyphParse(GlyphArt5x7(c, true), 4), 1); break;
+        case FlightFont::Micro64:
+            PutGlyph(out, layout, SmallFontGlyph(c, GlyphArt5x7(c, true), GlyphArt5x7('0', true)), 1);
+            break;
         }
     }
     return out;

@@ -8,7 +8,9 @@
 // The glyphs come from two bitmap fonts of our own: a proportional 5x7 font
 // with descenders (TINY; doubled for TINY64) and a 3x5 upper-case font
 // (MICRO; MICRO64 uses the 5x7 upper-case glyphs). Characters without a
-// glyph of their own (127 and above) show a hollow box.
+// glyph of their own (127 and above) show a hollow box. MICRO and MICRO64,
+// the fonts the cockpit prints its numbers in, have digits of one width and
+// a space as wide as a digit.
 #pragma once
 
 #include <cstdint>
