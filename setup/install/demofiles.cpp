@@ -238,8 +238,14 @@ bool InstallFilesInPlace(const std::string& path, int folders) {
              r = pc::dosFindNext(&find)) {
             const std::string file = target + "\\" + find.name;
             if (ExtensionOf(find.name) == "KPL") whole = ReadsAsPilotFile(file.c_str());
-            else if (equal && ListedFileSize(from + find.name) >= 0) whole = SameFileBytes(file, from + find.name);
-            else whole = Exists(file);
+            else if (equal && ListedFileSize(from + find.name) >= 0) {
+                whole = SameFileBytes(file, from + find.name);
+                // The CD taken out meanwhile tells nothing: the file's being
+                // there does.
+                if (!whole && ListedFileSize(from + find.name) < 0) whole = Exists(file);
+            } else {
+                whole = Exists(file);
+            }
         }
         pc::dosFindClose(&find);
         return whole;

@@ -242,6 +242,19 @@ int16_t ReadyPendingMarker(const char* path, char* markerDrive, bool* reinstall)
     return result;
 }
 
+// What a copy that stopped half-way left is still in the folder or one of
+// its first `folders` data directories.
+bool CopyLeftoversStay(const std::string& path, int folders) {
+    for (int k = -1; k < folders; ++k) {
+        const std::string folder = k < 0 ? path : path + "\\" + kDataFolders[k];
+        for (const char* name : {kCopyTemporaryName, kCopyAsideName}) {
+            unsigned attributes = 0;
+            if (pc::dosGetFileAttr((folder + "\\" + name).c_str(), &attributes) == 0) return true;
+        }
+    }
+    return false;
+}
+
 // Ends an install: when its files are in place the marker follows them (a
 // rename refused once is tried again), and what an earlier install into the
 // folder left when it stopped goes (the folder's and those of its first
@@ -266,7 +279,7 @@ int16_t FinishInstall(int16_t result, const std::string& path, const PreparedMar
         // A leftover the drive would not let go keeps the install from being
         // whole: not a success, and the next install into the folder
         // finishes it.
-        if (!InstallFilesInPlace(path, folders)) result = kCopyFailed;
+        if (CopyLeftoversStay(path, folders)) result = kCopyFailed;
     }
     return result;
 }
@@ -399,6 +412,11 @@ InstallOutcome InstallQuietly(int16_t kind, const char* typed) {
     // written or deleted without them.
     if (result == 0 && !EnsureSourceReadable(DemoSourceFolder(path))) result = kInstallNoCd;
     if (result == 0) result = CheckInstallPath(path.c_str());
+    // The CD taken out while the folder was checked: asked for again, and
+    // the check made again with it.
+    while (result != kInvalidPath && result != kInstallNoCd && !SourceReadable(DemoSourceFolder(path))) {
+        result = EnsureSourceReadable(DemoSourceFolder(path)) ? CheckInstallPath(path.c_str()) : kInstallNoCd;
+    }
     if (result == 0) result = CheckFreeSpace(InstallRequirement[kind], path.c_str());
     if (result != 0) {
         outcome.group = result;
@@ -565,16 +583,23 @@ int16_t UninstallPath(const char* typed, int16_t minimum) {
         ClearStaleRecords(nullptr);
         return 0;
     }
+    // What the folder holds, told apart with the CD; taken out meanwhile,
+    // it is asked for again and the folder told apart again.
+    RecordState state = StateOfRecord(path, unfinished);
+    FolderContents contents = ClassifyFolder(path, source, 1);
+    while (!SourceReadable(source)) {
+        if (!EnsureSourceReadable(source)) return kUninstallNoCd;
+        state = StateOfRecord(path, unfinished);
+        contents = ClassifyFolder(path, source, 1);
+    }
     // A marker that names no install, and a pending marker that names
     // neither an install nor an unfinished one, are no record: that record
     // goes alone, and nothing in the folder is touched.
-    const RecordState state = StateOfRecord(path, unfinished);
     if (state != RecordState::Install && state != RecordState::Unfinished) {
         if (!dropRecords()) return kUninstallUnfinished;
         ClearStaleRecords(nullptr);
         return kNoInstallThere;
     }
-    const FolderContents contents = ClassifyFolder(path, source, 1);
     // A file of the demo's that cannot be deleted is found before anything
     // is: the install stays whole and recorded.
     const std::string locked = FirstUndeletableFile(path, contents);

@@ -315,7 +315,7 @@ TEST_F(Install, AFullDiskLeavesNothingBehind) {
         RunOptions options;
         options.prepare = [&](pc::Machine& m) { m.dos().failNth('C', pc::DosFault::Write, row.k); };
         options.script = Timed({"type i", "key press Enter", "key press Enter", "capture message", "key press Enter",
-                                "type e"}, 500);
+                                "type e"}, 1000);
         const RunResult run = Run(options);
         EXPECT_EQ(run.at.at("message").group, row.group);
         EXPECT_TRUE(Tree(hd).empty()) << testing::PrintToString(Tree(hd));
@@ -329,16 +329,16 @@ TEST_F(Install, AFullDiskLeavesNothingBehind) {
 TEST_F(Install, AnAbortKeepsWhatWasCopiedForTheUninstall) {
     RunOptions options;
     // The CD slows down to 4 KB a second once the installer is up: the
-    // look at the CD takes about a second, then the pilot file another.
+    // looks at the CD take about two seconds, then the pilot file one.
     options.onCapture = [&](const std::string& name) {
         if (name == "slow") machine->dos().setCdSpeed('D', pc::CdSpeed{4096, 0, 0});
         if (name == "fast") machine->dos().setCdSpeed('D', pc::Dos::kFastCd);
     };
     options.script =
-        "3s type i\n3.5s key press Enter\n3.9s capture slow\n4s key press Enter\n5.6s key press X\n"
-        "8s capture question\n8.2s type y\n9s capture aborted\n9.2s key press Enter\n9.5s capture fast\n"
-        "10s capture kept\n10.5s type u\n11s capture uninstall\n11.5s key press Enter\n12s key press Enter\n"
-        "13s capture gone\n13.5s type e\n";
+        "3s type i\n3.5s key press Enter\n3.9s capture slow\n4s key press Enter\n6.6s key press X\n"
+        "9s capture question\n9.2s type y\n10s capture aborted\n10.2s key press Enter\n10.5s capture fast\n"
+        "11s capture kept\n11.5s type u\n12s capture uninstall\n12.5s key press Enter\n13s key press Enter\n"
+        "14s capture gone\n14.5s type e\n";
     std::vector<std::string> kept;
     const auto note = options.onCapture;
     options.onCapture = [&](const std::string& name) {

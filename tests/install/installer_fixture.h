@@ -35,6 +35,7 @@
 #include "pc/vga.h"
 #include "setup/install/dialog.h"
 #include "setup/install/fileops.h"
+#include "setup/install/install.h"
 #include "setup/install/instmain.h"
 #include "setup/install/instmenu.h"
 #include "setup/install/pathdlg.h"
@@ -192,6 +193,7 @@ inline void ResetInstallerProgramState() {
     ResetDialogState();
     ResetPathDialogState();
     ResetFileOpsState();
+    SetCdPrompt(nullptr);
 }
 
 class InstallerFixture : public ::testing::Test {

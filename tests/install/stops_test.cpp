@@ -55,12 +55,19 @@ const char* FaultName(Fault fault) {
                                                                                          : "torn, drive stopped";
 }
 
-constexpr pc::DosFault kCalls[] = {pc::DosFault::Write, pc::DosFault::Close, pc::DosFault::Rename,
-                                   pc::DosFault::Delete};
+// Every call that changes a disk; the CD's reads are stopped apart.
+constexpr pc::DosFault kCalls[] = {pc::DosFault::Write,     pc::DosFault::Close,   pc::DosFault::Rename,
+                                   pc::DosFault::Delete,    pc::DosFault::OpenWrite, pc::DosFault::MakeDir,
+                                   pc::DosFault::RemoveDir, pc::DosFault::SetAttr, pc::DosFault::SetTime};
 const char* CallName(pc::DosFault call) {
-    static const char* const kNames[] = {"write", "close", "rename", "delete"};
+    static const char* const kNames[] = {"write",  "close",           "rename",           "delete",
+                                         "open for writing", "make a folder", "remove a folder",
+                                         "set attributes",   "set the time",  "read the CD"};
     return kNames[static_cast<int>(call)];
 }
+
+// The CD prompt of the stops: the player answers FAIL.
+bool FailTheCdPrompt() { return false; }
 
 // The results RunOp gives for the sound set-up's outcomes (message groups
 // are below 100).
@@ -96,6 +103,8 @@ protected:
         options.prepare = [this](pc::Machine& m) {
             m.dos().mount('E', e.string(), pc::DriveKind::HardDisk);
             m.dos().setCdSpeed('D', pc::Dos::kFastCd);
+            // Too full for the marker, which then goes on E:.
+            if (cFull) m.dos().setFreeSpace('C', 1024);
         };
         return options;
     }
@@ -174,7 +183,7 @@ protected:
     // none) and the sound configuration, without which the game does not
     // start.
     bool Whole(const std::string& path, const std::map<std::string, std::string>& pilots) {
-        if (HostBytes(hd / "QENDEMO.CD") != path) return false;
+        if (MarkerBytes() != path) return false;
         const fs::path folder = HostOf(path);
         if (HostBytes(folder / "READ.ME") != HostBytes(CdFolder() / "READ.ME")) return false;
         for (const auto& [name, bytes] : pilots)
@@ -187,6 +196,14 @@ protected:
     }
 
     uint32_t Calls(char drive, pc::DosFault call) { return machine->dos().faultCalls(drive, call); }
+
+    // The marker's bytes, on C: or on E:.
+    std::string MarkerBytes(const char* name = kInstallMarkerFile) {
+        const std::string onC = HostBytes(hd / name);
+        return onC != "<none>" ? onC : HostBytes(e / name);
+    }
+
+    bool cFull = false;
 
     // The disks' entries with their bytes, to tell a disk left as it was.
     std::map<std::string, std::string> Snapshot() {
@@ -308,14 +325,17 @@ protected:
     fs::path e;
 };
 
-// The layout (the install folder's drive) and the operation.
+// The layout (the install folder's drive: C or E, the marker on C:; e,
+// the folder and the marker on E:) and the operation.
 using StopCase = std::tuple<char, Op>;
 class InstallStops : public StopsFixture, public ::testing::WithParamInterface<StopCase> {};
 class InstallMarkers : public StopsFixture {};
 
 std::string StopCaseName(const ::testing::TestParamInfo<StopCase>& info) {
     static const char* const kOps[] = {"Install", "InstallBesideUserFiles", "Reinstall", "Uninstall", "SoundSetup"};
-    return std::string(kOps[static_cast<int>(std::get<1>(info.param))]) + "On" + std::get<0>(info.param);
+    const char layout = std::get<0>(info.param);
+    return std::string(kOps[static_cast<int>(std::get<1>(info.param))]) +
+           (layout == 'e' ? std::string("WithTheMarkerOnE") : std::string("On") + layout);
 }
 
 // Each operation on each layout, stopped at every call: (a) PLAY is offered
@@ -327,22 +347,26 @@ std::string StopCaseName(const ::testing::TestParamInfo<StopCase>& info) {
 TEST_P(InstallStops, EveryStopLeavesADiskTheNextStartHandles) {
     const char layout = std::get<0>(GetParam());
     const Op op = std::get<1>(GetParam());
+    // 'e': the folder and the marker on E:.
+    cFull = layout == 'e';
+    const char folderDrive = layout == 'e' ? 'E' : layout;
     int cases = 0;
     const installtest::RunResult run = RunBoxes(Options(), [&] {
         RunningFromCd = 1;
         CdDriveLetter = 'd';
+        SetCdPrompt(FailTheCdPrompt);
         {
             {
                 // Beside the user's files: in the folder that holds them.
-                const std::string path =
-                    std::string(1, layout) + (op == Op::InstallBesideUserFiles ? ":\\GAMES\\QENDEMO" : kInstallFolder);
+                const std::string path = std::string(1, folderDrive) +
+                                         (op == Op::InstallBesideUserFiles ? ":\\GAMES\\QENDEMO" : kInstallFolder);
                 SCOPED_TRACE(std::string(OpName(op)) + ", folder on " + layout + ":");
                 // The disk the operation starts from.
                 Clear();
                 UserFiles user;
                 if (op != Op::Install) {
                     user = {{"C:\\GAMES\\SAVE1.DAT", "a saved game"}, {"C:\\GAMES\\NOTES.TXT", "notes"}};
-                    if (layout == 'E') user["E:\\GAMES\\SAVE1.DAT"] = "a saved game on E:";
+                    if (folderDrive == 'E') user["E:\\GAMES\\SAVE1.DAT"] = "a saved game on E:";
                     Put(user);
                 }
                 if (op == Op::Reinstall || op == Op::Uninstall || op == Op::SoundSetup) {
@@ -360,6 +384,7 @@ TEST_P(InstallStops, EveryStopLeavesADiskTheNextStartHandles) {
                 std::map<std::pair<char, pc::DosFault>, uint32_t> calls;
                 for (const char drive : {'C', 'E'})
                     for (const pc::DosFault call : kCalls) calls[{drive, call}] = Calls(drive, call);
+                calls[{'D', pc::DosFault::CdRead}] = Calls('D', pc::DosFault::CdRead);
                 const int clean = RunOp(op, path);
                 EXPECT_EQ(clean, op == Op::Uninstall ? 0 : op == Op::SoundSetup ? kSetupDone : kInstallDone);
                 for (auto& [key, count] : calls) count = Calls(key.first, key.second) - count;
@@ -369,17 +394,25 @@ TEST_P(InstallStops, EveryStopLeavesADiskTheNextStartHandles) {
                     for (uint32_t k = 1; k <= count; ++k) {
                         for (const Fault fault : {Fault::Refused, Fault::RefusedAndStopped, Fault::TornAndStopped}) {
                             if (fault == Fault::TornAndStopped && call != pc::DosFault::Write) continue;
+                            // The CD taken out at its read: once.
+                            const bool cd = call == pc::DosFault::CdRead;
+                            if (cd && fault != Fault::Refused) continue;
                             SCOPED_TRACE(std::string(CallName(call)) + " " + std::to_string(k) + " on " + drive +
-                                         ": " + FaultName(fault));
+                                         ": " + (cd ? "the CD out" : FaultName(fault)));
                             ++cases;
                             Restore(start);
                             const uint64_t readMeBefore = readMeIdentity();
+                            const std::map<std::string, std::string> before = Snapshot();
                             ResetFileOpsState();
                             machine->dos().failNth(drive, call, k, fault != Fault::Refused,
                                                    fault != Fault::RefusedAndStopped);
                             const int result = RunOp(op, path);
-                            for (const char d : {'C', 'E'}) machine->dos().failNth(d, call, 0);
+                            for (const char d : {'C', 'D', 'E'}) machine->dos().failNth(d, call, 0);
+                            machine->dos().setMedium('D', true);
                             ExpectUserFiles(user, "after the stop");
+                            if (result == INSTALL_NO_CD || result == UNINSTALL_NO_CD) {
+                                EXPECT_EQ(Snapshot(), before) << "the CD out: nothing changed";
+                            }
 
                             const bool offered = Restart();
                             const bool whole = Whole(path, pilots);
@@ -395,8 +428,8 @@ TEST_P(InstallStops, EveryStopLeavesADiskTheNextStartHandles) {
                                 }
                             }
                             if (op == Op::Uninstall && (result == 0 || result == kFolderKept)) {
-                                EXPECT_EQ(HostBytes(hd / "QENDEMO.CD"), "<none>") << "(b) uninstall said done";
-                                EXPECT_EQ(HostBytes(hd / "QENDEMO.$$$"), "<none>") << "(b) uninstall said done";
+                                EXPECT_EQ(MarkerBytes(), "<none>") << "(b) uninstall said done";
+                                EXPECT_EQ(MarkerBytes(kPendingMarkerFile), "<none>") << "(b) uninstall said done";
                                 if (result == 0) {
                                     EXPECT_FALSE(fs::exists(HostOf(path)));
                                 }
@@ -411,7 +444,13 @@ TEST_P(InstallStops, EveryStopLeavesADiskTheNextStartHandles) {
 
                             char suggested[kMarkerLineSize] = "";
                             GetSuggestedInstallPath(suggested);
-                            EXPECT_EQ(RunOp(Op::Install, suggested), kInstallDone) << "(c) install into " << suggested;
+                            int installed = RunOp(Op::Install, suggested);
+                            // C: full: "Please select another drive".
+                            if (installed == 9 && cFull && suggested[0] == 'C') {
+                                suggested[0] = 'E';
+                                installed = RunOp(Op::Install, suggested);
+                            }
+                            EXPECT_EQ(installed, kInstallDone) << "(c) install into " << suggested;
                             EXPECT_TRUE(Restart()) << "(c) installed";
                             GetSuggestedInstallPath(suggested);
                             EXPECT_EQ(RunOp(Op::Uninstall, suggested), 0) << "(c) uninstall of " << suggested;
@@ -748,7 +787,7 @@ TEST_F(WayBack, DamagedAndForeignMarkersBesideAnInstall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, InstallStops,
-                         ::testing::Combine(::testing::Values('C', 'E'),
+                         ::testing::Combine(::testing::Values('C', 'E', 'e'),
                                             ::testing::Values(Op::Install, Op::InstallBesideUserFiles, Op::Reinstall,
                                                               Op::Uninstall, Op::SoundSetup)),
                          StopCaseName);
