@@ -2,7 +2,8 @@
 // marker's bytes, the line read is empty or a marker line in the
 // installer's own form, at most 53 characters and a prefix of the bytes
 // (less a carriage return before its line end), and the path suggested is
-// that line when there is one, else the default path.
+// that line or the default path (the line only when it names an install or
+// the demo's files).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -48,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memset(suggested, 'x', sizeof suggested);
         GetSuggestedInstallPath(suggested);
         if (strnlen(suggested, sizeof suggested) >= sizeof suggested) std::abort();
-        const std::string expected = !read.empty() ? read : kDefaultInstallPath;
-        if (expected != suggested) std::abort();
+        if (suggested != std::string(kDefaultInstallPath) && (read.empty() || read != suggested)) std::abort();
         IsDemoInstalled();
         return 0;
     });

@@ -296,9 +296,11 @@ TEST_F(Uninstall, TheBoxShowsWhileItChecks) {
     options.onCapture = [&](const std::string& name) {
         if (name == "slow") machine->dos().setCdSpeed('D', pc::CdSpeed{8192, 0, 0});
     };
+    // The uninstall then ends, and so does the installer.
     options.script = Timed({"type i", "capture menu", "type u", "key press Enter", "capture slow",
                             "key press Enter", "capture checking"},
-                           300);
+                           300) +
+                     "30s type e\n";
     std::vector<std::string> checking;
     const auto note = options.onCapture;
     options.onCapture = [&](const std::string& name) {
@@ -308,6 +310,8 @@ TEST_F(Uninstall, TheBoxShowsWhileItChecks) {
     const RunResult run = Run(options);
     EXPECT_NE(std::find(checking.begin(), checking.end(), "KWODEMOS/QENDEMO/DEMO.KPL"), checking.end())
         << "still checking";
+    EXPECT_EQ(run.code, INST_RESULT_EXIT);
+    EXPECT_EQ(Tree(hd), kAfterUninstall);
     // The box: 100 to 540 across, 220 to 270 down.
     const auto& menu = run.at.at("menu").frame;
     const auto& box = run.at.at("checking").frame;

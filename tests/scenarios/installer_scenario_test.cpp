@@ -71,10 +71,14 @@ TEST_F(InstallerLauncher, PlayStartsTheGame) {
     const std::vector<uint8_t> marker = tools::InstallMarkerBytes("C:\\GAMES\\DEMO");
     PutHostFile(hd / "QENDEMO.CD", std::string(marker.begin(), marker.end()));
     fs::create_directories(hd / "GAMES" / "DEMO");
-    // A finished install holds its pilot file and its sound configuration.
+    // A finished install holds its pilot file, the CD's read-me and its
+    // sound configuration.
     const std::vector<uint8_t> pilot = tools::DemoPilotFileBytes();
     PutHostFile(hd / "GAMES" / "DEMO" / "DEMO.KPL", std::string(pilot.begin(), pilot.end()));
     PutHostFile(hd / "GAMES" / "DEMO" / "KALIX.INI", "KALIX.INI");
+    const std::vector<uint8_t> readMe = tools::DemoReadmeBytes();
+    PutHostFile(demo / "d" / "QENDEMO" / "READ.ME", std::string(readMe.begin(), readMe.end()));
+    PutHostFile(hd / "GAMES" / "DEMO" / "READ.ME", std::string(readMe.begin(), readMe.end()));
     const fs::path second = scratch.path / "f";
     fs::create_directories(second);
     const scenario::ProgramRun run = Launch("3s type p\n", "--drive=F:" + second.string() + ":cd --scale=1");
