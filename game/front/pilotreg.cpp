@@ -129,7 +129,11 @@ std::string Upper(std::string text) {
 // The pilot files' extension and directory pattern as the screen names
 // them (".KPL", "*.KPL").
 std::string PilotExtension() { return Upper(kPilotFileExtension); }
-std::string PilotPattern() { return "*" + PilotExtension(); }
+std::string PilotPattern() {
+    std::string pattern(1, '*');
+    pattern += PilotExtension();
+    return pattern;
+}
 
 bool SameName(const char* a, const char* b) {
     for (; *a != '\0' && *b != '\0'; ++a, ++b)
