@@ -34,16 +34,6 @@ bool IsLeftover(const std::string& name) {
     return upper == kCopyTemporaryName || upper == kCopyAsideName;
 }
 
-bool Exists(const std::string& path) {
-    unsigned attributes = 0;
-    return pc::dosGetFileAttr(path.c_str(), &attributes) == 0;
-}
-
-bool IsDirectory(const std::string& path) {
-    unsigned attributes = 0;
-    return pc::dosGetFileAttr(path.c_str(), &attributes) == 0 && (attributes & pc::A_SUBDIR) != 0;
-}
-
 struct Entry {
     std::string name;
     bool folder = false;

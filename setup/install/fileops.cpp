@@ -50,16 +50,6 @@ std::string FolderOf(const std::string& file) {
     return cut == std::string::npos ? std::string() : file.substr(0, cut + 1);
 }
 
-bool IsDirectory(const std::string& path) {
-    unsigned attributes = 0;
-    return pc::dosGetFileAttr(path.c_str(), &attributes) == 0 && (attributes & pc::A_SUBDIR) != 0;
-}
-
-bool Exists(const std::string& path) {
-    unsigned attributes = 0;
-    return pc::dosGetFileAttr(path.c_str(), &attributes) == 0;
-}
-
 bool IsReadOnly(const std::string& path) {
     unsigned attributes = 0;
     return pc::dosGetFileAttr(path.c_str(), &attributes) == 0 && (attributes & pc::A_RDONLY) != 0;
@@ -185,6 +175,16 @@ int16_t ForEachMatch(const char* wildcard, int16_t show, int16_t questionLine, i
 }  // namespace
 
 // ---------------------------------------------------------------- paths
+
+bool IsDirectory(const std::string& path) {
+    unsigned attributes = 0;
+    return pc::dosGetFileAttr(path.c_str(), &attributes) == 0 && (attributes & pc::A_SUBDIR) != 0;
+}
+
+bool Exists(const std::string& path) {
+    unsigned attributes = 0;
+    return pc::dosGetFileAttr(path.c_str(), &attributes) == 0;
+}
 
 bool CanonicalDosPath(const char* path, std::string& out) {
     std::string text = path != nullptr ? path : "";

@@ -91,6 +91,10 @@ int16_t RefreshDriveTable();
 // the canvas and shown at once.
 void DrawProgressBox(const char* line);
 
+// The path names something that is there; a directory that is there.
+bool Exists(const std::string& path);
+bool IsDirectory(const std::string& path);
+
 // The path as an absolute DOS path: the drive letter in upper case (the
 // current drive when it names none), "/" read as "\", a relative path
 // taken from the drive's current directory, empty and "." components

@@ -73,11 +73,6 @@ bool IsMinimumFile(const std::string& name) {
     return false;
 }
 
-bool IsDirectory(const std::string& path) {
-    unsigned attributes = 0;
-    return pc::dosGetFileAttr(path.c_str(), &attributes) == 0 && (attributes & pc::A_SUBDIR) != 0;
-}
-
 // The directory holds any entry (hidden ones, files or directories).
 bool HoldsAnything(const std::string& path) {
     pc::FindData find{};
