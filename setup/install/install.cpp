@@ -552,24 +552,30 @@ int16_t UninstallPath(const char* typed, int16_t minimum) {
             if (IsMinimumFile(name)) program.push_back(name);
         for (const std::string& name : contents.written)
             if (IsMinimumFile(name)) program.push_back(name);
-        return DeleteNamedFiles(path, program, 1) == kUninstallAborted ? kUninstallAborted : 0;
+        std::string stayed;
+        const int16_t result = DeleteNamedFiles(path, program, 1, &stayed);
+        if (result != kFileStayed) return result;
+        SetMessageSubject((path + "\\" + stayed).c_str());
+        return kUninstallUnfinished;
     }
     const std::string markerFile = MarkerPath(marker != 0 ? marker : 'C');
     // The records go last, once nothing of the demo is left in the folder:
     // false when one stays (the drive takes no more changes), its name in
     // the message's subject.
     bool turned = false;
+    // Each record goes from the root of its own drive, with no abort
+    // question: the files it recorded are gone already.
     const auto dropRecords = [&] {
-        const bool pendingGoes = unfinished || turned;
-        const bool markerGoes = recorded && !turned;
         std::vector<std::string> records;
-        if (pendingGoes) records.push_back(PendingMarkerPath(pending).substr(3));
-        if (markerGoes) records.push_back(markerFile.substr(3));
-        std::string stayed;
-        const char drive = pendingGoes ? pending : marker;
-        if (DeleteNamedFiles(std::string(1, Upper(drive)) + ":", records, 1, &stayed) == 0) return true;
-        SetMessageSubject((std::string(1, Upper(drive)) + ":\\" + stayed).c_str());
-        return false;
+        if (unfinished || turned) records.push_back(PendingMarkerPath(pending));
+        if (recorded && !turned) records.push_back(markerFile);
+        for (const std::string& record : records) {
+            if (DeleteNamedFiles(record.substr(0, 2), {record.substr(3)}, 0) != 0) {
+                SetMessageSubject(record.c_str());
+                return false;
+            }
+        }
+        return true;
     };
     // A folder that is gone (an uninstall stopped before its marker went)
     // leaves only its record to remove.
