@@ -4,8 +4,9 @@
 // on each drive (the list from one clean run of it, so that the table
 // follows the code) by each kind of fault, and then the installer's next
 // start. And markers that are damaged or not the installer's, through the
-// three menu items. Both run in-process through the install library on the
-// stand-in drives: C: (and E:) hard disks, D: the CD.
+// three menu items; the leftovers of every writer, the game's stopped pilot
+// saves and a read-only file, each followed by the way back. Every message
+// and every PLAY is judged by the walk's own record (installwalk.h).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -16,38 +17,38 @@
 #include <vector>
 
 #include "game/flight/installnames.h"
+#include "game/flight/safesave.h"
+#include "game/front/career.h"
+#include "game/front/highscore.h"
 #include "game/front/pilotfile.h"
 #include "game/front/startenv.h"
+#include "lib/platform/xstream.h"
 #include "pc/dos.h"
-#include "pc/kalix/kxini.h"
-#include "setup/install/demofiles.h"
+#include "pc/kalix/kxsetup.h"
 #include "setup/install/dialog.h"
-#include "setup/install/fileops.h"
 #include "setup/install/install.h"
-#include "setup/install/instmenu.h"
 #include "setup/install/marker.h"
 #include "setup/install/soundset.h"
 #include "tests/install/installer_fixture.h"
+#include "tests/install/installwalk.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using installtest::HostBytes;
 using installtest::PilotFile;
-using installtest::RunOptions;
 using installtest::Tree;
-
-enum class Op { Install, InstallBesideUserFiles, Reinstall, Uninstall, SoundSetup };
-const char* OpName(Op op) {
-    switch (op) {
-        case Op::Install: return "install on an empty disk";
-        case Op::InstallBesideUserFiles: return "install beside the user's folder";
-        case Op::Reinstall: return "reinstall over an install with an extra pilot";
-        case Op::Uninstall: return "uninstall";
-        case Op::SoundSetup: return "set up sound card";
-    }
-    return "";
-}
+using installwalk::Before;
+using installwalk::kFolderKept;
+using installwalk::kInstallDone;
+using installwalk::kInstallFolder;
+using installwalk::kSetupDone;
+using installwalk::kSetupNoInstall;
+using installwalk::kSetupOutcome;
+using installwalk::Ledger;
+using installwalk::Op;
+using installwalk::OpName;
+using installwalk::UserFiles;
 
 enum class Fault { Refused, RefusedAndStopped, TornAndStopped };
 const char* FaultName(Fault fault) {
@@ -66,21 +67,6 @@ const char* CallName(pc::DosFault call) {
     return kNames[static_cast<int>(call)];
 }
 
-// The CD prompt of the stops: the player answers FAIL.
-bool FailTheCdPrompt() { return false; }
-
-// The results RunOp gives for the sound set-up's outcomes (message groups
-// are below 100).
-constexpr int kSetupOutcome = 100;
-constexpr int kSetupDone = kSetupOutcome + SOUND_SETUP_DONE;
-constexpr int kInstallDone = 17;
-constexpr int kFolderKept = UNINSTALL_FOLDER_KEPT;
-
-constexpr const char* kInstallFolder = ":\\KWODEMOS\\QENDEMO";
-
-// The files of the user's (DOS path, bytes).
-using UserFiles = std::map<std::string, std::string>;
-
 // The host file's identity (0 when it is missing): a file put in place by a
 // rename is another one, even with the same bytes.
 uint64_t FileIdentity(const fs::path& path) {
@@ -88,96 +74,8 @@ uint64_t FileIdentity(const fs::path& path) {
     return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
 }
 
-class StopsFixture : public installtest::InstallerFixture {
+class StopsFixture : public installwalk::WalkFixture {
 protected:
-    void SetUp() override {
-        InstallerFixture::SetUp();
-        e = scratch.path / "e";
-        fs::create_directories(e);
-    }
-
-    RunOptions Options() {
-        RunOptions options;
-        // Many runs of the operations in one: an hour of the timer.
-        options.tickLimit = 250 * 3600;
-        options.prepare = [this](pc::Machine& m) {
-            m.dos().mount('E', e.string(), pc::DriveKind::HardDisk);
-            m.dos().setCdSpeed('D', pc::Dos::kFastCd);
-            // Too full for the marker, which then goes on E:.
-            if (cFull) m.dos().setFreeSpace('C', 1024);
-        };
-        return options;
-    }
-
-    // The host file of a DOS path on C: or E:.
-    fs::path HostOf(const std::string& dos) const {
-        std::string rest = dos.substr(3);
-        for (char& c : rest)
-            if (c == '\\') c = '/';
-        return (dos[0] == 'E' ? e : hd) / rest;
-    }
-    fs::path CdFolder() { return Cd(true, true) / "QENDEMO"; }
-
-    void Put(const UserFiles& files) {
-        for (const auto& [path, bytes] : files) PutHostFile(HostOf(path), bytes);
-    }
-    // (d): every file of the user's is there as it was.
-    void ExpectUserFiles(const UserFiles& files, const char* when) {
-        for (const auto& [path, bytes] : files) EXPECT_EQ(HostBytes(HostOf(path)), bytes) << path << " " << when;
-    }
-    // Nothing of the demo on either disk: the user's files, the folders
-    // that hold them and the empty parent folder of an install.
-    void ExpectOnlyUserFiles(const UserFiles& files, const char* when) {
-        for (const auto& [root, letter] : {std::pair<fs::path, char>{hd, 'C'}, {e, 'E'}}) {
-            for (const std::string& entry : Tree(root)) {
-                const bool folder = entry.back() == '/';
-                bool users = entry == "KWODEMOS/";
-                for (const auto& [path, bytes] : files) {
-                    std::string relative = HostOf(path).lexically_relative(root).generic_string();
-                    if (path[0] != letter) continue;
-                    if (folder ? relative.compare(0, entry.size(), entry) == 0 : relative == entry) users = true;
-                }
-                EXPECT_TRUE(users) << letter << ": " << entry << " " << when;
-            }
-        }
-    }
-
-    // The disks as a copy, and back.
-    void Keep(const fs::path& copy) {
-        fs::remove_all(copy);
-        fs::create_directories(copy);
-        fs::copy(hd, copy / "c", fs::copy_options::recursive);
-        fs::copy(e, copy / "e", fs::copy_options::recursive);
-    }
-    void Restore(const fs::path& copy) {
-        for (const auto& [root, name] : {std::pair<fs::path, const char*>{hd, "c"}, {e, "e"}}) {
-            fs::remove_all(root);
-            fs::copy(copy / name, root, fs::copy_options::recursive);
-        }
-    }
-    void Clear() {
-        for (const fs::path& root : {hd, e}) {
-            fs::remove_all(root);
-            fs::create_directories(root);
-        }
-    }
-
-    // The operation on the install path; the message group it shows, or
-    // kSetupOutcome + the set-up's outcome when that is told instead.
-    static int RunOp(Op op, const std::string& path) {
-        if (op == Op::Uninstall) return UninstallPath(path.c_str(), 0);
-        if (op == Op::SoundSetup) return kSetupOutcome + RunSoundSetupQuietly();
-        const InstallOutcome outcome = InstallQuietly(INSTALL_KIND_DEMO, path.c_str());
-        return outcome.group != 0 ? outcome.group : kSetupOutcome + outcome.setup;
-    }
-
-    // The installer as it starts again.
-    static bool Restart() {
-        ResetFileOpsState();
-        FinishInterruptedSoundSetup();
-        return IsDemoPlayable() != 0;
-    }
-
     // Every file of the install at the path is whole in place: the marker,
     // the CD's read-me, the pilots the folder held before (the CD's when
     // none) and the sound configuration, without which the game does not
@@ -185,144 +83,11 @@ protected:
     bool Whole(const std::string& path, const std::map<std::string, std::string>& pilots) {
         if (MarkerBytes() != path) return false;
         const fs::path folder = HostOf(path);
-        if (HostBytes(folder / "READ.ME") != HostBytes(CdFolder() / "READ.ME")) return false;
+        if (HostBytes(folder / "READ.ME") != CdBytes("READ.ME")) return false;
         for (const auto& [name, bytes] : pilots)
             if (HostBytes(folder / name) != bytes) return false;
-        const std::string config = HostBytes(folder / "KALIX.INI");
-        if (config == "<none>") return false;
-        pc::KxIni ini;
-        std::string error;
-        return pc::kxIniDecode(reinterpret_cast<const uint8_t*>(config.data()), config.size(), ini, error);
+        return installwalk::DecodesAsSoundConfig(HostBytes(folder / "KALIX.INI"));
     }
-
-    uint32_t Calls(char drive, pc::DosFault call) { return machine->dos().faultCalls(drive, call); }
-
-    // The marker's bytes, on C: or on E:.
-    std::string MarkerBytes(const char* name = kInstallMarkerFile) {
-        const std::string onC = HostBytes(hd / name);
-        return onC != "<none>" ? onC : HostBytes(e / name);
-    }
-
-    bool cFull = false;
-
-    // The disks' entries with their bytes, to tell a disk left as it was.
-    std::map<std::string, std::string> Snapshot() {
-        std::map<std::string, std::string> all;
-        for (const auto& [root, letter] : {std::pair<fs::path, char>{hd, 'C'}, {e, 'E'}})
-            for (const std::string& entry : Tree(root))
-                all[std::string(1, letter) + ":" + entry] = entry.back() == '/' ? "" : HostBytes(root / entry);
-        return all;
-    }
-
-    // What the disk holds after an operation agrees with the message it
-    // gave (`before` the disk before it).
-    void ExpectMessageTrue(Op op, int result, const std::string& typed,
-                           const std::map<std::string, std::string>& before) {
-        std::string path;
-        ASSERT_TRUE(CanonicalDosPath(typed.c_str(), path)) << typed;
-        const fs::path folder = HostOf(path);
-        char line[kMarkerLineSize] = "";
-        ReadInstallMarker(line);
-        char pendingLine[kMarkerLineSize] = "";
-        ReadPendingMarker(pendingLine);
-        const bool recorded = SameDosPath(line, path) || SameDosPath(pendingLine, path);
-        const std::string source = DemoSourceFolder(path);
-        if (op != Op::Uninstall) {
-            if (result == kInstallDone || result == kSetupOutcome + SOUND_SETUP_FAILED) {
-                EXPECT_TRUE(IsInstallFolder(path) && SameDosPath(line, path)) << "installed into " << path;
-            }
-            if (result == kInstallDone) {
-                EXPECT_TRUE(IsDemoPlayable()) << "17 said of " << path;
-            }
-            if (result == 8) {
-                EXPECT_FALSE(HoldsOnlyDemosFiles(path, source)) << "8: the folder holds only the demo's";
-            }
-            if (result == 13) {
-                EXPECT_TRUE(IsDemoInstalled() || pendingLine[0] != 0) << "13 with no install elsewhere";
-            }
-            if (result == 7 || result == 8 || result == 13 || result == 30) {
-                EXPECT_EQ(Snapshot(), before) << result;
-            }
-            return;
-        }
-        switch (result) {
-            case 0:
-                EXPECT_FALSE(fs::exists(folder)) << "0: the folder is there";
-                EXPECT_FALSE(recorded) << "0: still recorded";
-                break;
-            case kFolderKept: {
-                const FolderContents contents = ClassifyFolder(path, source);
-                EXPECT_FALSE(contents.anyDemos()) << "29: a file of the demo's stays";
-                EXPECT_FALSE(contents.foreign.empty()) << "29: nothing else stays";
-                EXPECT_FALSE(recorded) << "29: still recorded";
-                break;
-            }
-            case UNINSTALL_NO_INSTALL_THERE:
-                EXPECT_FALSE(recorded) << "32: still recorded";
-                EXPECT_FALSE(IsInstallFolder(path)) << "32 said of an install";
-                break;
-            case UNINSTALL_NOTHING_DELETED:
-                EXPECT_EQ(Snapshot(), before) << "33: something changed";
-                EXPECT_TRUE(fs::exists(HostOf(MessageSubject()))) << "33 names " << MessageSubject();
-                break;
-            case UNINSTALL_UNFINISHED:
-                EXPECT_TRUE(fs::exists(HostOf(MessageSubject()))) << "34 names " << MessageSubject();
-                EXPECT_TRUE(recorded) << "34: the record went";
-                break;
-            case 12:
-            case UNINSTALL_NO_CD:
-                EXPECT_EQ(Snapshot(), before) << result << ": something changed";
-                break;
-            default: ADD_FAILURE() << "uninstall said " << result;
-        }
-    }
-
-    // The way back from the disk as it is, as the player takes it: the
-    // installer starts again (PLAY only for a whole install), Install Demo
-    // with the suggested path, then Uninstall Demo with the suggested path,
-    // doing what a message asks (a file made writable, the uninstall run
-    // again). The user's files never change, every message is true of the
-    // disk, and at the end nothing of the demo is left but empty parent
-    // folders. `strict`: the install and the uninstall both succeed.
-    void WalkBack(const UserFiles& user, bool strict = false) {
-        ResetFileOpsState();
-        FinishInterruptedSoundSetup();
-        char marker[kMarkerLineSize] = "";
-        ReadInstallMarker(marker);
-        if (IsDemoPlayable() != 0) {
-            EXPECT_TRUE(IsInstallFolder(marker) && fs::exists(HostOf(std::string(marker) + "\\KALIX.INI")))
-                << "PLAY offered for a broken install";
-        }
-        char suggested[kMarkerLineSize] = "";
-        GetSuggestedInstallPath(suggested);
-        std::map<std::string, std::string> before = Snapshot();
-        const int installed = RunOp(Op::Install, suggested);
-        ExpectUserFiles(user, "after Install Demo");
-        ExpectMessageTrue(Op::Install, installed, suggested, before);
-        if (strict) {
-            EXPECT_EQ(installed, kInstallDone) << "Install Demo into " << suggested;
-        }
-        for (int round = 0; round < 3; ++round) {
-            ResetFileOpsState();
-            GetSuggestedInstallPath(suggested);
-            before = Snapshot();
-            const int removed = RunOp(Op::Uninstall, suggested);
-            ExpectUserFiles(user, "after Uninstall Demo");
-            ExpectMessageTrue(Op::Uninstall, removed, suggested, before);
-            if (strict && round == 0) {
-                EXPECT_EQ(removed, 0) << "Uninstall Demo of " << suggested;
-            }
-            if (removed == UNINSTALL_NOTHING_DELETED) {
-                // "Make it writable, then uninstall again."
-                machine->dos().setAttributes(MessageSubject(), 0);
-                continue;
-            }
-            if (removed != UNINSTALL_UNFINISHED) break;
-        }
-        ExpectOnlyUserFiles(user, "after Install Demo and Uninstall Demo");
-    }
-
-    fs::path e;
 };
 
 // The layout (the install folder's drive: C or E, the marker on C:; e,
@@ -338,12 +103,13 @@ std::string StopCaseName(const ::testing::TestParamInfo<StopCase>& info) {
            (layout == 'e' ? std::string("WithTheMarkerOnE") : std::string("On") + layout);
 }
 
-// Each operation on each layout, stopped at every call: (a) PLAY is offered
-// at the next start only for a whole install; (b) the message says success
-// only when the disk holds it, and a reinstall that put its files and its
-// marker in place says success; the last sound configuration survives;
-// (c) Install Demo into the suggested path then completes and Uninstall Demo
-// leaves nothing of the demo; (d) the user's files never change.
+// Each operation on each layout, stopped at every call: its message is
+// judged at once against the disk as the stop left it, and PLAY at the next
+// start against the test's reading of the disk; besides, a reinstall that
+// put its files and its marker in place says success, and the last sound
+// configuration survives. Then the way back: Install Demo into the
+// suggested path completes and Uninstall Demo leaves nothing of the demo,
+// every message judged; the user's files never change.
 TEST_P(InstallStops, EveryStopLeavesADiskTheNextStartHandles) {
     const char layout = std::get<0>(GetParam());
     const Op op = std::get<1>(GetParam());
@@ -352,113 +118,80 @@ TEST_P(InstallStops, EveryStopLeavesADiskTheNextStartHandles) {
     const char folderDrive = layout == 'e' ? 'E' : layout;
     int cases = 0;
     const installtest::RunResult run = RunBoxes(Options(), [&] {
-        RunningFromCd = 1;
-        CdDriveLetter = 'd';
-        SetCdPrompt(FailTheCdPrompt);
-        {
-            {
-                // Beside the user's files: in the folder that holds them.
-                const std::string path = std::string(1, folderDrive) +
-                                         (op == Op::InstallBesideUserFiles ? ":\\GAMES\\QENDEMO" : kInstallFolder);
-                SCOPED_TRACE(std::string(OpName(op)) + ", folder on " + layout + ":");
-                // The disk the operation starts from.
-                Clear();
-                UserFiles user;
-                if (op != Op::Install) {
-                    user = {{"C:\\GAMES\\SAVE1.DAT", "a saved game"}, {"C:\\GAMES\\NOTES.TXT", "notes"}};
-                    if (folderDrive == 'E') user["E:\\GAMES\\SAVE1.DAT"] = "a saved game on E:";
-                    Put(user);
-                }
-                if (op == Op::Reinstall || op == Op::Uninstall || op == Op::SoundSetup) {
-                    EXPECT_EQ(RunOp(Op::Install, path), kInstallDone);
-                    if (op != Op::SoundSetup) PutHostFile(HostOf(path + "\\EXTRA.KPL"), PilotFile(true));
-                }
-                std::map<std::string, std::string> pilots = {{"DEMO.KPL", HostBytes(CdFolder() / "DEMO.KPL")}};
-                if (op == Op::Reinstall || op == Op::Uninstall) pilots["EXTRA.KPL"] = PilotFile(true);
-                const bool configBefore = fs::exists(HostOf(path + "\\KALIX.INI"));
-                const fs::path start = scratch.path / "start";
-                Keep(start);
-                const auto readMeIdentity = [&] { return FileIdentity(HostOf(path + "\\READ.ME")); };
+        StartWalk();
+        // Beside the user's files: in the folder that holds them.
+        const std::string path =
+            std::string(1, folderDrive) + (op == Op::InstallBesideUserFiles ? ":\\GAMES\\QENDEMO" : kInstallFolder);
+        SCOPED_TRACE(std::string(OpName(op)) + ", folder on " + layout + ":");
+        // The disk the operation starts from: the user's files, and for the
+        // operations on an install the install with a pilot of the
+        // player's, which the demo's game made.
+        Clear();
+        Ledger ledger;
+        if (op != Op::Install) {
+            ledger.user = {{"C:\\GAMES\\SAVE1.DAT", "a saved game"}, {"C:\\GAMES\\NOTES.TXT", "notes"}};
+            if (folderDrive == 'E') ledger.user["E:\\GAMES\\SAVE1.DAT"] = "a saved game on E:";
+            Put(ledger.user);
+        }
+        if (op == Op::Reinstall || op == Op::Uninstall || op == Op::SoundSetup) {
+            EXPECT_EQ(RunOp(Op::Install, path), kInstallDone);
+            if (op != Op::SoundSetup) PutHostFile(HostOf(path + "\\EXTRA.KPL"), PilotFile(true));
+        }
+        std::map<std::string, std::string> pilots = {{"DEMO.KPL", CdBytes("DEMO.KPL")}};
+        if (op == Op::Reinstall || op == Op::Uninstall) pilots["EXTRA.KPL"] = PilotFile(true);
+        const bool configBefore = fs::exists(HostOf(path + "\\KALIX.INI"));
+        const fs::path start = scratch.path / "start";
+        Keep(start);
+        const auto readMeIdentity = [&] { return FileIdentity(HostOf(path + "\\READ.ME")); };
 
-                // The clean run and its calls on each drive.
-                std::map<std::pair<char, pc::DosFault>, uint32_t> calls;
-                for (const char drive : {'C', 'E'})
-                    for (const pc::DosFault call : kCalls) calls[{drive, call}] = Calls(drive, call);
-                calls[{'D', pc::DosFault::CdRead}] = Calls('D', pc::DosFault::CdRead);
-                const int clean = RunOp(op, path);
-                EXPECT_EQ(clean, op == Op::Uninstall ? 0 : op == Op::SoundSetup ? kSetupDone : kInstallDone);
-                for (auto& [key, count] : calls) count = Calls(key.first, key.second) - count;
+        // The clean run and its calls on each drive.
+        std::map<std::pair<char, pc::DosFault>, uint32_t> calls;
+        for (const char drive : {'C', 'E'})
+            for (const pc::DosFault call : kCalls) calls[{drive, call}] = Calls(drive, call);
+        calls[{'D', pc::DosFault::CdRead}] = Calls('D', pc::DosFault::CdRead);
+        const int clean = RunOp(op, path);
+        EXPECT_EQ(clean, op == Op::Uninstall ? 0 : op == Op::SoundSetup ? kSetupDone : kInstallDone);
+        for (auto& [key, count] : calls) count = Calls(key.first, key.second) - count;
 
-                for (const auto& [key, count] : calls) {
-                    const auto [drive, call] = key;
-                    for (uint32_t k = 1; k <= count; ++k) {
-                        for (const Fault fault : {Fault::Refused, Fault::RefusedAndStopped, Fault::TornAndStopped}) {
-                            if (fault == Fault::TornAndStopped && call != pc::DosFault::Write) continue;
-                            // The CD taken out at its read: once.
-                            const bool cd = call == pc::DosFault::CdRead;
-                            if (cd && fault != Fault::Refused) continue;
-                            SCOPED_TRACE(std::string(CallName(call)) + " " + std::to_string(k) + " on " + drive +
-                                         ": " + (cd ? "the CD out" : FaultName(fault)));
-                            ++cases;
-                            Restore(start);
-                            const uint64_t readMeBefore = readMeIdentity();
-                            const std::map<std::string, std::string> before = Snapshot();
-                            ResetFileOpsState();
-                            machine->dos().failNth(drive, call, k, fault != Fault::Refused,
-                                                   fault != Fault::RefusedAndStopped);
-                            const int result = RunOp(op, path);
-                            for (const char d : {'C', 'D', 'E'}) machine->dos().failNth(d, call, 0);
-                            machine->dos().setMedium('D', true);
-                            ExpectUserFiles(user, "after the stop");
-                            if (result == INSTALL_NO_CD || result == UNINSTALL_NO_CD) {
-                                EXPECT_EQ(Snapshot(), before) << "the CD out: nothing changed";
-                            }
+        for (const auto& [key, count] : calls) {
+            const auto [drive, call] = key;
+            for (uint32_t k = 1; k <= count; ++k) {
+                for (const Fault fault : {Fault::Refused, Fault::RefusedAndStopped, Fault::TornAndStopped}) {
+                    if (fault == Fault::TornAndStopped && call != pc::DosFault::Write) continue;
+                    // The CD taken out at its read: once.
+                    const bool cd = call == pc::DosFault::CdRead;
+                    if (cd && fault != Fault::Refused) continue;
+                    SCOPED_TRACE(std::string(CallName(call)) + " " + std::to_string(k) + " on " + drive + ": " +
+                                 (cd ? "the CD out" : FaultName(fault)));
+                    ++cases;
+                    Restore(start);
+                    const uint64_t readMeBefore = readMeIdentity();
+                    ResetFileOpsState();
+                    const Before before = Observe(path);
+                    machine->dos().failNth(drive, call, k, fault != Fault::Refused,
+                                           fault != Fault::RefusedAndStopped);
+                    const int result = RunOp(op, path);
+                    for (const char d : {'C', 'D', 'E'}) machine->dos().failNth(d, call, 0);
+                    machine->dos().setMedium('D', true);
+                    Judge(op, path, result, before, ledger, cd);
 
-                            const bool offered = Restart();
-                            const bool whole = Whole(path, pilots);
-                            EXPECT_TRUE(!offered || whole) << "(a) PLAY offered for a broken install";
-                            if (op == Op::Install || op == Op::InstallBesideUserFiles || op == Op::Reinstall) {
-                                if (result == kInstallDone) {
-                                    EXPECT_TRUE(offered && whole) << "(b) success said";
-                                }
-                                const bool replaced = readMeIdentity() != 0 && readMeIdentity() != readMeBefore;
-                                if (offered && whole && replaced) {
-                                    EXPECT_TRUE(result == kInstallDone || result > kSetupOutcome)
-                                        << "(b) a completed install said " << result;
-                                }
-                            }
-                            if (op == Op::Uninstall && (result == 0 || result == kFolderKept)) {
-                                EXPECT_EQ(MarkerBytes(), "<none>") << "(b) uninstall said done";
-                                EXPECT_EQ(MarkerBytes(kPendingMarkerFile), "<none>") << "(b) uninstall said done";
-                                if (result == 0) {
-                                    EXPECT_FALSE(fs::exists(HostOf(path)));
-                                }
-                            }
-                            if (op == Op::SoundSetup && result == kSetupDone) {
-                                EXPECT_TRUE(whole);
-                            }
-                            if (configBefore && (op == Op::SoundSetup || op == Op::Reinstall)) {
-                                EXPECT_TRUE(fs::exists(HostOf(path + "\\KALIX.INI")))
-                                    << "the last sound configuration";
-                            }
-
-                            char suggested[kMarkerLineSize] = "";
-                            GetSuggestedInstallPath(suggested);
-                            int installed = RunOp(Op::Install, suggested);
-                            // C: full: "Please select another drive".
-                            if (installed == 9 && cFull && suggested[0] == 'C') {
-                                suggested[0] = 'E';
-                                installed = RunOp(Op::Install, suggested);
-                            }
-                            EXPECT_EQ(installed, kInstallDone) << "(c) install into " << suggested;
-                            EXPECT_TRUE(Restart()) << "(c) installed";
-                            GetSuggestedInstallPath(suggested);
-                            EXPECT_EQ(RunOp(Op::Uninstall, suggested), 0) << "(c) uninstall of " << suggested;
-                            ExpectUserFiles(user, "after install and uninstall");
-                            ExpectOnlyUserFiles(user, "after install and uninstall");
-                            if (HasFailure()) return 0;
+                    const bool offered = IsDemoPlayable() != 0;
+                    const bool whole = Whole(path, pilots);
+                    if (installwalk::Installs(op)) {
+                        if (result == kInstallDone) {
+                            EXPECT_TRUE(offered && whole) << "success said";
+                        }
+                        const bool replaced = readMeIdentity() != 0 && readMeIdentity() != readMeBefore;
+                        if (offered && whole && replaced) {
+                            EXPECT_TRUE(result == kInstallDone || result > kSetupOutcome)
+                                << "a completed install said " << result;
                         }
                     }
+                    if (configBefore && (op == Op::SoundSetup || op == Op::Reinstall)) {
+                        EXPECT_TRUE(fs::exists(HostOf(path + "\\KALIX.INI"))) << "the last sound configuration";
+                    }
+                    WalkBack(ledger, true);
+                    if (HasFailure()) return 0;
                 }
             }
         }
@@ -504,25 +237,27 @@ TEST_F(InstallMarkers, DamagedAndForeignMarkers) {
         {"a cut marker", "QENDEMO.CD", "C:\\KWODEM", 12},
         {"a marker of bytes", "QENDEMO.CD", std::string("\xFF\x00C:\\GAMES", 9), 12},
     };
-    const UserFiles user = {{"C:\\GAMES\\SAVE.DAT", "a saved game"},
-                            {"C:\\GAMES\\READ.ME", "the user's read-me"},
-                            {"C:\\GAMES\\KALIX.INI", "the user's sound set-up"},
-                            {"C:\\GAMES\\ACE.KPL", PilotFile(true)},
-                            {"C:\\GAMES\\RESOURCE\\R.DAT", "a resource"},
-                            {"C:\\KWODEMOS\\OWN.TXT", "beside the install"},
-                            {"E:\\GAMES\\SAVE.DAT", "a saved game on E:"},
-                            {"E:\\GAMES\\KALIX.INI", "the user's sound set-up on E:"}};
+    // A folder of the user's that holds files under the demo's names: its
+    // read-me is not the CD's, so that none of them is the demo's.
+    Ledger ledger;
+    ledger.user = {{"C:\\GAMES\\SAVE.DAT", "a saved game"},
+                   {"C:\\GAMES\\READ.ME", "the user's read-me"},
+                   {"C:\\GAMES\\KALIX.INI", "the user's sound set-up"},
+                   {"C:\\GAMES\\ACE.KPL", PilotFile(true)},
+                   {"C:\\GAMES\\RESOURCE\\R.DAT", "a resource"},
+                   {"C:\\KWODEMOS\\OWN.TXT", "beside the install"},
+                   {"E:\\GAMES\\SAVE.DAT", "a saved game on E:"},
+                   {"E:\\GAMES\\KALIX.INI", "the user's sound set-up on E:"}};
     int cases = 0;
     const installtest::RunResult run = RunBoxes(Options(), [&] {
-        RunningFromCd = 1;
-        CdDriveLetter = 'd';
+        StartWalk();
         for (const Row& row : rows) {
             SCOPED_TRACE(row.what);
             const bool onE = row.file[0] == 'E' && row.file[1] == ':';
             const fs::path marker = (onE ? e : hd) / (onE ? row.file + 2 : row.file);
             const auto fresh = [&] {
                 Clear();
-                Put(user);
+                Put(ledger.user);
                 PutHostFile(marker, row.bytes);
                 ResetFileOpsState();
                 FinishInterruptedSoundSetup();
@@ -532,32 +267,27 @@ TEST_F(InstallMarkers, DamagedAndForeignMarkers) {
             ++cases;
             fresh();
             GetSuggestedInstallPath(suggested);
-            const int installed = RunOp(Op::Install, suggested);
-            ExpectUserFiles(user, "after Install Demo");
-            if (installed == kInstallDone) {
+            if (Step(Op::Install, suggested, ledger) == kInstallDone) {
                 GetSuggestedInstallPath(suggested);
-                EXPECT_EQ(RunOp(Op::Uninstall, suggested), 0) << suggested;
-                ExpectUserFiles(user, "after Install Demo and Uninstall Demo");
+                EXPECT_EQ(Step(Op::Uninstall, suggested, ledger), 0) << suggested;
             }
 
             ++cases;
             fresh();
-            EXPECT_EQ(RunOp(Op::SoundSetup, ""), kSetupOutcome + SOUND_SETUP_NO_INSTALL) << "message 10";
-            ExpectUserFiles(user, "after Set Up Sound Card");
+            EXPECT_EQ(Step(Op::SoundSetup, "", ledger), kSetupNoInstall) << "message 10";
             EXPECT_EQ(Tree(hd / "GAMES"), (std::vector<std::string>{"ACE.KPL", "KALIX.INI", "READ.ME", "RESOURCE/",
                                                                      "RESOURCE/R.DAT", "SAVE.DAT"}));
 
             ++cases;
             fresh();
             GetSuggestedInstallPath(suggested);
-            EXPECT_EQ(RunOp(Op::Uninstall, suggested), row.uninstall) << suggested;
-            ExpectUserFiles(user, "after Uninstall Demo");
+            EXPECT_EQ(Step(Op::Uninstall, suggested, ledger), row.uninstall) << suggested;
             GetSuggestedInstallPath(suggested);
-            EXPECT_EQ(RunOp(Op::Install, suggested), kInstallDone) << "then Install Demo into " << suggested;
+            EXPECT_EQ(Step(Op::Install, suggested, ledger), kInstallDone) << "then Install Demo into " << suggested;
             GetSuggestedInstallPath(suggested);
-            EXPECT_EQ(RunOp(Op::Uninstall, suggested), 0) << "and Uninstall Demo of " << suggested;
-            ExpectUserFiles(user, "after Uninstall, Install and Uninstall Demo");
-            ExpectOnlyUserFiles(user, "after Uninstall, Install and Uninstall Demo");
+            EXPECT_EQ(Step(Op::Uninstall, suggested, ledger), 0) << "and Uninstall Demo of " << suggested;
+            ExpectOnlyUserFiles(ledger, "after Uninstall, Install and Uninstall Demo");
+            if (HasFailure()) return 0;
         }
         return 0;
     });
@@ -571,32 +301,65 @@ protected:
     // beside the user's files.
     void Install() {
         Clear();
-        Put(kUser);
+        Put(kLedger.user);
         ASSERT_EQ(RunOp(Op::Install, "C" + std::string(kInstallFolder)), kInstallDone);
     }
     fs::path Folder() const { return hd / "KWODEMOS" / "QENDEMO"; }
 
-    const UserFiles kUser = {{"C:\\GAMES\\SAVE.DAT", "a saved game"},
+    const Ledger kLedger = {{{"C:\\GAMES\\SAVE.DAT", "a saved game"},
                              {"C:\\GAMES\\READ.ME", "the user's read-me"},
                              {"C:\\GAMES\\KALIX.INI", "the user's sound set-up"},
                              {"C:\\GAMES\\ACE.KPL", PilotFile(true)},
                              {"C:\\KWODEMOS\\OWN.TXT", "beside the install"},
-                             {"E:\\STUFF\\SAVE.DAT", "a saved game on E:"}};
+                             {"E:\\STUFF\\SAVE.DAT", "a saved game on E:"}},
+                            {}};
 };
 
-// The names of the list, with the numbered ones at their first and last
-// number, and the side copies a pilot save makes of a pilot of its own
-// (NEWBIE, whose pilot file may be gone) and of the demo's pilot.
+std::string Formatted(const char* format, int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, format, number);
+    return name;
+}
+
+// What the demo's writers leave in its folder, by each writer's own name or
+// format (the numbered ones at their first and last number), with the side
+// copies of a save (a pilot's of his own, NEWBIE, whose pilot file may be
+// gone, and the demo pilot's), upper case as listed.
 std::vector<std::string> LeftoverNames() {
     std::vector<std::string> names;
-    for (const std::string& name : WrittenInstallNames()) {
-        const bool numbered = name.find_first_of("0123456789") != std::string::npos;
-        if (numbered && name.find("01.") == std::string::npos && name.find("12.") == std::string::npos &&
-            name.find("20.") == std::string::npos && name != "SCREEN0.PCX" && name != "SCREEN99.PCX")
-            continue;
+    const auto saved = [&](const std::string& name) {
         names.push_back(name);
+        names.push_back(NewCopyName(name.c_str()));
+        names.push_back(OldCopyName(name.c_str()));
+    };
+    saved(kTempPilotFileName);
+    names.push_back(SaveCopyName(kTempPilotFileName, kPilotAsideExtension));
+    for (const char* pilot : {"DEMO", "NEWBIE"}) {
+        const std::string file = std::string(pilot) + kPilotFileExtension;
+        names.push_back(NewCopyName(file.c_str()));
+        names.push_back(OldCopyName(file.c_str()));
     }
-    for (const char* name : {"DEMO.KPN", "DEMO.KPO", "NEWBIE.KPN", "NEWBIE.KPO"}) names.push_back(name);
+    saved(kOptionsFileName);
+    saved(kFrontOptionsFileName);
+    saved(kTrainingScoreFile);
+    for (const int16_t choice : {int16_t{0}, static_cast<int16_t>(kCraftTextCount - 1), kCraftTextCount,
+                                 static_cast<int16_t>(kChoiceCount - 1)}) {
+        char name[kMissionScoreFileNameSize];
+        GetMissionScoreFileName(name, sizeof name, choice);
+        saved(name);
+    }
+    names.push_back(Formatted(kScreenshotFileFormat, 0));
+    names.push_back(Formatted(kScreenshotFileFormat, kScreenshotFiles - 1));
+    names.push_back(kStartSnapshotFile);
+    names.push_back(kInputSpoolFile);
+    names.push_back(XSTREAM_CONFIG_FILE);
+    names.push_back(kSoundConfigFile);
+    names.push_back(pc::kxIniCopyName(kSoundConfigFile, 'N'));
+    names.push_back(pc::kxIniCopyName(kSoundConfigFile, 'O'));
+    names.push_back(kInstallConfigFile);
+    names.push_back(kCopyTemporaryName);
+    names.push_back(kCopyAsideName);
+    for (std::string& name : names) name = installwalk::Upper(name);
     return names;
 }
 
@@ -606,8 +369,7 @@ std::vector<std::string> LeftoverNames() {
 TEST_F(WayBack, TheLeftoversOfEveryWriter) {
     int states = 0;
     const installtest::RunResult run = RunBoxes(Options(), [&] {
-        RunningFromCd = 1;
-        CdDriveLetter = 'd';
+        StartWalk();
         const std::vector<std::string> names = LeftoverNames();
         for (const std::string& name : names) {
             const std::string stem = name.substr(0, name.find('.'));
@@ -625,7 +387,7 @@ TEST_F(WayBack, TheLeftoversOfEveryWriter) {
                         for (const std::string& other : names)
                             if (other != name && other.compare(0, stem.size() + 1, stem + ".") == 0)
                                 PutHostFile(Folder() / other, whole);
-                    WalkBack(kUser, true);
+                    WalkBack(kLedger, true);
                     if (HasFailure()) return 0;
                 }
             }
@@ -654,8 +416,7 @@ TEST_F(WayBack, TheGamesPilotSavesStoppedAtEveryCall) {
         CreatePilot("NEWBIE");
     };
     const installtest::RunResult run = RunBoxes(Options(), [&] {
-        RunningFromCd = 1;
-        CdDriveLetter = 'd';
+        StartWalk();
         Install();
         const fs::path start = scratch.path / "start";
         Keep(start);
@@ -673,7 +434,7 @@ TEST_F(WayBack, TheGamesPilotSavesStoppedAtEveryCall) {
                     machine->dos().failNth('C', call, k, fault != Fault::Refused, fault != Fault::RefusedAndStopped);
                     flow();
                     machine->dos().failNth('C', call, 0);
-                    WalkBack(kUser, true);
+                    WalkBack(kLedger, true);
                     if (HasFailure()) return 0;
                 }
             }
@@ -691,8 +452,7 @@ TEST_F(WayBack, TheGamesPilotSavesStoppedAtEveryCall) {
 TEST_F(WayBack, AReadOnlyFileOfTheInstall) {
     int states = 0;
     const installtest::RunResult run = RunBoxes(Options(), [&] {
-        RunningFromCd = 1;
-        CdDriveLetter = 'd';
+        StartWalk();
         for (const char* name : {"DEMO.KPL", "READ.ME", "KALIX.INI", "__TEMP__.KPN"}) {
             SCOPED_TRACE(name);
             ++states;
@@ -700,12 +460,10 @@ TEST_F(WayBack, AReadOnlyFileOfTheInstall) {
             if (!fs::exists(Folder() / name)) PutHostFile(Folder() / name, "");
             const std::string dos = "C" + std::string(kInstallFolder) + "\\" + name;
             machine->dos().setAttributes(dos, pc::A_RDONLY);
-            const std::map<std::string, std::string> before = Snapshot();
-            EXPECT_EQ(RunOp(Op::Uninstall, "C" + std::string(kInstallFolder)), UNINSTALL_NOTHING_DELETED);
+            EXPECT_EQ(Step(Op::Uninstall, "C" + std::string(kInstallFolder), kLedger), UNINSTALL_NOTHING_DELETED);
             EXPECT_STREQ(MessageSubject(), dos.c_str());
-            EXPECT_EQ(Snapshot(), before) << "nothing deleted";
             EXPECT_TRUE(IsDemoPlayable()) << "the install stays whole and offered";
-            WalkBack(kUser);
+            WalkBack(kLedger);
             if (HasFailure()) return 0;
         }
         return 0;
@@ -745,8 +503,7 @@ TEST_F(WayBack, DamagedAndForeignMarkersBesideAnInstall) {
                                         "beside an install recorded by the pending marker"};
     int states = 0;
     const installtest::RunResult run = RunBoxes(Options(), [&] {
-        RunningFromCd = 1;
-        CdDriveLetter = 'd';
+        StartWalk();
         for (const Line& line : lines) {
             for (const char* file : {kInstallMarkerFile, kPendingMarkerFile, kNewPendingMarkerFile}) {
                 for (const char drive : {'C', 'E'}) {
@@ -758,10 +515,10 @@ TEST_F(WayBack, DamagedAndForeignMarkersBesideAnInstall) {
                         SCOPED_TRACE(std::string(line.what) + " in " + drive + ":" + name + ", " +
                                      kBesideNames[static_cast<int>(beside)]);
                         ++states;
-                        UserFiles user = kUser;
+                        Ledger ledger = kLedger;
                         if (beside == Beside::Nothing) {
                             Clear();
-                            Put(kUser);
+                            Put(kLedger.user);
                         } else {
                             Install();
                             if (beside == Beside::LostRecord) fs::remove(hd / kInstallMarkerFile);
@@ -769,12 +526,12 @@ TEST_F(WayBack, DamagedAndForeignMarkersBesideAnInstall) {
                         }
                         const fs::path at = (drive == 'C' ? hd : e) / name;
                         if (line.bytes == "<dir>") {
-                            user[std::string(1, drive) + ":\\" + name + "\\MINE.TXT"] = "the user's";
-                            Put(user);
+                            ledger.user[std::string(1, drive) + ":\\" + name + "\\MINE.TXT"] = "the user's";
+                            Put(ledger.user);
                         } else {
                             PutHostFile(at, line.bytes);
                         }
-                        WalkBack(user);
+                        WalkBack(ledger);
                         if (HasFailure()) return 0;
                     }
                 }
