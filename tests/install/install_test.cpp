@@ -635,16 +635,9 @@ TEST_F(Install, TheRecommendedAndMaximumInstalls) {
 // all in place already, when the install is recorded and the sound set-up
 // says that it did not finish; RETRY with the CD back goes on to a whole
 // install.
-pc::Machine* cdMachine = nullptr;
-bool cdComesBack = false;
-int cdAsked = 0;
-bool AnswerTheCdPrompt() {
-    ++cdAsked;
-    if (cdComesBack) cdMachine->dos().setMedium('D', true);
-    return cdComesBack;
-}
 
 TEST_F(Install, TheCdOutDuringTheInstallIsAskedFor) {
+    installtest::CdPromptAnswer& cd = installtest::TheCdPromptAnswer();
     RunOptions options;
     options.tickLimit = 250 * 3600;
     const std::string path = "C:\\KWODEMOS\\QENDEMO";
@@ -653,8 +646,8 @@ TEST_F(Install, TheCdOutDuringTheInstallIsAskedFor) {
     const RunResult run = RunBoxes(options, [&] {
         RunningFromCd = 1;
         CdDriveLetter = 'd';
-        cdMachine = machine;
-        SetCdPrompt(AnswerTheCdPrompt);
+        cd.machine = machine;
+        SetCdPrompt(installtest::AnswerTheCdPrompt);
         const uint32_t first = machine->dos().faultCalls('D', pc::DosFault::CdRead);
         EXPECT_EQ(InstallQuietly(INSTALL_KIND_DEMO, path.c_str()).group, 17);
         const uint32_t reads = machine->dos().faultCalls('D', pc::DosFault::CdRead) - first;
@@ -664,8 +657,8 @@ TEST_F(Install, TheCdOutDuringTheInstallIsAskedFor) {
                 fs::remove_all(hd);
                 fs::create_directories(hd);
                 ResetFileOpsState();
-                cdAsked = 0;
-                cdComesBack = retry;
+                cd.asked = 0;
+                cd.retry = retry;
                 machine->dos().failNth('D', pc::DosFault::CdRead, k);
                 const InstallOutcome outcome = InstallQuietly(INSTALL_KIND_DEMO, path.c_str());
                 machine->dos().failNth('D', pc::DosFault::CdRead, 0);
@@ -673,9 +666,9 @@ TEST_F(Install, TheCdOutDuringTheInstallIsAskedFor) {
                 // Asked for once, unless the CD went out under the sound
                 // set-up program itself (loading its bundle), which then did
                 // not finish, and says so.
-                const bool setupsOwnRead = cdAsked == 0 && outcome.group == 0 && outcome.setup == SOUND_SETUP_FAILED;
+                const bool setupsOwnRead = cd.asked == 0 && outcome.group == 0 && outcome.setup == SOUND_SETUP_FAILED;
                 if (!setupsOwnRead) {
-                    EXPECT_EQ(cdAsked, 1) << "asked for the CD once";
+                    EXPECT_EQ(cd.asked, 1) << "asked for the CD once";
                 }
                 const bool whole = HostBytes(hd / "QENDEMO.CD") == path &&
                                    HostBytes(folder / "READ.ME") == HostBytes(CdFolder() / "READ.ME") &&

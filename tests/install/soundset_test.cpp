@@ -172,16 +172,9 @@ TEST_F(SoundSetup, TheWarningFitsItsBox) {
 // says that it did not finish), whatever the marker names; with the CD back
 // an install gets both, and a folder of the user's (its own read-me and
 // kalix.ini) neither.
-pc::Machine* cdMachine = nullptr;
-bool cdComesBack = false;
-int cdAsked = 0;
-bool AnswerTheCdPrompt() {
-    ++cdAsked;
-    if (cdComesBack) cdMachine->dos().setMedium('D', true);
-    return cdComesBack;
-}
 
 TEST_F(SoundSetup, TheCdOutIsAskedForBeforePlayAndTheSetUp) {
+    installtest::CdPromptAnswer& cd = installtest::TheCdPromptAnswer();
     struct Row {
         const char* what;
         bool install;
@@ -213,20 +206,20 @@ TEST_F(SoundSetup, TheCdOutIsAskedForBeforePlayAndTheSetUp) {
         const RunResult run = RunBoxes(RunOptions{}, [&] {
             RunningFromCd = 1;
             CdDriveLetter = 'd';
-            cdMachine = machine;
-            SetCdPrompt(AnswerTheCdPrompt);
-            cdComesBack = row.retry;
-            cdAsked = 0;
+            cd.machine = machine;
+            SetCdPrompt(installtest::AnswerTheCdPrompt);
+            cd.retry = row.retry;
+            cd.asked = 0;
             machine->dos().setMedium('D', false);
             playable = IsDemoPlayable();
-            askedForPlay = cdAsked;
-            cdAsked = 0;
+            askedForPlay = cd.asked;
+            cd.asked = 0;
             machine->dos().setMedium('D', false);
             outcome = RunSoundSetupQuietly();
             return 0;
         });
         EXPECT_EQ(askedForPlay, 1);
-        EXPECT_EQ(cdAsked, 1);
+        EXPECT_EQ(cd.asked, 1);
         EXPECT_EQ(playable, row.playable);
         EXPECT_EQ(outcome, row.outcome);
         EXPECT_EQ(run.spawnLog.size(), row.outcome == SOUND_SETUP_DONE ? 1u : 0u);
