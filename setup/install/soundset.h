@@ -20,7 +20,9 @@
 enum SoundSetupOutcome : int16_t {
     SOUND_SETUP_NO_INSTALL = 0,  // no install: message group 10 was shown
     SOUND_SETUP_DONE = 1,        // kalix.ini is in the install directory
-    SOUND_SETUP_FAILED = 2,      // not started (the CD left out too), not written, or no kalix.ini: the warning was shown
+    // not started (also with the CD left out), not written, or no
+    // kalix.ini: the warning was shown
+    SOUND_SETUP_FAILED = 2,
 };
 
 // The box's lines when the set-up did not finish.

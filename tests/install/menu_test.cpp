@@ -311,7 +311,8 @@ TEST_F(InstallerMenu, ExitInstallAsksForTheCdBeforePlay) {
         std::vector<std::string> answer;
         int code;
     };
-    const Row rows[] = {{{"type f"}, INST_RESULT_EXIT}, {{"medium D in", "type r", "capture play", "type p"}, INST_RESULT_PLAY}};
+    const Row rows[] = {{{"type f"}, INST_RESULT_EXIT},
+                        {{"medium D in", "type r", "capture play", "type p"}, INST_RESULT_PLAY}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.answer.front());
         installtest::ResetInstallerProgramState();
