@@ -79,8 +79,9 @@ InstallNameKind ClassifyInstallName(const std::string& name) {
     const std::string pilot = Upper(kPilotFileExtension);
     if (extension == Upper(NewCopyName(pilot.c_str())) || extension == Upper(OldCopyName(pilot.c_str())))
         return InstallNameKind::Written;
-    if (extension == pilot || extension == kEarlierNewCopyExtension || extension == kEarlierOldCopyExtension)
-        return InstallNameKind::IfPilot;
+    if (extension == pilot) return InstallNameKind::IfPilot;
+    if (extension == kEarlierNewCopyExtension || extension == kEarlierOldCopyExtension)
+        return InstallNameKind::IfPilotsCopy;
     if (extension == kPilotAsideExtension) return InstallNameKind::IfPilotBeside;
     return InstallNameKind::Other;
 }

@@ -13,10 +13,11 @@
 //
 // A file under a listed name is the demo's whatever it holds: an empty or
 // cut copy is still the demo's. Content decides only for the names another
-// program could also use: a pilot file ("*.KPL") and the copies of an
-// earlier naming of its save ("<pilot>.NEW", "<pilot>.OLD") are the demo's
-// when they read as a pilot file (ReadsAsPilotFile), and a damaged pilot
-// set aside ("<pilot>.BAD") when the pilot file of its stem beside it does.
+// program could also use: a pilot file ("*.KPL") is the demo's when it reads
+// as a pilot file (ReadsAsPilotFile), the copies of an earlier naming of its
+// save ("<pilot>.NEW", "<pilot>.OLD") when they read as a pilot's whole file
+// (ReadsAsPilotsEarlierCopy, the roster's test too), and a damaged pilot set
+// aside ("<pilot>.BAD") when the pilot file of its stem beside it does.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +66,7 @@ enum class InstallNameKind : uint8_t {
     Other,          // not a name the demo writes
     Written,        // the demo's whatever it holds
     IfPilot,        // the demo's when it reads as a pilot file
+    IfPilotsCopy,   // the demo's when it reads as a pilot's whole file (both records)
     IfPilotBeside,  // the demo's when the pilot file of its stem reads as one
 };
 

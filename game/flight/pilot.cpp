@@ -119,9 +119,11 @@ size_t PilotFileRecords(const char* path) {
 
 bool ReadsAsPilotFile(const char* path) { return PilotFileRecords(path) != 0; }
 
+bool ReadsAsPilotsEarlierCopy(const char* path) { return PilotFileRecords(path) == 2; }
+
 bool IsPilotsEarlierCopy(const char* copy) {
     char path[kFlightPathSize];
-    return copy != nullptr && BuildFlightInstallPath(copy, path) && PilotFileRecords(path) == 2;
+    return copy != nullptr && BuildFlightInstallPath(copy, path) && ReadsAsPilotsEarlierCopy(path);
 }
 
 void FinishEarlierPilotSave(const char* name) {

@@ -112,11 +112,14 @@ bool IsPilotRecord(const uint8_t* bytes, size_t size);
 size_t PilotFileRecords(const char* path);
 // Whether the file at the DOS path is a pilot file (PilotFileRecords).
 bool ReadsAsPilotFile(const char* path);
+// Whether the file at the DOS path is a pilot's whole file, as an earlier
+// save copy of his must be: a pilot file of both records.
+bool ReadsAsPilotsEarlierCopy(const char* path);
 // Whether "<pilot>.NEW" or "<pilot>.OLD" of the install directory (the
 // copies of an earlier naming of a pilot file's save, which any program's
 // files may carry) named `copy` is a pilot's: a pilot file of both records
 // (PilotFileRecords). Any other file of that name is another program's and
-// is never renamed, read as a pilot or deleted.
+// is never renamed, read as a pilot or deleted (ReadsAsPilotsEarlierCopy).
 bool IsPilotsEarlierCopy(const char* copy);
 // A save of the pilot file `name` ("<pilot>.KPL") of the earlier naming
 // stopped between its renames, finished from the copies that are his: a

@@ -5,7 +5,9 @@
 
 #include "game/flight/installnames.h"
 #include "game/flight/pilot.h"
+#include "game/flight/safesave.h"
 #include "pc/pc.h"
+#include "setup/install/dialog.h"
 #include "setup/install/fileops.h"
 #include "setup/install/instmenu.h"
 #include "setup/install/marker.h"
@@ -68,14 +70,17 @@ public:
     SourceCompare(const std::string& source, int16_t show) : source_(source), show_(show) {}
     // The file (a path below `folder`, its name relative to the source)
     // equals the source's copy.
-    bool same(const std::string& folder, const std::string& relative) {
+    bool same(const std::string& folder, const std::string& relative) { return sameAs(folder, relative, relative); }
+    // The file equals the source's copy of another name.
+    bool sameAs(const std::string& folder, const std::string& relative, const std::string& sourceName) {
         if (source_.empty()) return false;
-        const auto known = results_.find(relative);
+        const std::string key = relative + "=" + sourceName;
+        const auto known = results_.find(key);
         if (known != results_.end()) return known->second;
         const std::string path = folder + "\\" + relative;
         if (show_ != 0) DrawProgressBox(("Checking " + path).c_str());
-        const bool equal = SameFileBytes(path, source_ + relative);
-        results_[relative] = equal;
+        const bool equal = SameFileBytes(path, source_ + sourceName);
+        results_[key] = equal;
         return equal;
     }
 
@@ -111,6 +116,30 @@ std::string DemoSourceFolder(const std::string& folder) {
            kCdDemoFolder;
 }
 
+namespace {
+
+// The CD prompt: the texts of the game's own.
+constexpr const char* kReinsertCdLine1 = "Please reinsert Vornax";
+constexpr const char* kReinsertCdLine2 = "CD into CD-ROM drive.";
+constexpr const char* kRetryLabel = "RETRY";
+constexpr const char* kFailLabel = "FAIL";
+
+bool AskForCdDefault() {
+    return ShowQuestionBox(kReinsertCdLine1, kReinsertCdLine2, kRetryLabel, kFailLabel) == 1;
+}
+CdPrompt cdPrompt = AskForCdDefault;
+
+}  // namespace
+
+void SetCdPrompt(CdPrompt prompt) { cdPrompt = prompt != nullptr ? prompt : AskForCdDefault; }
+
+bool EnsureSourceReadable(const std::string& source) {
+    while (!SourceReadable(source)) {
+        if (source.empty() || !cdPrompt()) return false;
+    }
+    return true;
+}
+
 bool SourceReadable(const std::string& source) {
     if (source.empty()) return false;
     pc::File* file = pc::fopen((source + kReadMe).c_str(), "rb");
@@ -121,67 +150,106 @@ bool SourceReadable(const std::string& source) {
     return read;
 }
 
+namespace {
+
+// Whether the folder holds the install's own file set, told with the
+// source: the source's read-me byte-equal under its name (or, while that
+// name is missing, under a copy's leftover name: a copy stopped between its
+// renames), and a pilot file of one of the source's pilot names, or one of
+// that pilot's save copies, reading as a pilot file. `proof` receives the
+// names that prove it (the read-me's last), which go last.
+bool HoldsInstallSet(const std::string& folder, const std::string& source, SourceCompare& compare,
+                     std::vector<std::string>& proof) {
+    proof.clear();
+    if (source.empty()) return false;
+    std::string readMe;
+    if (Exists(folder + "\\" + kReadMe)) {
+        if (compare.same(folder, kReadMe)) readMe = kReadMe;
+    } else {
+        for (const char* leftover : {kCopyAsideName, kCopyTemporaryName})
+            if (readMe.empty() && compare.sameAs(folder, leftover, kReadMe)) readMe = leftover;
+    }
+    if (readMe.empty()) return false;
+    pc::FindData find{};
+    for (unsigned r = pc::dosFindFirst((source + "*.KPL").c_str(), pc::A_NORMAL, &find); r == 0;
+         r = pc::dosFindNext(&find)) {
+        const std::string pilot = find.name;
+        for (const std::string& name : {pilot, NewCopyName(pilot.c_str()), OldCopyName(pilot.c_str())}) {
+            if (ReadsAsPilotFile((folder + "\\" + name).c_str())) proof.push_back(Upper(name));
+        }
+    }
+    pc::dosFindClose(&find);
+    if (proof.empty()) return false;
+    proof.push_back(readMe);
+    return true;
+}
+
+bool Listed(const std::vector<std::string>& names, const std::string& name) {
+    for (const std::string& n : names)
+        if (Upper(n) == Upper(name)) return true;
+    return false;
+}
+
+}  // namespace
+
 FolderContents ClassifyFolder(const std::string& folder, const std::string& source, int16_t show) {
     FolderContents contents;
     SourceCompare compare(source, show);
-    const std::vector<Entry> entries = EntriesOf(folder);
-    // What shows the folder to be an install, and where each entry goes.
-    bool install = false;
-    std::vector<std::string> written, other;
-    for (const Entry& e : entries) {
-        const std::string name = e.name;
+    std::vector<std::string> proof;
+    contents.proven = HoldsInstallSet(folder, source, compare, proof);
+    // The files that are the demo's only in a proven install (the written
+    // names, the pilots of its own and their copies), those equal to the
+    // source's, the copy's leftovers, and the rest.
+    std::vector<std::string> byProof, equal, leftovers, other;
+    for (const Entry& e : EntriesOf(folder)) {
+        const std::string& name = e.name;
         if (e.folder) {
-            if (IsDataFolderName(name)) {
-                const size_t before = contents.data.size();
-                DataFolderFiles(folder, name, compare, contents);
-                install = install || contents.data.size() > before;
-            } else {
-                contents.foreign.push_back(name + "\\");
-            }
+            if (IsDataFolderName(name)) DataFolderFiles(folder, name, compare, contents);
+            else contents.foreign.push_back(name + "\\");
+            continue;
+        }
+        if (Listed(proof, name)) continue;
+        if (IsLeftover(name)) {
+            leftovers.push_back(name);
+            continue;
+        }
+        if (compare.same(folder, name)) {
+            equal.push_back(name);
             continue;
         }
         const std::string path = folder + "\\" + name;
+        bool demos = false;
         switch (ClassifyInstallName(name)) {
-            case InstallNameKind::Written:
-                if (IsLeftover(name)) {
-                    install = true;
-                    contents.installsOwn = true;
-                    contents.shown.push_back(name);
-                } else {
-                    written.push_back(name);
-                }
-                continue;
-            case InstallNameKind::IfPilot:
-                if (ReadsAsPilotFile(path.c_str())) {
-                    install = install || ExtensionOf(name) == "KPL";
-                    // One of the source's pilots.
-                    if (!source.empty() && ExtensionOf(name) == "KPL" && ListedFileSize(source + name) >= 0)
-                        contents.installsOwn = true;
-                    contents.shown.push_back(name);
-                    continue;
-                }
+            case InstallNameKind::Written: demos = true; break;
+            case InstallNameKind::IfPilot: demos = ReadsAsPilotFile(path.c_str()); break;
+            case InstallNameKind::IfPilotsCopy: demos = ReadsAsPilotsEarlierCopy(path.c_str()); break;
+            case InstallNameKind::IfPilotBeside:
+                demos = ReadsAsPilotFile((folder + "\\" + StemOf(name) + kPilotFileExtension).c_str());
                 break;
-            case InstallNameKind::IfPilotBeside: {
-                const std::string pilot = folder + "\\" + StemOf(name) + kPilotFileExtension;
-                if (ReadsAsPilotFile(pilot.c_str())) {
-                    contents.written.push_back(name);
-                    continue;
-                }
-                break;
-            }
             case InstallNameKind::Other: break;
         }
-        if (compare.same(folder, name)) {
-            install = true;
-            contents.installsOwn = true;
-            contents.shown.push_back(name);
-        } else {
-            other.push_back(name);
-        }
+        (demos ? byProof : other).push_back(name);
     }
-    // The written names are the demo's only in a folder that shows it is an
-    // install.
-    for (const std::string& name : written) (install ? contents.written : contents.foreign).push_back(name);
+    if (contents.proven) {
+        // Everything the proof does not hold up goes first, the proof last,
+        // so that a stop on the way leaves a folder that still shows what
+        // is the demo's.
+        contents.written = byProof;
+        contents.shown = leftovers;
+        contents.shown.insert(contents.shown.end(), equal.begin(), equal.end());
+        contents.shown.insert(contents.shown.end(), proof.begin(), proof.end());
+        contents.installsOwn = true;
+    } else {
+        // Elsewhere only the source's copies are the demo's, with the
+        // copy's leftovers in a folder that holds nothing else (a copy that
+        // stopped); the rest is someone else's, whatever its name.
+        const bool unfinishedCopy = byProof.empty() && other.empty() && contents.foreign.empty();
+        contents.shown = equal;
+        std::vector<std::string>& into = unfinishedCopy ? contents.shown : other;
+        into.insert(into.end(), leftovers.begin(), leftovers.end());
+        contents.foreign.insert(contents.foreign.end(), byProof.begin(), byProof.end());
+        contents.installsOwn = !equal.empty();
+    }
     contents.foreign.insert(contents.foreign.end(), other.begin(), other.end());
     return contents;
 }
@@ -204,11 +272,14 @@ bool HoldsAnyDemosFile(const std::string& folder, const std::string& source) {
     return ClassifyFolder(folder, source).anyDemos();
 }
 
-bool InstallFilesInPlace(const std::string& path, int folders) {
+bool InstallFilesInPlace(const std::string& path, int folders) { return FilesInPlace(path, folders, false); }
+
+bool FilesInPlace(const std::string& path, int folders, bool presenceWithoutSource) {
     if (Exists(path + "\\" + kCopyAsideName)) return false;
     const std::string source = DemoSourceFolder(path);
-    // Without the source: the read-me and a pilot file.
-    if (source.empty()) {
+    // Without the source (by presence): the read-me and a pilot file are
+    // there.
+    if (presenceWithoutSource && !SourceReadable(source)) {
         pc::FindData find{};
         bool pilot = false;
         for (unsigned r = pc::dosFindFirst((path + "\\*.KPL").c_str(), pc::A_NORMAL, &find); r == 0 && !pilot;
@@ -217,22 +288,23 @@ bool InstallFilesInPlace(const std::string& path, int folders) {
         pc::dosFindClose(&find);
         return pilot && Exists(path + "\\" + kReadMe);
     }
+    if (source.empty()) return false;
     // Each match of the source's wildcard under its name in the target:
-    // equal to it when `equal` and the source is listed (the CD is in), else
-    // there; a pilot file reading as one.
-    const auto inPlace = [&](const std::string& wildcard, const std::string& target, bool equal) {
+    // equal to it when `equal`, else there; a pilot file reading as one.
+    // The source taken out meanwhile tells nothing (or, by presence, the
+    // file's being there does); a `required` wildcard lists at least one
+    // file, since a listing of a source that is not there finds none.
+    const auto inPlace = [&](const std::string& wildcard, const std::string& target, bool equal, bool required) {
         const std::string from = source + wildcard.substr(0, wildcard.find_last_of('\\') + 1);
         pc::FindData find{};
-        bool whole = true;
-        for (unsigned r = pc::dosFindFirst((source + wildcard).c_str(), pc::A_NORMAL, &find); r == 0 && whole;
-             r = pc::dosFindNext(&find)) {
+        unsigned r = pc::dosFindFirst((source + wildcard).c_str(), pc::A_NORMAL, &find);
+        bool whole = r == 0 || !required || presenceWithoutSource;
+        for (; r == 0 && whole; r = pc::dosFindNext(&find)) {
             const std::string file = target + "\\" + find.name;
             if (ExtensionOf(find.name) == "KPL") whole = ReadsAsPilotFile(file.c_str());
-            else if (equal && ListedFileSize(from + find.name) >= 0) {
+            else if (equal) {
                 whole = SameFileBytes(file, from + find.name);
-                // The CD taken out meanwhile tells nothing: the file's being
-                // there does.
-                if (!whole && ListedFileSize(from + find.name) < 0) whole = Exists(file);
+                if (!whole && presenceWithoutSource && ListedFileSize(from + find.name) < 0) whole = Exists(file);
             } else {
                 whole = Exists(file);
             }
@@ -240,15 +312,14 @@ bool InstallFilesInPlace(const std::string& path, int folders) {
         pc::dosFindClose(&find);
         return whole;
     };
-    if (!inPlace("*.KPL", path, false) || !Exists(path + "\\" + kReadMe) || !inPlace(kReadMe, path, true))
+    if (!inPlace("*.KPL", path, false, true) || !Exists(path + "\\" + kReadMe) || !inPlace(kReadMe, path, true, true))
         return false;
-    if (folders == 0) return true;
     for (const char* wildcard : {"*.exe", "*.fnt", "*.dat", "*.pac"})
-        if (!inPlace(wildcard, path, false)) return false;
+        if (folders != 0 && !inPlace(wildcard, path, false, false)) return false;
     for (int k = 0; k < folders; ++k) {
         const std::string folder = path + "\\" + kDataFolders[k];
         if (Exists(folder + "\\" + kCopyAsideName)) return false;
-        if (!inPlace(std::string(kDataFolders[k]) + "\\*.*", folder, false)) return false;
+        if (!inPlace(std::string(kDataFolders[k]) + "\\*.*", folder, false, false)) return false;
     }
     return true;
 }

@@ -2,16 +2,26 @@
 // and an install never goes into a folder that holds anything else; and
 // whether a folder is an install at all.
 //
-// A file of the folder is the demo's when it is byte-equal to the copy of
-// the same name in the demo's source folder (the CD's), or when its name is
-// one the game, its sound set-up or the installer writes there
+// All of it is told with the demo's source folder (the CD's) readable:
+// without it nothing is proven, and the callers ask for the CD first.
+//
+// A folder proves to hold the install's own file set when the source's
+// read-me is there byte-equal (or, while the read-me's name is missing,
+// under a copy's leftover name: a copy stopped between its renames) and a
+// pilot file of one of the source's pilot names, or one of that pilot's
+// save copies, reads as a pilot file: a whole install, its record lost or
+// not, and every state a stop of the game's writers or of the installer's
+// copy leaves in it. In such a folder the demo's files are the ones the
+// game, its sound set-up and the installer write there
 // (game/flight/installnames.h): a written name whatever the file holds, a
-// pilot file or an earlier save copy when it reads as a pilot file, a
-// damaged pilot set aside when the pilot file of its stem does. The written
-// names count only in a folder that shows it is an install: one that holds
-// a pilot file, a file equal to the source's copy, a copy's leftover or a
-// data directory with the source's copies, so that another program's
-// options.cfg in a folder of its own is never taken for the demo's.
+// pilot file under any name, an earlier save copy reading as a pilot's
+// whole file, a damaged pilot set aside when the pilot file of its stem
+// reads as one; and the files byte-equal to the source's copies of the same
+// name and the copy's leftovers. In any other folder only the files
+// byte-equal to the source's copies are the demo's, with the copy's
+// leftovers where the folder holds nothing else (a copy that stopped): a
+// folder of the user's keeps its options.cfg, its kalix.ini and its own
+// pilot files, whichever record names it.
 // In a subfolder that is one of the data directories of the large install
 // kinds, the files equal to the source's copies in the directory of its name
 // (and a copy's leftovers) are the demo's; any other subfolder is not.
@@ -39,16 +49,25 @@ constexpr int kAllFolders = 7;
 std::string DemoSourceFolder(const std::string& folder);
 // The source folder can be read: its read-me opens and reads.
 bool SourceReadable(const std::string& source);
+// Asked while the source cannot be read: true to look again, false to give
+// up. The installer's own asks with the game's "Please reinsert" box, RETRY
+// or FAIL; tests put theirs in place (null puts the box back).
+using CdPrompt = bool (*)();
+void SetCdPrompt(CdPrompt prompt);
+// The source can be read, after asking for the CD while it cannot: false
+// when the player gave up (or no source is known).
+bool EnsureSourceReadable(const std::string& source);
 
 // What a folder holds, told apart once (the names relative to the folder,
 // "RESOURCE\X.DAT" for a data directory's file, upper case as listed).
 struct FolderContents {
-    std::vector<std::string> written;   // written names, deleted first
+    std::vector<std::string> written;   // the demo's by the proof alone: deleted first
     std::vector<std::string> data;      // the data directories' files
-    std::vector<std::string> shown;     // pilots, the source's copies, leftovers: deleted last
+    std::vector<std::string> shown;     // leftovers, the source's copies, then the proof: deleted last
     std::vector<std::string> foreign;   // anything else (a folder with a trailing "\")
     std::vector<std::string> dataFolders;  // the data directories that are the demo's
-    bool installsOwn = false;  // a file of the install's own set (the source's copy, or its pilot) or a leftover
+    bool proven = false;       // the folder holds the install's own file set
+    bool installsOwn = false;  // proven, or a file equal to the source's copy is there
     bool anyDemos() const { return !written.empty() || !data.empty() || !shown.empty() || !dataFolders.empty(); }
 };
 // Tells the folder's entries apart; with show 1 the progress box says
@@ -79,7 +98,12 @@ bool HoldsAnyDemosFile(const std::string& folder, const std::string& source);
 // be read, else present), and no old file a copy set aside is left out of
 // place. `folders` is the number of data directories of the kind (0 for
 // Install Demo).
+// Without the source readable, false.
 bool InstallFilesInPlace(const std::string& path, int folders);
+// The same, where the source out (or taken out meanwhile) leaves the files'
+// being there to tell with `presenceWithoutSource`: for an install that was
+// proven whole before a copy that puts back whatever it cannot replace.
+bool FilesInPlace(const std::string& path, int folders, bool presenceWithoutSource);
 // The folder exists and holds an install in place.
 bool IsInstallFolder(const std::string& path);
 

@@ -36,12 +36,6 @@ constexpr int16_t kNoInstallThere = UNINSTALL_NO_INSTALL_THERE;
 constexpr int16_t kNothingDeleted = UNINSTALL_NOTHING_DELETED;
 constexpr int16_t kUninstallUnfinished = UNINSTALL_UNFINISHED;
 
-// The CD prompt: the texts of the game's own.
-constexpr const char* kReinsertCdLine1 = "Please reinsert Vornax";
-constexpr const char* kReinsertCdLine2 = "CD into CD-ROM drive.";
-constexpr const char* kRetryLabel = "RETRY";
-constexpr const char* kFailLabel = "FAIL";
-
 // The longest run of characters between "\" and ".".
 constexpr int kLongestName = 8;
 
@@ -164,18 +158,17 @@ void ClearNewPendingMarkers() {
     }
 }
 
-// Asked while the source cannot be read: true to look again.
-bool AskForCdDefault() {
-    return ShowQuestionBox(kReinsertCdLine1, kReinsertCdLine2, kRetryLabel, kFailLabel) == 1;
-}
-CdPrompt cdPrompt = AskForCdDefault;
-
-// The source can be read, after asking for the CD while it cannot.
-bool EnsureSourceReadable(const std::string& source) {
-    while (!SourceReadable(source)) {
-        if (source.empty() || !cdPrompt()) return false;
+// Copies the matches of the wildcard from the demo's source as
+// CopyMatchingFiles does; a copy that failed because the source cannot be
+// read any more asks for the CD: RETRY copies again (a pilot file copied
+// already is kept), FAIL ends with 30.
+int16_t CopyFromSource(const char* wildcard, const char* destination, const std::string& path, int16_t keepExisting) {
+    const std::string source = DemoSourceFolder(path);
+    for (;;) {
+        const int16_t result = CopyMatchingFiles(wildcard, destination, 1, keepExisting);
+        if (result != kCopyFailed || SourceReadable(source)) return result;
+        if (!EnsureSourceReadable(source)) return kInstallNoCd;
     }
-    return true;
 }
 
 // What a copy that stopped half-way left in a folder: its temporary file
@@ -265,8 +258,13 @@ int16_t FinishInstall(int16_t result, const std::string& path, const PreparedMar
         if (result != 0) result = PlaceInstallMarker(marker.drive);
     }
     RecordMadeStop();
-    if (result == kMarkerFailed || result == kInvalidPath || result == kCopyFailed) RemoveMade();
-    if (result != 0 && marker.reinstall && InstallFilesInPlace(path, folders)) PlaceInstallMarker(marker.drive);
+    // The CD that stayed out takes back what this install copied, as a
+    // failure does.
+    if (result == kMarkerFailed || result == kInvalidPath || result == kCopyFailed || result == kInstallNoCd)
+        RemoveMade();
+    // The install was whole before, and a copy puts back what it could not
+    // replace: with the CD out the files' being there tells.
+    if (result != 0 && marker.reinstall && FilesInPlace(path, folders, true)) PlaceInstallMarker(marker.drive);
     if (result == 0) {
         ClearCopyLeftovers(path);
         for (int k = 0; k < folders; ++k) ClearCopyLeftovers(path + "\\" + kDataFolders[k]);
@@ -289,17 +287,17 @@ int16_t InstallFullFiles(const char* path, bool maximum) {
     if (result == 0) {
         for (int k = 0; k < folders; ++k) MakeDirectoryPath((base + "\\" + kDataFolders[k]).c_str());
         for (const char* wildcard : kProgramFiles) {
-            result = CopyMatchingFiles(wildcard, path, 1, IsPilotWildcard(wildcard) ? 1 : 0);
+            result = CopyFromSource(wildcard, path, base, IsPilotWildcard(wildcard) ? 1 : 0);
             if (result != 0) break;
         }
     }
     if (result == 0) {
         DeleteMatchingFiles((base + "\\cdrom.cfg").c_str(), 0);
-        result = CopyMatchingFiles(maximum ? "instmax.cfg" : "instrec.cfg", (base + "\\install.cfg").c_str(), 1);
+        result = CopyFromSource(maximum ? "instmax.cfg" : "instrec.cfg", (base + "\\install.cfg").c_str(), base, 0);
     }
     for (int k = 0; k < folders && result == 0; ++k) {
         const std::string source = std::string(kDataFolders[k]) + "\\*.*";
-        result = CopyMatchingFiles(source.c_str(), (base + "\\" + kDataFolders[k]).c_str(), 1);
+        result = CopyFromSource(source.c_str(), (base + "\\" + kDataFolders[k]).c_str(), base, 0);
     }
     return FinishInstall(result, base, marker, folders);
 }
@@ -349,8 +347,6 @@ void RemoveDirectory(const std::string& path) {
 }
 
 }  // namespace
-
-void SetCdPrompt(CdPrompt prompt) { cdPrompt = prompt != nullptr ? prompt : AskForCdDefault; }
 
 // ---------------------------------------------------------------- the menu's items
 
@@ -504,8 +500,8 @@ int16_t InstallDemoFiles(const char* path) {
     RecordMadeStart();
     PreparedMarker marker;
     int16_t result = PrepareInstallDirectory(path, &marker.drive, &marker.reinstall);
-    if (result == 0) result = CopyMatchingFiles("*.KPL", path, 1, 1);
-    if (result == 0) result = CopyMatchingFiles("READ.ME", path, 1);
+    if (result == 0) result = CopyFromSource("*.KPL", path, path, 1);
+    if (result == 0) result = CopyFromSource("READ.ME", path, path, 0);
     return FinishInstall(result, path, marker, 0);
 }
 
@@ -561,8 +557,9 @@ int16_t UninstallPath(const char* typed, int16_t minimum) {
     const std::string markerFile = MarkerPath(marker != 0 ? marker : 'C');
     // The records go last, once nothing of the demo is left in the folder:
     // false when one stays (the drive takes no more changes), its name in
-    // the message's subject.
+    // the message's subject, and `removedRecord` whether one went before.
     bool turned = false;
+    bool removedRecord = false;
     // Each record goes from the root of its own drive, with no abort
     // question: the files it recorded are gone already.
     const auto dropRecords = [&] {
@@ -574,16 +571,22 @@ int16_t UninstallPath(const char* typed, int16_t minimum) {
                 SetMessageSubject(record.c_str());
                 return false;
             }
+            removedRecord = true;
         }
         return true;
     };
+    // Where nothing but a record was to go, a record that stays means that
+    // nothing was removed, unless another record went before it.
+    const auto dropRecordsAlone = [&](int16_t done) {
+        if (dropRecords()) {
+            ClearStaleRecords(nullptr);
+            return done;
+        }
+        return removedRecord ? kUninstallUnfinished : kNothingDeleted;
+    };
     // A folder that is gone (an uninstall stopped before its marker went)
     // leaves only its record to remove.
-    if (!IsDirectory(path)) {
-        if (!dropRecords()) return kUninstallUnfinished;
-        ClearStaleRecords(nullptr);
-        return 0;
-    }
+    if (!IsDirectory(path)) return dropRecordsAlone(0);
     // What the folder holds, told apart with the CD; taken out meanwhile,
     // it is asked for again and the folder told apart again.
     RecordState state = StateOfRecord(path, unfinished);
@@ -596,11 +599,7 @@ int16_t UninstallPath(const char* typed, int16_t minimum) {
     // A marker that names no install, and a pending marker that names
     // neither an install nor an unfinished one, are no record: that record
     // goes alone, and nothing in the folder is touched.
-    if (state != RecordState::Install && state != RecordState::Unfinished) {
-        if (!dropRecords()) return kUninstallUnfinished;
-        ClearStaleRecords(nullptr);
-        return kNoInstallThere;
-    }
+    if (state != RecordState::Install && state != RecordState::Unfinished) return dropRecordsAlone(kNoInstallThere);
     // A file of the demo's that cannot be deleted is found before anything
     // is: the install stays whole and recorded.
     const std::string locked = FirstUndeletableFile(path, contents);

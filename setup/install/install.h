@@ -17,7 +17,9 @@
 // What is the demo's is told by the CD's copies (demofiles.h), so Install
 // and Uninstall make sure the CD can be read before they check, write or
 // delete anything: while it cannot they ask for it, and when it stays out
-// they end with nothing changed (30, 31).
+// they end with nothing changed (30, 31). A CD read that fails during an
+// install's copy asks for the CD too: RETRY goes on, FAIL takes back what
+// the install copied and ends with 30.
 //
 // The path the dialog returns is put into its canonical form at once
 // (CanonicalDosPath: the drive letter in upper case, "\" between the
@@ -55,6 +57,7 @@
 #include <cstdint>
 #include <string>
 
+#include "setup/install/demofiles.h"
 #include "setup/install/soundset.h"
 
 struct XInputNode;
@@ -75,11 +78,7 @@ constexpr int16_t UNINSTALL_UNFINISHED = 34;
 // The start's word when the install lacks its sound configuration.
 constexpr int16_t SOUND_SETUP_MISSING = 35;
 
-// Asked while the CD cannot be read: true to look again, false to give up.
-// The installer's own asks with the game's "Please reinsert" box, RETRY or
-// FAIL; tests put theirs in place (null puts the box back).
-using CdPrompt = bool (*)();
-void SetCdPrompt(CdPrompt prompt);
+// The CD prompt (CdPrompt, SetCdPrompt) is demofiles.h's.
 // The longest install path: the game builds "<path>\kalix.ini" in 64
 // characters.
 constexpr size_t kLongestInstallPath = 53;
@@ -144,9 +143,10 @@ int16_t MinimumUninstall(int16_t heading);
 // folder that holds no install, or the pending marker one that holds
 // nothing of the demo's (that record goes alone); 33 when a file of the
 // demo's there is read-only (found before anything is deleted: the install
-// stays whole and recorded); 34 when a file, the folder or a record could not
-// be deleted after others were (the record stays, pending, so that the next
-// uninstall finishes); 15 aborted by the user; 0 when the directory and its
+// stays whole and recorded), and when a record that was all there was to
+// remove cannot be deleted (it is named); 34 when a file, the folder or a
+// record could not be deleted after others were (the record stays, pending,
+// so that the next uninstall finishes); 15 aborted by the user; 0 when the directory and its
 // record are gone, also when the directory was gone already (minimum: the
 // data directories and the program's files; 12 for a missing directory);
 // 29 when the demo's files and the record are gone and the directory stays

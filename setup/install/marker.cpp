@@ -146,6 +146,9 @@ void ClearStaleRecords(const char* keep) {
             const RecordState state = StateOfRecord(line, pending);
             if (state == RecordState::Install || state == RecordState::Unfinished || state == RecordState::OnlyDemos)
                 continue;
+            // A folder that is there is told with the CD: without it, the
+            // record stays.
+            if (state == RecordState::NoInstall && !SourceReadable(DemoSourceFolder(line))) continue;
             pc::remove(path);
         }
     }

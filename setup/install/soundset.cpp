@@ -48,6 +48,19 @@ void ReturnToGraphics() {
     XDirtyUseFull();
 }
 
+enum class RecordedInstall : uint8_t { None, Install, NoCd };
+
+// Whether the marker's folder is an install, told with the CD: asked for
+// while it is out, and told again when it went out meanwhile.
+RecordedInstall TellRecordedInstall(const char* path) {
+    const std::string source = DemoSourceFolder(path);
+    for (;;) {
+        if (IsDemoInstalled() != 0) return RecordedInstall::Install;
+        if (SourceReadable(source)) return RecordedInstall::None;
+        if (!EnsureSourceReadable(source)) return RecordedInstall::NoCd;
+    }
+}
+
 bool IsFile(const std::string& path) {
     unsigned attributes = 0;
     return pc::dosGetFileAttr(path.c_str(), &attributes) == 0 && (attributes & pc::A_SUBDIR) == 0;
@@ -69,9 +82,18 @@ void TellSoundSetupOutcome(SoundSetupOutcome outcome) {
 
 SoundSetupOutcome RunSoundSetupQuietly() {
     char path[kMarkerLineSize] = "";
+    if (FindInstallMarker() != 0) ReadInstallMarker(path);
     // Only into a folder that is an install: a marker that names a folder of
-    // the user's is no place to write.
-    if (FindInstallMarker() != 0 && IsDemoInstalled() != 0) ReadInstallMarker(path);
+    // the user's is no place to write. An install is told with the CD,
+    // asked for while it is out (FAIL: the set-up does not run), and told
+    // again right before the set-up writes.
+    if (path[0] != 0) {
+        switch (TellRecordedInstall(path)) {
+            case RecordedInstall::Install: break;
+            case RecordedInstall::NoCd: return SOUND_SETUP_FAILED;
+            case RecordedInstall::None: path[0] = 0; break;
+        }
+    }
     if (path[0] == 0) return SOUND_SETUP_NO_INSTALL;
     const std::string searchPath = std::string(".;") + path;
     const std::string config = std::string(path) + kConfigName;
@@ -88,7 +110,8 @@ int16_t IsDemoPlayable() {
     // The configuration first: telling an install costs reads of the CD.
     char path[kMarkerLineSize] = "";
     if (FindInstallMarker() != 0) ReadInstallMarker(path);
-    return path[0] != 0 && IsFile(std::string(path) + kConfigName) && IsInstallFolder(path) ? 1 : 0;
+    if (path[0] == 0 || !IsFile(std::string(path) + kConfigName)) return 0;
+    return TellRecordedInstall(path) == RecordedInstall::Install ? 1 : 0;
 }
 
 void FinishInterruptedSoundSetup() {

@@ -7,7 +7,9 @@
 //     kalix.exe  .;<path>  kalix.exe  <path>\kalix.ini
 // (its search path, its bundle's name and the configuration it writes,
 // where the game looks for it). It runs only for a folder that is an
-// install (IsDemoInstalled). When it cannot be started, ends with a code
+// install (IsDemoInstalled), told with the CD right before it runs: while
+// the CD is out the player is asked for it, and after FAIL the set-up does
+// not run (the box says it did not finish). When it cannot be started, ends with a code
 // other than 0 (it could not write its file, and kept the last one) or
 // leaves no kalix.ini behind, the installer says so in a box of its own.
 #pragma once
@@ -18,7 +20,9 @@
 enum SoundSetupOutcome : int16_t {
     SOUND_SETUP_NO_INSTALL = 0,  // no install: message group 10 was shown
     SOUND_SETUP_DONE = 1,        // kalix.ini is in the install directory
-    SOUND_SETUP_FAILED = 2,      // not started, not written, or no kalix.ini: the warning was shown
+    // not started (also with the CD left out), not written, or no
+    // kalix.ini: the warning was shown
+    SOUND_SETUP_FAILED = 2,
 };
 
 // The box's lines when the set-up did not finish.
@@ -27,7 +31,9 @@ constexpr const char* kSoundSetupFailedLine2 = "Choose Set Up Sound Card again."
 
 // 1 when the demo can be played: the marker records an install
 // (IsDemoInstalled) whose folder holds the sound configuration, without
-// which the game does not start. PLAY is offered only then.
+// which the game does not start. PLAY is offered only then. An install is
+// told with the CD: while it is out the player is asked for it (RETRY or
+// FAIL; FAIL: 0).
 int16_t IsDemoPlayable();
 // A set-up of the install stopped between its renames: its last
 // configuration back under its name (the installer's start does this).

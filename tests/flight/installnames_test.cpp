@@ -22,6 +22,7 @@ const char* KindName(InstallNameKind kind) {
     case InstallNameKind::Other: return "Other";
     case InstallNameKind::Written: return "Written";
     case InstallNameKind::IfPilot: return "IfPilot";
+    case InstallNameKind::IfPilotsCopy: return "IfPilotsCopy";
     case InstallNameKind::IfPilotBeside: return "IfPilotBeside";
     }
     return "?";
@@ -146,8 +147,8 @@ TEST(InstallNames, WhatANameIsToTheDemo) {
         {"newbie.kpo", K::Written},
         {"DEMO.KPL", K::IfPilot},
         {"demo.kpl", K::IfPilot},
-        {"X.OLD", K::IfPilot},
-        {"x.new", K::IfPilot},
+        {"X.OLD", K::IfPilotsCopy},
+        {"x.new", K::IfPilotsCopy},
         {"DEMO.BAD", K::IfPilotBeside},
         {"demo.bad", K::IfPilotBeside},
     };

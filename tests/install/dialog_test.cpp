@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -71,12 +72,12 @@ TEST_F(InstallerDialog, GroupsStartWhereTheTableSays) {
     EXPECT_STREQ(InstallerLine(FindMessageGroup(29) - 2), "run the install program from the CD-ROM drive.");
     EXPECT_STREQ(InstallerLine(FindMessageGroup(30) - 2), "left as they were.  All Vornax CD Demo files have been removed.");
     EXPECT_STREQ(InstallerLine(FindMessageGroup(36) - 2), "to start.  Choose Set Up Sound Card to complete the install.");
-    // Group 36 is the first of the empty lines 186 to 199; past them the
+    // Group 36 is the first of the empty lines 187 to 199; past them the
     // scan runs out of the table.
-    EXPECT_EQ(FindMessageGroup(36), 186);
-    for (int16_t line = 185; line < INST_MSG_LINES; ++line) EXPECT_STREQ(InstallerLine(line), "") << line;
-    EXPECT_EQ(FindMessageGroup(49), 199);
-    for (int16_t group : {int16_t{50}, int16_t{200}, int16_t{-1}}) EXPECT_EQ(FindMessageGroup(group), 0) << group;
+    EXPECT_EQ(FindMessageGroup(36), 187);
+    for (int16_t line = 186; line < INST_MSG_LINES; ++line) EXPECT_STREQ(InstallerLine(line), "") << line;
+    EXPECT_EQ(FindMessageGroup(48), 199);
+    for (int16_t group : {int16_t{49}, int16_t{200}, int16_t{-1}}) EXPECT_EQ(FindMessageGroup(group), 0) << group;
 }
 
 // The messages added to the table (the folder kept, the CD out, no install
@@ -271,6 +272,32 @@ TEST_F(InstallerDialog, MessageDialog) {
             // when the group is empty, its text's ink too when not.
             EXPECT_EQ(ColoursIn(run.at.at("open").frame, 40, 213, 600, 278).size(), row.group <= SOUND_SETUP_MISSING ? 2u : 1u);
         }
+    }
+}
+
+// The message of a file that cannot be deleted, as the player sees it at
+// both scales: whole sentences round the file's path, pinned by the
+// screen's hash (ORVIK_FRAME_PNG=PREFIX writes it, to look at).
+TEST_F(InstallerDialog, TheUndeletableFileMessageAsShown) {
+    struct Row {
+        bool lowRes;
+        const char* hash;
+    };
+    for (const Row& row : {Row{false, "c2954bcf90fe6fda"}, Row{true, "f604c7868af0ef8a"}}) {
+        SCOPED_TRACE(row.lowRes ? "320 x 200" : "640 x 480");
+        installtest::ResetInstallerProgramState();
+        RunOptions options;
+        options.lowRes = row.lowRes;
+        options.script = "3s capture box\n3.5s key press Enter\n";
+        const RunResult run = RunBoxes(options, [&] {
+            SetMessageSubject("C:\\KWODEMOS\\QENDEMO\\READ.ME");
+            return ShowMessageGroup(UNINSTALL_NOTHING_DELETED);
+        });
+        const installtest::Snapshot& box = run.at.at("box");
+        EXPECT_EQ(box.group, UNINSTALL_NOTHING_DELETED);
+        EXPECT_EQ(box.hash, row.hash);
+        if (const char* out = std::getenv("ORVIK_FRAME_PNG"))
+            pc::writePng(std::string(out) + (row.lowRes ? "-320.png" : "-640.png"), pc::toImage(box.frame));
     }
 }
 

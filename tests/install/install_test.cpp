@@ -68,7 +68,7 @@ TEST_F(Install, ThePathRules) {
          "C:\\A1_-$~!#\\%&'()@^\\`{}", {}},
         {"QEN.CD in the root", nullptr, "", nullptr, "C:\\QEN.CD", 16, 0, nullptr, {}},
         {"QEN.CD in any case", nullptr, "", nullptr, "e:\\Qen.cD", 16, 0, nullptr, {}},
-        {"the recorded folder in other letter case", "C:\\GAMES\\DEMO", "GAMES/DEMO", "GAMES/DEMO/DEMO.KPL",
+        {"the recorded folder in other letter case", "C:\\GAMES\\DEMO", "GAMES/DEMO", "GAMES/DEMO/*",
          "c:\\games\\demo", 0, 0, "C:\\GAMES\\DEMO",
          {"GAMES/", "GAMES/DEMO/", "GAMES/DEMO/DEMO.KPL", "GAMES/DEMO/READ.ME", "QENDEMO.CD"}},
         {"another folder while the recorded one holds an install", "C:\\GAMES\\DEMO", "GAMES/DEMO", "GAMES/DEMO/*",
@@ -120,7 +120,7 @@ TEST_F(Install, ThePathRules) {
                 fs::create_directories(hd / folders.substr(start, end - start));
                 start = end + 1;
             }
-            // A pilot file reads as a pilot's records.
+            // A pilot file is the CD's, as a stopped install leaves it.
             const bool pilot = row.file != nullptr && fs::path(row.file).extension() == ".KPL";
             // "FOLDER/*": an install there, the pilot file and the CD's read-me.
             const std::string file = row.file != nullptr ? row.file : "";
@@ -129,7 +129,7 @@ TEST_F(Install, ThePathRules) {
                 PutHostFile(folder / "DEMO.KPL", installtest::PilotFile());
                 PutHostFile(folder / "READ.ME", HostBytes(CdFolder() / "READ.ME"));
             } else if (row.file != nullptr) {
-                PutHostFile(hd / row.file, pilot ? installtest::PilotFile() : "a file");
+                PutHostFile(hd / row.file, pilot ? HostBytes(CdFolder() / "DEMO.KPL") : "a file");
             }
             if (row.marker != nullptr) PutHostFile(hd / "QENDEMO.CD", row.marker);
             if (row.pending != nullptr) PutHostFile(hd / "QENDEMO.$$$", row.pending);
@@ -512,23 +512,36 @@ TEST_F(Install, AReinstallStoppedByTheDriveIsWholeOrUnfinished) {
 }
 
 // Installing again into the recorded folder keeps the player's pilot and
-// puts back the rest (a read-me the player deleted).
+// puts back the rest (a sound set-up the player deleted). Without the CD's
+// read-me the folder is not provably the demo's: the install is refused
+// and the player's pilot stays as it is.
 TEST_F(Install, AReinstallKeepsTheChangedPilot) {
     PutMarker("C:\\KWODEMOS\\QENDEMO", true);
     const fs::path installed = hd / "KWODEMOS" / "QENDEMO";
-    fs::remove(installed / "READ.ME");
     PutHostFile(installed / "DEMO.KPL", installtest::PilotFile(true));
+    fs::remove(installed / "KALIX.INI");
     RunOptions options;
-    // Without its read-me the folder is no install: no play prompt comes
-    // first, and Install Demo suggests the folder, which holds only the
-    // demo's files.
-    options.script = Timed({"type i", "key press Enter", "key press Enter"}, 500) +
+    // Without its sound set-up the install is not offered to play: the start
+    // says that the set-up is missing, and Install Demo suggests the folder.
+    options.script = Timed({"key press Enter", "type i", "key press Enter", "key press Enter"}, 500) +
                      "18s capture done\n18.5s key press Enter\n19s type e\n19.5s type e\n";
     const RunResult run = Run(options);
     EXPECT_EQ(run.at.at("done").group, 17);
     EXPECT_EQ(HostBytes(installed / "DEMO.KPL"), installtest::PilotFile(true));
     EXPECT_EQ(HostBytes(installed / "READ.ME"), HostBytes(CdFolder() / "READ.ME"));
+    EXPECT_TRUE(fs::exists(installed / "KALIX.INI"));
     EXPECT_EQ(HostBytes(hd / "QENDEMO.CD"), "C:\\KWODEMOS\\QENDEMO");
+
+    fs::remove(installed / "READ.ME");
+    const std::vector<std::string> before = Tree(hd);
+    int16_t group = -1;
+    RunBoxes(RunOptions{}, [&] {
+        group = InstallQuietly(INSTALL_KIND_DEMO, "C:\\KWODEMOS\\QENDEMO").group;
+        return 0;
+    });
+    EXPECT_EQ(group, 8);
+    EXPECT_EQ(Tree(hd), before);
+    EXPECT_EQ(HostBytes(installed / "DEMO.KPL"), installtest::PilotFile(true));
 }
 
 TEST_F(Install, InstallDemoNeedsTheInstallerOnTheCd) {
@@ -566,7 +579,7 @@ TEST_F(Install, TheRecommendedAndMaximumInstalls) {
         fs::create_directories(hd);
         PutMarker("C:\\GAMES\\FULL", true);
         const fs::path installed = hd / "GAMES" / "FULL";
-        fs::remove(installed / "DEMO.KPL");
+        fs::copy_file(cd / "DEMO.KPL", installed / "DEMO.KPL", fs::copy_options::overwrite_existing);
         fs::copy_file(cd / "READ.ME", installed / "READ.ME", fs::copy_options::overwrite_existing);
         PutHostFile(installed / "CDROM.CFG", "cd");
         RunOptions options;
@@ -614,6 +627,73 @@ TEST_F(Install, TheRecommendedAndMaximumInstalls) {
         EXPECT_EQ(gameKind, row.gameKind);
         EXPECT_TRUE(fs::exists(installed / "KALIX.INI"));
     }
+}
+
+// The CD taken out at each of its reads during Install Demo: the player is
+// asked for it, never told that the hard disk is full. FAIL takes back what
+// was copied and says so (30, the disk as it was), unless the copies were
+// all in place already, when the install is recorded and the sound set-up
+// says that it did not finish; RETRY with the CD back goes on to a whole
+// install.
+
+TEST_F(Install, TheCdOutDuringTheInstallIsAskedFor) {
+    installtest::CdPromptAnswer& cd = installtest::TheCdPromptAnswer();
+    RunOptions options;
+    options.tickLimit = 250 * 3600;
+    const std::string path = "C:\\KWODEMOS\\QENDEMO";
+    const fs::path folder = hd / "KWODEMOS" / "QENDEMO";
+    int failed = 0, retried = 0;
+    const RunResult run = RunBoxes(options, [&] {
+        RunningFromCd = 1;
+        CdDriveLetter = 'd';
+        cd.machine = machine;
+        SetCdPrompt(installtest::AnswerTheCdPrompt);
+        const uint32_t first = machine->dos().faultCalls('D', pc::DosFault::CdRead);
+        EXPECT_EQ(InstallQuietly(INSTALL_KIND_DEMO, path.c_str()).group, 17);
+        const uint32_t reads = machine->dos().faultCalls('D', pc::DosFault::CdRead) - first;
+        for (uint32_t k = 1; k <= reads; ++k) {
+            for (const bool retry : {false, true}) {
+                SCOPED_TRACE("the CD out at read " + std::to_string(k) + (retry ? ", RETRY" : ", FAIL"));
+                fs::remove_all(hd);
+                fs::create_directories(hd);
+                ResetFileOpsState();
+                cd.asked = 0;
+                cd.retry = retry;
+                machine->dos().failNth('D', pc::DosFault::CdRead, k);
+                const InstallOutcome outcome = InstallQuietly(INSTALL_KIND_DEMO, path.c_str());
+                machine->dos().failNth('D', pc::DosFault::CdRead, 0);
+                machine->dos().setMedium('D', true);
+                // Asked for once, unless the CD went out under the sound
+                // set-up program itself (loading its bundle), which then did
+                // not finish, and says so.
+                const bool setupsOwnRead = cd.asked == 0 && outcome.group == 0 && outcome.setup == SOUND_SETUP_FAILED;
+                if (!setupsOwnRead) {
+                    EXPECT_EQ(cd.asked, 1) << "asked for the CD once";
+                }
+                const bool whole = HostBytes(hd / "QENDEMO.CD") == path &&
+                                   HostBytes(folder / "READ.ME") == HostBytes(CdFolder() / "READ.ME") &&
+                                   HostBytes(folder / "DEMO.KPL") == HostBytes(CdFolder() / "DEMO.KPL");
+                if (retry && !setupsOwnRead) {
+                    ++retried;
+                    EXPECT_EQ(outcome.group, 17);
+                    EXPECT_TRUE(whole && fs::exists(folder / "KALIX.INI"));
+                } else if (outcome.group == INSTALL_NO_CD) {
+                    ++failed;
+                    EXPECT_TRUE(Tree(hd).empty()) << testing::PrintToString(Tree(hd));
+                } else {
+                    EXPECT_EQ(outcome.group, 0);
+                    EXPECT_EQ(outcome.setup, SOUND_SETUP_FAILED);
+                    EXPECT_TRUE(whole) << "recorded only once whole";
+                    EXPECT_FALSE(fs::exists(folder / "KALIX.INI"));
+                }
+                if (HasFailure()) return 0;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(run.code, 0);
+    EXPECT_GT(failed, 2) << "the CD out during the copies";
+    EXPECT_GT(retried, 2);
 }
 
 }  // namespace

@@ -185,8 +185,27 @@ inline std::string PilotFile(bool career = false) {
 // Logical colour 6, the labels' ink, as the demo palette shows it.
 constexpr uint32_t kLabelWhite = 0xFFFFFFFF;
 
+// The tests' answer to the CD prompt: it counts the times it was asked and
+// answers RETRY with the CD put back into drive D: of `machine`, or FAIL.
+struct CdPromptAnswer {
+    pc::Machine* machine = nullptr;
+    bool retry = false;
+    int asked = 0;
+};
+inline CdPromptAnswer& TheCdPromptAnswer() {
+    static CdPromptAnswer answer;
+    return answer;
+}
+inline bool AnswerTheCdPrompt() {
+    CdPromptAnswer& answer = TheCdPromptAnswer();
+    ++answer.asked;
+    if (answer.retry && answer.machine != nullptr) answer.machine->dos().setMedium('D', true);
+    return answer.retry;
+}
+
 // The installer's program-wide state put back, as the program starts.
 inline void ResetInstallerProgramState() {
+    TheCdPromptAnswer() = CdPromptAnswer{};
     ResetProgramState();
     ResetInstallerState();
     ResetMenuState();

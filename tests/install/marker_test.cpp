@@ -45,8 +45,10 @@ TEST_F(InstallMarker, ReadersFollowTheFirstMarkerThatCounts) {
         // so that Install Demo puts the rest back.
         {"a folder without the pilot file", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO-", 'c', "C:\\GAMES\\DEMO", 0,
          "C:\\GAMES\\DEMO"},
+        // A pilot file under a name the CD does not hold is the demo's only
+        // beside the install's own pilot: alone it is someone else's.
         {"a pilot file of another name only", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO/OTHER.KPL", 'c',
-         "C:\\GAMES\\DEMO", 0, "C:\\GAMES\\DEMO"},
+         "C:\\GAMES\\DEMO", 0, "C:\\KWODEMOS\\QENDEMO"},
         {"a pilot file that is no pilot's", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO!", 'c', "C:\\GAMES\\DEMO", 0,
          "C:\\KWODEMOS\\QENDEMO"},
         {"text of a pilot file's size is no pilot's", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO?", 'c',

@@ -303,4 +303,30 @@ TEST_F(InstallerMenu, ScreensPinnedByHash) {
     }
 }
 
+// Exit Install with the CD taken out at the menu: the player is asked for
+// the CD before PLAY is offered; FAIL ends the installer without it, and
+// with the CD back RETRY offers PLAY.
+TEST_F(InstallerMenu, ExitInstallAsksForTheCdBeforePlay) {
+    struct Row {
+        std::vector<std::string> answer;
+        int code;
+    };
+    const Row rows[] = {{{"type f"}, INST_RESULT_EXIT},
+                        {{"medium D in", "type r", "capture play", "type p"}, INST_RESULT_PLAY}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.answer.front());
+        installtest::ResetInstallerProgramState();
+        PutMarker("C:\\GAMES\\DEMO", true);
+        std::vector<std::string> events = {"type i", "medium D out", "type e", "capture asked"};
+        events.insert(events.end(), row.answer.begin(), row.answer.end());
+        events.push_back("type e");
+        const RunResult run = Run({"/ILAUNCH"}, Timed(events, 500));
+        EXPECT_EQ(run.at.at("asked").choice, "Please reinsert Vornax");
+        if (row.code == INST_RESULT_PLAY) {
+            EXPECT_EQ(run.at.at("play").choice, InstallerLine(INST_LINE_PLAY_QUESTION));
+        }
+        EXPECT_EQ(run.code, row.code);
+    }
+}
+
 }  // namespace

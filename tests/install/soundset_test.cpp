@@ -10,6 +10,8 @@
 #include "lib/platform/xtimer.h"
 #include "lib/present/xfont.h"
 #include "pc/dos.h"
+#include "setup/install/install.h"
+#include "setup/install/instmenu.h"
 #include "setup/install/soundset.h"
 #include "tests/install/installer_fixture.h"
 
@@ -162,6 +164,69 @@ TEST_F(SoundSetup, TheWarningFitsItsBox) {
         // The box is 300 pixels wide (150), its face 2 pixels inside.
         EXPECT_LT(widest, lowRes ? 150 - 8 : 300 - 16) << (lowRes ? "320 x 200" : "640 x 480");
         EXPECT_GT(widest, 0);
+    }
+}
+
+// With the CD out, neither PLAY nor the set-up is decided without it: each
+// asks for the CD first. FAIL offers no PLAY and runs no set-up (its box
+// says that it did not finish), whatever the marker names; with the CD back
+// an install gets both, and a folder of the user's (its own read-me and
+// kalix.ini) neither.
+
+TEST_F(SoundSetup, TheCdOutIsAskedForBeforePlayAndTheSetUp) {
+    installtest::CdPromptAnswer& cd = installtest::TheCdPromptAnswer();
+    struct Row {
+        const char* what;
+        bool install;
+        bool retry;
+        int16_t playable;
+        SoundSetupOutcome outcome;
+    };
+    const Row rows[] = {
+        {"an install, FAIL", true, false, 0, SOUND_SETUP_FAILED},
+        {"an install, RETRY", true, true, 1, SOUND_SETUP_DONE},
+        {"the user's folder, FAIL", false, false, 0, SOUND_SETUP_FAILED},
+        {"the user's folder, RETRY", false, true, 0, SOUND_SETUP_NO_INSTALL},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        installtest::ResetInstallerProgramState();
+        fs::remove_all(hd);
+        fs::create_directories(hd);
+        PutMarker("C:\\GAMES", row.install);
+        if (!row.install) {
+            for (const char* name : {"READ.ME", "KALIX.INI", "SAVE.DAT"})
+                PutHostFile(hd / "GAMES" / name, std::string("the user's ") + name);
+        }
+        const std::vector<std::string> before = installtest::Tree(hd);
+        const std::string config = installtest::HostBytes(hd / "GAMES" / "KALIX.INI");
+        int16_t playable = -1;
+        int askedForPlay = 0;
+        SoundSetupOutcome outcome = SOUND_SETUP_DONE;
+        const RunResult run = RunBoxes(RunOptions{}, [&] {
+            RunningFromCd = 1;
+            CdDriveLetter = 'd';
+            cd.machine = machine;
+            SetCdPrompt(installtest::AnswerTheCdPrompt);
+            cd.retry = row.retry;
+            cd.asked = 0;
+            machine->dos().setMedium('D', false);
+            playable = IsDemoPlayable();
+            askedForPlay = cd.asked;
+            cd.asked = 0;
+            machine->dos().setMedium('D', false);
+            outcome = RunSoundSetupQuietly();
+            return 0;
+        });
+        EXPECT_EQ(askedForPlay, 1);
+        EXPECT_EQ(cd.asked, 1);
+        EXPECT_EQ(playable, row.playable);
+        EXPECT_EQ(outcome, row.outcome);
+        EXPECT_EQ(run.spawnLog.size(), row.outcome == SOUND_SETUP_DONE ? 1u : 0u);
+        if (row.outcome != SOUND_SETUP_DONE) {
+            EXPECT_EQ(installtest::Tree(hd), before);
+            EXPECT_EQ(installtest::HostBytes(hd / "GAMES" / "KALIX.INI"), config) << "nothing written";
+        }
     }
 }
 

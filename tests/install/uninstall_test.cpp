@@ -369,4 +369,90 @@ TEST_F(Uninstall, TheMinimumUninstallKeepsThePilots) {
                                                   "KWODEMOS/QENDEMO/KALIX.INI", "OTHER/", "QENDEMO.CD"}));
 }
 
+// Where nothing but a record is to go (its folder is gone, or it names no
+// install) and the drive refuses its delete once: message 33 names the
+// record, and says that nothing was removed, since nothing was; the record
+// stays for the next uninstall. Where one record went before the other
+// stayed, 34 says that some went.
+TEST_F(Uninstall, ARecordThatStaysAloneRemovedNothing) {
+    struct Row {
+        const char* what;
+        bool folderThere;  // C:\GAMES holds the user's file
+        bool pending;      // the pending marker names the folder too
+        const char* stays;  // the record whose delete is refused
+        int16_t result;
+    };
+    const Row rows[] = {
+        {"the marker of a folder that is gone", false, false, "C:\\QENDEMO.CD", UNINSTALL_NOTHING_DELETED},
+        {"the marker of the user's folder", true, false, "C:\\QENDEMO.CD", UNINSTALL_NOTHING_DELETED},
+        {"both records of a folder that is gone, the marker stays", false, true, "C:\\QENDEMO.CD",
+         UNINSTALL_UNFINISHED},
+        {"both records of a folder that is gone, the pending one stays", false, true, "C:\\QENDEMO.$$$",
+         UNINSTALL_NOTHING_DELETED},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        installtest::ResetInstallerProgramState();
+        fs::remove_all(hd);
+        fs::create_directories(hd);
+        PutHostFile(hd / "QENDEMO.CD", "C:\\GAMES");
+        if (row.pending) PutHostFile(hd / "QENDEMO.$$$", "C:\\GAMES");
+        if (row.folderThere) PutHostFile(hd / "GAMES" / "SAVE.DAT", "the user's");
+        const std::vector<std::string> before = Tree(hd);
+        int16_t result = -1;
+        std::string subject;
+        RunBoxes(RunOptions{}, [&] {
+            // The records' deletes in order: the pending marker's first.
+            const uint32_t k = row.pending && std::string(row.stays) == "C:\\QENDEMO.CD" ? 2 : 1;
+            machine->dos().failNth('C', pc::DosFault::Delete, k);
+            result = UninstallPath("C:\\GAMES", 0);
+            machine->dos().failNth('C', pc::DosFault::Delete, 0);
+            subject = MessageSubject();
+            return 0;
+        });
+        EXPECT_EQ(result, row.result);
+        EXPECT_EQ(subject, row.stays);
+        EXPECT_TRUE(fs::exists(hd / std::string(row.stays).substr(3))) << "the record named stays";
+        if (row.result == UNINSTALL_NOTHING_DELETED) {
+            EXPECT_EQ(Tree(hd), before) << "nothing removed";
+        } else {
+            EXPECT_LT(Tree(hd).size(), before.size()) << "a record went";
+        }
+    }
+}
+
+// A copy of an earlier naming of a pilot's save (".NEW", ".OLD") is the
+// demo's only as a pilot's whole file, as the roster takes it: one of a
+// single pilot record, under either name, is another program's and stays
+// with the folder; one of both records goes with the install.
+TEST_F(Uninstall, AnEarlierSaveCopyIsThePilotsOnlyWhole) {
+    const std::string whole = installtest::PilotFile(true);
+    const std::string one = whole.substr(0, whole.size() / 2);
+    struct Row {
+        const char* name;
+        std::string bytes;
+        bool stays;
+    };
+    const Row rows[] = {{"DEMO.NEW", one, true}, {"ACE.OLD", one, true}, {"DEMO.OLD", whole, false},
+                        {"ACE.NEW", whole, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        installtest::ResetInstallerProgramState();
+        fs::remove_all(hd);
+        fs::create_directories(hd);
+        PutInstallation();
+        PutHostFile(installed / row.name, row.bytes);
+        int16_t result = -1;
+        RunBoxes(RunOptions{}, [&] {
+            result = UninstallPath("C:\\KWODEMOS\\QENDEMO", 0);
+            return 0;
+        });
+        EXPECT_EQ(result, row.stays ? UNINSTALL_FOLDER_KEPT : 0);
+        EXPECT_EQ(fs::exists(installed / row.name), row.stays);
+        if (row.stays) {
+            EXPECT_EQ(Tree(installed), std::vector<std::string>{row.name});
+        }
+    }
+}
+
 }  // namespace
