@@ -68,9 +68,6 @@ constexpr int kFolderKept = UNINSTALL_FOLDER_KEPT;
 
 constexpr const char* kInstallFolder = ":\\KWODEMOS\\QENDEMO";
 
-// The CD prompt of the walks: the player answers FAIL.
-inline bool FailTheCdPrompt() { return false; }
-
 inline std::string Upper(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -137,12 +134,14 @@ protected:
         return options;
     }
 
-    // The installer's state as a run of it starts, with the walk's CD
-    // prompt.
-    static void StartWalk() {
+    // The installer's state as a run of it starts; the player answers the
+    // CD prompt with FAIL (RETRY puts the CD back first).
+    void StartWalk() {
         RunningFromCd = 1;
         CdDriveLetter = 'd';
-        SetCdPrompt(FailTheCdPrompt);
+        installtest::TheCdPromptAnswer().machine = machine;
+        installtest::TheCdPromptAnswer().retry = false;
+        SetCdPrompt(installtest::AnswerTheCdPrompt);
     }
 
     // ------------------------------------------------------------ the disks

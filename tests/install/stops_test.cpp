@@ -158,40 +158,57 @@ TEST_P(InstallStops, EveryStopLeavesADiskTheNextStartHandles) {
             for (uint32_t k = 1; k <= count; ++k) {
                 for (const Fault fault : {Fault::Refused, Fault::RefusedAndStopped, Fault::TornAndStopped}) {
                     if (fault == Fault::TornAndStopped && call != pc::DosFault::Write) continue;
-                    // The CD taken out at its read: once.
+                    // The CD taken out at its read, once: the player answers
+                    // the prompt with FAIL, or puts the CD back and answers
+                    // RETRY.
                     const bool cd = call == pc::DosFault::CdRead;
                     if (cd && fault != Fault::Refused) continue;
-                    SCOPED_TRACE(std::string(CallName(call)) + " " + std::to_string(k) + " on " + drive + ": " +
-                                 (cd ? "the CD out" : FaultName(fault)));
-                    ++cases;
-                    Restore(start);
-                    const uint64_t readMeBefore = readMeIdentity();
-                    ResetFileOpsState();
-                    const Before before = Observe(path);
-                    machine->dos().failNth(drive, call, k, fault != Fault::Refused,
-                                           fault != Fault::RefusedAndStopped);
-                    const int result = RunOp(op, path);
-                    for (const char d : {'C', 'D', 'E'}) machine->dos().failNth(d, call, 0);
-                    machine->dos().setMedium('D', true);
-                    Judge(op, path, result, before, ledger, cd);
+                    for (const bool retry : {false, true}) {
+                        if (retry && !cd) continue;
+                        const char* const how = !cd    ? FaultName(fault)
+                                                : retry ? "the CD out, then RETRY"
+                                                        : "the CD out, then FAIL";
+                        SCOPED_TRACE(std::string(CallName(call)) + " " + std::to_string(k) + " on " + drive + ": " + how);
+                        ++cases;
+                        Restore(start);
+                        const uint64_t readMeBefore = readMeIdentity();
+                        ResetFileOpsState();
+                        const Before before = Observe(path);
+                        installtest::TheCdPromptAnswer().retry = retry;
+                        installtest::TheCdPromptAnswer().asked = 0;
+                        machine->dos().failNth(drive, call, k, fault != Fault::Refused,
+                                               fault != Fault::RefusedAndStopped);
+                        const int result = RunOp(op, path);
+                        for (const char d : {'C', 'D', 'E'}) machine->dos().failNth(d, call, 0);
+                        machine->dos().setMedium('D', true);
+                        installtest::TheCdPromptAnswer().retry = false;
+                        Judge(op, path, result, before, ledger, cd && !retry);
+                        // Asked for the CD, given it back: the operation
+                        // goes on as if it had never been out. (A read of the
+                        // set-up program's own is not the installer's to
+                        // ask for.)
+                        if (retry && installtest::TheCdPromptAnswer().asked != 0) {
+                            EXPECT_EQ(result, clean) << "the CD put back and RETRY";
+                        }
 
-                    const bool offered = IsDemoPlayable() != 0;
-                    const bool whole = Whole(path, pilots);
-                    if (installwalk::Installs(op)) {
-                        if (result == kInstallDone) {
-                            EXPECT_TRUE(offered && whole) << "success said";
+                        const bool offered = IsDemoPlayable() != 0;
+                        const bool whole = Whole(path, pilots);
+                        if (installwalk::Installs(op)) {
+                            if (result == kInstallDone) {
+                                EXPECT_TRUE(offered && whole) << "success said";
+                            }
+                            const bool replaced = readMeIdentity() != 0 && readMeIdentity() != readMeBefore;
+                            if (offered && whole && replaced) {
+                                EXPECT_TRUE(result == kInstallDone || result > kSetupOutcome)
+                                    << "a completed install said " << result;
+                            }
                         }
-                        const bool replaced = readMeIdentity() != 0 && readMeIdentity() != readMeBefore;
-                        if (offered && whole && replaced) {
-                            EXPECT_TRUE(result == kInstallDone || result > kSetupOutcome)
-                                << "a completed install said " << result;
+                        if (configBefore && (op == Op::SoundSetup || op == Op::Reinstall)) {
+                            EXPECT_TRUE(fs::exists(HostOf(path + "\\KALIX.INI"))) << "the last sound configuration";
                         }
+                        WalkBack(ledger, true);
+                        if (HasFailure()) return 0;
                     }
-                    if (configBefore && (op == Op::SoundSetup || op == Op::Reinstall)) {
-                        EXPECT_TRUE(fs::exists(HostOf(path + "\\KALIX.INI"))) << "the last sound configuration";
-                    }
-                    WalkBack(ledger, true);
-                    if (HasFailure()) return 0;
                 }
             }
         }
