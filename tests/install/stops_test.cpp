@@ -90,6 +90,66 @@ protected:
     }
 };
 
+std::string Formatted(const char* format, int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, format, number);
+    return name;
+}
+
+// What the demo's writers leave in its folder, by each writer's own name or
+// format (the numbered ones at their first and last number), with the side
+// copies of a save (a pilot's of his own, NEWBIE, whose pilot file may be
+// gone, and the demo pilot's), upper case as listed.
+std::vector<std::string> LeftoverNames() {
+    std::vector<std::string> names;
+    const auto saved = [&](const std::string& name) {
+        names.push_back(name);
+        names.push_back(NewCopyName(name.c_str()));
+        names.push_back(OldCopyName(name.c_str()));
+    };
+    saved(kTempPilotFileName);
+    names.push_back(SaveCopyName(kTempPilotFileName, kPilotAsideExtension));
+    for (const char* pilot : {"DEMO", "NEWBIE"}) {
+        const std::string file = std::string(pilot) + kPilotFileExtension;
+        names.push_back(NewCopyName(file.c_str()));
+        names.push_back(OldCopyName(file.c_str()));
+    }
+    saved(kOptionsFileName);
+    saved(kFrontOptionsFileName);
+    saved(kTrainingScoreFile);
+    for (const int16_t choice : {int16_t{0}, static_cast<int16_t>(kCraftTextCount - 1), kCraftTextCount,
+                                 static_cast<int16_t>(kChoiceCount - 1)}) {
+        char name[kMissionScoreFileNameSize];
+        GetMissionScoreFileName(name, sizeof name, choice);
+        saved(name);
+    }
+    names.push_back(Formatted(kScreenshotFileFormat, 0));
+    names.push_back(Formatted(kScreenshotFileFormat, kScreenshotFiles - 1));
+    names.push_back(kStartSnapshotFile);
+    names.push_back(kInputSpoolFile);
+    names.push_back(XSTREAM_CONFIG_FILE);
+    names.push_back(kSoundConfigFile);
+    names.push_back(pc::kxIniCopyName(kSoundConfigFile, 'N'));
+    names.push_back(pc::kxIniCopyName(kSoundConfigFile, 'O'));
+    names.push_back(kInstallConfigFile);
+    names.push_back(kCopyTemporaryName);
+    names.push_back(kCopyAsideName);
+    for (std::string& name : names) name = installwalk::Upper(name);
+    return names;
+}
+
+// The files a game played in the install leaves there: every writer's but
+// the installer's copy (whose leftovers the stops make) and the demo
+// pilot's save copies (which the stopped saves make), whole.
+std::map<std::string, std::string> PlayedFiles() {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : LeftoverNames()) {
+        if (name == kCopyTemporaryName || name == kCopyAsideName || name.compare(0, 5, "DEMO.") == 0) continue;
+        files[name] = name.find(".KP") != std::string::npos ? PilotFile() : "a whole file";
+    }
+    return files;
+}
+
 // The layout (the install folder's drive: C or E, the marker on C:; e,
 // the folder and the marker on E:) and the operation.
 using StopCase = std::tuple<char, Op>;
@@ -125,7 +185,7 @@ TEST_P(InstallStops, EveryStopLeavesADiskTheNextStartHandles) {
         SCOPED_TRACE(std::string(OpName(op)) + ", folder on " + layout + ":");
         // The disk the operation starts from: the user's files, and for the
         // operations on an install the install with a pilot of the
-        // player's, which the demo's game made.
+        // player's, and for the uninstall the files of a game played in it.
         Clear();
         Ledger ledger;
         if (op != Op::Install) {
@@ -136,6 +196,8 @@ TEST_P(InstallStops, EveryStopLeavesADiskTheNextStartHandles) {
         if (op == Op::Reinstall || op == Op::Uninstall || op == Op::SoundSetup) {
             EXPECT_EQ(RunOp(Op::Install, path), kInstallDone);
             if (op != Op::SoundSetup) PutHostFile(HostOf(path + "\\EXTRA.KPL"), PilotFile(true));
+            if (op == Op::Uninstall)
+                for (const auto& [name, bytes] : PlayedFiles()) PutHostFile(HostOf(path + "\\" + name), bytes);
         }
         std::map<std::string, std::string> pilots = {{"DEMO.KPL", CdBytes("DEMO.KPL")}};
         if (op == Op::Reinstall || op == Op::Uninstall) pilots["EXTRA.KPL"] = PilotFile(true);
@@ -168,7 +230,8 @@ TEST_P(InstallStops, EveryStopLeavesADiskTheNextStartHandles) {
                         const char* const how = !cd    ? FaultName(fault)
                                                 : retry ? "the CD out, then RETRY"
                                                         : "the CD out, then FAIL";
-                        SCOPED_TRACE(std::string(CallName(call)) + " " + std::to_string(k) + " on " + drive + ": " + how);
+                        SCOPED_TRACE(std::string(CallName(call)) + " " + std::to_string(k) + " on " + drive + ": " +
+                                     how);
                         ++cases;
                         Restore(start);
                         const uint64_t readMeBefore = readMeIdentity();
@@ -331,54 +394,6 @@ protected:
                              {"E:\\STUFF\\SAVE.DAT", "a saved game on E:"}},
                             {}};
 };
-
-std::string Formatted(const char* format, int number) {
-    char name[32];
-    std::snprintf(name, sizeof name, format, number);
-    return name;
-}
-
-// What the demo's writers leave in its folder, by each writer's own name or
-// format (the numbered ones at their first and last number), with the side
-// copies of a save (a pilot's of his own, NEWBIE, whose pilot file may be
-// gone, and the demo pilot's), upper case as listed.
-std::vector<std::string> LeftoverNames() {
-    std::vector<std::string> names;
-    const auto saved = [&](const std::string& name) {
-        names.push_back(name);
-        names.push_back(NewCopyName(name.c_str()));
-        names.push_back(OldCopyName(name.c_str()));
-    };
-    saved(kTempPilotFileName);
-    names.push_back(SaveCopyName(kTempPilotFileName, kPilotAsideExtension));
-    for (const char* pilot : {"DEMO", "NEWBIE"}) {
-        const std::string file = std::string(pilot) + kPilotFileExtension;
-        names.push_back(NewCopyName(file.c_str()));
-        names.push_back(OldCopyName(file.c_str()));
-    }
-    saved(kOptionsFileName);
-    saved(kFrontOptionsFileName);
-    saved(kTrainingScoreFile);
-    for (const int16_t choice : {int16_t{0}, static_cast<int16_t>(kCraftTextCount - 1), kCraftTextCount,
-                                 static_cast<int16_t>(kChoiceCount - 1)}) {
-        char name[kMissionScoreFileNameSize];
-        GetMissionScoreFileName(name, sizeof name, choice);
-        saved(name);
-    }
-    names.push_back(Formatted(kScreenshotFileFormat, 0));
-    names.push_back(Formatted(kScreenshotFileFormat, kScreenshotFiles - 1));
-    names.push_back(kStartSnapshotFile);
-    names.push_back(kInputSpoolFile);
-    names.push_back(XSTREAM_CONFIG_FILE);
-    names.push_back(kSoundConfigFile);
-    names.push_back(pc::kxIniCopyName(kSoundConfigFile, 'N'));
-    names.push_back(pc::kxIniCopyName(kSoundConfigFile, 'O'));
-    names.push_back(kInstallConfigFile);
-    names.push_back(kCopyTemporaryName);
-    names.push_back(kCopyAsideName);
-    for (std::string& name : names) name = installwalk::Upper(name);
-    return names;
-}
 
 // (b) Every name the demo writes, left in an install empty, cut and whole,
 // alone and beside the other names of its stem: Install Demo and Uninstall
