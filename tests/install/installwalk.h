@@ -298,12 +298,15 @@ protected:
         return before;
     }
 
-    // The operation with nothing stopped, judged at once.
-    int Step(Op op, const std::string& path, const Ledger& ledger) {
+    // The operation with nothing stopped (`cdOut`: the CD taken out
+    // before it, the prompt answered with FAIL), judged at once.
+    int Step(Op op, const std::string& path, const Ledger& ledger, bool cdOut = false) {
         ResetFileOpsState();
         const Before before = Observe(path);
+        if (cdOut) machine->dos().setMedium('D', false);
         const int result = RunOp(op, path);
-        Judge(op, path, result, before, ledger, false);
+        machine->dos().setMedium('D', true);
+        Judge(op, path, result, before, ledger, cdOut);
         return result;
     }
 

@@ -4,10 +4,11 @@
 // under the copy's working name, or the install's own file set; in a folder
 // on C: or E:, typed as Install Demo's path, named by the marker or by the
 // pending marker. From each, Install Demo, Set Up Sound Card and Uninstall
-// Demo (typed and suggested) and then the way back leave every file of the
-// user's as it was, each message judged by the walk's own record
-// (installwalk.h); Install Demo goes into the folder only when it holds the
-// install's own file set, and refuses it with message 8 otherwise.
+// Demo (typed and suggested; typed with the CD out) and then the way back
+// leave every file of the user's as it was, each message judged by the
+// walk's own record (installwalk.h); Install Demo goes into the folder only
+// when it holds the install's own file set, and refuses it with message 8
+// otherwise.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -54,10 +55,21 @@ const char* BesideName(Beside beside) {
     return "";
 }
 
-// The operations from the state.
-enum class Act { InstallTyped, InstallSuggested, SoundSetup, UninstallTyped, UninstallSuggested };
+// The operations from the state (with the CD taken out: the player answers
+// FAIL when asked for it).
+enum class Act {
+    InstallTyped,
+    InstallSuggested,
+    SoundSetup,
+    UninstallTyped,
+    UninstallSuggested,
+    InstallWithoutCd,
+    UninstallWithoutCd
+};
 const char* ActName(Act act) {
     switch (act) {
+        case Act::InstallWithoutCd: return "Install Demo, typed, the CD out";
+        case Act::UninstallWithoutCd: return "Uninstall Demo, typed, the CD out";
         case Act::InstallTyped: return "Install Demo, typed";
         case Act::InstallSuggested: return "Install Demo, suggested";
         case Act::SoundSetup: return "Set Up Sound Card";
@@ -118,8 +130,9 @@ TEST_P(UserFolders, NoOperationTakesAUsersFile) {
                     if (beside == Beside::CdFile || installs) demo[folder + "\\READ.ME"] = CdBytes("READ.ME");
                     for (const auto& [path, bytes] : demo) ledger.demo.insert(Upper(path));
 
-                    for (const Act act : {Act::InstallTyped, Act::InstallSuggested, Act::SoundSetup,
-                                          Act::UninstallTyped, Act::UninstallSuggested}) {
+                    for (const Act act :
+                         {Act::InstallTyped, Act::InstallSuggested, Act::SoundSetup, Act::UninstallTyped,
+                          Act::UninstallSuggested, Act::InstallWithoutCd, Act::UninstallWithoutCd}) {
                         SCOPED_TRACE(name + (whole ? ", whole, " : ", empty, ") + BesideName(beside) + ": " +
                                      ActName(act));
                         ++states;
@@ -145,6 +158,14 @@ TEST_P(UserFolders, NoOperationTakesAUsersFile) {
                             case Act::SoundSetup: Step(Op::SoundSetup, "", ledger); break;
                             case Act::UninstallTyped: Step(Op::Uninstall, folder, ledger); break;
                             case Act::UninstallSuggested: Step(Op::Uninstall, suggested, ledger); break;
+                            // Asked for the CD first: nothing checked or
+                            // changed without it.
+                            case Act::InstallWithoutCd:
+                                EXPECT_EQ(Step(Op::Install, folder, ledger, true), INSTALL_NO_CD);
+                                break;
+                            case Act::UninstallWithoutCd:
+                                EXPECT_EQ(Step(Op::Uninstall, folder, ledger, true), UNINSTALL_NO_CD);
+                                break;
                         }
                         WalkBack(ledger);
                         if (HasFailure()) return 0;
