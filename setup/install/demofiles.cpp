@@ -268,10 +268,6 @@ bool HoldsOnlyDemosFiles(const std::string& folder, const std::string& source) {
     return ClassifyFolder(folder, source).foreign.empty();
 }
 
-bool HoldsAnyDemosFile(const std::string& folder, const std::string& source) {
-    return ClassifyFolder(folder, source).anyDemos();
-}
-
 bool InstallFilesInPlace(const std::string& path, int folders) { return FilesInPlace(path, folders, false); }
 
 bool FilesInPlace(const std::string& path, int folders, bool presenceWithoutSource) {

@@ -89,8 +89,6 @@ RecordState StateOfRecord(const std::string& path, bool pending);
 // Every entry of the folder is the demo's (true for a folder that is
 // missing or empty).
 bool HoldsOnlyDemosFiles(const std::string& folder, const std::string& source);
-// Some entry of the folder is the demo's.
-bool HoldsAnyDemosFile(const std::string& folder, const std::string& source);
 
 // Every file an install of the kind puts into the folder is there (the
 // source's pilot files reading as pilot files, the read-me and, with data

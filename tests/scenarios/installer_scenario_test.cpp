@@ -71,9 +71,10 @@ TEST_F(InstallerLauncher, PlayStartsTheGame) {
     const std::vector<uint8_t> marker = tools::InstallMarkerBytes("C:\\GAMES\\DEMO");
     PutHostFile(hd / "QENDEMO.CD", std::string(marker.begin(), marker.end()));
     fs::create_directories(hd / "GAMES" / "DEMO");
-    // A finished install holds its pilot file, the CD's read-me and its
+    // A finished install holds the CD's pilot file, the CD's read-me and its
     // sound configuration.
     const std::vector<uint8_t> pilot = tools::DemoPilotFileBytes();
+    PutHostFile(demo / "d" / "QENDEMO" / "DEMO.KPL", std::string(pilot.begin(), pilot.end()));
     PutHostFile(hd / "GAMES" / "DEMO" / "DEMO.KPL", std::string(pilot.begin(), pilot.end()));
     PutHostFile(hd / "GAMES" / "DEMO" / "KALIX.INI", "KALIX.INI");
     const std::vector<uint8_t> readMe = tools::DemoReadmeBytes();
