@@ -14,6 +14,7 @@
 #include "game/front/highscore.h"
 #include "lib/platform/xstream.h"
 #include "pc/kalix/kxsetup.h"
+#include "tests/support/writersnames.h"
 
 namespace {
 
@@ -40,61 +41,25 @@ std::string Upper(std::string text) {
     return text;
 }
 
-std::string Formatted(const char* format, int number) {
-    char name[32];
-    std::snprintf(name, sizeof name, format, number);
-    return name;
-}
-
-// Every name the writers write, from their own names and formats: a name
-// saved the crash-safe way with its two copies, the rest as written.
-std::vector<std::string> WritersNames() {
-    std::vector<std::string> names;
-    const auto saved = [&](const std::string& name) {
-        names.push_back(name);
-        names.push_back(NewCopyName(name.c_str()));
-        names.push_back(OldCopyName(name.c_str()));
-    };
-    // The front end's pilot: the temporary file, its copies and the
-    // damaged one set aside; a pilot's save copies.
-    saved(kTempPilotFileName);
-    names.push_back(SaveCopyName(kTempPilotFileName, kPilotAsideExtension));
-    const std::string pilot = std::string("NEWBIE") + kPilotFileExtension;
-    names.push_back(NewCopyName(pilot.c_str()));
-    names.push_back(OldCopyName(pilot.c_str()));
-    // The options, the flight's and the front end's.
-    saved(kOptionsFileName);
-    saved(kFrontOptionsFileName);
-    // The high scores: the training course's and every combat choice's, by
-    // the writer's own naming, and the first and last of each format.
-    saved(kTrainingScoreFile);
-    for (int16_t choice = 0; choice < kChoiceCount; ++choice) {
-        char name[kMissionScoreFileNameSize];
-        GetMissionScoreFileName(name, sizeof name, choice);
-        saved(name);
+// Every name the writers write: every combat choice's scores, and the
+// first and last of each score format besides.
+std::vector<std::string> EveryWritersName() {
+    std::vector<int16_t> choices;
+    for (int16_t choice = 0; choice < kChoiceCount; ++choice) choices.push_back(choice);
+    std::vector<std::string> names = WritersNames(choices);
+    for (const auto& [format, last] : {std::pair{kCraftScoreFileFormat, static_cast<int>(kCraftScoreFiles)},
+                                       std::pair{kBattleScoreFileFormat, static_cast<int>(kBattleScoreFiles)}}) {
+        for (const int n : {1, last}) {
+            const std::string name = FormattedName(format, n);
+            for (const std::string& saved : {name, NewCopyName(name.c_str()), OldCopyName(name.c_str())})
+                names.push_back(saved);
+        }
     }
-    for (const int n : {1, static_cast<int>(kCraftScoreFiles)}) saved(Formatted(kCraftScoreFileFormat, n));
-    for (const int n : {1, static_cast<int>(kBattleScoreFiles)}) saved(Formatted(kBattleScoreFileFormat, n));
-    // The screenshots, the first and the last.
-    names.push_back(Formatted(kScreenshotFileFormat, 0));
-    names.push_back(Formatted(kScreenshotFileFormat, kScreenshotFiles - 1));
-    // The film player's working files and the drive speed.
-    names.push_back(kStartSnapshotFile);
-    names.push_back(kInputSpoolFile);
-    names.push_back(XSTREAM_CONFIG_FILE);
-    // The sound set-up's configuration, written beside and renamed.
-    names.push_back(kSoundConfigFile);
-    names.push_back(pc::kxIniCopyName(kSoundConfigFile, 'N'));
-    names.push_back(pc::kxIniCopyName(kSoundConfigFile, 'O'));
-    // The installer's copy of the install kind, through its working names.
-    names.push_back(kInstallConfigFile);
-    names.push_back(kCopyTemporaryName);
-    names.push_back(kCopyAsideName);
     return names;
 }
 
 TEST(InstallNames, EveryNameAWriterWritesIsTheDemosInAnyCase) {
-    const std::vector<std::string> names = WritersNames();
+    const std::vector<std::string> names = EveryWritersName();
     for (const std::string& name : names) {
         for (const std::string& spelled : {name, Lower(name), Upper(name)}) {
             EXPECT_STREQ(KindName(ClassifyInstallName(spelled)), "Written") << spelled;

@@ -30,6 +30,7 @@
 #include "setup/install/marker.h"
 #include "setup/install/soundset.h"
 #include "tests/install/installer_fixture.h"
+#include "tests/support/writersnames.h"
 #include "tests/install/installwalk.h"
 
 namespace {
@@ -90,50 +91,12 @@ protected:
     }
 };
 
-std::string Formatted(const char* format, int number) {
-    char name[32];
-    std::snprintf(name, sizeof name, format, number);
-    return name;
-}
-
-// What the demo's writers leave in its folder, by each writer's own name or
-// format (the numbered ones at their first and last number), with the side
-// copies of a save (a pilot's of his own, NEWBIE, whose pilot file may be
-// gone, and the demo pilot's), upper case as listed.
+// What the demo's writers leave in its folder (the combat choices' scores
+// at the first and last craft and battle), upper case as listed.
 std::vector<std::string> LeftoverNames() {
-    std::vector<std::string> names;
-    const auto saved = [&](const std::string& name) {
-        names.push_back(name);
-        names.push_back(NewCopyName(name.c_str()));
-        names.push_back(OldCopyName(name.c_str()));
-    };
-    saved(kTempPilotFileName);
-    names.push_back(SaveCopyName(kTempPilotFileName, kPilotAsideExtension));
-    for (const char* pilot : {"DEMO", "NEWBIE"}) {
-        const std::string file = std::string(pilot) + kPilotFileExtension;
-        names.push_back(NewCopyName(file.c_str()));
-        names.push_back(OldCopyName(file.c_str()));
-    }
-    saved(kOptionsFileName);
-    saved(kFrontOptionsFileName);
-    saved(kTrainingScoreFile);
-    for (const int16_t choice : {int16_t{0}, static_cast<int16_t>(kCraftTextCount - 1), kCraftTextCount,
-                                 static_cast<int16_t>(kChoiceCount - 1)}) {
-        char name[kMissionScoreFileNameSize];
-        GetMissionScoreFileName(name, sizeof name, choice);
-        saved(name);
-    }
-    names.push_back(Formatted(kScreenshotFileFormat, 0));
-    names.push_back(Formatted(kScreenshotFileFormat, kScreenshotFiles - 1));
-    names.push_back(kStartSnapshotFile);
-    names.push_back(kInputSpoolFile);
-    names.push_back(XSTREAM_CONFIG_FILE);
-    names.push_back(kSoundConfigFile);
-    names.push_back(pc::kxIniCopyName(kSoundConfigFile, 'N'));
-    names.push_back(pc::kxIniCopyName(kSoundConfigFile, 'O'));
-    names.push_back(kInstallConfigFile);
-    names.push_back(kCopyTemporaryName);
-    names.push_back(kCopyAsideName);
+    std::vector<std::string> names =
+        WritersNames({int16_t{0}, static_cast<int16_t>(kCraftTextCount - 1), kCraftTextCount,
+                      static_cast<int16_t>(kChoiceCount - 1)});
     for (std::string& name : names) name = installwalk::Upper(name);
     return names;
 }
