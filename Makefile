@@ -49,7 +49,10 @@ installer: demo
 screen: demo
 	@scripts/run-screen $(RELEASE) $(DEMO) $(SCREEN) $(RUNARGS)
 
-test: deps
+# The window tests run programs on a virtual display (Xvfb) and press their
+# keys with xdotool.
+test:
+	@scripts/install-deps xvfb xdotool
 	cmake -S . -B $(TESTDIR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DORVIK_SANITIZE=ON $(LAUNCH) >/dev/null
 	cmake --build $(TESTDIR) -j $(JOBS)
 	scripts/run-tests $(TESTDIR) $(JOBS)

@@ -20,6 +20,15 @@
 #include "pc/sdl/sdlaudio.h"
 #include "pc/sdl/sdlbackend.h"
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define PC_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define PC_LEAK_CHECK 1
+#endif
+#endif
 
 namespace {
 
@@ -142,5 +151,13 @@ int main(int argc, char** argv) {
     backend->programEnded(machine);
     if (!machine.audio().stopCapture()) std::fprintf(stderr, "host: %s was not completed\n", options.audioCapture.c_str());
     machine.setBackend(nullptr);
+#ifdef PC_LEAK_CHECK
+    // With the window, the sanitizer build looks for leaks now, while the
+    // system's libraries behind it are loaded: closing it unloads the GL
+    // driver, and what the driver's own data held would then count as
+    // lost, with no library left to name it by. (Without a window the check
+    // comes at the exit, after everything is torn down.)
+    if (options.window) __lsan_do_leak_check();
+#endif
     return code;
 }

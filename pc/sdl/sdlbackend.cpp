@@ -548,6 +548,12 @@ std::string SdlBackend::titleEnded(const std::string& base) {
 void SdlBackend::programEnded(Machine&) {
     const Vga& vga = machine_.vga();
     if (windowAtEnd(ProgramEnd{vga.textMode(), vga.textWritten(), closed_}) != WindowAtEnd::KeepUntilKey) return;
+    // Only a key pressed from now on closes the window: the keys typed while
+    // the program ran and not read by it (Enter pressed to skip the opening
+    // of a game that stops at its start) are dropped. The window's close
+    // stays queued and closes it at once.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_KEYUP);
     // The program no longer reads the mouse: the cursor is the host's again.
     steers_ = false;
     setLocked(false);

@@ -27,9 +27,10 @@
 //
 // When the program ends in a text mode after writing to its text screen
 // (pc/sdl/windowend.h), the window keeps showing that screen, its title
-// saying that the program has ended, until a key is pressed (a modifier
-// alone does not count, Alt+Enter still toggles full screen) or the window
-// is closed; otherwise it closes at once.
+// saying that the program has ended, until a key is pressed after the end
+// (one typed before it does not count, nor a modifier alone; Alt+Enter
+// still toggles full screen) or the window is closed; otherwise it closes
+// at once.
 #pragma once
 
 #include <SDL.h>

@@ -8,9 +8,12 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lib/platform/xio.h"
@@ -797,43 +800,157 @@ TEST(WindowAtEnd, TheWindowStaysOnlyForWhatTheProgramWroteOnTheTextScreen) {
     }
 }
 
+namespace {
+
+// `play(waits)` is the player's hand after the end; `waits()` tells whether,
+// a moment later, the window still shows the message.
+using Play = std::function<void(const std::function<bool()>& waits)>;
+
+// The key events in SDL's queue, counted from any thread (no pumping).
+int keysQueued() {
+    SDL_Event events[16];
+    return SDL_PeepEvents(events, 16, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP);
+}
+
+// The player at the keyboard while a program ends on its message: Return
+// was pressed and let go before the end (to skip the opening of a game that
+// stopped at its start), and with it the keys `before`, all still in SDL's
+// queue when the program ends. Once the window waits (the keys typed before
+// are gone from the queue), `play` runs on a thread of its own. Returns,
+// when programEnded has returned and `play` is done, whether the window
+// waited for `play` at all (false: it closed on what was typed before).
+bool endWithPlayer(pc::SdlBackend& backend, pc::Machine& m, const std::vector<SDL_Event>& before, const Play& play) {
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    push(key(SDL_SCANCODE_RETURN, true, 0));
+    push(key(SDL_SCANCODE_RETURN, false, 0));
+    for (const SDL_Event& e : before) push(e);
+    std::atomic<bool> ended{false};
+    bool waited = false;
+    std::thread hand([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (keysQueued() > 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        auto waits = [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            return !ended.load();
+        };
+        waited = waits();
+        play(waits);
+    });
+    backend.programEnded(m);
+    ended = true;
+    hand.join();
+    return waited;
+}
+
+SDL_Event repeatOf(SDL_Scancode sc) {
+    SDL_Event e = key(sc, true, 0);
+    e.key.repeat = 1;
+    return e;
+}
+
+SDL_Event quitEvent() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    return e;
+}
+
+}  // namespace
+
 // A program that shows graphics, then sets the text mode, prints its
 // message and ends before the next retrace: the window shows the message
-// with a title saying that the program has ended, and waits. A key's
-// release, a modifier alone and a held key's repeat do not end the wait;
-// the next key pressed does (the one after stays for whoever reads the
-// queue next). The window's close ends it too.
-TEST_F(SdlWindow, AProgramsLastMessageStaysUntilAKeyOrTheClose) {
-    for (const bool byClose : {false, true}) {
-        SCOPED_TRACE(byClose ? "closed" : "a key");
+// with a title saying that the program has ended, and waits, whatever was
+// typed before the end. After the end, a key's release, a modifier alone
+// and a held key's repeat do not end the wait; the next key pressed does
+// (the one after stays for whoever reads the queue next), and so does the
+// window's close.
+TEST_F(SdlWindow, AProgramsLastMessageStaysUntilAKeyPressedAfterTheEndOrTheClose) {
+    struct Row {
+        const char* what;
+        SDL_Event closing;
+    };
+    const Row rows[] = {
+        {"a key", key(SDL_SCANCODE_SPACE, true, 0)},
+        {"Return", key(SDL_SCANCODE_RETURN, true, 0)},
+        {"Escape", key(SDL_SCANCODE_ESCAPE, true, 0)},
+        {"the window's close", windowEvent(SDL_WINDOWEVENT_CLOSE)},
+        {"the quit of the close", quitEvent()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
         ShownWindow w(0x13, 0, "ORVIK.EXE");
         ASSERT_TRUE(w.open()) << SDL_GetError();
         int tw = 0, th = 0;
         ASSERT_EQ(SDL_QueryTexture(w.backend.texture(), nullptr, nullptr, &tw, &th), 0);
         ASSERT_EQ(tw, 320);
         programSays(w.m, {"mode 03h", "Kalix error code: 1\n"});
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        push(key(SDL_SCANCODE_Y, false, 0));
-        push(key(SDL_SCANCODE_LSHIFT, true, KMOD_LSHIFT));
-        SDL_Event held = key(SDL_SCANCODE_Y, true, 0);
-        held.key.repeat = 1;
-        push(held);
-        if (byClose) {
-            push(windowEvent(SDL_WINDOWEVENT_CLOSE));
-        } else {
-            push(key(SDL_SCANCODE_SPACE, true, 0));
-        }
-        push(key(SDL_SCANCODE_B, true, 0));
-        w.backend.programEnded(w.m);
+        bool waitedForNoise = false;
+        const bool waited = endWithPlayer(w.backend, w.m, {}, [&](const std::function<bool()>& waits) {
+            push(key(SDL_SCANCODE_Y, false, 0));
+            push(key(SDL_SCANCODE_LSHIFT, true, KMOD_LSHIFT));
+            push(repeatOf(SDL_SCANCODE_Y));
+            waitedForNoise = waits();
+            push(row.closing);
+            push(key(SDL_SCANCODE_B, true, 0));
+        });
+        EXPECT_TRUE(waited) << "the Return typed before the end closed the window";
+        EXPECT_TRUE(waitedForNoise) << "a release, a modifier or a repeat closed the window";
         EXPECT_EQ(queuedKeys(), std::vector<SDL_Scancode>{SDL_SCANCODE_B}) << "the wait ended on its key, no sooner";
-        EXPECT_EQ(std::string(SDL_GetWindowTitle(w.backend.window())),
-                  pc::SdlBackend::titleEnded("ORVIK.EXE"));
+        EXPECT_EQ(std::string(SDL_GetWindowTitle(w.backend.window())), pc::SdlBackend::titleEnded("ORVIK.EXE"));
         EXPECT_NE(pc::SdlBackend::titleEnded("ORVIK.EXE").find("has ended"), std::string::npos);
         ASSERT_EQ(SDL_QueryTexture(w.backend.texture(), nullptr, nullptr, &tw, &th), 0);
         EXPECT_EQ(tw, pc::TextScreen::kWidth) << "the message, written after the last retrace, is shown";
         EXPECT_EQ(th, pc::TextScreen::kHeight);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
+}
+
+// What the player typed before the end: keys pressed and let go, a key
+// pressed before and let go after, and one still held whose repeats go on
+// after the end. None of it closes the window; the first key pressed after
+// the end does.
+TEST_F(SdlWindow, KeysTypedBeforeTheEndLeaveTheMessageUntilAKeyAfterIt) {
+    ShownWindow w(0x13, 0, "ORVIK.EXE");
+    ASSERT_TRUE(w.open()) << SDL_GetError();
+    programSays(w.m, {"mode 03h", "ERROR #2:  Some files may be missing or damaged.\n"});
+    const std::vector<SDL_Event> before = {key(SDL_SCANCODE_X, true, 0), key(SDL_SCANCODE_X, false, 0),
+                                           key(SDL_SCANCODE_SPACE, true, 0), key(SDL_SCANCODE_A, true, 0),
+                                           repeatOf(SDL_SCANCODE_A)};
+    bool waitedAfterRelease = false, waitedAfterRepeats = false;
+    const bool waited = endWithPlayer(w.backend, w.m, before, [&](const std::function<bool()>& waits) {
+        push(key(SDL_SCANCODE_SPACE, false, 0));
+        waitedAfterRelease = waits();
+        for (int i = 0; i < 3; ++i) push(repeatOf(SDL_SCANCODE_A));
+        waitedAfterRepeats = waits();
+        push(key(SDL_SCANCODE_A, false, 0));
+        push(key(SDL_SCANCODE_N, true, 0));
+    });
+    EXPECT_TRUE(waited) << "the keys typed before the end closed the window";
+    EXPECT_TRUE(waitedAfterRelease) << "the release of a key pressed before the end closed the window";
+    EXPECT_TRUE(waitedAfterRepeats) << "the repeats of a key held since before the end closed the window";
+    EXPECT_TRUE(queuedKeys().empty()) << "the wait ended on N, after reading the rest";
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+// The window's close queued before the end, after keys typed: the window
+// goes at once, as it does for a close while the program runs.
+TEST_F(SdlWindow, AWindowClosedJustBeforeTheEndClosesAtOnce) {
+    ShownWindow w(0x13, 0, "ORVIK.EXE");
+    ASSERT_TRUE(w.open()) << SDL_GetError();
+    programSays(w.m, {"mode 03h", "Kalix error code: 1\n"});
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    push(key(SDL_SCANCODE_RETURN, true, 0));
+    push(windowEvent(SDL_WINDOWEVENT_CLOSE));
+    w.backend.programEnded(w.m);
+    SDL_PumpEvents();
+    SDL_Event rest[16];
+    const int n = SDL_PeepEvents(rest, 16, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_FALSE(rest[i].type == SDL_WINDOWEVENT && rest[i].window.event == SDL_WINDOWEVENT_CLOSE)
+            << "the wait ended before it read the close";
+        EXPECT_FALSE(rest[i].type == SDL_KEYDOWN || rest[i].type == SDL_KEYUP) << "the key typed before the end was left in the queue";
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 // Ending from the graphics (the game's Quit, the installer's Exit), in a
