@@ -16,7 +16,7 @@ namespace {
 
 // The demo's folder on the CD, below its root.
 constexpr const char* kCdDemoFolder = ":\\QENDEMO\\";
-constexpr const char* kReadMe = "READ.ME";
+constexpr const char* kReadMe = kReadMeFileName;
 
 std::string Upper(std::string text) {
     for (char& c : text)

@@ -35,6 +35,10 @@
 #include <string>
 #include <vector>
 
+// The read-me the install copies from the CD, which the menu shows and the
+// install's own file set holds.
+constexpr const char* kReadMeFileName = "READ.ME";
+
 // The data directories of the install kinds 2 and 3 (ASTREAM only for 3),
 // in the order in which they are filled and emptied.
 constexpr const char* kDataFolders[] = {"RESOURCE", "MISSION", "CP320", "CP640", "RES320", "RES640", "ASTREAM"};

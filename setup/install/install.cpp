@@ -40,11 +40,11 @@ constexpr int16_t kUninstallUnfinished = UNINSTALL_UNFINISHED;
 constexpr int kLongestName = 8;
 
 // What kinds 2 and 3 copy into the install directory.
-constexpr const char* kProgramFiles[] = {"*.exe", "*.fnt", "*.dat", "*.pac", "*.kpl", "read.me"};
+constexpr const char* kProgramFiles[] = {"*.exe", "*.fnt", "*.dat", "*.pac", "*.kpl", kReadMeFileName};
 // What the minimum uninstall deletes from it besides the data directories:
 // the programs' files by extension and these names.
 constexpr const char* kMinimumExtensions[] = {"EXE", "FNT", "DAT", "PAC"};
-constexpr const char* kMinimumNames[] = {"CDROM.CFG", "INSTALL.CFG", "READ.ME"};
+constexpr const char* kMinimumNames[] = {"CDROM.CFG", "INSTALL.CFG", kReadMeFileName};
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -501,7 +501,7 @@ int16_t InstallDemoFiles(const char* path) {
     PreparedMarker marker;
     int16_t result = PrepareInstallDirectory(path, &marker.drive, &marker.reinstall);
     if (result == 0) result = CopyFromSource("*.KPL", path, path, 1);
-    if (result == 0) result = CopyFromSource("READ.ME", path, path, 0);
+    if (result == 0) result = CopyFromSource(kReadMeFileName, path, path, 0);
     return FinishInstall(result, path, marker, 0);
 }
 

@@ -17,6 +17,7 @@
 #include "lib/present/xremap.h"
 #include "lib/present/xview.h"
 #include "pc/pc.h"
+#include "setup/install/demofiles.h"
 #include "setup/install/dialog.h"
 #include "setup/install/install.h"
 #include "setup/install/instmain.h"
@@ -278,7 +279,7 @@ int16_t OnCreateBootdisk(XInputNode* node, int32_t frame) {
 
 int16_t OnViewReadmeFile(XInputNode* node, int32_t frame) {
     (void)frame;
-    if (XInpAttrTakeActivated(node) != 0) ViewTextFile("read.me");
+    if (XInpAttrTakeActivated(node) != 0) ViewTextFile(kReadMeFileName);
     return 1;
 }
 
