@@ -207,6 +207,30 @@ TEST_F(DemoTextFitTest, EveryMessageFitsTheMessageLineAndEndsBeforeItsLogTime) {
     ExpectAllFit(2 * 2 * kMessageSlots);
 }
 
+// The target display names a targeted warhead, static object or object by
+// its type's name alone, in the name box at the top of the display, in
+// the small font: 80 pixels wide at 320x200, 160 at 640x480.
+TEST_F(DemoTextFitTest, EveryTypeNameFitsTheTargetDisplaysNameBox) {
+    struct Names {
+        uint16_t first, count;
+    };
+    const Names names[] = {{kWarheadTypeNameSlot, 12}, {kObjectTypeNameSlot, 15}};
+    std::vector<uint8_t> font;
+    for (const FlightDisplaySize& size : kFlightSizes) {
+        font = tools::FlightFontFile(size.mode == kFlightMode640 ? tools::FlightFont::Micro64 : tools::FlightFont::Micro);
+        FlightFonts[1] = {font.data(), static_cast<int32_t>(font.size())};
+        FlightDisplay.currentMode = size.mode;
+        SelectFlightFont(2);
+        const int32_t room = size.mode == kFlightMode640 ? 160 : 80;
+        for (const Names& n : names)
+            for (uint16_t slot = n.first; slot < n.first + n.count; ++slot)
+                Fit(std::string(size.name) + " slot " + std::to_string(slot), Slot(slot), FlightTextWidth(Slot(slot).c_str()),
+                    room);
+    }
+    FlightFonts[1] = {};
+    ExpectAllFit(2 * 27);
+}
+
 // ---------------------------------------------------------------- the front end
 
 // The registration panel types its two header rows out in every state and

@@ -204,7 +204,7 @@ GameTextExtras DemoGameTextExtras() {
         "Heavy missiles that home", "steadily on any craft:", "the all-round choice.",
         "The fastest warhead: light", "rockets that home hard and", "turn with any fighter.",
         "Heavy missiles with a keener", "seeker: they home harder and", "hit harder than plain ones.",
-        "Light missiles that home hard", "and do no damage: they jam", "the craft, which cannot fire.",
+        "Light missiles that home hard", "and do no damage: they jam the", "craft, silencing it a while.",
         // beams 1..2
         "The ion beam drains", "shields and engines,", "leaving the craft whole.",
         "The tractor beam holds", "a craft in place while", "your wing closes in.",
