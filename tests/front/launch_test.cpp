@@ -224,6 +224,9 @@ constexpr uint16_t kLeastHomingTurn = 0x10000 / 64;
 
 uint16_t BestTurn(uint8_t type) { return HomingTurnRate[HomingGroup[type] + MaxHomingLevel]; }
 
+// The target display's names start at the first warhead, object type 143.
+constexpr uint8_t kFirstNamedWarhead = 143;
+
 // For every warhead code the launch screen offers a name and a description,
 // and the flight a name on its message line and its target display. They
 // say one weapon: the launch screen names it in the plural the flight
@@ -260,7 +263,7 @@ TEST_F(LaunchScreenTest, EachWarheadIsNamedAndDescribedAsTheFlightFiresIt) {
                 w.description += (line > 0 ? " " : "") + std::string(text);
             }
             w.flightName = StringsFileText(static_cast<uint16_t>(kMessageSlot + GetWeaponMessage(w.type)));
-            w.targetName = StringsFileText(static_cast<uint16_t>(kWarheadTypeNameSlot + w.type - 143));
+            w.targetName = StringsFileText(static_cast<uint16_t>(kWarheadTypeNameSlot + w.type - kFirstNamedWarhead));
             all.push_back(w);
         }
     }));
