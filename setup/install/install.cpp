@@ -331,6 +331,17 @@ std::vector<std::string> FilesOf(const std::string& folder) {
     return names;
 }
 
+// The folder's drive takes changes: a file of the copy's working name is
+// made in it and removed again (one that stays is a copy's leftover, the
+// demo's).
+bool FolderTakesChanges(const std::string& path) {
+    const std::string probe = path + "\\" + kCopyTemporaryName;
+    pc::File* file = pc::fopen(probe.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool closed = pc::fclose(file) == 0;
+    return pc::remove(probe.c_str()) == 0 && closed;
+}
+
 // The parent of a canonical path ("C:\A" for "C:\A\B", "C:\" for "C:\A").
 std::string ParentOf(const std::string& path) {
     const size_t cut = path.find_last_of('\\');
@@ -647,13 +658,12 @@ int16_t UninstallPath(const char* typed, int16_t minimum) {
     if (IsDirectory(path) && !HoldsAnything(path)) RemoveDirectory(path);
     if (IsDirectory(path)) {
         // What is not the demo's stays with the folder, and the records go:
-        // the files that are not the demo's, or, where an uninstall that
-        // found nothing more of the demo's to remove lists nothing, what the
-        // folder holds that DOS cannot see (a host file's long name). A
-        // folder that did not go after files went keeps its record, so that
-        // the next uninstall finishes (a drive that refused it meanwhile)
-        // or keeps the folder.
-        if (contents.foreign.empty() && (HoldsAnything(path) || !before.empty())) {
+        // the files that are not the demo's, or, where the folder lists
+        // nothing and its drive still takes changes, what it holds that DOS
+        // cannot see (a host file's long name). A folder that did not go
+        // because its drive took no more changes keeps its record, so that
+        // the next uninstall finishes.
+        if (contents.foreign.empty() && (HoldsAnything(path) || !FolderTakesChanges(path))) {
             SetMessageSubject(path.c_str());
             return kUninstallUnfinished;
         }

@@ -190,24 +190,21 @@ TEST_F(PlayersInstall, ASaveStoppedBetweenItsRenamesIsThePilot) {
 }
 
 // A host file whose name DOS cannot show (a long name, a desktop's dot
-// file) keeps the folder: Uninstall removes the demo's files and names the
-// folder that stayed; the next one, finding nothing of the demo's left,
-// removes the record and says that the folder was kept; nothing is left to
-// uninstall, and Install Demo goes on.
+// file) keeps the folder: Uninstall removes the demo's files and the
+// record and says that the folder was kept; nothing is left to uninstall,
+// and Install Demo goes on.
 TEST_F(PlayersInstall, AFileDosCannotListKeepsTheFolderButNotTheRecord) {
     for (const char* name : {"my notes.txt", ".directory"}) {
         SCOPED_TRACE(name);
         PutPlayedInstall();
         PutHostFile(installed / name, "the host's own");
-        int16_t first = -1, second = -1, third = -1, install = -1;
+        int16_t first = -1, second = -1, install = -1;
         InInstaller([&] {
             first = UninstallPath(kFolder, 0);
             second = UninstallPath(kFolder, 0);
-            third = UninstallPath(kFolder, 0);
         });
-        EXPECT_EQ(first, UNINSTALL_UNFINISHED);
-        EXPECT_EQ(second, UNINSTALL_FOLDER_KEPT);
-        EXPECT_EQ(third, 12) << "no record is left";
+        EXPECT_EQ(first, UNINSTALL_FOLDER_KEPT);
+        EXPECT_EQ(second, 12) << "no record is left";
         EXPECT_EQ(Tree(hd), (std::vector<std::string>{"KWODEMOS/", "KWODEMOS/BESIDE.TXT", "KWODEMOS/QENDEMO/",
                                                       std::string("KWODEMOS/QENDEMO/") + name}));
         InInstaller([&] { install = InstallQuietly(INSTALL_KIND_DEMO, kDefaultInstallPath).group; });
