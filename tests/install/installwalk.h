@@ -450,16 +450,26 @@ protected:
         FinishInterruptedSoundSetup();
         const Disk after = Snapshot();
         const std::string config = SoundConfigName();
-        const std::set<std::string> setupNames = {config, Upper(pc::kxIniCopyName(config, 'N')),
-                                                  Upper(pc::kxIniCopyName(config, 'O'))};
+        std::set<std::string> names = SaveFinishingNames();
+        names.insert({config, Upper(pc::kxIniCopyName(config, 'N')), Upper(pc::kxIniCopyName(config, 'O'))});
         for (const std::string& path : ChangedPaths(before, after)) {
-            const bool setups = !folder.empty() && IsBelow(path, folder) &&
-                                setupNames.count(path.substr(folder.size() + 1)) != 0;
-            EXPECT_TRUE(setups) << "the start changed " << path;
+            const bool finishing =
+                !folder.empty() && IsBelow(path, folder) && names.count(path.substr(folder.size() + 1)) != 0;
+            EXPECT_TRUE(finishing) << "the start changed " << path;
         }
         ExpectUserFiles(ledger, "after the start");
         ExpectCareer(ledger, "after the start");
         return ExpectPlay("at the start", after);
+    }
+
+    // The names a save of the CD's pilots stopped between its renames
+    // leaves, which the installer may finish as the game does (the career
+    // tells whether it did so rightly).
+    std::set<std::string> SaveFinishingNames() {
+        std::set<std::string> names;
+        for (const std::string& pilot : CdPilots())
+            names.insert({pilot, Upper(NewCopyName(pilot.c_str())), Upper(OldCopyName(pilot.c_str()))});
+        return names;
     }
 
     // PLAY: the game starts from the marker's folder and reads each pilot of
@@ -719,10 +729,15 @@ protected:
                 }
                 default: ADD_FAILURE() << "an uninstall said " << result;
             }
-            // What the uninstall removed is out of the career.
+            // What the uninstall removed is out of the career and the
+            // player's settings.
             for (auto it = ledger.career.begin(); it != ledger.career.end();) {
                 const std::optional<PilotRecord> now = GameReads(it->first);
                 if (IsBelow(it->first, folder) && !(now && *now == it->second)) it = ledger.career.erase(it);
+                else ++it;
+            }
+            for (auto it = ledger.kept.begin(); it != ledger.kept.end();) {
+                if (IsBelow(it->first, folder) && !fs::exists(HostOf(it->first))) it = ledger.kept.erase(it);
                 else ++it;
             }
         }
@@ -731,10 +746,17 @@ protected:
     }
 
     // The installer asked whether to offer PLAY offers it exactly when it
-    // is due, and asking changes nothing on the disks (`now`, as read).
+    // is due, and asking changes nothing on the disks (`now`, as read) but
+    // for a save of the marker's install it may finish as the game does.
     bool ExpectPlay(const std::string& when, const Disk& now) {
+        const std::string folder = Upper(MarkerLine());
         const bool offered = PlayOffered();
-        EXPECT_EQ(Changes(now, Snapshot()), "") << "telling whether to offer PLAY changed the disks " << when;
+        const std::set<std::string> names = SaveFinishingNames();
+        for (const std::string& path : ChangedPaths(now, Snapshot())) {
+            const bool finishing =
+                !folder.empty() && IsBelow(path, folder) && names.count(path.substr(folder.size() + 1)) != 0;
+            EXPECT_TRUE(finishing) << "telling whether to offer PLAY changed " << path << " " << when;
+        }
         const bool due = PlayDue();
         EXPECT_EQ(offered, due) << (due ? "PLAY not offered for the whole install at "
                                         : "PLAY offered for no whole install at ")
