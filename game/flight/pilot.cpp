@@ -133,6 +133,45 @@ void FinishEarlierPilotSave(const char* name) {
     FinishSaveFromCopies(name, fresh, IsPilotsEarlierCopy(fresh.c_str()), old, IsPilotsEarlierCopy(old.c_str()));
 }
 
+namespace {
+
+// The listed length of the file at the DOS path; -1 when it is not there.
+int64_t ListedLength(const std::string& path) {
+    pc::FindData find{};
+    const bool found = pc::dosFindFirst(path.c_str(), pc::A_NORMAL | pc::A_HIDDEN | pc::A_SYSTEM | pc::A_RDONLY,
+                                        &find) == 0;
+    pc::dosFindClose(&find);
+    return found ? static_cast<int64_t>(find.size) : -1;
+}
+
+bool ThereAt(const std::string& path) {
+    unsigned attributes = 0;
+    return pc::dosGetFileAttr(path.c_str(), &attributes) == 0;
+}
+
+}  // namespace
+
+std::string PilotFileReadAt(const std::string& path) {
+    if (ThereAt(path)) return path;
+    // As ReadPilotRecords finishes a save of both records: the copies of
+    // the save's own naming, then those of the earlier naming.
+    const std::string fresh = NewCopyName(path.c_str()), old = OldCopyName(path.c_str());
+    switch (CopyThatFinishesSave(ListedLength(fresh) == static_cast<int64_t>(kPilotFileSize), ThereAt(old))) {
+        case FinishingCopy::Fresh: return fresh;
+        case FinishingCopy::Old: return old;
+        case FinishingCopy::None: break;
+    }
+    const std::string earlierFresh = SaveCopyName(path.c_str(), kEarlierNewCopyExtension);
+    const std::string earlierOld = SaveCopyName(path.c_str(), kEarlierOldCopyExtension);
+    switch (CopyThatFinishesSave(ReadsAsPilotsEarlierCopy(earlierFresh.c_str()),
+                                 ReadsAsPilotsEarlierCopy(earlierOld.c_str()))) {
+        case FinishingCopy::Fresh: return earlierFresh;
+        case FinishingCopy::Old: return earlierOld;
+        case FinishingCopy::None: break;
+    }
+    return std::string();
+}
+
 PilotRecord NewPilotRecord() {
     PilotRecord record;
     record.created = 1;

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr size_t kPilotRecordSize = 1928;
 constexpr size_t kPilotFileSize = 2 * kPilotRecordSize;
@@ -126,6 +127,13 @@ bool IsPilotsEarlierCopy(const char* copy);
 // whole new copy becomes the file (his old copy then goes), else his old
 // copy does. Nothing when the file is there.
 void FinishEarlierPilotSave(const char* name);
+// The DOS path of the file the game reads as the pilot file at `path`
+// ("<folder>\<pilot>.KPL"), without changing the disk: the file when it is
+// there; else the copy that the reader's finishing of a save stopped
+// between its renames puts in its place (the whole new copy, else the old
+// one; then the earlier naming's copies that are a pilot's); empty when
+// there is none.
+std::string PilotFileReadAt(const std::string& path);
 
 // The flight's copy of both records, as read or to be written.
 extern uint8_t PilotFileBuffer[kPilotFileSize];

@@ -41,16 +41,23 @@ int64_t InstallCopyLength(const char* name) {
     return length;
 }
 
+FinishingCopy CopyThatFinishesSave(bool freshIsOurs, bool oldIsOurs) {
+    if (freshIsOurs) return FinishingCopy::Fresh;
+    // Without a whole new copy (something cut it short afterwards) the old
+    // one is the newest whole copy.
+    return oldIsOurs ? FinishingCopy::Old : FinishingCopy::None;
+}
+
 void FinishSaveFromCopies(const char* name, const std::string& fresh, bool freshIsOurs, const std::string& old,
                           bool oldIsOurs) {
     if (name == nullptr || name[0] == 0 || FlightInstallFileThere(name) != 0) return;
-    if (freshIsOurs) {
-        if (RenameFlightInstallFile(fresh.c_str(), name) != 0 && oldIsOurs) DeleteFlightInstallFile(old.c_str());
-        return;
+    switch (CopyThatFinishesSave(freshIsOurs, oldIsOurs)) {
+        case FinishingCopy::Fresh:
+            if (RenameFlightInstallFile(fresh.c_str(), name) != 0 && oldIsOurs) DeleteFlightInstallFile(old.c_str());
+            break;
+        case FinishingCopy::Old: RenameFlightInstallFile(old.c_str(), name); break;
+        case FinishingCopy::None: break;
     }
-    // Without a whole new copy (something cut it short afterwards) the old
-    // one is the newest whole copy.
-    if (oldIsOurs) RenameFlightInstallFile(old.c_str(), name);
 }
 
 void FinishInterruptedSave(const char* name, size_t size) {

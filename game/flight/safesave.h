@@ -41,10 +41,15 @@ std::string OldCopyName(const char* name);
 // cannot tell, is left as it is.
 void FinishInterruptedSave(const char* name, size_t size);
 
+// Which copy finishes a save that stopped between its renames: the whole
+// new copy when there is one of ours, else the old copy when it is ours.
+enum class FinishingCopy : uint8_t { None, Fresh, Old };
+FinishingCopy CopyThatFinishesSave(bool freshIsOurs, bool oldIsOurs);
+
 // The same from copies named and judged by the caller: the whole new copy
 // `fresh` (when `freshIsOurs`) becomes the file, the old copy then going,
-// else the old copy `old` (when `oldIsOurs`) does. Nothing when the file is
-// there.
+// else the old copy `old` (when `oldIsOurs`) does (CopyThatFinishesSave).
+// Nothing when the file is there.
 void FinishSaveFromCopies(const char* name, const std::string& fresh, bool freshIsOurs, const std::string& old,
                           bool oldIsOurs);
 

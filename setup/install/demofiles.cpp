@@ -90,18 +90,28 @@ private:
     std::map<std::string, bool> results_;
 };
 
-// A data directory's files: the source's copies in the directory of its
-// name and a copy's leftovers are the demo's, anything else is not.
-void DataFolderFiles(const std::string& folder, const std::string& name, SourceCompare& compare,
-                     FolderContents& contents) {
-    const std::string path = folder + "\\" + name;
-    for (const Entry& e : EntriesOf(path)) {
-        const std::string relative = Upper(name) + "\\" + e.name;
-        if (e.folder) contents.foreign.push_back(relative + "\\");
-        else if (IsLeftover(e.name) || compare.same(folder, relative)) contents.data.push_back(relative);
-        else contents.foreign.push_back(relative);
+// What a data directory holds, sorted as ClassifyFolder sorts the folder's
+// own files, before the proof decides whose they are.
+struct DataFolder {
+    std::string name;                         // upper case
+    std::vector<std::string> equal, leftovers;  // relative to the install folder
+    std::vector<std::string> sourceNamed;       // other files under a name the source holds there
+    std::vector<std::string> other;             // anything else (a folder with a trailing "\")
+};
+
+DataFolder ReadDataFolder(const std::string& folder, const std::string& name, const std::string& source,
+                          SourceCompare& compare) {
+    DataFolder data;
+    data.name = Upper(name);
+    for (const Entry& e : EntriesOf(folder + "\\" + name)) {
+        const std::string relative = data.name + "\\" + e.name;
+        if (e.folder) data.other.push_back(relative + "\\");
+        else if (IsLeftover(e.name)) data.leftovers.push_back(relative);
+        else if (compare.same(folder, relative)) data.equal.push_back(relative);
+        else if (!source.empty() && Exists(source + relative)) data.sourceNamed.push_back(relative);
+        else data.other.push_back(relative);
     }
-    contents.dataFolders.push_back(Upper(name));
+    return data;
 }
 
 }  // namespace
@@ -134,9 +144,14 @@ CdPrompt cdPrompt = AskForCdDefault;
 void SetCdPrompt(CdPrompt prompt) { cdPrompt = prompt != nullptr ? prompt : AskForCdDefault; }
 
 bool EnsureSourceReadable(const std::string& source) {
+    bool asked = false;
     while (!SourceReadable(source)) {
         if (source.empty() || !cdPrompt()) return false;
+        asked = true;
     }
+    // The CD back: where it is, and whether the installer runs from it, is
+    // told again.
+    if (asked) LookForCd();
     return true;
 }
 
@@ -156,9 +171,10 @@ namespace {
 // source: the source's read-me byte-equal under its name (or, while that
 // name is missing, under a copy's leftover name: a copy stopped between its
 // renames), and a pilot file of one of the source's pilot names, or one of
-// that pilot's save copies, reading as a pilot file. `proof` receives the
-// names that prove it (the read-me's last), which go last.
-bool HoldsInstallSet(const std::string& folder, const std::string& source, SourceCompare& compare,
+// that pilot's save copies, reading as a pilot file; in a folder a record
+// names, either of the two. `proof` receives the names that prove it (the
+// read-me's last), which go last.
+bool HoldsInstallSet(const std::string& folder, const std::string& source, bool recorded, SourceCompare& compare,
                      std::vector<std::string>& proof) {
     proof.clear();
     if (source.empty()) return false;
@@ -169,7 +185,7 @@ bool HoldsInstallSet(const std::string& folder, const std::string& source, Sourc
         for (const char* leftover : {kCopyAsideName, kCopyTemporaryName})
             if (readMe.empty() && compare.sameAs(folder, leftover, kReadMe)) readMe = leftover;
     }
-    if (readMe.empty()) return false;
+    if (readMe.empty() && !recorded) return false;
     pc::FindData find{};
     for (unsigned r = pc::dosFindFirst((source + "*.KPL").c_str(), pc::A_NORMAL, &find); r == 0;
          r = pc::dosFindNext(&find)) {
@@ -179,9 +195,19 @@ bool HoldsInstallSet(const std::string& folder, const std::string& source, Sourc
         }
     }
     pc::dosFindClose(&find);
-    if (proof.empty()) return false;
-    proof.push_back(readMe);
+    // Without the source's pilots listed (the source taken out meanwhile)
+    // nothing is proven.
+    if (proof.empty() && (!recorded || readMe.empty() || !SourceReadable(source))) return false;
+    if (!readMe.empty()) proof.push_back(readMe);
     return true;
+}
+
+// The pilot file at the path is in place: it reads as a pilot file, or the
+// copy of a save stopped between its renames that the game reads in its
+// place does.
+bool PilotInPlace(const std::string& path) {
+    const std::string taken = PilotFileReadAt(path);
+    return !taken.empty() && ReadsAsPilotFile(taken.c_str());
 }
 
 bool Listed(const std::vector<std::string>& names, const std::string& name) {
@@ -190,21 +216,47 @@ bool Listed(const std::vector<std::string>& names, const std::string& name) {
     return false;
 }
 
+// A data directory's files, `demos` of them the demo's and the rest the
+// user's: the directory is the demo's (emptied, then removed) only where
+// some of the demo's files are in it; one without any is the user's.
+void TakeDataFolder(const DataFolder& data, const std::vector<std::string>& demos, FolderContents& contents) {
+    std::vector<std::string> users;
+    for (const auto* list : {&data.equal, &data.leftovers, &data.sourceNamed, &data.other})
+        for (const std::string& file : *list)
+            if (!Listed(demos, file)) users.push_back(file);
+    contents.data.insert(contents.data.end(), demos.begin(), demos.end());
+    contents.foreign.insert(contents.foreign.end(), users.begin(), users.end());
+    if (!demos.empty()) contents.dataFolders.push_back(data.name);
+    else if (users.empty()) contents.foreign.push_back(data.name + "\\");
+}
+
 }  // namespace
 
-FolderContents ClassifyFolder(const std::string& folder, const std::string& source, int16_t show) {
+bool NamedByRecord(const std::string& folder) {
+    for (const bool pending : {false, true}) {
+        char line[kMarkerLineSize];
+        if (pending) ReadPendingMarker(line);
+        else ReadInstallMarker(line);
+        if (line[0] != 0 && SameMarkerPath(line, folder.c_str())) return true;
+    }
+    return false;
+}
+
+FolderContents ClassifyFolder(const std::string& folder, const std::string& source, bool recorded, int16_t show) {
     FolderContents contents;
     SourceCompare compare(source, show);
     std::vector<std::string> proof;
-    contents.proven = HoldsInstallSet(folder, source, compare, proof);
+    contents.proven = HoldsInstallSet(folder, source, recorded, compare, proof);
     // The files that are the demo's only in a proven install (the written
-    // names, the pilots of its own and their copies), those equal to the
-    // source's, the copy's leftovers, and the rest.
+    // names, the pilots of its own and their copies, the other files under
+    // a name the source holds), those equal to the source's, the copy's
+    // leftovers, and the rest.
     std::vector<std::string> byProof, equal, leftovers, other;
+    std::vector<DataFolder> dataFolders;
     for (const Entry& e : EntriesOf(folder)) {
         const std::string& name = e.name;
         if (e.folder) {
-            if (IsDataFolderName(name)) DataFolderFiles(folder, name, compare, contents);
+            if (IsDataFolderName(name)) dataFolders.push_back(ReadDataFolder(folder, name, source, compare));
             else contents.foreign.push_back(name + "\\");
             continue;
         }
@@ -228,27 +280,48 @@ FolderContents ClassifyFolder(const std::string& folder, const std::string& sour
                 break;
             case InstallNameKind::Other: break;
         }
+        if (!demos && !source.empty() && Exists(source + name)) demos = true;
         (demos ? byProof : other).push_back(name);
     }
     if (contents.proven) {
         // Everything the proof does not hold up goes first, the proof last,
         // so that a stop on the way leaves a folder that still shows what
-        // is the demo's.
+        // is the demo's. The data directories are the demo's, each removed
+        // once emptied of the demo's files.
         contents.written = byProof;
+        for (const DataFolder& data : dataFolders) {
+            std::vector<std::string> demos = data.equal;
+            demos.insert(demos.end(), data.leftovers.begin(), data.leftovers.end());
+            demos.insert(demos.end(), data.sourceNamed.begin(), data.sourceNamed.end());
+            TakeDataFolder(data, demos, contents);
+        }
         contents.shown = leftovers;
         contents.shown.insert(contents.shown.end(), equal.begin(), equal.end());
         contents.shown.insert(contents.shown.end(), proof.begin(), proof.end());
         contents.installsOwn = true;
     } else {
         // Elsewhere only the source's copies are the demo's, with the
-        // copy's leftovers in a folder that holds nothing else (a copy that
-        // stopped); the rest is someone else's, whatever its name.
-        const bool unfinishedCopy = byProof.empty() && other.empty() && contents.foreign.empty();
+        // copy's leftovers (the folder's and its data directories') where
+        // the folder holds nothing else (a copy that stopped); the rest is
+        // someone else's, whatever its name.
+        bool unfinishedCopy = byProof.empty() && other.empty() && contents.foreign.empty();
+        for (const DataFolder& data : dataFolders)
+            unfinishedCopy = unfinishedCopy && data.sourceNamed.empty() && data.other.empty() &&
+                             !(data.equal.empty() && data.leftovers.empty());
         contents.shown = equal;
         std::vector<std::string>& into = unfinishedCopy ? contents.shown : other;
         into.insert(into.end(), leftovers.begin(), leftovers.end());
         contents.foreign.insert(contents.foreign.end(), byProof.begin(), byProof.end());
         contents.installsOwn = !equal.empty();
+        // A copy fills the folder before its data directories: their
+        // leftovers are a copy's only beside the source's copies there.
+        for (const DataFolder& data : dataFolders) {
+            std::vector<std::string> demos = data.equal;
+            if (unfinishedCopy && !equal.empty())
+                demos.insert(demos.end(), data.leftovers.begin(), data.leftovers.end());
+            TakeDataFolder(data, demos, contents);
+            contents.installsOwn = contents.installsOwn || !data.equal.empty();
+        }
     }
     contents.foreign.insert(contents.foreign.end(), other.begin(), other.end());
     return contents;
@@ -258,14 +331,15 @@ RecordState StateOfRecord(const std::string& path, bool pending) {
     if (path.empty()) return RecordState::None;
     if (!IsDirectory(path)) return RecordState::Gone;
     if (InstallFilesInPlace(path, 0)) return RecordState::Install;
-    const FolderContents contents = ClassifyFolder(path, DemoSourceFolder(path));
+    const FolderContents contents = ClassifyFolder(path, DemoSourceFolder(path), true);
     if (pending && (contents.foreign.empty() || contents.installsOwn)) return RecordState::Unfinished;
+    if (contents.proven) return RecordState::Changed;
     if (contents.anyDemos() && contents.foreign.empty()) return RecordState::OnlyDemos;
     return RecordState::NoInstall;
 }
 
 bool HoldsOnlyDemosFiles(const std::string& folder, const std::string& source) {
-    return ClassifyFolder(folder, source).foreign.empty();
+    return ClassifyFolder(folder, source, NamedByRecord(folder)).foreign.empty();
 }
 
 bool InstallFilesInPlace(const std::string& path, int folders) { return FilesInPlace(path, folders, false); }
@@ -274,14 +348,16 @@ bool FilesInPlace(const std::string& path, int folders, bool presenceWithoutSour
     if (Exists(path + "\\" + kCopyAsideName)) return false;
     const std::string source = DemoSourceFolder(path);
     // Without the source (by presence): the read-me and a pilot file are
-    // there.
+    // there (or the copy of its save that the game reads in its place).
     if (presenceWithoutSource && !SourceReadable(source)) {
-        pc::FindData find{};
         bool pilot = false;
-        for (unsigned r = pc::dosFindFirst((path + "\\*.KPL").c_str(), pc::A_NORMAL, &find); r == 0 && !pilot;
-             r = pc::dosFindNext(&find))
-            pilot = ReadsAsPilotFile((path + "\\" + find.name).c_str());
-        pc::dosFindClose(&find);
+        for (const char* wildcard : {"*.KPL", "*.KPN", "*.KPO"}) {
+            pc::FindData find{};
+            for (unsigned r = pc::dosFindFirst((path + "\\" + wildcard).c_str(), pc::A_NORMAL, &find);
+                 r == 0 && !pilot; r = pc::dosFindNext(&find))
+                pilot = PilotInPlace(path + "\\" + StemOf(find.name) + kPilotFileExtension);
+            pc::dosFindClose(&find);
+        }
         return pilot && Exists(path + "\\" + kReadMe);
     }
     if (source.empty()) return false;
@@ -297,7 +373,7 @@ bool FilesInPlace(const std::string& path, int folders, bool presenceWithoutSour
         bool whole = r == 0 || !required || presenceWithoutSource;
         for (; r == 0 && whole; r = pc::dosFindNext(&find)) {
             const std::string file = target + "\\" + find.name;
-            if (ExtensionOf(find.name) == "KPL") whole = ReadsAsPilotFile(file.c_str());
+            if (ExtensionOf(find.name) == "KPL") whole = PilotInPlace(file);
             else if (equal) {
                 whole = SameFileBytes(file, from + find.name);
                 if (!whole && presenceWithoutSource && ListedFileSize(from + find.name) < 0) whole = Exists(file);

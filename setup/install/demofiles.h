@@ -11,24 +11,37 @@
 // pilot file of one of the source's pilot names, or one of that pilot's
 // save copies, reads as a pilot file: a whole install, its record lost or
 // not, and every state a stop of the game's writers or of the installer's
-// copy leaves in it. In such a folder the demo's files are the ones the
-// game, its sound set-up and the installer write there
-// (game/flight/installnames.h): a written name whatever the file holds, a
-// pilot file under any name, an earlier save copy reading as a pilot's
-// whole file, a damaged pilot set aside when the pilot file of its stem
-// reads as one; and the files byte-equal to the source's copies of the same
-// name and the copy's leftovers. In any other folder only the files
-// byte-equal to the source's copies are the demo's, with the copy's
-// leftovers where the folder holds nothing else (a copy that stopped): a
-// folder of the user's keeps its options.cfg, its kalix.ini and its own
-// pilot files, whichever record names it.
-// In a subfolder that is one of the data directories of the large install
-// kinds, the files equal to the source's copies in the directory of its name
-// (and a copy's leftovers) are the demo's; any other subfolder is not.
+// copy leaves in it. In a folder that a record in the installer's form
+// names (the marker or the pending marker), either of the two proves it:
+// the player's install whose read-me or pilot was deleted or changed. In a
+// proven folder the demo's files are the ones the game, its sound set-up
+// and the installer write there (game/flight/installnames.h): a written
+// name whatever the file holds, a pilot file under any name, an earlier
+// save copy reading as a pilot's whole file, a damaged pilot set aside when
+// the pilot file of its stem reads as one; every file under a name the
+// source holds (an edited read-me); the files byte-equal to the source's
+// copies and the copy's leftovers; and its data directories with the files
+// in them under the source's names and the leftovers. In any other folder
+// only the files byte-equal to the source's copies are the demo's (the
+// data directories' too, each directory only where such files are), with
+// the copy's leftovers where the folder and its data directories hold
+// nothing else (a copy that stopped): a folder of the user's keeps its
+// options.cfg, its kalix.ini, its own pilot files and its own folders,
+// whichever record names it.
 //
-// An install is a folder that holds the install's own file set in place
-// (InstallFilesInPlace): every pilot file of the source under its name,
-// reading as a pilot file, and the read-me equal to the source's.
+// The predicates, each answering its own question:
+//
+//   predicate              requires                                   callers
+//   ClassifyFolder .proven the read-me and a pilot (a recorded        StateOfRecord, Install's check,
+//                          folder: either), told with the source      Uninstall
+//   InstallFilesInPlace    every source pilot in place (the file, or  StateOfRecord (the start, PLAY,
+//                          the save copy the game reads in its        the set-up, the suggestion, 13),
+//                          place, reading as a pilot file) and the    the install's end
+//                          read-me byte-equal
+//   StateOfRecord          what a record names: Install (in place),   marker.h, Install, Uninstall
+//                          Unfinished (pending), Changed (proven,
+//                          not in place), OnlyDemos, NoInstall
+//   HoldsOnlyDemosFiles    nothing but the demo's files (above)       Install's check (8)
 #pragma once
 
 #include <cstdint>
@@ -74,24 +87,31 @@ struct FolderContents {
     bool installsOwn = false;  // proven, or a file equal to the source's copy is there
     bool anyDemos() const { return !written.empty() || !data.empty() || !shown.empty() || !dataFolders.empty(); }
 };
-// Tells the folder's entries apart; with show 1 the progress box says
-// "Checking" and the path for each file compared with the source.
-FolderContents ClassifyFolder(const std::string& folder, const std::string& source, int16_t show = 0);
+// A record in the installer's form, the marker or the pending marker,
+// names the folder.
+bool NamedByRecord(const std::string& folder);
+// Tells the folder's entries apart (`recorded`: a record names the folder);
+// with show 1 the progress box says "Checking" and the path for each file
+// compared with the source.
+FolderContents ClassifyFolder(const std::string& folder, const std::string& source, bool recorded,
+                              int16_t show = 0);
 
 // What a record (the marker, or the pending marker) names, told from the
 // disk: no record (no line in the installer's form), a folder that is gone,
 // an install in place, an unfinished install (a pending marker's folder
 // that is empty, holds only the demo's files or holds files of the
-// install's own set), a folder that holds the demo's files and nothing else
-// but no install in place (a marker's, whose install lost files), or a
-// folder that is no install at all. Only an install counts for the marker;
-// the pending marker counts while its folder is gone, an install or
+// install's own set), the player's install changed (a marker's folder
+// proven to be the install's but not in place: its read-me or pilot
+// deleted or changed, which Install repairs and Uninstall removes), a
+// folder that holds the demo's files and nothing else but is not proven,
+// or a folder that is no install at all. Only an install counts for the
+// marker; the pending marker counts while its folder is gone, an install or
 // unfinished.
-enum class RecordState : uint8_t { None, Gone, Install, Unfinished, OnlyDemos, NoInstall };
+enum class RecordState : uint8_t { None, Gone, Install, Unfinished, Changed, OnlyDemos, NoInstall };
 RecordState StateOfRecord(const std::string& path, bool pending);
 
 // Every entry of the folder is the demo's (true for a folder that is
-// missing or empty).
+// missing or empty), a record naming it or not.
 bool HoldsOnlyDemosFiles(const std::string& folder, const std::string& source);
 
 // Every file an install of the kind puts into the folder is there (the

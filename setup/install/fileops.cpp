@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/flight/installnames.h"
+#include "game/flight/pilot.h"
 #include "lib/platform/xio.h"
 #include "lib/present/xcanvas.h"
 #include "lib/present/xdirty.h"
@@ -172,6 +173,14 @@ int16_t ForEachMatch(const char* wildcard, int16_t show, int16_t questionLine, i
     return result;
 }
 
+// The copy's target is to stay: it is there, or it is a pilot file that
+// the game reads from a save's copy in its place.
+bool KeepsItsOwn(const std::string& to) {
+    if (Exists(to)) return true;
+    const std::string taken = PilotFileReadAt(to);
+    return !taken.empty() && ReadsAsPilotFile(taken.c_str());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- paths
@@ -264,7 +273,7 @@ int16_t CopyMatchingFiles(const char* wildcard, const char* destination, int16_t
     return ForEachMatch(wildcard, show, INST_LINE_ABORT_INSTALL, 9, 11,
                         [&](const std::string& source, const std::string& name) -> int16_t {
                             const std::string to = IsDirectory(target) ? target + "\\" + name : target;
-                            if (keepExisting != 0 && Exists(to)) return 0;
+                            if (keepExisting != 0 && KeepsItsOwn(to)) return 0;
                             return CopyOneFile(source, to, show);
                         });
 }

@@ -51,7 +51,9 @@ constexpr int32_t kCopyBlockBytes = 32768;
 // date and time of each source. show 1: the progress box for each file and
 // the abort question between files when a key was pressed (the key is
 // taken first, so that it cannot answer the question). keepExisting 1: a
-// match whose target exists is left alone. 0; 9 for no match, a source or
+// match whose target exists is left alone, and so is a pilot file whose
+// save stopped between its renames, the copy the game reads in its place
+// reading as a pilot file (PilotFileReadAt, game/flight/pilot.h). 0; 9 for no match, a source or
 // target that cannot be opened or made, a short read or write, a failed
 // close or a source that is its own target; 11 aborted by the user. The
 // view and the screen are redrawn whole afterwards.

@@ -304,6 +304,8 @@ int16_t InstallFullFiles(const char* path, bool maximum) {
 
 // The install of a kind from its menu item: the path dialog, then the rest.
 void RunInstall(int16_t kind) {
+    // The CD may have come back since it was last looked for.
+    if (RunningFromCd == 0) LookForCd();
     if (RunningFromCd == 0) {
         ShowMessageGroup(kNotFromCd);
         return;
@@ -448,8 +450,10 @@ int16_t CheckInstallPath(const char* path) {
     // install, one that stopped in another folder that still exists (an
     // earlier installation as much as a finished one). A record of a folder
     // that holds no install is none.
+    // The player's install whose files were changed is an install as much.
     const std::string recorded = RecordedPath();
-    const bool installed = StateOfRecord(recorded, false) == RecordState::Install;
+    const RecordState recordedState = StateOfRecord(recorded, false);
+    const bool installed = recordedState == RecordState::Install || recordedState == RecordState::Changed;
     if (installed && !SameDosPath(recorded, path)) return kEarlierInstall;
     const std::string pending = PendingPath();
     if (!installed && !pending.empty() && !SameDosPath(pending, path)) {
@@ -541,7 +545,7 @@ int16_t UninstallPath(const char* typed, int16_t minimum) {
     if (!recorded && !unfinished) return kUninstallInvalid;
     if (minimum != 0) {
         if (!IsDirectory(path)) return kUninstallInvalid;
-        const FolderContents contents = ClassifyFolder(path, source, 1);
+        const FolderContents contents = ClassifyFolder(path, source, true, 1);
         if (const int16_t result = DeleteDemosFiles(path, contents, 1, true)) return result;
         std::vector<std::string> program;
         for (const std::string& name : contents.shown)
@@ -590,16 +594,18 @@ int16_t UninstallPath(const char* typed, int16_t minimum) {
     // What the folder holds, told apart with the CD; taken out meanwhile,
     // it is asked for again and the folder told apart again.
     RecordState state = StateOfRecord(path, unfinished);
-    FolderContents contents = ClassifyFolder(path, source, 1);
+    FolderContents contents = ClassifyFolder(path, source, true, 1);
     while (!SourceReadable(source)) {
         if (!EnsureSourceReadable(source)) return kUninstallNoCd;
         state = StateOfRecord(path, unfinished);
-        contents = ClassifyFolder(path, source, 1);
+        contents = ClassifyFolder(path, source, true, 1);
     }
-    // A marker that names no install, and a pending marker that names
-    // neither an install nor an unfinished one, are no record: that record
-    // goes alone, and nothing in the folder is touched.
-    if (state != RecordState::Install && state != RecordState::Unfinished) return dropRecordsAlone(kNoInstallThere);
+    // A marker that names no install (in place, or the player's changed
+    // one), and a pending marker that names neither an install nor an
+    // unfinished one, are no record: that record goes alone, and nothing in
+    // the folder is touched.
+    if (state != RecordState::Install && state != RecordState::Unfinished && state != RecordState::Changed)
+        return dropRecordsAlone(kNoInstallThere);
     // A file of the demo's that cannot be deleted is found before anything
     // is: the install stays whole and recorded.
     const std::string locked = FirstUndeletableFile(path, contents);
@@ -636,11 +642,18 @@ int16_t UninstallPath(const char* typed, int16_t minimum) {
         return endShort(result);
     }
     RemoveDirectory(path);
+    // A folder that lists nothing more is asked to go once again (a drive
+    // that refused once).
+    if (IsDirectory(path) && !HoldsAnything(path)) RemoveDirectory(path);
     if (IsDirectory(path)) {
-        // What is not the demo's stays with the folder, and the records go.
-        // A folder that holds nothing else but did not go keeps its record,
-        // so that the next uninstall finishes.
-        if (contents.foreign.empty()) {
+        // What is not the demo's stays with the folder, and the records go:
+        // the files that are not the demo's, or, where an uninstall that
+        // found nothing more of the demo's to remove lists nothing, what the
+        // folder holds that DOS cannot see (a host file's long name). A
+        // folder that did not go after files went keeps its record, so that
+        // the next uninstall finishes (a drive that refused it meanwhile)
+        // or keeps the folder.
+        if (contents.foreign.empty() && (HoldsAnything(path) || !before.empty())) {
             SetMessageSubject(path.c_str());
             return kUninstallUnfinished;
         }

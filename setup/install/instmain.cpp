@@ -43,33 +43,6 @@ XMemPools installerPools;
 // timer without callback, and one canvas buffer with 4096 scratch bytes.
 const LibraryStartup kInstallerStartup = {SetInstallerDisplay, nullptr, kCanvasScratchBytes, 0};
 
-// Fonts, palettes, background and the dialog pieces from "install.pqd";
-// nothing when it does not open.
-void LoadInstallerResources() {
-    XResFile* file = OpenResourceFile("install.pqd");
-    if (file == nullptr) return;
-    XFontLoad("font8", 0);
-    XFontLoad("font6", 1);
-    if (XFontGetSlot(0) != nullptr) {
-        XFontSelect(0);
-        XFontSetAltColour(0, kAltColour);
-    }
-    InstallerStandardPalette = XPalLoad("standard");
-    if (InstallerStandardPalette != nullptr) XPalShow(InstallerStandardPalette);
-    const bool high = DisplayHeight == 480;
-    InstallerBackPalette = XPalLoad(high ? "back" : "backlow");
-    XRect whole{};
-    XRectSet(&whole, 0, 0, DisplayWidth, DisplayHeight);
-    InstallerBackground = XActDeltLoad(high ? "back" : "backlow", &whole, 0, 0, kBackgroundLayer);
-    InstallerIcons = XActAnimLoad("icons", &whole, 0, 0, kBackgroundLayer);
-    if (InstallerIcons != nullptr) {
-        XActorUnlink(InstallerIcons);
-        XStyleSetPieceActor(InstallerIcons);
-    }
-    if (InstallerBackPalette != nullptr) XPalShow(InstallerBackPalette);
-    XResCloseFile(file);
-}
-
 void FreeIcons() {
     if (InstallerIcons == nullptr) return;
     XStyleClearPieceActor();
@@ -78,6 +51,44 @@ void FreeIcons() {
 }
 
 }  // namespace
+
+// Fonts, palettes, background and the dialog pieces from "install.pqd",
+// each one that is not loaded yet; nothing when it does not open.
+void LoadInstallerResources() {
+    if (!InstallerResourcesMissing()) return;
+    XResFile* file = OpenResourceFile("install.pqd");
+    if (file == nullptr) return;
+    if (XFontGetSlot(0) == nullptr) {
+        XFontLoad("font8", 0);
+        if (XFontGetSlot(0) != nullptr) {
+            XFontSelect(0);
+            XFontSetAltColour(0, kAltColour);
+        }
+    }
+    if (XFontGetSlot(1) == nullptr) XFontLoad("font6", 1);
+    if (InstallerStandardPalette == nullptr) InstallerStandardPalette = XPalLoad("standard");
+    if (InstallerStandardPalette != nullptr) XPalShow(InstallerStandardPalette);
+    const bool high = DisplayHeight == 480;
+    if (InstallerBackPalette == nullptr) InstallerBackPalette = XPalLoad(high ? "back" : "backlow");
+    XRect whole{};
+    XRectSet(&whole, 0, 0, DisplayWidth, DisplayHeight);
+    if (InstallerBackground == nullptr)
+        InstallerBackground = XActDeltLoad(high ? "back" : "backlow", &whole, 0, 0, kBackgroundLayer);
+    if (InstallerIcons == nullptr) {
+        InstallerIcons = XActAnimLoad("icons", &whole, 0, 0, kBackgroundLayer);
+        if (InstallerIcons != nullptr) {
+            XActorUnlink(InstallerIcons);
+            XStyleSetPieceActor(InstallerIcons);
+        }
+    }
+    if (InstallerBackPalette != nullptr) XPalShow(InstallerBackPalette);
+    XResCloseFile(file);
+}
+
+bool InstallerResourcesMissing() {
+    return XFontGetSlot(0) == nullptr || XFontGetSlot(1) == nullptr || InstallerStandardPalette == nullptr ||
+           InstallerBackPalette == nullptr || InstallerBackground == nullptr || InstallerIcons == nullptr;
+}
 
 void SetInstallerDisplay() {
     if (DisplayHeight == 480) {
@@ -160,6 +171,9 @@ void LeaveInstallerScreen(int32_t state) {
 void OnInstallerFatalError() {
     FreeIcons();
     StopLibraryModules();
+    // The palettes and the background went with the modules.
+    InstallerStandardPalette = InstallerBackPalette = nullptr;
+    InstallerBackground = nullptr;
     XMemRelease(&installerPools);
     RestoreBreakVectors();
 }

@@ -58,6 +58,11 @@ extern XPalette* InstallerStandardPalette;
 extern XPalette* InstallerBackPalette;
 extern XActor* InstallerBackground;
 extern XActor* InstallerIcons;
+// Loads the fonts, palettes, background and dialog pieces from
+// "install.pqd" on the CD, each one that is not loaded yet (the start; the
+// CD back after it was out while they loaded). Missing: any of them is not.
+void LoadInstallerResources();
+bool InstallerResourcesMissing();
 
 // The display mode: VESA 101h at 480 lines, falling back to mode 13h at
 // 320 x 200 when it cannot be set; 13h otherwise.

@@ -100,13 +100,6 @@ int16_t PlayPrompt(int16_t line2, int16_t middle, int16_t third) {
 
 bool DemoInstalled() { return IsDemoPlayable() != 0; }
 
-void FindCd() {
-    CdDriveLetter = FindCdDrive(kCdProbePath);
-    unsigned drive = 0;
-    pc::dosGetDrive(&drive);
-    RunningFromCd = CdDriveLetter != 0 && static_cast<char>('a' + drive - 1) == CdDriveLetter ? 1 : 0;
-}
-
 XInputNode* CreatePlainNode(XInputNode* parent, int16_t left, int16_t top, int16_t right, int16_t bottom,
                             int16_t priority) {
     XRect r{};
@@ -115,6 +108,29 @@ XInputNode* CreatePlainNode(XInputNode* parent, int16_t left, int16_t top, int16
 }
 
 }  // namespace
+
+void LookForCd() {
+    CdDriveLetter = FindCdDrive(kCdProbePath);
+    unsigned drive = 0;
+    pc::dosGetDrive(&drive);
+    RunningFromCd = CdDriveLetter != 0 && static_cast<char>('a' + drive - 1) == CdDriveLetter ? 1 : 0;
+    // What could not be loaded from it while it was out is loaded now; the
+    // menu that runs already keeps its backdrop behind its buttons (as its
+    // first frame does) and is drawn whole.
+    if (CdDriveLetter != 0 && InstallerResourcesMissing()) {
+        LoadInstallerResources();
+        if (InstallerStandardPalette != nullptr) XPalShow(InstallerStandardPalette);
+        XRemapBuild();
+        if (menuButtons[0] != nullptr) MenuFrameHook(0);
+        XViewRequestRedraw();
+        XDirtyUseFull();
+    }
+    // Install Demo shows whether it can run.
+    if (XInputNode* install = menuButtons[0]) {
+        if (RunningFromCd == 0) install->state |= kMessageButtonUnavailable;
+        else install->state &= static_cast<uint16_t>(~kMessageButtonUnavailable);
+    }
+}
 
 void ActivateMenuItem(int16_t id) {
     const int16_t k = ButtonIndex(id);
@@ -137,7 +153,7 @@ int16_t RunMainMenu() {
     DescribedMenuItem = INST_MENU_INSTALL_DEMO;
     DisplayScale = DisplayHeight == 480 ? 1 : 2;
     const int16_t s = Scale();
-    FindCd();
+    LookForCd();
 
     InstallRequirement[1] = 40000;
     InstallRequirement[2] = 32000000;
@@ -165,6 +181,10 @@ int16_t RunMainMenu() {
         ShowMessageGroup(SOUND_SETUP_MISSING);
     }
     if (NoRunFlag != 0) FocusedMenuItem = DescribedMenuItem = INST_MENU_BOOTDISK;
+    // The boxes the start showed (the CD asked for, the play prompt, a
+    // message) leave nothing under the menu: its first frame is drawn whole.
+    XViewRequestRedraw();
+    XDirtyUseFull();
 
     XInputNode* panel = s == 1 ? CreatePlainNode(root, 30, 387, 610, 470, 2) : CreatePlainNode(root, 15, 143, 305, 195, 0);
     XInpAttrSetDrawFunc(panel, DrawMenuPanel);
@@ -181,7 +201,7 @@ int16_t RunMainMenu() {
         XInpAttrSetAlwaysRedraw(button);
         menuButtons[k] = button;
     }
-    if (RunningFromCd == 0) menuButtons[0]->state |= kMessageButtonUnavailable;
+    if (RunningFromCd == 0) LookForCd();
     if (NoRunFlag != 0) {
         const XRect r = ButtonRect(ButtonIndex(INST_MENU_BOOTDISK));
         XIoSetPointer(static_cast<int16_t>(r.right - 2), static_cast<int16_t>(r.top + 2));

@@ -144,7 +144,8 @@ void ClearStaleRecords(const char* keep) {
             ReadMarkerLine(drive, name, line);
             if (keep != nullptr && line[0] != 0 && SameMarkerPath(line, keep)) continue;
             const RecordState state = StateOfRecord(line, pending);
-            if (state == RecordState::Install || state == RecordState::Unfinished || state == RecordState::OnlyDemos)
+            if (state == RecordState::Install || state == RecordState::Unfinished || state == RecordState::Changed ||
+                state == RecordState::OnlyDemos)
                 continue;
             // A folder that is there is told with the CD: without it, the
             // record stays.
@@ -171,9 +172,10 @@ bool MarkerNameTaken(unsigned drive) {
 }
 
 void GetSuggestedInstallPath(char* path) {
-    // The marker's install; an unfinished install's folder; a
-    // folder the marker names that holds the demo's files and nothing else
-    // (an install whose files were lost); else the default. A marker that
+    // The marker's install; an unfinished install's folder; the player's
+    // install the marker names whose files were changed, or a folder it
+    // names that holds the demo's files and nothing else (an install whose
+    // files were lost); else the default. A marker that
     // names anything else is no record.
     char marker[kMarkerLineSize];
     ReadInstallMarker(marker);
@@ -185,6 +187,6 @@ void GetSuggestedInstallPath(char* path) {
     if (recorded == RecordState::Install) suggested = marker;
     else if (unfinished == RecordState::Install || unfinished == RecordState::Unfinished)
         suggested = pending;
-    else if (recorded == RecordState::OnlyDemos) suggested = marker;
+    else if (recorded == RecordState::Changed || recorded == RecordState::OnlyDemos) suggested = marker;
     std::snprintf(path, kMarkerLineSize, "%s", suggested);
 }

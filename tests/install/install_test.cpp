@@ -512,9 +512,7 @@ TEST_F(Install, AReinstallStoppedByTheDriveIsWholeOrUnfinished) {
 }
 
 // Installing again into the recorded folder keeps the player's pilot and
-// puts back the rest (a sound set-up the player deleted). Without the CD's
-// read-me the folder is not provably the demo's: the install is refused
-// and the player's pilot stays as it is.
+// puts back the rest (a sound set-up the player deleted, the read-me).
 TEST_F(Install, AReinstallKeepsTheChangedPilot) {
     PutMarker("C:\\KWODEMOS\\QENDEMO", true);
     const fs::path installed = hd / "KWODEMOS" / "QENDEMO";
@@ -532,15 +530,16 @@ TEST_F(Install, AReinstallKeepsTheChangedPilot) {
     EXPECT_TRUE(fs::exists(installed / "KALIX.INI"));
     EXPECT_EQ(HostBytes(hd / "QENDEMO.CD"), "C:\\KWODEMOS\\QENDEMO");
 
+    // Its read-me deleted by the player, the recorded folder is still the
+    // install: Install Demo puts the read-me back and keeps the pilot.
     fs::remove(installed / "READ.ME");
-    const std::vector<std::string> before = Tree(hd);
     int16_t group = -1;
     RunBoxes(RunOptions{}, [&] {
         group = InstallQuietly(INSTALL_KIND_DEMO, "C:\\KWODEMOS\\QENDEMO").group;
         return 0;
     });
-    EXPECT_EQ(group, 8);
-    EXPECT_EQ(Tree(hd), before);
+    EXPECT_EQ(group, 17);
+    EXPECT_EQ(HostBytes(installed / "READ.ME"), HostBytes(CdFolder() / "READ.ME"));
     EXPECT_EQ(HostBytes(installed / "DEMO.KPL"), installtest::PilotFile(true));
 }
 

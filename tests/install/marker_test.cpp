@@ -45,14 +45,15 @@ TEST_F(InstallMarker, ReadersFollowTheFirstMarkerThatCounts) {
         // so that Install Demo puts the rest back.
         {"a folder without the pilot file", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO-", 'c', "C:\\GAMES\\DEMO", 0,
          "C:\\GAMES\\DEMO"},
-        // A pilot file under a name the CD does not hold is the demo's only
-        // beside the install's own pilot: alone it is someone else's.
+        // The CD's read-me in the recorded folder shows it to be the
+        // player's install, whatever became of its pilot file: no install
+        // in place, and suggested, so that Install Demo repairs it.
         {"a pilot file of another name only", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO/OTHER.KPL", 'c',
-         "C:\\GAMES\\DEMO", 0, "C:\\KWODEMOS\\QENDEMO"},
+         "C:\\GAMES\\DEMO", 0, "C:\\GAMES\\DEMO"},
         {"a pilot file that is no pilot's", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO!", 'c', "C:\\GAMES\\DEMO", 0,
-         "C:\\KWODEMOS\\QENDEMO"},
+         "C:\\GAMES\\DEMO"},
         {"text of a pilot file's size is no pilot's", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO?", 'c',
-         "C:\\GAMES\\DEMO", 0, "C:\\KWODEMOS\\QENDEMO"},
+         "C:\\GAMES\\DEMO", 0, "C:\\GAMES\\DEMO"},
         {"a missing folder", "C:\\GAMES\\GONE", 0, nullptr, "GAMES/DEMO", 'c', "C:\\GAMES\\GONE", 0,
          "C:\\KWODEMOS\\QENDEMO"},
         {"a hidden marker is passed over", "C:\\GAMES\\DEMO", pc::A_HIDDEN, "E:\\GAMES\\DEMO", "GAMES/DEMO", 'e',
