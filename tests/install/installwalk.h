@@ -323,14 +323,11 @@ protected:
         const fs::path host = HostOf(pilotPath);
         return CurrentRecord(PilotBytesAsTheGameReads(host.parent_path(), host.filename().string()));
     }
-    // A pilot of the install in place: its file reads as a pilot's; or,
-    // with no file, a save stopped between its renames: the whole new copy
-    // reading as a pilot's beside the old copy.
+    // A pilot of the install in place: what the game reads under its name
+    // (its file; or the copy that finishes a save stopped between its
+    // renames) reads as a pilot's.
     static bool PilotInPlace(const fs::path& folder, const std::string& name) {
-        if (fs::exists(folder / name)) return ReadsAsPilot(HostBytes(folder / name));
-        const std::string fresh = HostBytes(folder / NewCopyName(name.c_str()));
-        return fresh.size() == kPilotFileSize && ReadsAsPilot(fresh) &&
-               fs::exists(folder / OldCopyName(name.c_str()));
+        return ReadsAsPilot(PilotBytesAsTheGameReads(folder, name));
     }
     // A whole install by the test's own reading: the CD's read-me in place,
     // every CD pilot in place, and no old file set aside by a copy that has

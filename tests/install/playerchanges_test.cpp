@@ -81,7 +81,11 @@ struct Change {
     bool proven = true;
 };
 
-using ChangeCase = std::tuple<char, Record>;
+// The kinds of change, each walked apart: the install's own files deleted
+// or changed, files of the player's added, the pilot's saves stopped.
+enum class Group { OwnFiles, PlayersFiles, StoppedSaves };
+
+using ChangeCase = std::tuple<char, Record, Group>;
 class PlayerChanges : public installwalk::WalkFixture, public ::testing::WithParamInterface<ChangeCase> {
 protected:
     std::string File(const std::string& name) const { return folder + "\\" + Upper(name); }
@@ -155,9 +159,12 @@ protected:
         ledger.kept.clear();
     }
 
-    // The changes; `stoppedSaves`: the game's saves of the pilot stopped at
-    // each call (made apart, by the drive's faults).
-    std::vector<Change> PlayersChanges() {
+    // The changes of the group. The game's own save of the pilot is
+    // stopped at each of its calls (counted by a save from `base`: the
+    // drive stopped there; a write torn, then stopped): what the game reads
+    // right after the stop is the newest save, which must be one of the two
+    // it saved.
+    std::vector<Change> PlayersChanges(Group group, const fs::path& base) {
         const std::string readMe = File(installwalk::ReadMeName());
         const auto deleteReadMe = [this, readMe](Ledger&) { fs::remove(HostOf(readMe)); };
         const auto editReadMe = [this, readMe](Ledger&) {
@@ -167,39 +174,48 @@ protected:
             fs::remove(HostOf(DemoPilot()));
             ledger.career.erase(DemoPilot());
         };
-        return {
-            {"as the game left it", [](Ledger&) {}},
-            {"the read-me deleted", deleteReadMe},
-            {"the read-me edited", editReadMe},
-            {"the demo pilot deleted to start over", deletePilot},
-            {"the read-me and the demo pilot deleted",
-             [=, this](Ledger& ledger) {
-                 deleteReadMe(ledger);
-                 deletePilot(ledger);
-                 AllTheUsers(ledger);
-             },
-             false},
-            {"the read-me edited and the demo pilot deleted",
-             [=, this](Ledger& ledger) {
-                 editReadMe(ledger);
-                 deletePilot(ledger);
-                 AllTheUsers(ledger);
-             },
-             false},
-            {"a file of the player's added",
-             [this](Ledger& ledger) {
-                 ledger.user[File("MYNOTES.TXT")] = "the player's notes";
-                 Put(ledger.user);
-             }},
-            {"host files DOS cannot list added",
-             [this](Ledger& ledger) {
-                 for (const char* name : {"my notes.txt", ".directory"}) {
-                     const std::string path = folder + "\\" + name;
-                     ledger.user[path] = std::string("the host's ") + name;
-                     ledger.hostOnly.insert(Upper(path));
-                 }
-                 Put(ledger.user);
-             }},
+        switch (group) {
+            case Group::OwnFiles:
+                return {
+                    {"as the game left it", [](Ledger&) {}},
+                    {"the read-me deleted", deleteReadMe},
+                    {"the read-me edited", editReadMe},
+                    {"the demo pilot deleted to start over", deletePilot},
+                    {"the read-me and the demo pilot deleted",
+                     [=, this](Ledger& ledger) {
+                         deleteReadMe(ledger);
+                         deletePilot(ledger);
+                         AllTheUsers(ledger);
+                     },
+                     false},
+                    {"the read-me edited and the demo pilot deleted",
+                     [=, this](Ledger& ledger) {
+                         editReadMe(ledger);
+                         deletePilot(ledger);
+                         AllTheUsers(ledger);
+                     },
+                     false},
+                };
+            case Group::PlayersFiles:
+                return {
+                    {"a file of the player's added",
+                     [this](Ledger& ledger) {
+                         ledger.user[File("MYNOTES.TXT")] = "the player's notes";
+                         Put(ledger.user);
+                     }},
+                    {"host files DOS cannot list added",
+                     [this](Ledger& ledger) {
+                         for (const char* name : {"my notes.txt", ".directory"}) {
+                             const std::string path = folder + "\\" + name;
+                             ledger.user[path] = std::string("the host's ") + name;
+                             ledger.hostOnly.insert(Upper(path));
+                         }
+                         Put(ledger.user);
+                     }},
+                };
+            case Group::StoppedSaves: break;
+        }
+        std::vector<Change> changes = {
             {"a save stopped between its renames, by hand",
              [this](Ledger& ledger) { SaveStoppedBetweenItsRenames(ledger); }},
             {"the read-me deleted beside a save stopped between its renames",
@@ -208,6 +224,33 @@ protected:
                  deleteReadMe(ledger);
              }},
         };
+        constexpr pc::DosFault kCalls[] = {pc::DosFault::OpenWrite, pc::DosFault::Write, pc::DosFault::Close,
+                                           pc::DosFault::Rename, pc::DosFault::Delete};
+        const char drive = folder[0];
+        std::map<pc::DosFault, uint32_t> calls;
+        for (const pc::DosFault call : kCalls) calls[call] = Calls(drive, call);
+        SaveWithMark(kDemoPilotName, 2003);
+        for (auto& [call, count] : calls) count = Calls(drive, call) - count;
+        Restore(base);
+        for (const auto& [call, count] : calls)
+            for (uint32_t k = 1; k <= count; ++k)
+                for (const bool torn : {false, true}) {
+                    if (torn && call != pc::DosFault::Write) continue;
+                    const char* const kNames[] = {"write", "close", "rename", "delete", "open for writing"};
+                    const std::string how = std::string(kNames[static_cast<int>(call)]) + " " + std::to_string(k) +
+                                            (torn ? ", torn" : "");
+                    changes.push_back({"the game's save of the pilot stopped at " + how, [=, this](Ledger& ledger) {
+                                           const PilotRecord old = ledger.career[DemoPilot()];
+                                           machine->dos().failNth(drive, call, k, true, torn);
+                                           const PilotRecord saved = SaveWithMark(kDemoPilotName, 2003);
+                                           machine->dos().failNth(drive, call, 0);
+                                           const std::optional<PilotRecord> now = GameReads(DemoPilot());
+                                           EXPECT_TRUE(now && (*now == old || *now == saved))
+                                               << "the game's save lost the pilot";
+                                           if (now) ledger.career[DemoPilot()] = *now;
+                                       }});
+                }
+        return changes;
     }
 
     // From the state on the disk and in the ledger, the way and then the
@@ -270,7 +313,8 @@ protected:
 };
 
 std::string ChangeCaseName(const ::testing::TestParamInfo<ChangeCase>& info) {
-    return std::string("On") + std::get<0>(info.param) +
+    static const char* const kGroups[] = {"OwnFilesChanged", "PlayersFilesAdded", "SavesStopped"};
+    return std::string(kGroups[static_cast<int>(std::get<2>(info.param))]) + "On" + std::get<0>(info.param) +
            (std::get<1>(info.param) == Record::Marker ? "RecordedByTheMarker" : "RecordedByThePendingMarker");
 }
 
@@ -286,38 +330,7 @@ TEST_P(PlayerChanges, TheInstallIsRepairedOrRemovedAndTheNewestSaveIsPlayed) {
         const fs::path base = scratch.path / "played";
         Keep(base);
 
-        // The game's own save of the pilot, stopped at each of its calls
-        // (the drive stopped there; a write torn, then stopped): what the
-        // game reads right after the stop is the newest save, which must be
-        // one of the two it saved.
-        std::vector<Change> changes = PlayersChanges();
-        constexpr pc::DosFault kCalls[] = {pc::DosFault::OpenWrite, pc::DosFault::Write,  pc::DosFault::Close,
-                                           pc::DosFault::Rename,    pc::DosFault::Delete};
-        const char drive = folder[0];
-        std::map<pc::DosFault, uint32_t> calls;
-        for (const pc::DosFault call : kCalls) calls[call] = Calls(drive, call);
-        SaveWithMark(kDemoPilotName, 2003);
-        for (auto& [call, count] : calls) count = Calls(drive, call) - count;
-        Restore(base);
-        for (const auto& [call, count] : calls)
-            for (uint32_t k = 1; k <= count; ++k)
-                for (const bool torn : {false, true}) {
-                    if (torn && call != pc::DosFault::Write) continue;
-                    const char* const kNames[] = {"write", "close", "rename", "delete", "open for writing"};
-                    const std::string how = std::string(kNames[static_cast<int>(call)]) + " " + std::to_string(k) +
-                                            (torn ? ", torn" : "");
-                    changes.push_back({"the game's save of the pilot stopped at " + how, [=, this](Ledger& ledger) {
-                                           const PilotRecord old = ledger.career[DemoPilot()];
-                                           machine->dos().failNth(drive, call, k, true, torn);
-                                           const PilotRecord saved = SaveWithMark(kDemoPilotName, 2003);
-                                           machine->dos().failNth(drive, call, 0);
-                                           const std::optional<PilotRecord> now = GameReads(DemoPilot());
-                                           EXPECT_TRUE(now && (*now == old || *now == saved))
-                                               << "the game's save lost the pilot";
-                                           if (now) ledger.career[DemoPilot()] = *now;
-                                       }});
-                }
-
+        const std::vector<Change> changes = PlayersChanges(std::get<2>(GetParam()), base);
         for (const Change& change : changes) {
             for (const Way way : {Way::Start, Way::Install, Way::SetUp, Way::Uninstall}) {
                 SCOPED_TRACE(change.what + ", " + (record == Record::Marker ? "recorded by the marker"
@@ -340,7 +353,9 @@ TEST_P(PlayerChanges, TheInstallIsRepairedOrRemovedAndTheNewestSaveIsPlayed) {
 
 INSTANTIATE_TEST_SUITE_P(, PlayerChanges,
                          ::testing::Combine(::testing::Values('C', 'E'),
-                                            ::testing::Values(Record::Marker, Record::Pending)),
+                                            ::testing::Values(Record::Marker, Record::Pending),
+                                            ::testing::Values(Group::OwnFiles, Group::PlayersFiles,
+                                                              Group::StoppedSaves)),
                          ChangeCaseName);
 
 }  // namespace
