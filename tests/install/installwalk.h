@@ -36,6 +36,7 @@
 #include "setup/install/dialog.h"
 #include "setup/install/fileops.h"
 #include "setup/install/install.h"
+#include "setup/install/instmenu.h"
 #include "setup/install/marker.h"
 #include "setup/install/soundset.h"
 #include "tests/install/installer_fixture.h"
@@ -91,6 +92,9 @@ inline std::string Upper(std::string text) {
 inline std::string ReadMeName() { return Upper(kReadMeFileName); }
 inline std::string DemoPilotName() { return Upper(DemoPilotFileName()); }
 inline std::string SoundConfigName() { return Upper(kSoundConfigFile); }
+
+// A pilot file of the user's under a name the CD does not hold.
+constexpr const char* kUsersPilotFile = "ACE.KPL";
 
 // The files the generator put as the user's (DOS path -> bytes).
 using UserFiles = std::map<std::string, std::string>;
@@ -435,15 +439,18 @@ protected:
         return result;
     }
 
-    // The installer as it starts again: it puts back a sound configuration
-    // whose set-up stopped between its renames, then tells whether to offer
-    // PLAY. Judged: nothing but that configuration changes, the user's
-    // files and the career stay, and PLAY is offered exactly when due.
-    bool Start(Ledger& ledger) {
+    // The installer as it starts again: it looks for the CD, puts back a
+    // sound configuration whose set-up stopped between its renames, then
+    // tells whether to offer PLAY (`cdRefused`: the CD is out, and the
+    // player answers FAIL when asked for it). Judged: nothing but that
+    // configuration changes, the user's files and the career stay, and PLAY
+    // is offered exactly when due.
+    bool Start(Ledger& ledger, bool cdRefused = false) {
         SCOPED_TRACE("the installer started again");
         ResetFileOpsState();
         const Disk before = Snapshot();
         const std::string folder = Upper(MarkerLine());
+        LookForCd();
         FinishInterruptedSoundSetup();
         const Disk after = Snapshot();
         const std::string config = SoundConfigName();
@@ -456,7 +463,7 @@ protected:
         }
         ExpectUserFiles(ledger, "after the start");
         ExpectCareer(ledger, "after the start");
-        return ExpectPlay("at the start", after);
+        return ExpectPlay("at the start", after, cdRefused);
     }
 
     // The names a save of the CD's pilots stopped between its renames
@@ -743,9 +750,10 @@ protected:
     }
 
     // The installer asked whether to offer PLAY offers it exactly when it
-    // is due, and asking changes nothing on the disks (`now`, as read) but
-    // for a save of the marker's install it may finish as the game does.
-    bool ExpectPlay(const std::string& when, const Disk& now) {
+    // is due (never while the CD is refused: `cdRefused`), and asking
+    // changes nothing on the disks (`now`, as read) but for a save of the
+    // marker's install it may finish as the game does.
+    bool ExpectPlay(const std::string& when, const Disk& now, bool cdRefused = false) {
         const std::string folder = Upper(MarkerLine());
         const bool offered = PlayOffered();
         const std::set<std::string> names = SaveFinishingNames();
@@ -754,7 +762,7 @@ protected:
                 !folder.empty() && IsBelow(path, folder) && names.count(path.substr(folder.size() + 1)) != 0;
             EXPECT_TRUE(finishing) << "telling whether to offer PLAY changed " << path << " " << when;
         }
-        const bool due = PlayDue();
+        const bool due = !cdRefused && PlayDue();
         EXPECT_EQ(offered, due) << (due ? "PLAY not offered for the whole install at "
                                         : "PLAY offered for no whole install at ")
                                 << MarkerLine() << " " << when;

@@ -69,9 +69,6 @@ const char* WayName(Way way) {
     return "";
 }
 
-// The second pilot the player makes.
-constexpr const char* kSecondPilot = "NEWBIE";
-
 // A change of the player's to the install: what it does to the disk and to
 // the test's record, and whether the folder still holds the install's own
 // file set by the recorded folder's rule.
@@ -90,7 +87,7 @@ class PlayerChanges : public installwalk::WalkFixture, public ::testing::WithPar
 protected:
     std::string File(const std::string& name) const { return folder + "\\" + Upper(name); }
     std::string DemoPilot() const { return File(installwalk::DemoPilotName()); }
-    std::string SecondPilot() const { return File(std::string(kSecondPilot) + kPilotFileExtension); }
+    std::string SecondPilot() const { return File(std::string(kPlayersPilotName) + kPilotFileExtension); }
 
     // The game saves the pilot in the folder the marker names (the install
     // when there is no marker), its record marked: the record saved.
@@ -120,8 +117,8 @@ protected:
         SaveInstallFile(kOptionsFileName, bytes.data(), bytes.size());
         ledger.kept[File(kOptionsFileName)] = HostBytes(HostOf(File(kOptionsFileName)));
         ResetPilotState();
-        CreatePilot(kSecondPilot);
-        ledger.career[SecondPilot()] = SaveWithMark(kSecondPilot, 2002);
+        CreatePilot(kPlayersPilotName);
+        ledger.career[SecondPilot()] = SaveWithMark(kPlayersPilotName, 2002);
     }
 
     // PLAY, and the game saves the pilot again.

@@ -116,10 +116,8 @@ std::map<std::string, std::string> PlayedFiles() {
     return files;
 }
 
-// A pilot of the player's besides the demo pilot, and a pilot the player
-// makes.
+// A pilot of the player's besides the demo pilot.
 constexpr const char* kExtraPilot = "EXTRA.KPL";
-constexpr const char* kNewPilot = "NEWBIE";
 
 // The layout (the install folder's drive: C or E, the marker on C:; e,
 // the folder and the marker on E:) and the operation.
@@ -312,7 +310,7 @@ TEST_F(InstallMarkers, DamagedAndForeignMarkers) {
     ledger.user = {{"C:\\GAMES\\SAVE.DAT", "a saved game"},
                    {"C:\\GAMES\\" + installwalk::ReadMeName(), "the user's read-me"},
                    {"C:\\GAMES\\" + installwalk::SoundConfigName(), "the user's sound set-up"},
-                   {"C:\\GAMES\\ACE.KPL", PilotFile(true)},
+                   {"C:\\GAMES\\" + std::string(installwalk::kUsersPilotFile), PilotFile(true)},
                    {"C:\\GAMES\\RESOURCE\\R.DAT", "a resource"},
                    {"C:\\KWODEMOS\\OWN.TXT", "beside the install"},
                    {"E:\\GAMES\\SAVE.DAT", "a saved game on E:"},
@@ -393,7 +391,7 @@ protected:
         ledger.user = {{"C:\\GAMES\\SAVE.DAT", "a saved game"},
                        {"C:\\GAMES\\" + installwalk::ReadMeName(), "the user's read-me"},
                        {"C:\\GAMES\\" + installwalk::SoundConfigName(), "the user's sound set-up"},
-                       {"C:\\GAMES\\ACE.KPL", PilotFile(true)},
+                       {"C:\\GAMES\\" + std::string(installwalk::kUsersPilotFile), PilotFile(true)},
                        {"C:\\KWODEMOS\\OWN.TXT", "beside the install"},
                        {"E:\\STUFF\\SAVE.DAT", "a saved game on E:"}};
         return ledger;
@@ -459,7 +457,7 @@ TEST_F(WayBack, TheGamesPilotSavesStoppedAtEveryCall) {
         demoSaved = CurrentPilotRecord;
         SavePilot(kDemoPilotName);
         DeleteTempPilot();
-        CreatePilot(kNewPilot);
+        CreatePilot(kPlayersPilotName);
         newbieSaved = CurrentPilotRecord;
     };
     const installtest::RunResult run = RunBoxes(Options(), [&] {
@@ -472,7 +470,7 @@ TEST_F(WayBack, TheGamesPilotSavesStoppedAtEveryCall) {
         flow();
         for (auto& [call, count] : calls) count = Calls('C', call) - count;
         const std::string demo = kPath + "\\" + installwalk::DemoPilotName();
-        const std::string newbie = installwalk::Upper(kPath + "\\" + kNewPilot + kPilotFileExtension);
+        const std::string newbie = installwalk::Upper(kPath + "\\" + kPlayersPilotName + kPilotFileExtension);
         for (const auto& [call, count] : calls) {
             for (uint32_t k = 1; k <= count; ++k) {
                 for (const Fault fault : {Fault::Refused, Fault::RefusedAndStopped, Fault::TornAndStopped}) {
@@ -529,6 +527,49 @@ TEST_F(WayBack, AReadOnlyFileOfTheInstall) {
     });
     EXPECT_EQ(run.code, 0) << "every state ran";
     std::printf("[ way back ] a read-only file: %d states\n", states);
+}
+
+// The CD out as the installer starts (its first look for the CD finds
+// none), from an install and from an empty disk: the start asks for it
+// before it offers PLAY (where there is an install to tell), and the
+// player puts it back and answers RETRY, or answers FAIL and then puts it
+// back. Once the CD is read again the installer knows it runs from it
+// (Install Demo is available, never message 18), and the way back ends
+// clean.
+TEST_F(WayBack, TheCdOutAtTheStartsLook) {
+    int states = 0;
+    const installtest::RunResult run = RunBoxes(Options(), [&] {
+        StartWalk();
+        for (const bool installed : {true, false}) {
+            for (const bool retry : {true, false}) {
+                SCOPED_TRACE(std::string(installed ? "an install" : "an empty disk") +
+                             (retry ? ", the CD back and RETRY" : ", FAIL, then the CD back"));
+                ++states;
+                Ledger ledger = kLedger;
+                if (installed) {
+                    ledger = Install();
+                } else {
+                    Clear();
+                    Put(ledger.user);
+                }
+                machine->dos().setMedium('D', false);
+                installtest::TheCdPromptAnswer().retry = retry;
+                installtest::TheCdPromptAnswer().asked = 0;
+                Start(ledger, installed && !retry);
+                installtest::TheCdPromptAnswer().retry = false;
+                EXPECT_EQ(installtest::TheCdPromptAnswer().asked, installed ? 1 : 0) << "asked for the CD";
+                if (installed && retry) {
+                    EXPECT_EQ(RunningFromCd, 1) << "the CD read again, the installer runs from it";
+                }
+                machine->dos().setMedium('D', true);
+                WalkBack(ledger, true, true);
+                if (HasFailure()) return 0;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(run.code, 0) << "every state ran";
+    std::printf("[ way back ] the CD out at the start's look: %d states\n", states);
 }
 
 // (c) Damaged and foreign markers, pending markers and pending markers

@@ -216,7 +216,7 @@ TEST_P(UserFolders, NoOperationTakesAUsersFile) {
                 const std::string how = name + (whole ? ", whole, " : ", empty, ");
                 const std::vector<Shape> shapes = {
                     {how + "alone", {{name, other}}, {}, {}},
-                    {how + "beside a pilot file the CD does not hold", {{name, other}, {"ACE.KPL", PilotFile(true)}},
+                    {how + "beside a pilot file the CD does not hold", {{name, other}, {installwalk::kUsersPilotFile, PilotFile(true)}},
                      {}, {}},
                     {how + "beside a copy of the CD's pilot", {{name, other}, {demo, CdBytes(demo)}}, {demo}, {}},
                     {how + "beside a copy of the CD's read-me", {{name, other}, {readMe, CdBytes(readMe)}}, {readMe},
@@ -276,7 +276,7 @@ TEST_P(UserFolders, DataNamedSubFoldersStayTheUsers) {
         {"beside a file of the user's", {{"NOTES.TXT", "the user's notes"}}},
         {"beside another program's file under a name the demo writes",
          {{installwalk::SoundConfigName(), "another program's settings"}}},
-        {"beside a pilot file the CD does not hold", {{"ACE.KPL", PilotFile(true)}}},
+        {"beside a pilot file the CD does not hold", {{installwalk::kUsersPilotFile, PilotFile(true)}}},
     };
     int states = 0;
     const installtest::RunResult run = RunBoxes(Options(), [&] {

@@ -28,6 +28,9 @@ inline std::string FormattedName(const char* format, int number) {
     return name;
 }
 
+// A pilot of the player's own, as the registration screen makes him.
+constexpr const char* kPlayersPilotName = "NEWBIE";
+
 // The demo pilot's file, as the game names it ("DEMO.kpl").
 inline std::string DemoPilotFileName() { return std::string(kDemoPilotName) + kPilotFileExtension; }
 
@@ -41,7 +44,7 @@ inline std::vector<std::string> WritersNames(const std::vector<int16_t>& choices
     };
     saved(kTempPilotFileName);
     names.push_back(SaveCopyName(kTempPilotFileName, kPilotAsideExtension));
-    for (const char* pilot : {kDemoPilotName, "NEWBIE"}) {
+    for (const char* pilot : {kDemoPilotName, kPlayersPilotName}) {
         const std::string file = std::string(pilot) + kPilotFileExtension;
         names.push_back(NewCopyName(file.c_str()));
         names.push_back(OldCopyName(file.c_str()));
