@@ -277,9 +277,12 @@ protected:
     // The same, one line each.
     static std::string Changes(const Disk& before, const Disk& after) {
         std::string lines;
-        for (const std::string& path : ChangedPaths(before, after))
-            lines += std::string(before.count(path) == 0 ? "  new: " : after.count(path) == 0 ? "  gone: " : "  changed: ") +
-                     path + "\n";
+        for (const std::string& path : ChangedPaths(before, after)) {
+            const char* const how = before.count(path) == 0  ? "  new: "
+                                    : after.count(path) == 0 ? "  gone: "
+                                                             : "  changed: ";
+            lines += how + path + "\n";
+        }
         return lines;
     }
     // The disk without the records in the roots (the marker, the pending
@@ -562,8 +565,9 @@ protected:
         const std::vector<std::string> foldersThere = UserFoldersBelow(ledger, folder);
         // A copy failed only where the test made it fail, or where the drive
         // has no room; a record could not be written only where a call of
-        // its drive failed or a folder holds its name; the set-up did not finish only where something
-        // stopped it; the CD asked for and refused only where it was out.
+        // its drive failed or a folder holds its name; the set-up did not
+        // finish only where something stopped it; the CD asked for and
+        // refused only where it was out.
         const bool copyFailed = trouble.stopped == folderDrive || (cFull && folderDrive == 'C');
         const bool recordFailed =
             (trouble.stopped != 0 && before.recordDrives.count(trouble.stopped) != 0) || before.recordNameTaken;
@@ -637,7 +641,8 @@ protected:
                     EXPECT_TRUE(trouble.any()) << "the set-up did not finish, but nothing stopped it";
                     break;
                 case kSetupNoInstall:
-                    EXPECT_TRUE(trouble.any()) << "the set-up found no install after the install, but nothing stopped it";
+                    EXPECT_TRUE(trouble.any())
+                        << "the set-up found no install after the install, but nothing stopped it";
                     break;
                 default: ADD_FAILURE() << "an install said " << result;
             }

@@ -216,8 +216,10 @@ TEST_P(UserFolders, NoOperationTakesAUsersFile) {
                 const std::string how = name + (whole ? ", whole, " : ", empty, ");
                 const std::vector<Shape> shapes = {
                     {how + "alone", {{name, other}}, {}, {}},
-                    {how + "beside a pilot file the CD does not hold", {{name, other}, {installwalk::kUsersPilotFile, PilotFile(true)}},
-                     {}, {}},
+                    {how + "beside a pilot file the CD does not hold",
+                     {{name, other}, {installwalk::kUsersPilotFile, PilotFile(true)}},
+                     {},
+                     {}},
                     {how + "beside a copy of the CD's pilot", {{name, other}, {demo, CdBytes(demo)}}, {demo}, {}},
                     {how + "beside a copy of the CD's read-me", {{name, other}, {readMe, CdBytes(readMe)}}, {readMe},
                      {}},
