@@ -7,9 +7,9 @@
 //
 //   --backend=window|headless   window (the default): an SDL2 window on the
 //                               real clock; headless: no display, virtual
-//                               clock. When no window can be opened the run
-//                               goes on headless, on the real clock unless
-//                               --clock says otherwise
+//                               clock. When no window can be opened the
+//                               program is not started: the host says why
+//                               and ends with kNoWindowExitCode
 //   --clock=real|virtual        overrides the back end's clock
 //   --drive=X:PATH              drive X: is the host folder PATH (hard disk)
 //   --drive=X:PATH:cd           drive X: is a CD (read-only) at PATH
@@ -40,6 +40,12 @@
 #include "pc/clock.h"
 
 namespace pc {
+
+// The exit code of a run that asked for a window and got none (no display,
+// or one that cannot be reached): the program was not started. The run
+// scripts (scripts/run-program, run-installer, run-screen) then run it
+// headless.
+constexpr int kNoWindowExitCode = 69;
 
 struct DriveOption {
     char letter = 'C';

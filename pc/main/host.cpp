@@ -109,14 +109,9 @@ int main(int argc, char** argv) {
         capture(machine, path, event.text);
     };
 
-    // The music engine's set-up program, which the installer starts.
-    machine.registerProgram("kalix", pc::kalixSetupMain);
-    machine.kalix().setTrace(false, options.soundTrace);
-    if (!options.audioCapture.empty() && !machine.audio().startCapture(options.audioCapture, error)) {
-        std::fprintf(stderr, "host: %s\n", error.c_str());
-        return 2;
-    }
-
+    // A window asked for and not given ends the run before the program
+    // starts: the program would run unseen, waiting for a player who cannot
+    // see it.
     std::unique_ptr<pc::Backend> backend;
     if (options.window) {
 #ifdef PC_HAVE_SDL
@@ -124,15 +119,27 @@ int main(int argc, char** argv) {
         sdl.scale = options.scale;
         sdl.fullscreen = options.fullscreen;
         sdl.title = programDosName(argv[0]);
-        backend = pc::makeSdlBackend(machine, sdl);
-        if (!backend) {
-            std::fprintf(stderr, "host: no window could be opened; running headless\n");
-        }
+        backend = pc::makeSdlBackend(machine, sdl, error);
 #else
-        std::fprintf(stderr, "host: built without a window back end; running headless\n");
+        error = "built without a window back end";
 #endif
+        if (!backend) {
+            std::fprintf(stderr,
+                         "host: no window could be opened: %s\n"
+                         "host: %s was not started (exit code %d); --backend=headless runs it without a window\n",
+                         error.c_str(), programDosName(argv[0]).c_str(), pc::kNoWindowExitCode);
+            return pc::kNoWindowExitCode;
+        }
     }
     if (!backend) backend = std::make_unique<pc::HeadlessBackend>();
+
+    // The music engine's set-up program, which the installer starts.
+    machine.registerProgram("kalix", pc::kalixSetupMain);
+    machine.kalix().setTrace(false, options.soundTrace);
+    if (!options.audioCapture.empty() && !machine.audio().startCapture(options.audioCapture, error)) {
+        std::fprintf(stderr, "host: %s\n", error.c_str());
+        return 2;
+    }
     machine.setBackend(backend.get());
     if (options.wantsSoundDevice()) {
 #ifdef PC_HAVE_SDL

@@ -3,9 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "pc/capture.h"
 #include "pc/gameport.h"
@@ -54,6 +57,31 @@ int mouseButton(uint8_t sdlButton) {
 constexpr auto kPumpInterval = std::chrono::milliseconds(2);
 // How long a window manager is given to place the window as asked.
 constexpr auto kWindowManagerWait = std::chrono::milliseconds(300);
+// How often, and how far apart, a display named in the environment is
+// tried before the window is given up.
+constexpr int kOpenTries = 3;
+constexpr auto kOpenRetryPause = std::chrono::milliseconds(200);
+
+bool sameDriverName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// "NAME=value" of an environment variable, or "NAME not set".
+std::string environmentSays(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == 0) return std::string(name) + " not set";
+    return std::string(name) + "=" + value;
+}
+
+bool displayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != 0) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -82,9 +110,20 @@ bool SdlBackend::open() {
         subsystems_ = SDL_INIT_VIDEO;
         if (SDL_InitSubSystem(subsystems_) != 0) {
             subsystems_ = 0;
-            std::fprintf(stderr, "sdl: %s\n", SDL_GetError());
+            whyNot_ = std::string("SDL's video: ") + SDL_GetError();
             return false;
         }
+    }
+    // SDL falls back to a driver that shows nothing when it reaches no
+    // display, and says nothing of it: its last error, if any, is that of
+    // the last driver it tried.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (driver == nullptr || !driverShowsWindow(driver, chosen != nullptr ? chosen : "")) {
+        whyNot_ = "SDL reached no display (" + environmentSays("DISPLAY") + ", " + environmentSays("WAYLAND_DISPLAY") +
+                  ") and fell back to its " + (driver != nullptr ? driver : "unknown") +
+                  " video driver, which shows nothing";
+        return false;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // The first window: the given scale of the text screen, or the largest
@@ -107,7 +146,7 @@ bool SdlBackend::open() {
     window_ = SDL_CreateWindow(titleFor(options_.title, false, false).c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (window_ == nullptr) {
-        std::fprintf(stderr, "sdl: %s\n", SDL_GetError());
+        whyNot_ = std::string("SDL's window: ") + SDL_GetError();
         return false;
     }
     focus_ = (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
@@ -120,7 +159,7 @@ bool SdlBackend::open() {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) {
-        std::fprintf(stderr, "sdl: %s\n", SDL_GetError());
+        whyNot_ = std::string("SDL's renderer: ") + SDL_GetError();
         return false;
     }
     SDL_ShowCursor(SDL_DISABLE);  // the programs draw their own pointer
@@ -606,10 +645,28 @@ bool SdlBackend::endsWait(const SDL_Event& e) {
     }
 }
 
-std::unique_ptr<SdlBackend> makeSdlBackend(Machine& machine, const SdlOptions& options) {
-    auto backend = std::make_unique<SdlBackend>(machine, options);
-    if (!backend->open()) return nullptr;
-    return backend;
+bool driverShowsWindow(std::string_view driver, std::string_view chosen) {
+    bool showsNothing = false;
+    for (const char* blind : {"offscreen", "dummy", "evdev"}) showsNothing = showsNothing || sameDriverName(driver, blind);
+    if (!showsNothing) return true;
+    while (!chosen.empty()) {
+        const size_t comma = chosen.find(',');
+        if (sameDriverName(driver, chosen.substr(0, comma))) return true;
+        if (comma == std::string_view::npos) break;
+        chosen.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+std::unique_ptr<SdlBackend> makeSdlBackend(Machine& machine, const SdlOptions& options, std::string& error) {
+    for (int tries = 1;; ++tries) {
+        auto backend = std::make_unique<SdlBackend>(machine, options);
+        if (backend->open()) return backend;
+        error = backend->whyNot();
+        backend.reset();
+        if (tries == kOpenTries || !displayNamed()) return nullptr;
+        std::this_thread::sleep_for(kOpenRetryPause);
+    }
 }
 
 }  // namespace pc

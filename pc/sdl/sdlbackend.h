@@ -31,6 +31,11 @@
 // (one typed before it does not count, nor a modifier alone; Alt+Enter
 // still toggles full screen) or the window is closed; otherwise it closes
 // at once.
+//
+// A window that shows nothing is no window: when SDL reaches no display
+// and falls back to a driver that draws nowhere (its offscreen or dummy
+// driver), open() refuses, saying why, unless that driver is the one the
+// user chose (SDL_VIDEODRIVER, or SDL's hint of that name).
 #pragma once
 
 #include <SDL.h>
@@ -38,6 +43,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "pc/backend.h"
 #include "pc/capture.h"
@@ -56,7 +62,10 @@ class SdlBackend final : public Backend {
 public:
     SdlBackend(Machine& machine, const SdlOptions& options) : machine_(machine), options_(options) {}
     ~SdlBackend() override;
+    // Opens the window; false when SDL or the window cannot be brought up,
+    // or SDL chose a driver that shows nothing: whyNot() then says why.
     bool open();
+    const std::string& whyNot() const { return whyNot_; }
     void pump(Machine&) override;
     void retrace(Machine&) override;
     void mouseSteers(Machine&, bool on) override;
@@ -135,10 +144,20 @@ private:
     bool keyDown_[SDL_NUM_SCANCODES] = {};
     SDL_Joystick* sticks_[2] = {nullptr, nullptr};
     uint32_t subsystems_ = 0;  // what open() brought up
+    std::string whyNot_;       // why open() failed
 };
 
-// Opens the window. Returns null (after a message on standard error) when
-// SDL or the window cannot be brought up.
-std::unique_ptr<SdlBackend> makeSdlBackend(Machine& machine, const SdlOptions& options);
+// Whether SDL's video driver `driver` shows a window: not its offscreen and
+// dummy drivers (nor the dummy's evdev variant), which draw nowhere, unless
+// `chosen` (SDL_VIDEODRIVER's value: driver names, comma-separated) names
+// them. Names compare as SDL compares them, ignoring case.
+bool driverShowsWindow(std::string_view driver, std::string_view chosen);
+
+// Opens the window. Returns null, with the reason in `error`, when no
+// window could be opened. A display named in the environment (DISPLAY,
+// WAYLAND_DISPLAY) is tried a few times, a moment apart, before that: a
+// display that is there can turn a client away while its queue of
+// connections is full.
+std::unique_ptr<SdlBackend> makeSdlBackend(Machine& machine, const SdlOptions& options, std::string& error);
 
 }  // namespace pc

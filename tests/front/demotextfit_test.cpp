@@ -4,7 +4,8 @@
 // screens are 320x200 at both display sizes): the registration panel's
 // header and messages, the answer box with the answers and the debrief
 // statistics, the mission map's help line (the status line under its
-// buttons), and the mission map's titles, captions and labels; then the
+// buttons), the mission map's titles, captions and labels, and the launch
+// screen's name boxes and descriptions; then the
 // CD's READ.ME in 80 columns with tables that line up in the viewer's font,
 // and the one tour and mission number of the demo pilot's next mission.
 // The texts come from the demo data builder, so a text that would
@@ -25,6 +26,7 @@
 #include "game/front/choices.h"
 #include "game/front/flightstats.h"
 #include "game/front/gametext.h"
+#include "game/front/launch.h"
 #include "game/render/ftext.h"
 #include "game/render/vesa.h"
 #include "game/sim/damage.h"
@@ -50,6 +52,8 @@ constexpr int32_t kRegistrationPanel = 201 - 149 - 4;  // inside its 2-pixel mar
 constexpr int32_t kRegistrationMessageLines = 4;       // from top + 30, 7 apart, above the rank badge
 constexpr int32_t kAnswerBox = 318 - 122;
 constexpr int32_t kHelpLine = 260 - 60;
+constexpr int32_t kLaunchNameBox = 81 - 12;
+constexpr int32_t kLaunchPanel = 260 - 92;
 constexpr int32_t kMapTextLineHeight = 10;
 // The installer's read-me viewer: its panel less two insets of 5 (2 at
 // 320x200) a side, in font8 at 640x480 and font6 at 320x200.
@@ -201,6 +205,30 @@ TEST_F(DemoTextFitTest, EveryMessageFitsTheMessageLineAndEndsBeforeItsLogTime) {
     }
     FlightFonts[0] = {};
     ExpectAllFit(2 * 2 * kMessageSlots);
+}
+
+// The target display names a targeted warhead, static object or object by
+// its type's name alone, in the name box at the top of the display, in
+// the small font: 80 pixels wide at 320x200, 160 at 640x480.
+TEST_F(DemoTextFitTest, EveryTypeNameFitsTheTargetDisplaysNameBox) {
+    struct Names {
+        uint16_t first, count;
+    };
+    const Names names[] = {{kWarheadTypeNameSlot, 12}, {kObjectTypeNameSlot, 15}};
+    std::vector<uint8_t> font;
+    for (const FlightDisplaySize& size : kFlightSizes) {
+        font = tools::FlightFontFile(size.mode == kFlightMode640 ? tools::FlightFont::Micro64 : tools::FlightFont::Micro);
+        FlightFonts[1] = {font.data(), static_cast<int32_t>(font.size())};
+        FlightDisplay.currentMode = size.mode;
+        SelectFlightFont(2);
+        const int32_t room = size.mode == kFlightMode640 ? 160 : 80;
+        for (const Names& n : names)
+            for (uint16_t slot = n.first; slot < n.first + n.count; ++slot)
+                Fit(std::string(size.name) + " slot " + std::to_string(slot), Slot(slot), FlightTextWidth(Slot(slot).c_str()),
+                    room);
+    }
+    FlightFonts[1] = {};
+    ExpectAllFit(2 * 27);
 }
 
 // ---------------------------------------------------------------- the front end
@@ -384,6 +412,26 @@ TEST_F(DemoTextFitTest, TheMissionMapsTitlesCaptionsAndLabelsFitTheirPlaces) {
             }
     }));
     ExpectAllFit(5);
+}
+
+// The launch screen's name boxes show each warhead's and beam's lines in
+// font6, its panel their three description lines in font8.
+TEST_F(DemoTextFitTest, TheLaunchScreensNamesAndDescriptionsFitTheirBoxes) {
+    ASSERT_TRUE(Runs([&] {
+        for (const auto& [box, last] : {std::pair{kWarheadNameBox, 7}, std::pair{kBeamNameBox, 2}})
+            for (int choice = 1; choice <= last; ++choice) {
+                int16_t rows[2] = {-1, -1};
+                LaunchNameRows(box, static_cast<uint8_t>(choice), &rows[0], &rows[1]);
+                for (int16_t row : rows)
+                    if (row >= 0) FitFront("name row " + std::to_string(row), GetGameText(row), kSmallFont, kLaunchNameBox);
+            }
+        for (int16_t line = 0; line < 3 * (7 + 2); ++line) {
+            char text[kGameTextRowBytes];
+            GetLaunchDescription(text, sizeof text, line);
+            FitFront("description " + std::to_string(line), text, kBodyFont, kLaunchPanel);
+        }
+    }));
+    ExpectAllFit(12 + 4 + 27);
 }
 
 // ---------------------------------------------------------------- one tour

@@ -115,14 +115,17 @@ TEST_F(PlayersInstall, AChangedInstallIsRepairedOrRemoved) {
         PutPlayedInstall();
         row.change(installed);
         char suggested[kMarkerLineSize] = "";
-        InstallOutcome outcome;
+        InstallOutcome elsewhere, outcome;
         int16_t playable = 0;
         InInstaller([&] {
             GetSuggestedInstallPath(suggested);
+            elsewhere = InstallQuietly(INSTALL_KIND_DEMO, "C:\\ELSE");
             outcome = InstallQuietly(INSTALL_KIND_DEMO, suggested);
             playable = IsDemoPlayable();
         });
         EXPECT_STREQ(suggested, kFolder);
+        EXPECT_EQ(elsewhere.group, 13) << "an earlier installation";
+        EXPECT_FALSE(fs::exists(hd / "ELSE"));
         EXPECT_EQ(outcome.group, 17);
         EXPECT_EQ(playable, 1);
         EXPECT_EQ(HostBytes(installed / kReadMeFileName), HostBytes(CdFolder() / kReadMeFileName));

@@ -42,9 +42,9 @@ const PinnedScreen kGameScreenHashes[] = {
     {"computer", "changed", "0df23182b796cc93"},  // the music at 4, the cut-scenes off
     {"stepped", "room", "c44165fa070eb2ea"},      // the briefing room, the wall screen's caption
     {"stepped", "hover", "6d9e4eb68f333aa3"},     // launch's door open with its caption
-    {"stepped", "launch", "0bc302d91bf72787"},    // the launch screen
-    {"stepped", "chosen", "37f1afd29a5bb2d5"},    // the next warhead and its description
-    {"kept", "chosen", "484164a91061a4a3"},       // the warhead kept
+    {"stepped", "launch", "76182d52e7d09eaa"},    // the launch screen, the default warhead (rockets)
+    {"stepped", "chosen", "668cab27b8bc8c30"},    // the next warhead (missiles) and its description
+    {"kept", "chosen", "599e2b415339e156"},       // the warhead kept
 };
 
 // The run's captures against their pinned pictures.
@@ -347,7 +347,7 @@ TEST_F(GameProgramScenario, LaunchGoesThroughTheLaunchScreenWithTheChosenWarhead
     EXPECT_NE(scenario::OutputValue(stepped.output, "capture chosen "),
               scenario::OutputValue(kept.output, "capture chosen "));
     // The cockpit's message line after W, at the bottom of the 640 x 480
-    // flight screen: "Selected: missiles." against "Selected: torpedos.".
+    // flight screen: "Selected: missiles." against "Selected: rockets.".
     const pc::Image a = Capture("stepped", "warhead");
     const pc::Image b = Capture("kept", "warhead");
     ASSERT_EQ(a.width, 640);

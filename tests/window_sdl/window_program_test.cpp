@@ -3,7 +3,8 @@
 // its last message, and the exit code it ends with. In the sanitizer build
 // the program's exit also passes its leak check, with the system libraries'
 // leaks left aside as the run scripts and ctest leave them
-// (scripts/lsan.supp), so that the code is the program's.
+// (scripts/lsan.supp), so that the code is the program's. And the run
+// scripts where no window can be opened, and with a sanitizer's report.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -12,12 +13,16 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "tests/tools/toolstest.h"
+#include "tests/window_sdl/unserved_display.h"
+#include "tools/lib/demo.h"
+#include "tools/lib/demo_present.h"
 
 namespace {
 
@@ -145,6 +150,85 @@ TEST(WindowProgram, AMessageClosedByAKeyEndsWithTheProgramsExitCode) {
     EXPECT_EQ(code, 2) << said;
     EXPECT_NE(said.find("ERROR #2:"), std::string::npos) << said;
     EXPECT_EQ(said.find("LeakSanitizer"), std::string::npos) << said;
+}
+
+// The run scripts with a display nobody serves, as a stale DISPLAY leaves
+// them: the program says that no window could be opened and does not
+// start, and the script runs it headless instead, so that the run ends by
+// itself: the game on its message (the demo holds no install), the
+// installer on its tour.
+TEST(RunScripts, ADisplayNobodyServesGivesTheHeadlessRun) {
+    struct Row {
+        const char* script;
+        const char* program;
+        int code;
+        const char* said;  // what the headless run shows
+    };
+    const Row rows[] = {
+        {"run-program", "ORVIK.EXE", 2, "ERROR #2:"},
+        {"run-installer", "ORVINST.EXE", 0, "capture menu "},
+    };
+    const std::string display = UnservedDisplay();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.script);
+        ScratchDir scratch;
+        tools::DemoTree tree = tools::DemoTreeCreate(scratch.path / "demo");
+        tools::DemoWritePresent(tree);
+        const std::filesystem::path output = scratch.path / "output.txt";
+        Process run("env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=" + display + " " ORVIK_SOURCE_DIR "/scripts/" +
+                    row.script + " " ORVIK_BINARY_DIR " " + (scratch.path / "demo").string() + " >" +
+                    output.string() + " 2>&1");
+        ASSERT_TRUE(run.started());
+        const int code = run.waitFor(std::chrono::seconds(120));
+        const std::string said = fileText(output);
+        ASSERT_NE(code, -1) << "the run did not end\n" << said;
+        EXPECT_EQ(code, row.code) << said;
+        for (const std::string& words :
+             {"host: no window could be opened: SDL reached no display (DISPLAY=" + display,
+              "host: " + std::string(row.program) + " was not started (exit code 69)",
+              std::string(row.script) + ": no window could be opened, running headless\n", std::string(row.said)})
+            EXPECT_NE(said.find(words), std::string::npos) << words << " in:\n" << said;
+        EXPECT_EQ(said.find("LeakSanitizer"), std::string::npos) << said;
+    }
+}
+
+// A sanitizer's report ends the run scripts with its own exit code, which
+// they name and pass on: never taken for the program's end (LeakSanitizer's
+// default code, 1, is the game's normal end). A program of the sanitizer
+// build that leaks on purpose stands in for the game and the installer;
+// the scripts' own leak options alone are in force.
+TEST(RunScripts, ALeakReportEndsTheRunWithItsOwnCode) {
+    const std::filesystem::path leaker = std::string(ORVIK_BINARY_DIR) + "/leak_on_purpose";
+    if (!std::filesystem::exists(leaker)) GTEST_SKIP() << "not a sanitizer build: no " << leaker;
+    struct Row {
+        const char* script;
+        const char* program;  // the name it stands in for
+        const char* said;
+    };
+    const Row rows[] = {
+        {"run-program", "orvik", "run-program: the game ended with exit code 23\n"},
+        {"run-installer", "orvinst", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.script);
+        ScratchDir scratch;
+        const std::filesystem::path release = scratch.path / "release";
+        std::filesystem::create_directories(release);
+        std::filesystem::create_symlink(leaker, release / row.program);
+        tools::DemoTreeCreate(scratch.path / "demo");
+        const std::filesystem::path output = scratch.path / "output.txt";
+        Process run("env -u DISPLAY -u WAYLAND_DISPLAY -u LSAN_OPTIONS " ORVIK_SOURCE_DIR "/scripts/" +
+                    std::string(row.script) + " " + release.string() + " " + (scratch.path / "demo").string() + " >" +
+                    output.string() + " 2>&1");
+        ASSERT_TRUE(run.started());
+        const int code = run.waitFor(std::chrono::seconds(60));
+        const std::string said = fileText(output);
+        EXPECT_EQ(code, 23) << said;
+        EXPECT_NE(said.find("ERROR: LeakSanitizer: detected memory leaks"), std::string::npos) << said;
+        EXPECT_NE(said.find(row.said), std::string::npos) << said;
+        EXPECT_NE(said.find(std::string(row.script) + ": exit code 23: the sanitizer build's report"), std::string::npos)
+            << said;
+    }
 }
 
 }  // namespace

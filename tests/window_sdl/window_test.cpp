@@ -2,8 +2,9 @@
 // SDL's events under SDL's dummy video driver: the program's pointer under
 // the host cursor at every scale and screen size, the mouse lock for
 // steering (by the key and while the program steers by the mouse), full
-// screen and back, a text screen that keeps every glyph, and the window
-// that stays on a program's last message.
+// screen and back, a text screen that keeps every glyph, the window
+// that stays on a program's last message, and the window that SDL gives
+// where no display is reached, which is no window.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -11,7 +12,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +30,7 @@
 #include "pc/sdl/windowfit.h"
 #include "pc/vga.h"
 #include "tests/support/programstate.h"
+#include "tests/window_sdl/unserved_display.h"
 
 namespace {
 
@@ -982,5 +986,124 @@ TEST_F(SdlWindow, AProgramEndingWithoutAMessageClosesAtOnce) {
         EXPECT_EQ(queuedKeys(), std::vector<SDL_Scancode>{SDL_SCANCODE_B}) << "no key was waited for";
         EXPECT_EQ(std::string(SDL_GetWindowTitle(w.backend.window())), title);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+}
+
+// Which of SDL's video drivers give a window: those that draw nowhere only
+// when the user chose them, by one of the names SDL_VIDEODRIVER may list.
+TEST(SdlVideoDriver, OnlyADriverThatDrawsCountsAsAWindowUnlessTheUserChoseIt) {
+    struct Row {
+        const char* driver;
+        const char* chosen;  // SDL_VIDEODRIVER
+        bool window;
+    };
+    const Row rows[] = {
+        {"x11", "", true},
+        {"wayland", "", true},
+        {"KMSDRM", "", true},
+        {"x11", "offscreen", true},  // (SDL would not pick it; it still draws)
+        {"offscreen", "", false},    // SDL fell back to it: no display reached
+        {"dummy", "", false},
+        {"evdev", "", false},  // the dummy driver with the event devices' input
+        {"offscreen", "x11", false},
+        {"offscreen", "offscreen", true},
+        {"dummy", "dummy", true},
+        {"evdev", "evdev", true},
+        {"offscreen", "OffScreen", true},
+        {"offscreen", "x11,wayland,offscreen", true},
+        {"offscreen", "offscreen,x11", true},
+        {"dummy", "x11,offscreen", false},
+        {"offscreen", "offscreen2", false},
+        {"offscreen", "offscree", false},
+        {"dummy", ",", false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(pc::driverShowsWindow(row.driver, row.chosen), row.window)
+            << row.driver << " with SDL_VIDEODRIVER \"" << row.chosen << "\"";
+}
+
+// The window opened with no display to reach: SDL falls back to its
+// offscreen driver, which the back end takes for no window and says so,
+// unless the user chose that driver. The cases set the process's
+// environment (DISPLAY, SDL_VIDEODRIVER), so they run alone, and put it
+// back.
+class SdlOpenOwnProcess : public ProgramStateTest {
+protected:
+    void SetUp() override {
+        ProgramStateTest::SetUp();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+            const char* value = std::getenv(name);
+            saved_.push_back({name, value != nullptr, value != nullptr ? value : ""});
+        }
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    void TearDown() override {
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        for (const Saved& s : saved_) {
+            if (s.set) {
+                setenv(s.name, s.value.c_str(), 1);
+            } else {
+                unsetenv(s.name);
+            }
+        }
+    }
+
+private:
+    struct Saved {
+        const char* name;
+        bool set;
+        std::string value;
+    };
+    std::vector<Saved> saved_;
+};
+
+TEST_F(SdlOpenOwnProcess, NoDisplayReachedIsNoWindowAndSaysWhy) {
+    const std::string display = UnservedDisplay();
+    struct Row {
+        const char* what;
+        const char* display;  // null: DISPLAY not set
+        std::vector<std::string> said;
+    };
+    const Row rows[] = {
+        {"a display nobody serves", display.c_str(),
+         {"SDL reached no display", "DISPLAY=" + display, "WAYLAND_DISPLAY not set", "offscreen"}},
+        {"no display named", nullptr, {"SDL reached no display", "DISPLAY not set", "offscreen"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.display != nullptr) {
+            setenv("DISPLAY", row.display, 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+        pc::Machine m{quiet()};
+        std::string error;
+        EXPECT_EQ(pc::makeSdlBackend(m, pc::SdlOptions{1, false, "T"}, error), nullptr);
+        for (const std::string& words : row.said) EXPECT_NE(error.find(words), std::string::npos) << words << " in: " << error;
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "the refused open left SDL's video up";
+    }
+}
+
+// The offscreen driver chosen by the user is the user's window: it opens,
+// with or without a display to reach.
+TEST_F(SdlOpenOwnProcess, TheOffscreenDriverChosenByTheUserOpens) {
+    setenv("DISPLAY", UnservedDisplay().c_str(), 1);
+    // Drawn without GL: the GL driver that an accelerated renderer loads
+    // leaves its own data behind when unloaded, which the test process's
+    // leak check at its exit would take for a leak of no library.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    for (const char* chosen : {"offscreen", "x11,offscreen"}) {
+        SCOPED_TRACE(chosen);
+        setenv("SDL_VIDEODRIVER", chosen, 1);
+        pc::Machine m{quiet()};
+        std::string error;
+        std::unique_ptr<pc::SdlBackend> backend = pc::makeSdlBackend(m, pc::SdlOptions{1, false, "T"}, error);
+        ASSERT_NE(backend, nullptr) << error;
+        EXPECT_EQ(std::string(SDL_GetCurrentVideoDriver()), "offscreen");
+        EXPECT_NE(backend->window(), nullptr);
     }
 }

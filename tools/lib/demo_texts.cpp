@@ -196,14 +196,15 @@ GameTextExtras DemoGameTextExtras() {
     extras.craftTypeNames = CraftTypeNames();
     extras.list = {"Red", "Gold", "Blue", "Green", "Grey"};
     extras.launchDescriptions = {
-        // warheads 1..7
-        "Light rockets that home on", "the craft in your sights.", "Quick to lock, weak to hit.",
-        "Heavy torpedoes for slow", "targets: freighters, stations.", "Slow to lock, hard to stop.",
-        "Heavy bombs that fly", "straight. Keep the target", "big and close.",
-        "Missiles that chase any", "craft. A fair lock at", "every range.",
-        "Twin launchers of heavy", "bombs, fired in pairs.", "For the capital ships.",
-        "Twin missile launchers,", "fired in pairs.", "Two hits for one lock.",
-        "Four missile launchers:", "a wall of warheads for", "the toughest targets.",
+        // warheads 1..7, each as the weapon table flies it (speed, weight,
+        // homing) and named as the flight names it
+        "The heaviest warhead and the", "slowest: it flies straight.", "Launch it close to big ships.",
+        "Slow, heavy rockets that home", "only gently. For capital", "ships, not for fighters.",
+        "Fast, light rockets that home", "on the craft in your sights.", "Quick to turn, weak to hit.",
+        "Heavy missiles that home", "steadily on any craft:", "the all-round choice.",
+        "The fastest warhead: light", "rockets that home hard and", "turn with any fighter.",
+        "Heavy missiles with a keener", "seeker: they home harder and", "hit harder than plain ones.",
+        "Light missiles that home hard", "and do no damage: they jam the", "craft, silencing it a while.",
         // beams 1..2
         "The ion beam drains", "shields and engines,", "leaving the craft whole.",
         "The tractor beam holds", "a craft in place while", "your wing closes in.",
