@@ -3,10 +3,14 @@
 // CD), and each message, each PLAY and what is left at the end judged
 // against the walk's own record of what it put where, read from the host
 // files: the user's files (which must never change or go), the files the
-// generator put as the demo's (which may stay or go), and everything the
-// demo's writers made since. Whether a folder holds a whole install is read
-// here too, from the CD's copies and the pilot records, never asked of the
-// installer: its own answers are what is judged.
+// generator put as the demo's (which may stay or go), the player's career
+// (the newest whole save of each pilot, which the game must read after
+// every way back), and everything the demo's writers made since. Whether a
+// folder holds a whole install is read here too, from the CD's copies and
+// the pilot records, never asked of the installer: its own answers are
+// what is judged. The judge calls no installer function that changes a
+// disk: only its observers (the marker's line, the suggestion, whether
+// PLAY is offered, the message's subject).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,20 +19,28 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "game/flight/installnames.h"
 #include "game/flight/pilot.h"
+#include "game/flight/safesave.h"
+#include "game/front/pilotfile.h"
+#include "game/front/startenv.h"
 #include "pc/dos.h"
 #include "pc/kalix/kxini.h"
+#include "pc/kalix/kxsetup.h"
+#include "setup/install/demofiles.h"
 #include "setup/install/dialog.h"
 #include "setup/install/fileops.h"
 #include "setup/install/install.h"
+#include "setup/install/instmenu.h"
 #include "setup/install/marker.h"
 #include "setup/install/soundset.h"
 #include "tests/install/installer_fixture.h"
+#include "tests/support/writersnames.h"
 
 namespace installwalk {
 
@@ -58,12 +70,14 @@ constexpr int kSetupOutcome = 100;
 constexpr int kSetupDone = kSetupOutcome + SOUND_SETUP_DONE;
 constexpr int kSetupFailed = kSetupOutcome + SOUND_SETUP_FAILED;
 constexpr int kSetupNoInstall = kSetupOutcome + SOUND_SETUP_NO_INSTALL;
-constexpr int kInstallDone = 17;
+constexpr int kMarkerFailed = 6;
 constexpr int kInvalidPath = 7;
 constexpr int kForeignFolder = 8;
 constexpr int kCopyFailed = 9;
 constexpr int kNotRecordedPath = 12;
 constexpr int kEarlierInstall = 13;
+constexpr int kReservedPath = 16;
+constexpr int kInstallDone = 17;
 constexpr int kFolderKept = UNINSTALL_FOLDER_KEPT;
 
 constexpr const char* kInstallFolder = ":\\KWODEMOS\\QENDEMO";
@@ -74,15 +88,48 @@ inline std::string Upper(std::string text) {
     return text;
 }
 
+// The file names as the stand-in DOS lists them (upper case).
+inline std::string ReadMeName() { return Upper(kReadMeFileName); }
+inline std::string DemoPilotName() { return Upper(DemoPilotFileName()); }
+inline std::string SoundConfigName() { return Upper(kSoundConfigFile); }
+
+// A pilot file of the user's under a name the CD does not hold.
+constexpr const char* kUsersPilotFile = "ACE.KPL";
+
 // The files the generator put as the user's (DOS path -> bytes).
 using UserFiles = std::map<std::string, std::string>;
 
-// What the generator put where: the user's files, and the files it put as
-// the demo's (a copy of a CD file in a folder of the user's, say), by DOS
-// path. Everything else on a disk was put there by the demo's writers.
+// The player's career: the newest whole save of each pilot, by the DOS
+// path of its pilot file (upper case).
+using Career = std::map<std::string, PilotRecord>;
+
+// What the generator put where: the user's files (among them `hostOnly`,
+// host files under names DOS cannot list, by their upper-case paths) and
+// the user's folders that hold nothing (`folders`, each must stay); the
+// files it put as the demo's (a copy of a CD file in a folder of the
+// user's, say), by DOS path; the player's settings (`kept`: the demo's, so
+// an uninstall removes them, but nothing else may change them); and the
+// player's career. Everything else on a disk was put there by the demo's
+// writers.
 struct Ledger {
     UserFiles user;
     std::set<std::string> demo;
+    std::set<std::string> hostOnly;
+    std::set<std::string> folders;
+    UserFiles kept;
+    Career career;
+};
+
+// What the test did to an operation besides running it: the CD out as it
+// began (the player answering FAIL), a read of the CD made to fail during
+// it (the CD taken out there; the player answering FAIL or RETRY), and a
+// call of a hard disk made to fail (reached, on that drive).
+struct Trouble {
+    bool cdOut = false;
+    bool cdRead = false;
+    bool cdFail = false;
+    char stopped = 0;
+    bool any() const { return cdOut || cdRead || stopped != 0; }
 };
 
 // The disks as the test reads them: every entry by its DOS path in upper
@@ -95,6 +142,8 @@ struct Before {
     std::string marker, pending;  // the records' lines, as the installer reads them
     bool wholeThere = false;      // the operation's folder held a whole install
     bool markerWhole = false;     // the marker named a whole install
+    std::set<char> recordDrives;  // the drives that held a record, or would get the pending marker
+    bool recordNameTaken = false; // a root holds a record's name as a folder, which no record replaces
 };
 
 // A pilot file by the game's record decoder: one or two records, each
@@ -104,6 +153,15 @@ inline bool ReadsAsPilot(const std::string& bytes) {
     for (size_t at = 0; at < bytes.size(); at += kPilotRecordSize)
         if (!IsPilotRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + at, kPilotRecordSize)) return false;
     return true;
+}
+
+// The current record of a pilot file's bytes.
+inline std::optional<PilotRecord> CurrentRecord(const std::string& bytes) {
+    PilotRecord record;
+    if (!ReadsAsPilot(bytes) ||
+        !ReadRecord(reinterpret_cast<const uint8_t*>(bytes.data()), kPilotRecordSize, record))
+        return std::nullopt;
+    return record;
 }
 
 inline bool DecodesAsSoundConfig(const std::string& bytes) {
@@ -160,10 +218,15 @@ protected:
         std::vector<std::string> names;
         for (const fs::directory_entry& entry : fs::directory_iterator(CdFolder())) {
             const std::string name = Upper(entry.path().filename().string());
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".KPL") == 0) names.push_back(name);
+            const std::string extension = Upper(kPilotFileExtension);
+            if (name.size() > extension.size() &&
+                name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
+                names.push_back(name);
         }
         return names;
     }
+    // The record of the CD's pilot file of that name.
+    PilotRecord CdRecord(const std::string& name) { return CurrentRecord(CdBytes(name)).value_or(PilotRecord{}); }
 
     void Put(const UserFiles& files) {
         for (const auto& [path, bytes] : files) PutHostFile(HostOf(path), bytes);
@@ -199,16 +262,27 @@ protected:
             }
         return all;
     }
-    // What changed between two readings of the disks, one line each.
-    static std::string Changes(const Disk& before, const Disk& after) {
-        std::string lines;
+    // The entries that changed between two readings of the disks: gone,
+    // changed or new.
+    static std::vector<std::string> ChangedPaths(const Disk& before, const Disk& after) {
+        std::vector<std::string> paths;
         for (const auto& [path, bytes] : before) {
             const auto now = after.find(path);
-            if (now == after.end()) lines += "  gone: " + path + "\n";
-            else if (now->second != bytes) lines += "  changed: " + path + "\n";
+            if (now == after.end() || now->second != bytes) paths.push_back(path);
         }
         for (const auto& [path, bytes] : after)
-            if (before.count(path) == 0) lines += "  new: " + path + "\n";
+            if (before.count(path) == 0) paths.push_back(path);
+        return paths;
+    }
+    // The same, one line each.
+    static std::string Changes(const Disk& before, const Disk& after) {
+        std::string lines;
+        for (const std::string& path : ChangedPaths(before, after)) {
+            const char* const how = before.count(path) == 0  ? "  new: "
+                                    : after.count(path) == 0 ? "  gone: "
+                                                             : "  changed: ";
+            lines += how + path + "\n";
+        }
         return lines;
     }
     // The disk without the records in the roots (the marker, the pending
@@ -227,20 +301,53 @@ protected:
             if (path.compare(0, prefix.size(), prefix) == 0 && path != prefix) below[path] = bytes;
         return below;
     }
+    static bool IsBelow(const std::string& path, const std::string& folder) { return IsBelowFolder(path, folder); }
+
+public:
+    // The DOS path lies below the folder (any case).
+    static bool IsBelowFolder(const std::string& path, const std::string& folder) {
+        const std::string prefix = Upper(folder) + "\\";
+        return Upper(path).compare(0, prefix.size(), prefix) == 0;
+    }
+
+protected:
 
     // ------------------------------------------------------------ the judge's readings
 
+    // The pilot file the game reads under that name in the host folder, by
+    // the save's own rule (safesave.h): the file when it is there; else its
+    // new copy when it is whole (a save stopped between its renames), else
+    // its old copy.
+    static std::string PilotBytesAsTheGameReads(const fs::path& folder, const std::string& name) {
+        const std::string file = HostBytes(folder / name);
+        if (fs::exists(folder / name)) return file;
+        const std::string fresh = HostBytes(folder / NewCopyName(name.c_str()));
+        if (fs::exists(folder / NewCopyName(name.c_str())) && fresh.size() == kPilotFileSize) return fresh;
+        return HostBytes(folder / OldCopyName(name.c_str()));
+    }
+    // The record the game reads for the pilot file at the DOS path.
+    std::optional<PilotRecord> GameReads(const std::string& pilotPath) {
+        const fs::path host = HostOf(pilotPath);
+        return CurrentRecord(PilotBytesAsTheGameReads(host.parent_path(), host.filename().string()));
+    }
+    // A pilot of the install in place: what the game reads under its name
+    // (its file; or the copy that finishes a save stopped between its
+    // renames) reads as a pilot's.
+    static bool PilotInPlace(const fs::path& folder, const std::string& name) {
+        return ReadsAsPilot(PilotBytesAsTheGameReads(folder, name));
+    }
     // A whole install by the test's own reading: the CD's read-me in place,
-    // every CD pilot under its name reading as a pilot, and no old file set
-    // aside by a copy that has not finished (the copy's aside name).
+    // every CD pilot in place, and no old file set aside by a copy that has
+    // not finished (the copy's aside name).
     bool HoldsWholeInstall(const std::string& folder) {
         const std::string drive = Upper(folder.substr(0, 2));
         if (folder.size() <= 3 || (drive != "C:" && drive != "E:") || !fs::is_directory(HostOf(folder)))
             return false;
-        if (HostBytes(HostOf(folder) / "READ.ME") != CdBytes("READ.ME")) return false;
-        if (fs::exists(HostOf(folder) / kCopyAsideName)) return false;
+        const fs::path host = HostOf(folder);
+        if (HostBytes(host / ReadMeName()) != CdBytes(ReadMeName())) return false;
+        if (fs::exists(host / Upper(kCopyAsideName))) return false;
         for (const std::string& pilot : CdPilots())
-            if (!ReadsAsPilot(HostBytes(HostOf(folder) / pilot))) return false;
+            if (!PilotInPlace(host, pilot)) return false;
         return true;
     }
     static std::string MarkerLine() {
@@ -260,14 +367,31 @@ protected:
     // configuration.
     bool PlayDue() {
         const std::string marker = MarkerLine();
-        return HoldsWholeInstall(marker) && fs::is_regular_file(HostOf(marker) / "KALIX.INI");
+        return HoldsWholeInstall(marker) && fs::is_regular_file(HostOf(marker) / SoundConfigName());
     }
-    static std::vector<std::string> UserFilesBelow(const Ledger& ledger, const std::string& folder) {
-        const std::string prefix = Upper(folder) + "\\";
+    // The user's files below the folder (upper case); `listable`: only the
+    // ones DOS can list.
+    static std::vector<std::string> UserFilesBelow(const Ledger& ledger, const std::string& folder,
+                                                   bool listable = false) {
         std::vector<std::string> files;
         for (const auto& [path, bytes] : ledger.user)
-            if (Upper(path).compare(0, prefix.size(), prefix) == 0) files.push_back(Upper(path));
+            if (IsBelow(path, folder) && !(listable && ledger.hostOnly.count(Upper(path)) != 0))
+                files.push_back(Upper(path));
         return files;
+    }
+    // The user's folders below the folder, each with its "\" (upper case).
+    static std::vector<std::string> UserFoldersBelow(const Ledger& ledger, const std::string& folder) {
+        std::vector<std::string> folders;
+        for (const std::string& path : ledger.folders)
+            if (IsBelow(path, folder)) folders.push_back(Upper(path) + "\\");
+        return folders;
+    }
+
+    // The file at the DOS path is one the generator put as the user's.
+    static bool IsUsers(const Ledger& ledger, const std::string& path) {
+        for (const auto& [user, bytes] : ledger.user)
+            if (Upper(user) == Upper(path)) return true;
+        return false;
     }
 
     // ------------------------------------------------------------ the operations
@@ -281,10 +405,9 @@ protected:
         return outcome.group != 0 ? outcome.group : kSetupOutcome + outcome.setup;
     }
 
-    // The installer as it starts again: whether it offers PLAY.
-    static bool Restart() {
+    // Whether the installer offers PLAY, as its start and Exit Install ask.
+    static bool PlayOffered() {
         ResetFileOpsState();
-        FinishInterruptedSoundSetup();
         return IsDemoPlayable() != 0;
     }
 
@@ -295,76 +418,201 @@ protected:
         before.pending = PendingLine();
         before.wholeThere = HoldsWholeInstall(path);
         before.markerWhole = HoldsWholeInstall(before.marker);
+        for (const char drive : {'C', 'E'})
+            for (const char* name : {kInstallMarkerFile, kPendingMarkerFile, kNewPendingMarkerFile})
+                if (fs::exists((drive == 'C' ? hd : e) / name)) {
+                    before.recordDrives.insert(drive);
+                    before.recordNameTaken = before.recordNameTaken || fs::is_directory((drive == 'C' ? hd : e) / name);
+                }
+        before.recordDrives.insert(cFull ? 'E' : 'C');
         return before;
     }
 
     // The operation with nothing stopped (`cdOut`: the CD taken out
     // before it, the prompt answered with FAIL), judged at once.
-    int Step(Op op, const std::string& path, const Ledger& ledger, bool cdOut = false) {
+    int Step(Op op, const std::string& path, Ledger& ledger, bool cdOut = false) {
         ResetFileOpsState();
         const Before before = Observe(path);
         if (cdOut) machine->dos().setMedium('D', false);
         const int result = RunOp(op, path);
         machine->dos().setMedium('D', true);
-        Judge(op, path, result, before, ledger, cdOut);
+        Trouble trouble;
+        trouble.cdOut = cdOut;
+        Judge(op, path, result, before, ledger, trouble);
         return result;
+    }
+
+    // The installer as it starts again: it looks for the CD, puts back a
+    // sound configuration whose set-up stopped between its renames, then
+    // tells whether to offer PLAY (`cdRefused`: the CD is out, and the
+    // player answers FAIL when asked for it). Judged: nothing but that
+    // configuration changes, the user's files and the career stay, and PLAY
+    // is offered exactly when due.
+    bool Start(Ledger& ledger, bool cdRefused = false) {
+        SCOPED_TRACE("the installer started again");
+        ResetFileOpsState();
+        const Disk before = Snapshot();
+        const std::string folder = Upper(MarkerLine());
+        LookForCd();
+        FinishInterruptedSoundSetup();
+        const Disk after = Snapshot();
+        const std::string config = SoundConfigName();
+        std::set<std::string> names = SaveFinishingNames();
+        names.insert({config, Upper(pc::kxIniCopyName(config, 'N')), Upper(pc::kxIniCopyName(config, 'O'))});
+        for (const std::string& path : ChangedPaths(before, after)) {
+            const bool finishing =
+                !folder.empty() && IsBelow(path, folder) && names.count(path.substr(folder.size() + 1)) != 0;
+            EXPECT_TRUE(finishing) << "the start changed " << path;
+        }
+        ExpectUserFiles(ledger, "after the start");
+        ExpectCareer(ledger, "after the start");
+        return ExpectPlay("at the start", after, cdRefused);
+    }
+
+    // The names a save of the CD's pilots stopped between its renames
+    // leaves, which the installer may finish as the game does (the career
+    // tells whether it did so rightly).
+    std::set<std::string> SaveFinishingNames() {
+        std::set<std::string> names;
+        for (const std::string& pilot : CdPilots())
+            names.insert({pilot, Upper(NewCopyName(pilot.c_str())), Upper(OldCopyName(pilot.c_str()))});
+        return names;
+    }
+
+    // PLAY: the game starts from the marker's folder and reads each pilot of
+    // the career there with its own reader: the newest whole save, never an
+    // older one or the CD's fresh pilot.
+    void Play(Ledger& ledger, const std::string& when) {
+        SCOPED_TRACE("PLAY " + when);
+        const std::string folder = Upper(MarkerLine());
+        ASSERT_GT(folder.size(), 3u) << "no marker";
+        UseInstall(folder);
+        for (const auto& [path, record] : ledger.career) {
+            if (!IsBelow(path, folder)) continue;
+            const std::string file = path.substr(folder.size() + 1);
+            const std::string pilot = file.substr(0, file.find('.'));
+            ResetPilotState();
+            SetPilotName(pilot.c_str());
+            EXPECT_EQ(LoadPilot(pilot.c_str()), 1) << "the game cannot read " << path;
+            EXPECT_TRUE(CurrentPilotRecord == record)
+                << "the game reads " << Describe(CurrentPilotRecord) << " as " << pilot << ", not "
+                << Describe(record);
+        }
+    }
+    // The game's install folder (a DOS path on a hard disk).
+    static void UseInstall(const std::string& folder) {
+        InstallDrive = static_cast<char>(folder[0] - 'A' + 'a');
+        std::snprintf(InstallDirectory, sizeof InstallDirectory, "%s", folder.substr(3).c_str());
+    }
+    // A record as the failures name it.
+    std::string Describe(const PilotRecord& record) {
+        for (const std::string& pilot : CdPilots())
+            if (record == CdRecord(pilot)) return "the CD's pilot " + pilot;
+        return "the save marked " + std::to_string(record.kills[0]);
     }
 
     // ------------------------------------------------------------ the judge
 
-    // The user's files are all there as they were.
-    void ExpectUserFiles(const Ledger& ledger, const std::string& when) {
+    // The user's files and folders are all there as they were, and the
+    // player's settings too (`settings`: unless the operation may remove
+    // them).
+    void ExpectUserFiles(const Ledger& ledger, const std::string& when, bool settings = true) {
         for (const auto& [path, bytes] : ledger.user) {
             const std::string now = HostBytes(HostOf(path));
             EXPECT_TRUE(now == bytes) << path << (now == "<none>" ? " is gone " : " changed ") << when;
         }
+        for (const std::string& path : ledger.folders)
+            EXPECT_TRUE(fs::is_directory(HostOf(path))) << path << " is gone " << when;
+        if (!settings) return;
+        for (const auto& [path, bytes] : ledger.kept) {
+            const std::string now = HostBytes(HostOf(path));
+            EXPECT_TRUE(now == bytes) << "the player's " << path << (now == "<none>" ? " is gone " : " changed ")
+                                      << when;
+        }
+    }
+    // The game reads the newest whole save of every pilot of the career.
+    void ExpectCareer(const Ledger& ledger, const std::string& when) {
+        for (const auto& [path, record] : ledger.career) {
+            const std::optional<PilotRecord> now = GameReads(path);
+            EXPECT_TRUE(now.has_value() && *now == record)
+                << "the game would read " << (now ? Describe(*now) : std::string("no pilot")) << " at " << path
+                << " in place of " << Describe(record) << " " << when;
+        }
     }
 
     // The message the operation gave (`result`) is true of the disk as it
-    // is now, the drives' faults cleared and the CD in (`cdOut`: it was
-    // taken out during the operation), by the ledger; the user's files are
-    // as they were; and the installer started again offers PLAY exactly
-    // when the marker names a whole install with its sound configuration.
-    void Judge(Op op, const std::string& path, int result, const Before& before, const Ledger& ledger, bool cdOut) {
+    // is now, the drives' faults cleared and the CD in, by the ledger and
+    // by what the test did to the operation (`trouble`); the user's files
+    // and the career are as they were; and PLAY is offered exactly when the
+    // marker names a whole install with its sound configuration.
+    void Judge(Op op, const std::string& path, int result, const Before& before, Ledger& ledger,
+               const Trouble& trouble) {
         const std::string what = std::string(op == Op::Uninstall    ? "Uninstall Demo of "
                                              : op == Op::SoundSetup ? "Set Up Sound Card"
                                                                     : "Install Demo into ") +
                                  (op == Op::SoundSetup ? std::string() : path) + " said " + std::to_string(result);
         SCOPED_TRACE(what);
-        ExpectUserFiles(ledger, "after " + what);
+        ExpectUserFiles(ledger, "after " + what, op != Op::Uninstall);
         const Disk after = Snapshot();
         const std::string changes = Changes(before.disk, after);
         const std::string folder = Upper(path);
+        const char folderDrive = folder.empty() ? 0 : folder[0];
         const std::string marker = MarkerLine();
         const std::string pending = PendingLine();
         const bool recorded = Names(marker, folder) || Names(pending, folder);
         const std::vector<std::string> usersThere = UserFilesBelow(ledger, folder);
+        const std::vector<std::string> listedThere = UserFilesBelow(ledger, folder, true);
+        const std::vector<std::string> foldersThere = UserFoldersBelow(ledger, folder);
+        // A copy failed only where the test made it fail, or where the drive
+        // has no room; a record could not be written only where a call of
+        // its drive failed or a folder holds its name; the set-up did not
+        // finish only where something stopped it; the CD asked for and
+        // refused only where it was out.
+        const bool copyFailed = trouble.stopped == folderDrive || (cFull && folderDrive == 'C');
+        const bool recordFailed =
+            (trouble.stopped != 0 && before.recordDrives.count(trouble.stopped) != 0) || before.recordNameTaken;
+        const bool cdRefused = trouble.cdOut || (trouble.cdRead && trouble.cdFail);
         if (Installs(op)) {
-            // A folder holding a file of the user's is never written into.
+            // A folder holding a file or folder of the user's that DOS lists
+            // is never written into.
             const bool refused = result == kInvalidPath || result == kForeignFolder || result == kEarlierInstall ||
-                                 result == INSTALL_NO_CD || result == 16;
-            if (!usersThere.empty()) {
-                EXPECT_TRUE(refused) << "the folder holds " << usersThere.front();
+                                 result == INSTALL_NO_CD || result == kReservedPath;
+            if (!listedThere.empty() || !foldersThere.empty()) {
+                EXPECT_TRUE(refused) << "the folder holds "
+                                     << (listedThere.empty() ? foldersThere.front() : listedThere.front());
             }
             switch (result) {
                 case kInstallDone:
                     EXPECT_TRUE(Names(marker, folder)) << "the marker names " << marker;
                     EXPECT_TRUE(HoldsWholeInstall(folder)) << "no whole install";
-                    EXPECT_TRUE(DecodesAsSoundConfig(HostBytes(HostOf(folder) / "KALIX.INI")))
+                    EXPECT_TRUE(DecodesAsSoundConfig(HostBytes(HostOf(folder) / SoundConfigName())))
                         << "no sound configuration";
+                    // The CD's pilot where the player had none.
+                    for (const std::string& pilot : CdPilots()) {
+                        const std::string file = folder + "\\" + pilot;
+                        if (ledger.career.count(file) == 0) ledger.career[file] = CdRecord(pilot);
+                    }
                     break;
                 case kForeignFolder:
-                    EXPECT_FALSE(usersThere.empty()) << "the folder holds only the demo's";
+                    EXPECT_FALSE(listedThere.empty() && foldersThere.empty()) << "the folder holds only the demo's";
                     EXPECT_EQ(changes, "") << "the disk changed";
                     break;
                 case kEarlierInstall: {
-                    // A record names another folder that is there and holds
-                    // none of the user's files.
+                    // A record names another folder that is there: the
+                    // marker a whole install, the pending marker an empty
+                    // folder or one holding something that is not the
+                    // user's (the demo's).
                     bool elsewhere = false;
                     for (const std::string& line : {before.marker, before.pending}) {
-                        if (line.empty() || Names(line, folder)) continue;
-                        elsewhere = elsewhere ||
-                                    (fs::is_directory(HostOf(line)) && UserFilesBelow(ledger, line).empty());
+                        if (line.empty() || Names(line, folder) || !fs::is_directory(HostOf(line))) continue;
+                        bool demos = HoldsWholeInstall(line);
+                        if (line == before.pending) {
+                            const Disk there = Below(before.disk, line);
+                            demos = demos || there.empty();
+                            for (const auto& [entry, bytes] : there)
+                                demos = demos || (entry.back() != '\\' && !IsUsers(ledger, entry));
+                        }
+                        elsewhere = elsewhere || demos;
                     }
                     EXPECT_TRUE(elsewhere) << "no install elsewhere (marker " << before.marker << ", pending "
                                            << before.pending << ")";
@@ -372,7 +620,7 @@ protected:
                     break;
                 }
                 case INSTALL_NO_CD:
-                    EXPECT_TRUE(cdOut) << "the CD was in";
+                    EXPECT_TRUE(cdRefused) << "the CD was in";
                     EXPECT_EQ(changes, "") << "the disk changed";
                     break;
                 case kInvalidPath:
@@ -383,23 +631,35 @@ protected:
                     }
                     break;
                 case kCopyFailed:
+                    EXPECT_TRUE(copyFailed) << "no copy was made to fail and " << folder.substr(0, 2)
+                                            << " has room" << (trouble.cdRead ? " (the CD was out: ask for it)" : "");
+                    break;
+                case kMarkerFailed:
+                    EXPECT_TRUE(recordFailed) << "nothing kept the marker from being written";
+                    break;
                 case kSetupFailed:
+                    EXPECT_TRUE(trouble.any()) << "the set-up did not finish, but nothing stopped it";
+                    break;
                 case kSetupNoInstall:
-                case 6: break;
+                    EXPECT_TRUE(trouble.any())
+                        << "the set-up found no install after the install, but nothing stopped it";
+                    break;
                 default: ADD_FAILURE() << "an install said " << result;
             }
         } else if (op == Op::SoundSetup) {
             switch (result) {
                 case kSetupDone:
                     EXPECT_TRUE(HoldsWholeInstall(marker)) << "no whole install at " << marker;
-                    EXPECT_TRUE(DecodesAsSoundConfig(HostBytes(HostOf(marker) / "KALIX.INI")))
+                    EXPECT_TRUE(DecodesAsSoundConfig(HostBytes(HostOf(marker) / SoundConfigName())))
                         << "no sound configuration";
                     break;
                 case kSetupNoInstall:
                     EXPECT_FALSE(before.markerWhole) << "10 said of the whole install at " << before.marker;
                     EXPECT_EQ(changes, "") << "the disk changed";
                     break;
-                case kSetupFailed: break;
+                case kSetupFailed:
+                    EXPECT_TRUE(trouble.any()) << "the set-up did not finish, but nothing stopped it";
+                    break;
                 default: ADD_FAILURE() << "the set-up said " << result;
             }
         } else {
@@ -424,6 +684,8 @@ protected:
                         bool holdsUsers = false;
                         for (const std::string& user : usersThere)
                             holdsUsers = holdsUsers || user.compare(0, entry.size(), entry) == 0;
+                        for (const std::string& user : foldersThere)
+                            holdsUsers = holdsUsers || user.compare(0, entry.size(), entry) == 0;
                         EXPECT_TRUE(holdsUsers) << entry << " stays";
                     }
                     EXPECT_TRUE(fs::is_directory(HostOf(folder))) << "the folder went";
@@ -435,7 +697,7 @@ protected:
                     break;
                 }
                 case UNINSTALL_NO_CD:
-                    EXPECT_TRUE(cdOut) << "the CD was in";
+                    EXPECT_TRUE(cdRefused) << "the CD was in";
                     EXPECT_EQ(changes, "") << "the disk changed";
                     break;
                 case UNINSTALL_NO_INSTALL_THERE:
@@ -453,60 +715,92 @@ protected:
                         EXPECT_TRUE(recorded) << "no record names it any more";
                     }
                     EXPECT_TRUE(after.count(named) != 0) << "it names " << named << ", which is not there";
-                    EXPECT_EQ(ledger.user.count(named), 0u) << "it names the user's " << named;
+                    EXPECT_FALSE(IsUsers(ledger, named)) << "it names the user's " << named;
                     break;
                 }
                 case UNINSTALL_UNFINISHED: {
                     const std::string named = Upper(MessageSubject());
                     EXPECT_TRUE(after.count(named) != 0 || after.count(named + "\\") != 0)
                         << "it names " << named << ", which is not there";
-                    EXPECT_EQ(ledger.user.count(named), 0u) << "it names the user's " << named;
+                    EXPECT_FALSE(IsUsers(ledger, named)) << "it names the user's " << named;
                     bool removed = before.disk.count(folder + "\\") != 0 && after.count(folder + "\\") == 0;
                     for (const auto& [entry, bytes] : wasThere) removed = removed || isThere.count(entry) == 0;
                     EXPECT_TRUE(removed) << "nothing was removed";
                     EXPECT_TRUE(recorded) << "no record names it";
+                    // A folder that stays for files DOS cannot list was
+                    // kept (29), not left unfinished.
+                    if (named == folder && !isThere.empty()) {
+                        bool listed = false;
+                        for (const auto& [entry, bytes] : isThere) listed = listed || ledger.hostOnly.count(entry) == 0;
+                        EXPECT_TRUE(listed) << "the folder stays only for files DOS cannot list";
+                    }
                     break;
                 }
                 default: ADD_FAILURE() << "an uninstall said " << result;
             }
+            // What the uninstall removed is out of the career and the
+            // player's settings.
+            for (auto it = ledger.career.begin(); it != ledger.career.end();) {
+                const std::optional<PilotRecord> now = GameReads(it->first);
+                if (IsBelow(it->first, folder) && !(now && *now == it->second)) it = ledger.career.erase(it);
+                else ++it;
+            }
+            for (auto it = ledger.kept.begin(); it != ledger.kept.end();) {
+                if (IsBelow(it->first, folder) && !fs::exists(HostOf(it->first))) it = ledger.kept.erase(it);
+                else ++it;
+            }
         }
-        ExpectPlay("after " + what);
+        ExpectCareer(ledger, "after " + what);
+        ExpectPlay("after " + what, after);
     }
 
-    // The installer started again offers PLAY exactly when it is due.
-    void ExpectPlay(const std::string& when) {
-        const bool offered = Restart();
-        const bool due = PlayDue();
+    // The installer asked whether to offer PLAY offers it exactly when it
+    // is due (never while the CD is refused: `cdRefused`), and asking
+    // changes nothing on the disks (`now`, as read) but for a save of the
+    // marker's install it may finish as the game does.
+    bool ExpectPlay(const std::string& when, const Disk& now, bool cdRefused = false) {
+        const std::string folder = Upper(MarkerLine());
+        const bool offered = PlayOffered();
+        const std::set<std::string> names = SaveFinishingNames();
+        for (const std::string& path : ChangedPaths(now, Snapshot())) {
+            const bool finishing =
+                !folder.empty() && IsBelow(path, folder) && names.count(path.substr(folder.size() + 1)) != 0;
+            EXPECT_TRUE(finishing) << "telling whether to offer PLAY changed " << path << " " << when;
+        }
+        const bool due = !cdRefused && PlayDue();
         EXPECT_EQ(offered, due) << (due ? "PLAY not offered for the whole install at "
                                         : "PLAY offered for no whole install at ")
                                 << MarkerLine() << " " << when;
+        lastOffered = offered;
+        return offered;
     }
 
-    // Nothing of the demo on either disk: the user's files, the folders
-    // that hold them, the files the generator put as the demo's and the
-    // empty parent folder of an install.
+    // Nothing of the demo on either disk: the user's files and folders, the
+    // folders that hold them, the files the generator put as the demo's and
+    // the empty parent folder of an install.
     void ExpectOnlyUserFiles(const Ledger& ledger, const std::string& when) {
+        std::vector<std::string> paths;
+        for (const auto& [path, bytes] : ledger.user) paths.push_back(Upper(path));
+        for (const std::string& path : ledger.demo) paths.push_back(Upper(path));
+        for (const std::string& path : ledger.folders) paths.push_back(Upper(path) + "\\");
         for (const auto& [entry, bytes] : Snapshot()) {
             bool kept = entry == "C:\\KWODEMOS\\" || entry == "E:\\KWODEMOS\\";
-            for (const auto& [path, userBytes] : ledger.user)
-                kept = kept || (entry.back() == '\\' ? Upper(path).compare(0, entry.size(), entry) == 0
-                                                     : Upper(path) == entry);
-            for (const std::string& path : ledger.demo)
-                kept = kept || (entry.back() == '\\' ? Upper(path).compare(0, entry.size(), entry) == 0
-                                                     : Upper(path) == entry);
+            for (const std::string& path : paths)
+                kept = kept || (entry.back() == '\\' ? path.compare(0, entry.size(), entry) == 0 : path == entry);
             EXPECT_TRUE(kept) << entry << " stays " << when;
         }
     }
 
     // The way back from the disk as it is, as the player takes it: the
-    // installer starts again, Install Demo with the suggested path (another
-    // drive when C: is too full), then Uninstall Demo with the suggested
+    // installer starts again (unless `started`: the caller started it),
+    // Install Demo with the suggested path (another drive when C: is too
+    // full), PLAY when it is offered, then Uninstall Demo with the suggested
     // path, doing what a message asks (a file made writable, the uninstall
     // run again). Each message is judged when it is given, and at the end
     // nothing of the demo is left but the generator's and empty parent
     // folders. `strict`: the install and the uninstall both succeed.
-    void WalkBack(const Ledger& ledger, bool strict = false) {
-        ExpectPlay("at the start");
+    void WalkBack(Ledger& ledger, bool strict = false, bool started = false) {
+        if (!started) Start(ledger);
         char suggested[kMarkerLineSize] = "";
         GetSuggestedInstallPath(suggested);
         int installed = Step(Op::Install, suggested, ledger);
@@ -518,6 +812,7 @@ protected:
         if (strict) {
             EXPECT_EQ(installed, kInstallDone) << "Install Demo into " << suggested;
         }
+        if (lastOffered) Play(ledger, "after Install Demo");
         for (int round = 0; round < 3; ++round) {
             GetSuggestedInstallPath(suggested);
             const int removed = Step(Op::Uninstall, suggested, ledger);
@@ -543,6 +838,7 @@ protected:
     }
 
     bool cFull = false;
+    bool lastOffered = false;  // the last ExpectPlay's answer
     fs::path e;
 };
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -84,10 +85,10 @@ protected:
     bool Whole(const std::string& path, const std::map<std::string, std::string>& pilots) {
         if (MarkerBytes() != path) return false;
         const fs::path folder = HostOf(path);
-        if (HostBytes(folder / "READ.ME") != CdBytes("READ.ME")) return false;
+        if (HostBytes(folder / installwalk::ReadMeName()) != CdBytes(installwalk::ReadMeName())) return false;
         for (const auto& [name, bytes] : pilots)
             if (HostBytes(folder / name) != bytes) return false;
-        return installwalk::DecodesAsSoundConfig(HostBytes(folder / "KALIX.INI"));
+        return installwalk::DecodesAsSoundConfig(HostBytes(folder / installwalk::SoundConfigName()));
     }
 };
 
@@ -107,11 +108,16 @@ std::vector<std::string> LeftoverNames() {
 std::map<std::string, std::string> PlayedFiles() {
     std::map<std::string, std::string> files;
     for (const std::string& name : LeftoverNames()) {
-        if (name == kCopyTemporaryName || name == kCopyAsideName || name.compare(0, 5, "DEMO.") == 0) continue;
+        const std::string demoStem = installwalk::Upper(kDemoPilotName) + ".";
+        if (name == kCopyTemporaryName || name == kCopyAsideName || name.compare(0, demoStem.size(), demoStem) == 0)
+            continue;
         files[name] = name.find(".KP") != std::string::npos ? PilotFile() : "a whole file";
     }
     return files;
 }
+
+// A pilot of the player's besides the demo pilot.
+constexpr const char* kExtraPilot = "EXTRA.KPL";
 
 // The layout (the install folder's drive: C or E, the marker on C:; e,
 // the folder and the marker on E:) and the operation.
@@ -158,16 +164,21 @@ TEST_P(InstallStops, EveryStopLeavesADiskTheNextStartHandles) {
         }
         if (op == Op::Reinstall || op == Op::Uninstall || op == Op::SoundSetup) {
             EXPECT_EQ(RunOp(Op::Install, path), kInstallDone);
-            if (op != Op::SoundSetup) PutHostFile(HostOf(path + "\\EXTRA.KPL"), PilotFile(true));
+            if (op != Op::SoundSetup) PutHostFile(HostOf(path + "\\" + kExtraPilot), PilotFile(true));
             if (op == Op::Uninstall)
                 for (const auto& [name, bytes] : PlayedFiles()) PutHostFile(HostOf(path + "\\" + name), bytes);
         }
-        std::map<std::string, std::string> pilots = {{"DEMO.KPL", CdBytes("DEMO.KPL")}};
-        if (op == Op::Reinstall || op == Op::Uninstall) pilots["EXTRA.KPL"] = PilotFile(true);
-        const bool configBefore = fs::exists(HostOf(path + "\\KALIX.INI"));
+        const std::string demo = installwalk::DemoPilotName();
+        std::map<std::string, std::string> pilots = {{demo, CdBytes(demo)}};
+        if (op == Op::Reinstall || op == Op::Uninstall) pilots[kExtraPilot] = PilotFile(true);
+        // The career: the pilots of the install as they are.
+        if (op != Op::Install && op != Op::InstallBesideUserFiles)
+            for (const auto& [name, bytes] : pilots)
+                ledger.career[installwalk::Upper(path + "\\" + name)] = *installwalk::CurrentRecord(bytes);
+        const bool configBefore = fs::exists(HostOf(path + "\\" + installwalk::SoundConfigName()));
         const fs::path start = scratch.path / "start";
         Keep(start);
-        const auto readMeIdentity = [&] { return FileIdentity(HostOf(path + "\\READ.ME")); };
+        const auto readMeIdentity = [&] { return FileIdentity(HostOf(path + "\\" + installwalk::ReadMeName())); };
 
         // The clean run and its calls on each drive.
         std::map<std::pair<char, pc::DosFault>, uint32_t> calls;
@@ -202,13 +213,24 @@ TEST_P(InstallStops, EveryStopLeavesADiskTheNextStartHandles) {
                         const Before before = Observe(path);
                         installtest::TheCdPromptAnswer().retry = retry;
                         installtest::TheCdPromptAnswer().asked = 0;
+                        Ledger walked = ledger;
+                        const uint32_t reached = Calls(drive, call);
                         machine->dos().failNth(drive, call, k, fault != Fault::Refused,
                                                fault != Fault::RefusedAndStopped);
                         const int result = RunOp(op, path);
+                        // Whether the operation reached the failing call.
+                        const bool hit = Calls(drive, call) - reached >= k;
                         for (const char d : {'C', 'D', 'E'}) machine->dos().failNth(d, call, 0);
                         machine->dos().setMedium('D', true);
                         installtest::TheCdPromptAnswer().retry = false;
-                        Judge(op, path, result, before, ledger, cd && !retry);
+                        installwalk::Trouble trouble;
+                        if (cd) {
+                            trouble.cdRead = hit;
+                            trouble.cdFail = !retry;
+                        } else if (hit) {
+                            trouble.stopped = drive;
+                        }
+                        Judge(op, path, result, before, walked, trouble);
                         // Asked for the CD, given it back: the operation
                         // goes on as if it had never been out. (A read of the
                         // set-up program's own is not the installer's to
@@ -217,7 +239,8 @@ TEST_P(InstallStops, EveryStopLeavesADiskTheNextStartHandles) {
                             EXPECT_EQ(result, clean) << "the CD put back and RETRY";
                         }
 
-                        const bool offered = IsDemoPlayable() != 0;
+                        // The installer's next start.
+                        const bool offered = Start(walked);
                         const bool whole = Whole(path, pilots);
                         if (installwalk::Installs(op)) {
                             if (result == kInstallDone) {
@@ -230,9 +253,10 @@ TEST_P(InstallStops, EveryStopLeavesADiskTheNextStartHandles) {
                             }
                         }
                         if (configBefore && (op == Op::SoundSetup || op == Op::Reinstall)) {
-                            EXPECT_TRUE(fs::exists(HostOf(path + "\\KALIX.INI"))) << "the last sound configuration";
+                            EXPECT_TRUE(fs::exists(HostOf(path + "\\" + installwalk::SoundConfigName())))
+                                << "the last sound configuration";
                         }
-                        WalkBack(ledger, true);
+                        WalkBack(walked, true, true);
                         if (HasFailure()) return 0;
                     }
                 }
@@ -284,13 +308,22 @@ TEST_F(InstallMarkers, DamagedAndForeignMarkers) {
     // read-me is not the CD's, so that none of them is the demo's.
     Ledger ledger;
     ledger.user = {{"C:\\GAMES\\SAVE.DAT", "a saved game"},
-                   {"C:\\GAMES\\READ.ME", "the user's read-me"},
-                   {"C:\\GAMES\\KALIX.INI", "the user's sound set-up"},
-                   {"C:\\GAMES\\ACE.KPL", PilotFile(true)},
+                   {"C:\\GAMES\\" + installwalk::ReadMeName(), "the user's read-me"},
+                   {"C:\\GAMES\\" + installwalk::SoundConfigName(), "the user's sound set-up"},
+                   {"C:\\GAMES\\" + std::string(installwalk::kUsersPilotFile), PilotFile(true)},
                    {"C:\\GAMES\\RESOURCE\\R.DAT", "a resource"},
                    {"C:\\KWODEMOS\\OWN.TXT", "beside the install"},
                    {"E:\\GAMES\\SAVE.DAT", "a saved game on E:"},
-                   {"E:\\GAMES\\KALIX.INI", "the user's sound set-up on E:"}};
+                   {"E:\\GAMES\\" + installwalk::SoundConfigName(), "the user's sound set-up on E:"}};
+    // What C:\GAMES holds: the user's files and the folder of one.
+    std::vector<std::string> games = {"RESOURCE/"};
+    for (const auto& [path, bytes] : ledger.user)
+        if (installwalk::WalkFixture::IsBelowFolder(path, "C:\\GAMES")) {
+            std::string entry = path.substr(std::string("C:\\GAMES\\").size());
+            std::replace(entry.begin(), entry.end(), '\\', '/');
+            games.push_back(entry);
+        }
+    std::sort(games.begin(), games.end());
     int cases = 0;
     const installtest::RunResult run = RunBoxes(Options(), [&] {
         StartWalk();
@@ -302,8 +335,8 @@ TEST_F(InstallMarkers, DamagedAndForeignMarkers) {
                 Clear();
                 Put(ledger.user);
                 PutHostFile(marker, row.bytes);
+                ledger.career.clear();
                 ResetFileOpsState();
-                FinishInterruptedSoundSetup();
             };
             char suggested[kMarkerLineSize] = "";
 
@@ -318,8 +351,7 @@ TEST_F(InstallMarkers, DamagedAndForeignMarkers) {
             ++cases;
             fresh();
             EXPECT_EQ(Step(Op::SoundSetup, "", ledger), kSetupNoInstall) << "message 10";
-            EXPECT_EQ(Tree(hd / "GAMES"), (std::vector<std::string>{"ACE.KPL", "KALIX.INI", "READ.ME", "RESOURCE/",
-                                                                     "RESOURCE/R.DAT", "SAVE.DAT"}));
+            EXPECT_EQ(Tree(hd / "GAMES"), games);
 
             ++cases;
             fresh();
@@ -341,21 +373,29 @@ TEST_F(InstallMarkers, DamagedAndForeignMarkers) {
 class WayBack : public StopsFixture {
 protected:
     // A whole install at the default path, recorded by the marker on C:,
-    // beside the user's files.
-    void Install() {
+    // beside the user's files; its ledger, the CD's pilot in the career.
+    Ledger Install() {
         Clear();
         Put(kLedger.user);
-        ASSERT_EQ(RunOp(Op::Install, "C" + std::string(kInstallFolder)), kInstallDone);
+        Ledger ledger = kLedger;
+        EXPECT_EQ(RunOp(Op::Install, kPath), kInstallDone);
+        const std::string demo = installwalk::DemoPilotName();
+        ledger.career[kPath + "\\" + demo] = CdRecord(demo);
+        return ledger;
     }
     fs::path Folder() const { return hd / "KWODEMOS" / "QENDEMO"; }
 
-    const Ledger kLedger = {{{"C:\\GAMES\\SAVE.DAT", "a saved game"},
-                             {"C:\\GAMES\\READ.ME", "the user's read-me"},
-                             {"C:\\GAMES\\KALIX.INI", "the user's sound set-up"},
-                             {"C:\\GAMES\\ACE.KPL", PilotFile(true)},
-                             {"C:\\KWODEMOS\\OWN.TXT", "beside the install"},
-                             {"E:\\STUFF\\SAVE.DAT", "a saved game on E:"}},
-                            {}};
+    const std::string kPath = "C" + std::string(kInstallFolder);
+    const Ledger kLedger = [] {
+        Ledger ledger;
+        ledger.user = {{"C:\\GAMES\\SAVE.DAT", "a saved game"},
+                       {"C:\\GAMES\\" + installwalk::ReadMeName(), "the user's read-me"},
+                       {"C:\\GAMES\\" + installwalk::SoundConfigName(), "the user's sound set-up"},
+                       {"C:\\GAMES\\" + std::string(installwalk::kUsersPilotFile), PilotFile(true)},
+                       {"C:\\KWODEMOS\\OWN.TXT", "beside the install"},
+                       {"E:\\STUFF\\SAVE.DAT", "a saved game on E:"}};
+        return ledger;
+    }();
 };
 
 // (b) Every name the demo writes, left in an install empty, cut and whole,
@@ -372,7 +412,7 @@ TEST_F(WayBack, TheLeftoversOfEveryWriter) {
                 for (const bool beside : {false, true}) {
                     SCOPED_TRACE(name + ", " + content + (beside ? ", beside its stem's others" : ", alone"));
                     ++states;
-                    Install();
+                    Ledger ledger = Install();
                     const std::string whole = name.find(".KP") != std::string::npos ? PilotFile() : "a whole file";
                     const std::string bytes = std::string(content) == "empty" ? ""
                                               : std::string(content) == "cut" ? whole.substr(0, whole.size() / 2)
@@ -382,7 +422,11 @@ TEST_F(WayBack, TheLeftoversOfEveryWriter) {
                         for (const std::string& other : names)
                             if (other != name && other.compare(0, stem.size() + 1, stem + ".") == 0)
                                 PutHostFile(Folder() / other, whole);
-                    WalkBack(kLedger, true);
+                    // A pilot file of the demo pilot's under this name is
+                    // the newest save the game reads.
+                    const std::string demo = installwalk::DemoPilotName();
+                    ledger.career[kPath + "\\" + demo] = *GameReads(kPath + "\\" + demo);
+                    WalkBack(ledger, true);
                     if (HasFailure()) return 0;
                 }
             }
@@ -396,29 +440,37 @@ TEST_F(WayBack, TheLeftoversOfEveryWriter) {
 // (b) The game's own saves stopped at every write, close, rename and delete
 // (refused once; refused and the drive stopped; a torn write, then
 // stopped): the tour's temporary pilot copy written, read and deleted, the
-// pilot saved, and a new pilot made on the registration screen.
+// pilot saved with a new mark, and a new pilot made on the registration
+// screen. The career: what the game reads of each pilot right after the
+// stop, which must be one of the records it saved, is what it reads after
+// every way back.
 TEST_F(WayBack, TheGamesPilotSavesStoppedAtEveryCall) {
     int states = 0;
-    const auto flow = [] {
-        InstallDrive = 'c';
-        std::snprintf(InstallDirectory, sizeof InstallDirectory, "%s", "KWODEMOS\\QENDEMO");
+    PilotRecord demoSaved, newbieSaved;
+    const auto flow = [&] {
+        UseInstall(kPath);
         SetPilotName(kDemoPilotName);
         LoadPilot(kDemoPilotName);
         WriteTempPilot();
         ReadTempPilot();
+        CurrentPilotRecord.kills[0] = 1001;
+        demoSaved = CurrentPilotRecord;
         SavePilot(kDemoPilotName);
         DeleteTempPilot();
-        CreatePilot("NEWBIE");
+        CreatePilot(kPlayersPilotName);
+        newbieSaved = CurrentPilotRecord;
     };
     const installtest::RunResult run = RunBoxes(Options(), [&] {
         StartWalk();
-        Install();
+        const Ledger installed = Install();
         const fs::path start = scratch.path / "start";
         Keep(start);
         std::map<pc::DosFault, uint32_t> calls;
         for (const pc::DosFault call : kCalls) calls[call] = Calls('C', call);
         flow();
         for (auto& [call, count] : calls) count = Calls('C', call) - count;
+        const std::string demo = kPath + "\\" + installwalk::DemoPilotName();
+        const std::string newbie = installwalk::Upper(kPath + "\\" + kPlayersPilotName + kPilotFileExtension);
         for (const auto& [call, count] : calls) {
             for (uint32_t k = 1; k <= count; ++k) {
                 for (const Fault fault : {Fault::Refused, Fault::RefusedAndStopped, Fault::TornAndStopped}) {
@@ -426,10 +478,18 @@ TEST_F(WayBack, TheGamesPilotSavesStoppedAtEveryCall) {
                     SCOPED_TRACE(std::string(CallName(call)) + " " + std::to_string(k) + ": " + FaultName(fault));
                     ++states;
                     Restore(start);
+                    Ledger ledger = installed;
                     machine->dos().failNth('C', call, k, fault != Fault::Refused, fault != Fault::RefusedAndStopped);
                     flow();
                     machine->dos().failNth('C', call, 0);
-                    WalkBack(kLedger, true);
+                    const std::optional<PilotRecord> demoNow = GameReads(demo), newbieNow = GameReads(newbie);
+                    EXPECT_TRUE(demoNow && (*demoNow == ledger.career[demo] || *demoNow == demoSaved))
+                        << "the game's save lost the demo pilot";
+                    EXPECT_TRUE(!newbieNow || *newbieNow == newbieSaved) << "the new pilot reads as another";
+                    if (HasFailure()) return 0;
+                    ledger.career[demo] = *demoNow;
+                    if (newbieNow) ledger.career[newbie] = *newbieNow;
+                    WalkBack(ledger, true);
                     if (HasFailure()) return 0;
                 }
             }
@@ -448,23 +508,68 @@ TEST_F(WayBack, AReadOnlyFileOfTheInstall) {
     int states = 0;
     const installtest::RunResult run = RunBoxes(Options(), [&] {
         StartWalk();
-        for (const char* name : {"DEMO.KPL", "READ.ME", "KALIX.INI", "__TEMP__.KPN"}) {
+        for (const std::string& name : {installwalk::DemoPilotName(), installwalk::ReadMeName(),
+                                        installwalk::SoundConfigName(),
+                                        installwalk::Upper(NewCopyName(kTempPilotFileName))}) {
             SCOPED_TRACE(name);
             ++states;
-            Install();
+            Ledger ledger = Install();
             if (!fs::exists(Folder() / name)) PutHostFile(Folder() / name, "");
-            const std::string dos = "C" + std::string(kInstallFolder) + "\\" + name;
+            const std::string dos = kPath + "\\" + name;
             machine->dos().setAttributes(dos, pc::A_RDONLY);
-            EXPECT_EQ(Step(Op::Uninstall, "C" + std::string(kInstallFolder), kLedger), UNINSTALL_NOTHING_DELETED);
+            EXPECT_EQ(Step(Op::Uninstall, kPath, ledger), UNINSTALL_NOTHING_DELETED);
             EXPECT_STREQ(MessageSubject(), dos.c_str());
-            EXPECT_TRUE(IsDemoPlayable()) << "the install stays whole and offered";
-            WalkBack(kLedger);
+            EXPECT_TRUE(lastOffered) << "the install stays whole and offered";
+            WalkBack(ledger);
             if (HasFailure()) return 0;
         }
         return 0;
     });
     EXPECT_EQ(run.code, 0) << "every state ran";
     std::printf("[ way back ] a read-only file: %d states\n", states);
+}
+
+// The CD out as the installer starts (its first look for the CD finds
+// none), from an install and from an empty disk: the start asks for it
+// before it offers PLAY (where there is an install to tell), and the
+// player puts it back and answers RETRY, or answers FAIL and then puts it
+// back. Once the CD is read again the installer knows it runs from it
+// (Install Demo is available, never message 18), and the way back ends
+// clean.
+TEST_F(WayBack, TheCdOutAtTheStartsLook) {
+    int states = 0;
+    const installtest::RunResult run = RunBoxes(Options(), [&] {
+        StartWalk();
+        for (const bool installed : {true, false}) {
+            for (const bool retry : {true, false}) {
+                SCOPED_TRACE(std::string(installed ? "an install" : "an empty disk") +
+                             (retry ? ", the CD back and RETRY" : ", FAIL, then the CD back"));
+                ++states;
+                Ledger ledger = kLedger;
+                if (installed) {
+                    ledger = Install();
+                } else {
+                    Clear();
+                    Put(ledger.user);
+                }
+                machine->dos().setMedium('D', false);
+                installtest::TheCdPromptAnswer().retry = retry;
+                installtest::TheCdPromptAnswer().asked = 0;
+                Start(ledger, installed && !retry);
+                installtest::TheCdPromptAnswer().retry = false;
+                EXPECT_EQ(installtest::TheCdPromptAnswer().asked, installed ? 1 : 0) << "asked for the CD";
+                if (installed && retry) {
+                    EXPECT_EQ(RunningFromCd, 1) << "the CD read again, the installer runs from it";
+                }
+                machine->dos().setMedium('D', true);
+                WalkBack(ledger, true, true);
+                if (HasFailure()) return 0;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(run.code, 0) << "every state ran";
+    std::printf("[ way back ] the CD out at the start's look: %d states\n", states);
 }
 
 // (c) Damaged and foreign markers, pending markers and pending markers
@@ -515,7 +620,7 @@ TEST_F(WayBack, DamagedAndForeignMarkersBesideAnInstall) {
                             Clear();
                             Put(kLedger.user);
                         } else {
-                            Install();
+                            ledger = Install();
                             if (beside == Beside::LostRecord) fs::remove(hd / kInstallMarkerFile);
                             if (beside == Beside::Pending) fs::rename(hd / kInstallMarkerFile, hd / kPendingMarkerFile);
                         }

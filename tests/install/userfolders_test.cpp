@@ -1,19 +1,29 @@
 // The user's own folders: another program's files under the names the demo
 // writes, empty and whole, alone and beside a pilot file of a name the CD
 // does not hold, a copy of the CD's pilot, a copy of a CD file, a file
-// under the copy's working name, or the install's own file set; in a folder
-// on C: or E:, typed as Install Demo's path, named by the marker or by the
-// pending marker. From each, Install Demo, Set Up Sound Card and Uninstall
-// Demo (typed and suggested; typed with the CD out) and then the way back
-// leave every file of the user's as it was, each message judged by the
-// walk's own record (installwalk.h); Install Demo goes into the folder only
-// when it holds the install's own file set, and refuses it with message 8
-// otherwise.
+// under the copy's working name (alone, or beside a copy of a CD file), a
+// read-me of the user's beside a pilot under the CD's pilot name, or the
+// install's own file set; and folders of the user's holding sub-folders
+// named like the data directories of the large installs, empty or with a
+// file under the copy's working names. In a folder on C: or E:, typed as
+// Install Demo's path, named by the marker or by the pending marker. From
+// each, Install Demo, Set Up Sound Card and Uninstall Demo (typed and
+// suggested; typed with the CD out) and then the way back leave every file
+// and folder of the user's as it was, each message judged by the walk's
+// own record (installwalk.h).
+//
+// The record is the test's own reading of the rule: a folder holds the
+// install's own file set when it holds the CD's read-me and a pilot file
+// under the CD's pilot name; a folder a record names, with either of them.
+// Only there are the demo's names the demo's; elsewhere only the copies of
+// CD files are, and the user's files keep the folder from being installed
+// into (message 8).
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -21,6 +31,7 @@
 #include "game/flight/installnames.h"
 #include "game/front/highscore.h"
 #include "lib/platform/xstream.h"
+#include "setup/install/demofiles.h"
 #include "setup/install/install.h"
 #include "setup/install/marker.h"
 #include "tests/install/installer_fixture.h"
@@ -36,24 +47,11 @@ using installwalk::kInstallDone;
 using installwalk::Ledger;
 using installwalk::Op;
 using installwalk::Upper;
+using installwalk::UserFiles;
 
 // What names the folder: nothing (the path is typed), the marker, or the
 // pending marker of an install that stopped.
 enum class Record { Typed, Marker, Pending };
-
-// What lies beside the other program's file.
-enum class Beside { Nothing, ForeignPilot, CdPilot, CdFile, CopyName, InstallFileSet };
-const char* BesideName(Beside beside) {
-    switch (beside) {
-        case Beside::Nothing: return "alone";
-        case Beside::ForeignPilot: return "beside a pilot file the CD does not hold";
-        case Beside::CdPilot: return "beside a copy of the CD's pilot";
-        case Beside::CdFile: return "beside a copy of the CD's read-me";
-        case Beside::CopyName: return "beside a file under the copy's working name";
-        case Beside::InstallFileSet: return "beside the install's own file set";
-    }
-    return "";
-}
 
 // The operations from the state (with the CD taken out: the player answers
 // FAIL when asked for it).
@@ -66,6 +64,8 @@ enum class Act {
     InstallWithoutCd,
     UninstallWithoutCd
 };
+constexpr Act kActs[] = {Act::InstallTyped,       Act::InstallSuggested, Act::SoundSetup,        Act::UninstallTyped,
+                         Act::UninstallSuggested, Act::InstallWithoutCd, Act::UninstallWithoutCd};
 const char* ActName(Act act) {
     switch (act) {
         case Act::InstallWithoutCd: return "Install Demo, typed, the CD out";
@@ -94,82 +94,158 @@ std::vector<std::string> SharedNames() {
             Upper(XSTREAM_CONFIG_FILE)};
 }
 
+// What a folder holds (names relative to it): its files, the ones among
+// them that are copies of the CD's files (the demo's wherever they are),
+// and the empty folders.
+struct Shape {
+    std::string what;
+    UserFiles files;
+    std::set<std::string> cdCopies;
+    std::vector<std::string> folders;
+};
+
 using FolderCase = std::tuple<char, Record>;
-class UserFolders : public installwalk::WalkFixture, public ::testing::WithParamInterface<FolderCase> {};
+class UserFolders : public installwalk::WalkFixture, public ::testing::WithParamInterface<FolderCase> {
+protected:
+    // The folder holds the install's own file set, by the test's reading:
+    // the CD's read-me and a pilot under the CD's pilot name; named by a
+    // record, either.
+    bool Proven(const Shape& shape, Record record) {
+        const auto read = shape.files.find(installwalk::ReadMeName());
+        const bool readMe = read != shape.files.end() && read->second == CdBytes(installwalk::ReadMeName());
+        bool pilot = false;
+        for (const std::string& name : CdPilots()) {
+            const auto file = shape.files.find(name);
+            pilot = pilot || (file != shape.files.end() && installwalk::ReadsAsPilot(file->second));
+        }
+        return (readMe && pilot) || (record != Record::Typed && (readMe || pilot));
+    }
+
+    // Every operation from the shape in the folder, each followed by the
+    // way back.
+    void WalkFrom(const std::string& folder, Record record, const Shape& shape, int& states) {
+        const bool proven = Proven(shape, record);
+        Ledger start;
+        for (const auto& [name, bytes] : shape.files) {
+            const std::string path = folder + "\\" + name;
+            if (proven || shape.cdCopies.count(name) != 0) start.demo.insert(Upper(path));
+            else start.user[path] = bytes;
+            // A pilot under the CD's name is the newest save of its pilot.
+            if (proven && installwalk::ReadsAsPilot(bytes))
+                for (const std::string& pilot : CdPilots())
+                    if (name == pilot) start.career[Upper(path)] = *installwalk::CurrentRecord(bytes);
+        }
+        for (const std::string& name : shape.folders) start.folders.insert(Upper(folder + "\\" + name));
+        for (const Act act : kActs) {
+            SCOPED_TRACE(shape.what + ": " + ActName(act));
+            ++states;
+            Ledger ledger = start;
+            Clear();
+            fs::create_directories(HostOf(folder));
+            for (const auto& [name, bytes] : shape.files) PutHostFile(HostOf(folder + "\\" + name), bytes);
+            for (const std::string& name : shape.folders) fs::create_directories(HostOf(folder + "\\" + name));
+            const std::vector<uint8_t> line = tools::InstallMarkerBytes(folder);
+            if (record == Record::Marker) PutHostFile(hd / kInstallMarkerFile, std::string(line.begin(), line.end()));
+            if (record == Record::Pending)
+                PutHostFile(hd / kPendingMarkerFile, std::string(line.begin(), line.end()));
+            ResetFileOpsState();
+
+            char suggested[kMarkerLineSize] = "";
+            GetSuggestedInstallPath(suggested);
+            switch (act) {
+                case Act::InstallTyped:
+                    EXPECT_EQ(Step(Op::Install, folder, ledger), proven ? kInstallDone : kForeignFolder);
+                    break;
+                case Act::InstallSuggested: Step(Op::Install, suggested, ledger); break;
+                case Act::SoundSetup: Step(Op::SoundSetup, "", ledger); break;
+                case Act::UninstallTyped: Step(Op::Uninstall, folder, ledger); break;
+                case Act::UninstallSuggested: Step(Op::Uninstall, suggested, ledger); break;
+                // Asked for the CD first: nothing checked or changed
+                // without it.
+                case Act::InstallWithoutCd:
+                    EXPECT_EQ(Step(Op::Install, folder, ledger, true), INSTALL_NO_CD);
+                    break;
+                case Act::UninstallWithoutCd:
+                    EXPECT_EQ(Step(Op::Uninstall, folder, ledger, true), UNINSTALL_NO_CD);
+                    break;
+            }
+            WalkBack(ledger);
+            if (HasFailure()) return;
+        }
+    }
+
+    // A file of the CD's that is neither its read-me nor a pilot: the first
+    // by name.
+    std::string CdFileProvingNothing() {
+        std::set<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(CdFolder())) {
+            const std::string name = Upper(entry.path().filename().string());
+            if (entry.is_regular_file() && name != installwalk::ReadMeName() &&
+                ClassifyInstallName(name) == InstallNameKind::Other)
+                names.insert(name);
+        }
+        return names.empty() ? std::string() : *names.begin();
+    }
+
+    void SetFolder() {
+        drive = std::get<0>(GetParam());
+        record = std::get<1>(GetParam());
+    }
+    char drive = 'C';
+    Record record = Record::Typed;
+};
 
 std::string FolderCaseName(const ::testing::TestParamInfo<FolderCase>& info) {
     static const char* const kRecords[] = {"Typed", "NamedByTheMarker", "NamedByThePendingMarker"};
     return std::string("On") + std::get<0>(info.param) + kRecords[static_cast<int>(std::get<1>(info.param))];
 }
 
+// Another program's file under a name the demo writes, empty or whole, and
+// what lies beside it.
 TEST_P(UserFolders, NoOperationTakesAUsersFile) {
-    const char drive = std::get<0>(GetParam());
-    const Record record = std::get<1>(GetParam());
+    SetFolder();
     const std::string folder = std::string(1, drive) + ":\\PILOTS";
+    const std::string readMe = installwalk::ReadMeName(), demo = installwalk::DemoPilotName();
+    const std::string copyName = Upper(kCopyTemporaryName), cdFile = CdFileProvingNothing();
     int states = 0;
     const installtest::RunResult run = RunBoxes(Options(), [&] {
         StartWalk();
         for (const std::string& name : SharedNames()) {
             for (const bool whole : {false, true}) {
-                for (const Beside beside : {Beside::Nothing, Beside::ForeignPilot, Beside::CdPilot, Beside::CdFile,
-                                            Beside::CopyName, Beside::InstallFileSet}) {
-                    // The state and the test's record of it: the written
-                    // name is the demo's only beside the install's own file
-                    // set, a copy of a CD file is the demo's anywhere.
-                    const bool installs = beside == Beside::InstallFileSet;
-                    Ledger ledger;
-                    const std::string other = folder + "\\" + name;
-                    const std::string otherBytes = whole ? "another program's " + name + "\r\n" : "";
-                    std::map<std::string, std::string> demo;
-                    if (installs) demo[other] = otherBytes;
-                    else ledger.user[other] = otherBytes;
-                    if (beside == Beside::ForeignPilot) ledger.user[folder + "\\ACE.KPL"] = PilotFile(true);
-                    if (beside == Beside::CopyName)
-                        ledger.user[folder + "\\" + kCopyTemporaryName] = "another program's working file";
-                    if (beside == Beside::CdPilot || installs) demo[folder + "\\DEMO.KPL"] = CdBytes("DEMO.KPL");
-                    if (beside == Beside::CdFile || installs) demo[folder + "\\READ.ME"] = CdBytes("READ.ME");
-                    for (const auto& [path, bytes] : demo) ledger.demo.insert(Upper(path));
-
-                    for (const Act act :
-                         {Act::InstallTyped, Act::InstallSuggested, Act::SoundSetup, Act::UninstallTyped,
-                          Act::UninstallSuggested, Act::InstallWithoutCd, Act::UninstallWithoutCd}) {
-                        SCOPED_TRACE(name + (whole ? ", whole, " : ", empty, ") + BesideName(beside) + ": " +
-                                     ActName(act));
-                        ++states;
-                        Clear();
-                        Put(ledger.user);
-                        Put(demo);
-                        fs::create_directories(HostOf(folder));
-                        const std::vector<uint8_t> line = tools::InstallMarkerBytes(folder);
-                        if (record == Record::Marker)
-                            PutHostFile(hd / kInstallMarkerFile, std::string(line.begin(), line.end()));
-                        if (record == Record::Pending)
-                            PutHostFile(hd / kPendingMarkerFile, std::string(line.begin(), line.end()));
-                        ResetFileOpsState();
-                        FinishInterruptedSoundSetup();
-
-                        char suggested[kMarkerLineSize] = "";
-                        GetSuggestedInstallPath(suggested);
-                        switch (act) {
-                            case Act::InstallTyped:
-                                EXPECT_EQ(Step(Op::Install, folder, ledger), installs ? kInstallDone : kForeignFolder);
-                                break;
-                            case Act::InstallSuggested: Step(Op::Install, suggested, ledger); break;
-                            case Act::SoundSetup: Step(Op::SoundSetup, "", ledger); break;
-                            case Act::UninstallTyped: Step(Op::Uninstall, folder, ledger); break;
-                            case Act::UninstallSuggested: Step(Op::Uninstall, suggested, ledger); break;
-                            // Asked for the CD first: nothing checked or
-                            // changed without it.
-                            case Act::InstallWithoutCd:
-                                EXPECT_EQ(Step(Op::Install, folder, ledger, true), INSTALL_NO_CD);
-                                break;
-                            case Act::UninstallWithoutCd:
-                                EXPECT_EQ(Step(Op::Uninstall, folder, ledger, true), UNINSTALL_NO_CD);
-                                break;
-                        }
-                        WalkBack(ledger);
-                        if (HasFailure()) return 0;
-                    }
+                const std::string other = whole ? "another program's " + name + "\r\n" : "";
+                const std::string how = name + (whole ? ", whole, " : ", empty, ");
+                const std::vector<Shape> shapes = {
+                    {how + "alone", {{name, other}}, {}, {}},
+                    {how + "beside a pilot file the CD does not hold",
+                     {{name, other}, {installwalk::kUsersPilotFile, PilotFile(true)}},
+                     {},
+                     {}},
+                    {how + "beside a copy of the CD's pilot", {{name, other}, {demo, CdBytes(demo)}}, {demo}, {}},
+                    {how + "beside a copy of the CD's read-me", {{name, other}, {readMe, CdBytes(readMe)}}, {readMe},
+                     {}},
+                    {how + "beside a file under the copy's working name",
+                     {{name, other}, {copyName, "another program's working file"}},
+                     {},
+                     {}},
+                    // Beside a copy of a CD file that proves nothing: the
+                    // folder holds the demo's files, and the other two are
+                    // the user's.
+                    {how + "beside a file under the copy's working name and a copy of a CD file",
+                     {{name, other}, {copyName, "another program's working file"}, {cdFile, CdBytes(cdFile)}},
+                     {cdFile},
+                     {}},
+                    {how + "beside a read-me of the user's and a pilot under the CD's pilot name",
+                     {{name, other}, {readMe, "the user's read-me\r\n"}, {demo, PilotFile(true)}},
+                     {},
+                     {}},
+                    {how + "beside the install's own file set",
+                     {{name, other}, {demo, CdBytes(demo)}, {readMe, CdBytes(readMe)}},
+                     {demo, readMe},
+                     {}},
+                };
+                for (const Shape& shape : shapes) {
+                    WalkFrom(folder, record, shape, states);
+                    if (HasFailure()) return 0;
                 }
             }
         }
@@ -177,6 +253,49 @@ TEST_P(UserFolders, NoOperationTakesAUsersFile) {
     });
     EXPECT_EQ(run.code, 0) << "every state ran";
     std::printf("[ user's   ] folders on %c: %d states\n", drive, states);
+}
+
+// Sub-folders of a user's folder named like the data directories: a file
+// under the copy's working names in one, or one left empty; alone, or
+// beside a file of the user's. None of it is the demo's: Install Demo
+// typed into the folder is refused (8), and nothing deletes or removes
+// them.
+TEST_P(UserFolders, DataNamedSubFoldersStayTheUsers) {
+    SetFolder();
+    const std::string folder = std::string(1, drive) + ":\\MINE";
+    const std::string first = kDataFolders[0], last = kDataFolders[kAllFolders - 1];
+    const std::string working = Upper(kCopyTemporaryName), aside = Upper(kCopyAsideName);
+    const std::string own = "another program's working file";
+    const std::vector<Shape> below = {
+        {first + "\\" + working, {{first + "\\" + working, own}}, {}, {}},
+        {first + "\\" + aside, {{first + "\\" + aside, own}}, {}, {}},
+        {last + "\\" + working, {{last + "\\" + working, own}}, {}, {}},
+        {"an empty " + first, {}, {}, {first}},
+        {first + "\\" + working + " beside an empty " + last, {{first + "\\" + working, own}}, {}, {last}},
+    };
+    const std::vector<std::pair<std::string, UserFiles>> beside = {
+        {"alone", {}},
+        {"beside a file of the user's", {{"NOTES.TXT", "the user's notes"}}},
+        {"beside another program's file under a name the demo writes",
+         {{installwalk::SoundConfigName(), "another program's settings"}}},
+        {"beside a pilot file the CD does not hold", {{installwalk::kUsersPilotFile, PilotFile(true)}}},
+    };
+    int states = 0;
+    const installtest::RunResult run = RunBoxes(Options(), [&] {
+        StartWalk();
+        for (const Shape& sub : below) {
+            for (const auto& [what, files] : beside) {
+                Shape shape = sub;
+                shape.what = sub.what + ", " + what;
+                shape.files.insert(files.begin(), files.end());
+                WalkFrom(folder, record, shape, states);
+                if (HasFailure()) return 0;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(run.code, 0) << "every state ran";
+    std::printf("[ user's   ] data-named sub-folders on %c: %d states\n", drive, states);
 }
 
 INSTANTIATE_TEST_SUITE_P(, UserFolders,

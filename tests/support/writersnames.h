@@ -18,6 +18,7 @@
 #include "game/flight/safesave.h"
 #include "game/front/career.h"
 #include "game/front/highscore.h"
+#include "game/front/pilotfile.h"
 #include "lib/platform/xstream.h"
 #include "pc/kalix/kxsetup.h"
 
@@ -26,6 +27,12 @@ inline std::string FormattedName(const char* format, int number) {
     std::snprintf(name, sizeof name, format, number);
     return name;
 }
+
+// A pilot of the player's own, as the registration screen makes him.
+constexpr const char* kPlayersPilotName = "NEWBIE";
+
+// The demo pilot's file, as the game names it ("DEMO.kpl").
+inline std::string DemoPilotFileName() { return std::string(kDemoPilotName) + kPilotFileExtension; }
 
 inline std::vector<std::string> WritersNames(const std::vector<int16_t>& choices) {
     std::vector<std::string> names;
@@ -37,7 +44,7 @@ inline std::vector<std::string> WritersNames(const std::vector<int16_t>& choices
     };
     saved(kTempPilotFileName);
     names.push_back(SaveCopyName(kTempPilotFileName, kPilotAsideExtension));
-    for (const char* pilot : {"DEMO", "NEWBIE"}) {
+    for (const char* pilot : {kDemoPilotName, kPlayersPilotName}) {
         const std::string file = std::string(pilot) + kPilotFileExtension;
         names.push_back(NewCopyName(file.c_str()));
         names.push_back(OldCopyName(file.c_str()));
