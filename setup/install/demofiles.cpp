@@ -99,8 +99,10 @@ struct DataFolder {
     std::vector<std::string> other;             // anything else (a folder with a trailing "\")
 };
 
+// `proven`: whether the folder holds the install's own file set, without
+// which a name the source holds tells nothing.
 DataFolder ReadDataFolder(const std::string& folder, const std::string& name, const std::string& source,
-                          SourceCompare& compare) {
+                          bool proven, SourceCompare& compare) {
     DataFolder data;
     data.name = Upper(name);
     for (const Entry& e : EntriesOf(folder + "\\" + name)) {
@@ -108,7 +110,7 @@ DataFolder ReadDataFolder(const std::string& folder, const std::string& name, co
         if (e.folder) data.other.push_back(relative + "\\");
         else if (IsLeftover(e.name)) data.leftovers.push_back(relative);
         else if (compare.same(folder, relative)) data.equal.push_back(relative);
-        else if (!source.empty() && Exists(source + relative)) data.sourceNamed.push_back(relative);
+        else if (proven && Exists(source + relative)) data.sourceNamed.push_back(relative);
         else data.other.push_back(relative);
     }
     return data;
@@ -202,14 +204,6 @@ bool HoldsInstallSet(const std::string& folder, const std::string& source, bool 
     return true;
 }
 
-// The pilot file at the path is in place: it reads as a pilot file, or the
-// copy of a save stopped between its renames that the game reads in its
-// place does.
-bool PilotInPlace(const std::string& path) {
-    const std::string taken = PilotFileReadAt(path);
-    return !taken.empty() && ReadsAsPilotFile(taken.c_str());
-}
-
 bool Listed(const std::vector<std::string>& names, const std::string& name) {
     for (const std::string& n : names)
         if (Upper(n) == Upper(name)) return true;
@@ -256,7 +250,7 @@ FolderContents ClassifyFolder(const std::string& folder, const std::string& sour
     for (const Entry& e : EntriesOf(folder)) {
         const std::string& name = e.name;
         if (e.folder) {
-            if (IsDataFolderName(name)) dataFolders.push_back(ReadDataFolder(folder, name, source, compare));
+            if (IsDataFolderName(name)) dataFolders.push_back(ReadDataFolder(folder, name, source, contents.proven, compare));
             else contents.foreign.push_back(name + "\\");
             continue;
         }
@@ -280,7 +274,7 @@ FolderContents ClassifyFolder(const std::string& folder, const std::string& sour
                 break;
             case InstallNameKind::Other: break;
         }
-        if (!demos && !source.empty() && Exists(source + name)) demos = true;
+        if (!demos && contents.proven && Exists(source + name)) demos = true;
         (demos ? byProof : other).push_back(name);
     }
     if (contents.proven) {
@@ -351,7 +345,8 @@ bool FilesInPlace(const std::string& path, int folders, bool presenceWithoutSour
     // there (or the copy of its save that the game reads in its place).
     if (presenceWithoutSource && !SourceReadable(source)) {
         bool pilot = false;
-        for (const char* wildcard : {"*.KPL", "*.KPN", "*.KPO"}) {
+        const std::string pilots = std::string("*") + kPilotFileExtension;
+        for (const std::string& wildcard : {pilots, NewCopyName(pilots.c_str()), OldCopyName(pilots.c_str())}) {
             pc::FindData find{};
             for (unsigned r = pc::dosFindFirst((path + "\\" + wildcard).c_str(), pc::A_NORMAL, &find);
                  r == 0 && !pilot; r = pc::dosFindNext(&find))

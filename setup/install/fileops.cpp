@@ -173,14 +173,6 @@ int16_t ForEachMatch(const char* wildcard, int16_t show, int16_t questionLine, i
     return result;
 }
 
-// The copy's target is to stay: it is there, or it is a pilot file that
-// the game reads from a save's copy in its place.
-bool KeepsItsOwn(const std::string& to) {
-    if (Exists(to)) return true;
-    const std::string taken = PilotFileReadAt(to);
-    return !taken.empty() && ReadsAsPilotFile(taken.c_str());
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- paths
@@ -188,6 +180,11 @@ bool KeepsItsOwn(const std::string& to) {
 bool IsDirectory(const std::string& path) {
     unsigned attributes = 0;
     return pc::dosGetFileAttr(path.c_str(), &attributes) == 0 && (attributes & pc::A_SUBDIR) != 0;
+}
+
+bool PilotInPlace(const std::string& path) {
+    const std::string taken = PilotFileReadAt(path);
+    return !taken.empty() && ReadsAsPilotFile(taken.c_str());
 }
 
 bool Exists(const std::string& path) {
@@ -273,7 +270,7 @@ int16_t CopyMatchingFiles(const char* wildcard, const char* destination, int16_t
     return ForEachMatch(wildcard, show, INST_LINE_ABORT_INSTALL, 9, 11,
                         [&](const std::string& source, const std::string& name) -> int16_t {
                             const std::string to = IsDirectory(target) ? target + "\\" + name : target;
-                            if (keepExisting != 0 && KeepsItsOwn(to)) return 0;
+                            if (keepExisting != 0 && (Exists(to) || PilotInPlace(to))) return 0;
                             return CopyOneFile(source, to, show);
                         });
 }

@@ -93,6 +93,11 @@ int16_t RefreshDriveTable();
 // the canvas and shown at once.
 void DrawProgressBox(const char* line);
 
+// The pilot file at the DOS path is in place: it reads as a pilot file, or
+// the copy of a save stopped between its renames that the game reads in
+// its place (PilotFileReadAt, game/flight/pilot.h) does.
+bool PilotInPlace(const std::string& path);
+
 // The path names something that is there; a directory that is there.
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);

@@ -109,6 +109,18 @@ XInputNode* CreatePlainNode(XInputNode* parent, int16_t left, int16_t top, int16
 
 }  // namespace
 
+namespace {
+
+// Install Demo shows whether it can run (from the CD).
+void ShowInstallAvailable() {
+    if (XInputNode* install = menuButtons[0]) {
+        if (RunningFromCd == 0) install->state |= kMessageButtonUnavailable;
+        else install->state &= static_cast<uint16_t>(~kMessageButtonUnavailable);
+    }
+}
+
+}  // namespace
+
 void LookForCd() {
     CdDriveLetter = FindCdDrive(kCdProbePath);
     unsigned drive = 0;
@@ -125,11 +137,7 @@ void LookForCd() {
         XViewRequestRedraw();
         XDirtyUseFull();
     }
-    // Install Demo shows whether it can run.
-    if (XInputNode* install = menuButtons[0]) {
-        if (RunningFromCd == 0) install->state |= kMessageButtonUnavailable;
-        else install->state &= static_cast<uint16_t>(~kMessageButtonUnavailable);
-    }
+    ShowInstallAvailable();
 }
 
 void ActivateMenuItem(int16_t id) {
@@ -201,7 +209,7 @@ int16_t RunMainMenu() {
         XInpAttrSetAlwaysRedraw(button);
         menuButtons[k] = button;
     }
-    if (RunningFromCd == 0) LookForCd();
+    ShowInstallAvailable();
     if (NoRunFlag != 0) {
         const XRect r = ButtonRect(ButtonIndex(INST_MENU_BOOTDISK));
         XIoSetPointer(static_cast<int16_t>(r.right - 2), static_cast<int16_t>(r.top + 2));
