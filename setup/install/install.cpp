@@ -333,13 +333,17 @@ std::vector<std::string> FilesOf(const std::string& folder) {
 
 // The folder's drive takes changes: a file of the copy's working name is
 // made in it and removed again (one that stays is a copy's leftover, the
-// demo's).
+// demo's); a step the drive refused once is tried again.
 bool FolderTakesChanges(const std::string& path) {
     const std::string probe = path + "\\" + kCopyTemporaryName;
-    pc::File* file = pc::fopen(probe.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool closed = pc::fclose(file) == 0;
-    return pc::remove(probe.c_str()) == 0 && closed;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        pc::File* file = pc::fopen(probe.c_str(), "wb");
+        if (file == nullptr) continue;
+        // Made and gone again: a close the drive refused changes nothing.
+        pc::fclose(file);
+        if (pc::remove(probe.c_str()) == 0) return true;
+    }
+    return false;
 }
 
 // The parent of a canonical path ("C:\A" for "C:\A\B", "C:\" for "C:\A").

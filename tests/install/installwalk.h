@@ -728,8 +728,9 @@ protected:
                     EXPECT_TRUE(removed) << "nothing was removed";
                     EXPECT_TRUE(recorded) << "no record names it";
                     // A folder that stays for files DOS cannot list was
-                    // kept (29), not left unfinished.
-                    if (named == folder && !isThere.empty()) {
+                    // kept (29), not left unfinished, unless its drive took
+                    // no more changes (its record could not go either).
+                    if (named == folder && !isThere.empty() && trouble.stopped != folder[0]) {
                         bool listed = false;
                         for (const auto& [entry, bytes] : isThere) listed = listed || ledger.hostOnly.count(entry) == 0;
                         EXPECT_TRUE(listed) << "the folder stays only for files DOS cannot list";

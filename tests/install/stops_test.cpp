@@ -529,6 +529,61 @@ TEST_F(WayBack, AReadOnlyFileOfTheInstall) {
     std::printf("[ way back ] a read-only file: %d states\n", states);
 }
 
+// An install beside which the host keeps files DOS cannot list ("my
+// notes.txt", ".directory"): Uninstall Demo removes the demo's files and
+// the record and keeps the folder for those files (29), making sure first
+// that the folder's drive still takes changes. Stopped at every call it
+// makes on C: by each kind of fault, its message is judged at once, then
+// the next start and the way back.
+TEST_F(WayBack, AnUninstallBesideHostFilesStoppedAtEveryCall) {
+    int states = 0;
+    const installtest::RunResult run = RunBoxes(Options(), [&] {
+        StartWalk();
+        Ledger ledger = Install();
+        for (const char* name : {"my notes.txt", ".directory"}) {
+            const std::string path = kPath + "\\" + name;
+            ledger.user[path] = std::string("the host's ") + name;
+            ledger.hostOnly.insert(installwalk::Upper(path));
+        }
+        Put(ledger.user);
+        const fs::path start = scratch.path / "start";
+        Keep(start);
+        std::map<pc::DosFault, uint32_t> calls;
+        for (const pc::DosFault call : kCalls) calls[call] = Calls('C', call);
+        EXPECT_EQ(RunOp(Op::Uninstall, kPath), kFolderKept) << "the clean run";
+        for (auto& [call, count] : calls) count = Calls('C', call) - count;
+        for (const auto& [call, count] : calls) {
+            for (uint32_t k = 1; k <= count; ++k) {
+                for (const Fault fault : {Fault::Refused, Fault::RefusedAndStopped, Fault::TornAndStopped}) {
+                    if (fault == Fault::TornAndStopped && call != pc::DosFault::Write) continue;
+                    SCOPED_TRACE(std::string(CallName(call)) + " " + std::to_string(k) + ": " + FaultName(fault));
+                    ++states;
+                    Restore(start);
+                    ResetFileOpsState();
+                    Ledger walked = ledger;
+                    const Before before = Observe(kPath);
+                    const uint32_t reached = Calls('C', call);
+                    machine->dos().failNth('C', call, k, fault != Fault::Refused, fault != Fault::RefusedAndStopped);
+                    const int result = RunOp(Op::Uninstall, kPath);
+                    installwalk::Trouble trouble;
+                    if (Calls('C', call) - reached >= k) trouble.stopped = 'C';
+                    machine->dos().failNth('C', call, 0);
+                    Judge(Op::Uninstall, kPath, result, before, walked, trouble);
+                    Start(walked);
+                    // The way back ends with the folder kept for the host's
+                    // files (29), each message judged.
+                    WalkBack(walked, false, true);
+                    if (HasFailure()) return 0;
+                }
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(run.code, 0) << "every state ran";
+    std::printf("[ way back ] an uninstall beside host files, stopped: %d states\n", states);
+    EXPECT_GT(states, 0);
+}
+
 // The CD out as the installer starts (its first look for the CD finds
 // none), from an install and from an empty disk: the start asks for it
 // before it offers PLAY (where there is an install to tell), and the
