@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,6 +68,26 @@ const char* CallName(pc::DosFault call) {
                                          "open for writing", "make a folder", "remove a folder",
                                          "set attributes",   "set the time",  "read the CD"};
     return kNames[static_cast<int>(call)];
+}
+
+// Each stop of the counted calls (the k-th call of each kind, by each kind
+// of fault; a torn write only for writes), traced; `run` returns false to
+// end the walk, and so does this.
+bool ForEachStop(const std::map<pc::DosFault, uint32_t>& calls,
+                 const std::function<bool(pc::DosFault, uint32_t, Fault)>& run) {
+    for (const auto& [call, count] : calls)
+        for (uint32_t k = 1; k <= count; ++k)
+            for (const Fault fault : {Fault::Refused, Fault::RefusedAndStopped, Fault::TornAndStopped}) {
+                if (fault == Fault::TornAndStopped && call != pc::DosFault::Write) continue;
+                SCOPED_TRACE(std::string(CallName(call)) + " " + std::to_string(k) + ": " + FaultName(fault));
+                if (!run(call, k, fault)) return false;
+            }
+    return true;
+}
+
+// The k-th call of its kind on the drive fails by the fault.
+void FailAt(pc::Machine& machine, char drive, pc::DosFault call, uint32_t k, Fault fault) {
+    machine.dos().failNth(drive, call, k, fault != Fault::Refused, fault != Fault::RefusedAndStopped);
 }
 
 // The host file's identity (0 when it is missing): a file put in place by a
@@ -471,29 +492,23 @@ TEST_F(WayBack, TheGamesPilotSavesStoppedAtEveryCall) {
         for (auto& [call, count] : calls) count = Calls('C', call) - count;
         const std::string demo = kPath + "\\" + installwalk::DemoPilotName();
         const std::string newbie = installwalk::Upper(kPath + "\\" + kPlayersPilotName + kPilotFileExtension);
-        for (const auto& [call, count] : calls) {
-            for (uint32_t k = 1; k <= count; ++k) {
-                for (const Fault fault : {Fault::Refused, Fault::RefusedAndStopped, Fault::TornAndStopped}) {
-                    if (fault == Fault::TornAndStopped && call != pc::DosFault::Write) continue;
-                    SCOPED_TRACE(std::string(CallName(call)) + " " + std::to_string(k) + ": " + FaultName(fault));
-                    ++states;
-                    Restore(start);
-                    Ledger ledger = installed;
-                    machine->dos().failNth('C', call, k, fault != Fault::Refused, fault != Fault::RefusedAndStopped);
-                    flow();
-                    machine->dos().failNth('C', call, 0);
-                    const std::optional<PilotRecord> demoNow = GameReads(demo), newbieNow = GameReads(newbie);
-                    EXPECT_TRUE(demoNow && (*demoNow == ledger.career[demo] || *demoNow == demoSaved))
-                        << "the game's save lost the demo pilot";
-                    EXPECT_TRUE(!newbieNow || *newbieNow == newbieSaved) << "the new pilot reads as another";
-                    if (HasFailure()) return 0;
-                    ledger.career[demo] = *demoNow;
-                    if (newbieNow) ledger.career[newbie] = *newbieNow;
-                    WalkBack(ledger, true);
-                    if (HasFailure()) return 0;
-                }
-            }
-        }
+        ForEachStop(calls, [&](pc::DosFault call, uint32_t k, Fault fault) {
+            ++states;
+            Restore(start);
+            Ledger ledger = installed;
+            FailAt(*machine, 'C', call, k, fault);
+            flow();
+            machine->dos().failNth('C', call, 0);
+            const std::optional<PilotRecord> demoNow = GameReads(demo), newbieNow = GameReads(newbie);
+            EXPECT_TRUE(demoNow && (*demoNow == ledger.career[demo] || *demoNow == demoSaved))
+                << "the game's save lost the demo pilot";
+            EXPECT_TRUE(!newbieNow || *newbieNow == newbieSaved) << "the new pilot reads as another";
+            if (HasFailure()) return false;
+            ledger.career[demo] = *demoNow;
+            if (newbieNow) ledger.career[newbie] = *newbieNow;
+            WalkBack(ledger, true);
+            return !HasFailure();
+        });
         return 0;
     });
     EXPECT_EQ(run.code, 0) << "every state ran";
@@ -552,31 +567,25 @@ TEST_F(WayBack, AnUninstallBesideHostFilesStoppedAtEveryCall) {
         for (const pc::DosFault call : kCalls) calls[call] = Calls('C', call);
         EXPECT_EQ(RunOp(Op::Uninstall, kPath), kFolderKept) << "the clean run";
         for (auto& [call, count] : calls) count = Calls('C', call) - count;
-        for (const auto& [call, count] : calls) {
-            for (uint32_t k = 1; k <= count; ++k) {
-                for (const Fault fault : {Fault::Refused, Fault::RefusedAndStopped, Fault::TornAndStopped}) {
-                    if (fault == Fault::TornAndStopped && call != pc::DosFault::Write) continue;
-                    SCOPED_TRACE(std::string(CallName(call)) + " " + std::to_string(k) + ": " + FaultName(fault));
-                    ++states;
-                    Restore(start);
-                    ResetFileOpsState();
-                    Ledger walked = ledger;
-                    const Before before = Observe(kPath);
-                    const uint32_t reached = Calls('C', call);
-                    machine->dos().failNth('C', call, k, fault != Fault::Refused, fault != Fault::RefusedAndStopped);
-                    const int result = RunOp(Op::Uninstall, kPath);
-                    installwalk::Trouble trouble;
-                    if (Calls('C', call) - reached >= k) trouble.stopped = 'C';
-                    machine->dos().failNth('C', call, 0);
-                    Judge(Op::Uninstall, kPath, result, before, walked, trouble);
-                    Start(walked);
-                    // The way back ends with the folder kept for the host's
-                    // files (29), each message judged.
-                    WalkBack(walked, false, true);
-                    if (HasFailure()) return 0;
-                }
-            }
-        }
+        ForEachStop(calls, [&](pc::DosFault call, uint32_t k, Fault fault) {
+            ++states;
+            Restore(start);
+            ResetFileOpsState();
+            Ledger walked = ledger;
+            const Before before = Observe(kPath);
+            const uint32_t reached = Calls('C', call);
+            FailAt(*machine, 'C', call, k, fault);
+            const int result = RunOp(Op::Uninstall, kPath);
+            installwalk::Trouble trouble;
+            if (Calls('C', call) - reached >= k) trouble.stopped = 'C';
+            machine->dos().failNth('C', call, 0);
+            Judge(Op::Uninstall, kPath, result, before, walked, trouble);
+            Start(walked);
+            // The way back ends with the folder kept for the host's files
+            // (29), each message judged.
+            WalkBack(walked, false, true);
+            return !HasFailure();
+        });
         return 0;
     });
     EXPECT_EQ(run.code, 0) << "every state ran";
