@@ -3,7 +3,8 @@
 // with the real programs: the read-me, Install Demo with its path dialog,
 // progress box and sound set-up, PLAY and the hand-over to the game; a
 // second run that uninstalls; the same path at 320 x 200; "/norun"; and an
-// install on a second hard disk that the game then plays from.
+// install on a second hard disk that the game then plays from. Then the
+// launcher's exit code after the game, with stand-ins for the programs.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -101,9 +102,8 @@ const char* const kGameToQuit =
     "29350ms mouse up 1\n";
 
 // The briefing room with the demo pilot, as the game's own scenario pins
-// it; the game's normal end (Quit) is exit code 1.
+// it.
 const char* const kBriefingRoomHash = "c44165fa070eb2ea";
-constexpr int kGameQuitCode = 1;
 
 struct Screen {
     std::string hash;
@@ -307,7 +307,8 @@ TEST_F(InstallerPath, NoRunSkipsThePromptButExitStillOffersPlay) {
 // 6. Installed on the second hard disk E: (a drive given to the launcher),
 // PLAY starts the game on the same drives: it finds the folder the marker
 // names on E:, comes to its first screen past the opening, the briefing
-// room, and ends by its own Quit, with neither a message nor an error code.
+// room, and ends by its own Quit (the game's exit code 1), after which the
+// launcher ends quietly with 0, with neither a message nor an error code.
 TEST_F(InstallerPath, AnInstallOnASecondDiskPlays) {
     ASSERT_TRUE(fs::exists(Binary("orvik")));
     const fs::path second = scratch.path / "e";
@@ -330,7 +331,12 @@ TEST_F(InstallerPath, AnInstallOnASecondDiskPlays) {
     ASSERT_EQ(run.screens.count("room"), 1u) << output;
     EXPECT_EQ(run.screens.at("room").hash, kBriefingRoomHash);
     EXPECT_NE(run.screens.at("room").width, pc::TextScreen::kWidth) << "a screen of the game, not the text screen";
-    EXPECT_EQ(run.run.code, kGameQuitCode) << output;
+    // The game ends in text mode after its Quit; the tick limit (also exit
+    // code 0) would leave a screen of the game.
+    ASSERT_EQ(run.screens.count("exit"), 1u) << output;
+    EXPECT_EQ(run.screens.at("exit").width, pc::TextScreen::kWidth) << "ended by the game's Quit";
+    EXPECT_EQ(run.run.code, 0) << output;
+    EXPECT_EQ(output.find("run-installer: exit code 1"), std::string::npos) << output;
 }
 
 // The launcher's own tour (make installer without a display) walks the
@@ -349,6 +355,51 @@ TEST_F(InstallerPath, TheTourWalksTheWholePath) {
     EXPECT_EQ(tour.screens.at("setup").hash, kSetupQuestionHash);
     EXPECT_TRUE(fs::exists(Demo() / "hd-tour" / "KWODEMOS" / "QENDEMO" / "KALIX.INI"));
     fs::remove_all(Demo() / "hd-tour");
+}
+
+// A stand-in program of the release folder: a shell script that ends with
+// `code`.
+void PutStandIn(const fs::path& file, int code) {
+    std::ofstream(file) << "#!/bin/sh\nexit " << code << "\n";
+    fs::permissions(file, fs::perms::owner_all);
+}
+
+// The launcher (run-installer, after PLAY) and scripts/run-program end
+// after the game alike, headless: the game's normal end (1 after its Quit,
+// or 0) quietly with 0, any other code passed on, a sanitizer build's
+// report (23) named. The installer's stand-in ends with PLAY (98), the
+// game's with the row's code.
+TEST(LauncherExit, TheGamesCodeAsTheScriptsEnd) {
+    struct Row {
+        const char* script;
+        int game, code;
+        const char* said;  // a line the script prints
+    };
+    const Row rows[] = {
+        {"run-installer", 1, 0, "run-installer: exit code 98: starting the game\n"},
+        {"run-installer", 0, 0, "run-installer: exit code 98: starting the game\n"},
+        {"run-installer", 3, 3, "run-installer: exit code 98: starting the game\n"},
+        {"run-installer", 23, 23, "run-installer: exit code 23: the sanitizer build's report"},
+        {"run-program", 1, 0, "run-program: the game ended with exit code 1\n"},
+        {"run-program", 0, 0, "run-program: the game ended with exit code 0\n"},
+        {"run-program", 3, 3, "run-program: the game ended with exit code 3\n"},
+        {"run-program", 23, 23, "run-program: exit code 23: the sanitizer build's report"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.script) + ", the game's exit code " + std::to_string(row.game));
+        ScratchDir scratch;
+        const fs::path release = scratch.path / "release";
+        fs::create_directories(release);
+        PutStandIn(release / "orvinst", 98);
+        PutStandIn(release / "orvik", row.game);
+        const scenario::ProgramRun run =
+            scenario::RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(ORVIK_SOURCE_DIR) + "/scripts/" +
+                                 row.script + " " + release.string() + " " + (scratch.path / "demo").string());
+        EXPECT_EQ(run.code, row.code) << run.output;
+        EXPECT_NE(run.output.find(row.said), std::string::npos) << row.said << " in:\n" << run.output;
+        EXPECT_EQ(run.output.find("the sanitizer build's report") != std::string::npos, row.game == 23) << run.output;
+        EXPECT_EQ(run.output.find("has not been built"), std::string::npos) << run.output;
+    }
 }
 
 }  // namespace
