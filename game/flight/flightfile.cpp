@@ -149,10 +149,23 @@ int16_t RenameFlightInstallFile(const char* from, const char* to) {
 int16_t FlightInstallFileThere(const char* name) {
     char path[kFlightPathSize];
     if (!BuildFlightInstallPath(name, path)) return 0;
+    return DosPathThere(path);
+}
+
+int16_t DosPathThere(const std::string& path) {
     unsigned attributes = 0;
-    const unsigned error = pc::dosGetFileAttr(path, &attributes);
+    const unsigned error = pc::dosGetFileAttr(path.c_str(), &attributes);
     if (error == 0) return 1;
     return error == 2 || error == 3 ? 0 : -1;
+}
+
+bool DosPathExists(const std::string& path) { return DosPathThere(path) == 1; }
+
+int64_t ListedFileSize(const std::string& path) {
+    pc::FindData find{};
+    const bool found = pc::dosFindFirst(path.c_str(), pc::A_HIDDEN | pc::A_SYSTEM | pc::A_RDONLY, &find) == 0;
+    pc::dosFindClose(&find);
+    return found ? static_cast<int64_t>(find.size) : -1;
 }
 
 int16_t CloseFileChecked(FlightFile& file) {

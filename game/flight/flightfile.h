@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "pc/pc.h"
 
@@ -53,6 +54,13 @@ int16_t RenameFlightInstallFile(const char* from, const char* to);
 // Whether a file of the install directory is there: 1 yes, 0 no (or the
 // name is refused), -1 when the disk cannot tell.
 int16_t FlightInstallFileThere(const char* name);
+// The same for any DOS path (a file or a directory): 1, 0 or -1.
+int16_t DosPathThere(const std::string& path);
+// Something is at the DOS path (DosPathThere answers 1).
+bool DosPathExists(const std::string& path);
+// The size of the file at the DOS path as its directory lists it (hidden,
+// system and read-only files too); -1 when it is not there.
+int64_t ListedFileSize(const std::string& path);
 // The install path of a name into `path` (kFlightPathSize bytes); false
 // when the name is refused, no install drive is known or the path is too
 // long.

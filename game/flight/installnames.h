@@ -70,6 +70,11 @@ enum class InstallNameKind : uint8_t {
     IfPilotBeside,  // the demo's when the pilot file of its stem reads as one
 };
 
+// A DOS name in upper case, as directories list it.
+std::string UpperName(std::string name);
+// The name's extension with its dot, upper case ("" without one).
+std::string ExtensionOf(const std::string& name);
+
 // What the name (a DOS file name without a folder, any case) is to the
 // demo.
 InstallNameKind ClassifyInstallName(const std::string& name);

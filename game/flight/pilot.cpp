@@ -66,28 +66,6 @@ constexpr void Layout(V& v, R& r) requires std::is_same_v<std::remove_const_t<R>
 constexpr auto kLayout = [](auto& v, auto& record) { Layout(v, record); };
 static_assert(StoredSizeOf<PilotRecord>(kLayout) == kPilotRecordSize);
 
-// One copy of a pilot file: `records` records into `out`, which is left as
-// it was unless all of them were read. A copy that is there but cannot be
-// opened, or is shorter than its records, is damaged; it is read without
-// the disc retry's box, which a short file would only raise.
-PilotFileState ReadCopy(const char* name, uint8_t* out, size_t records) {
-    const int16_t there = FlightInstallFileThere(name);
-    if (there == 0) return PilotFileState::Missing;
-    FlightFile file;
-    if (there < 0 || OpenFlightInstallFile(file, name, "rb", 0) == 0) return PilotFileState::Damaged;
-    const int64_t length = FlightFileLength(file);
-    if (length < static_cast<int64_t>(records * kPilotRecordSize)) {
-        CloseFileChecked(file);
-        return PilotFileState::Damaged;
-    }
-    uint8_t copy[kPilotFileSize];
-    const size_t read = ReadFileWithRetry(file, copy, kPilotRecordSize, records);
-    CloseFileChecked(file);
-    if (read != records) return PilotFileState::Damaged;
-    std::memcpy(out, copy, records * kPilotRecordSize);
-    return PilotFileState::Read;
-}
-
 }  // namespace
 
 bool Validate(const PilotRecord&) { return true; }
@@ -135,32 +113,50 @@ void FinishEarlierPilotSave(const char* name) {
 
 namespace {
 
-// The listed length of the file at the DOS path; -1 when it is not there.
-int64_t ListedLength(const std::string& path) {
-    pc::FindData find{};
-    const bool found = pc::dosFindFirst(path.c_str(), pc::A_NORMAL | pc::A_HIDDEN | pc::A_SYSTEM | pc::A_RDONLY,
-                                        &find) == 0;
-    pc::dosFindClose(&find);
-    return found ? static_cast<int64_t>(find.size) : -1;
+// How often a copy's read is tried again before it is damaged: a short read
+// of a file of the right length is the drive's, and may pass.
+constexpr int kCopyReads = 15;
+
+// The copy at the DOS path as a pilot file of `records` records: Read when
+// it holds that many (into `out`, when given); Damaged otherwise. Every
+// stored record is taken (Validate): the game checks each value it uses
+// where it uses it.
+PilotFileState JudgeCopy(const std::string& path, size_t records, uint8_t* out) {
+    pc::File* file = pc::fopen(path.c_str(), "rb");
+    if (file == nullptr) return PilotFileState::Damaged;
+    uint8_t copy[kPilotFileSize];
+    const size_t size = records * kPilotRecordSize;
+    size_t arrived = 0;
+    for (int read = 0; read < kCopyReads && arrived < size; ++read) {
+        arrived += pc::fread(copy + arrived, 1, size - arrived, file);
+        if (arrived < size && pc::feof(file) != 0) break;
+        pc::clearerr(file);
+    }
+    pc::fclose(file);
+    if (arrived != size) return PilotFileState::Damaged;
+    if (out != nullptr) std::memcpy(out, copy, size);
+    return PilotFileState::Read;
 }
 
-bool ThereAt(const std::string& path) {
-    unsigned attributes = 0;
-    return pc::dosGetFileAttr(path.c_str(), &attributes) == 0;
-}
-
-}  // namespace
-
-std::string PilotFileReadAt(const std::string& path) {
-    if (ThereAt(path)) return path;
-    // As ReadPilotRecords finishes a save of both records: the copies of
-    // the save's own naming, then those of the earlier naming.
+// The copy the game's reader takes for the pilot file at `path`: the file,
+// else the one its finishing of a stopped save puts in its place; empty
+// when there is none. `told` is false when the disk cannot tell.
+std::string CopyReadFor(const std::string& path, size_t records, bool& told) {
+    told = true;
+    const int16_t there = DosPathThere(path);
+    if (there != 0) {
+        told = there > 0;
+        return path;
+    }
     const std::string fresh = NewCopyName(path.c_str()), old = OldCopyName(path.c_str());
-    switch (CopyThatFinishesSave(ListedLength(fresh) == static_cast<int64_t>(kPilotFileSize), ThereAt(old))) {
+    const bool whole = ListedFileSize(fresh) == static_cast<int64_t>(records * kPilotRecordSize);
+    switch (CopyThatFinishesSave(whole, DosPathExists(old))) {
         case FinishingCopy::Fresh: return fresh;
         case FinishingCopy::Old: return old;
         case FinishingCopy::None: break;
     }
+    // The earlier naming's copies hold both records, when they are a pilot's.
+    if (records != 2) return std::string();
     const std::string earlierFresh = SaveCopyName(path.c_str(), kEarlierNewCopyExtension);
     const std::string earlierOld = SaveCopyName(path.c_str(), kEarlierOldCopyExtension);
     switch (CopyThatFinishesSave(ReadsAsPilotsEarlierCopy(earlierFresh.c_str()),
@@ -171,6 +167,20 @@ std::string PilotFileReadAt(const std::string& path) {
     }
     return std::string();
 }
+
+}  // namespace
+
+PilotFileJudgement JudgePilotFile(const std::string& path, size_t records, uint8_t* out) {
+    PilotFileJudgement judgement;
+    if (path.empty() || records < 1 || records > 2) return judgement;
+    bool told = true;
+    judgement.copy = CopyReadFor(path, records, told);
+    if (judgement.copy.empty()) return judgement;
+    judgement.state = told ? JudgeCopy(judgement.copy, records, out) : PilotFileState::Damaged;
+    return judgement;
+}
+
+bool PilotInPlace(const std::string& path) { return JudgePilotFile(path).state == PilotFileState::Read; }
 
 PilotRecord NewPilotRecord() {
     PilotRecord record;
@@ -189,29 +199,19 @@ PilotFileState ReadPilotRecords(const char* name, uint8_t* out, size_t records) 
     if (name == nullptr || name[0] == 0 || out == nullptr || records < 1 || records > 2) {
         return PilotFileState::Missing;
     }
-    const size_t size = records * kPilotRecordSize;
-    FinishInterruptedSave(name, size);
+    FinishInterruptedSave(name, records * kPilotRecordSize);
     // A pilot file's save stopped between its renames under the earlier
     // copy names ("<pilot>.NEW" and "<pilot>.OLD", which other programs'
     // files may carry too) is finished as well, from the copies that hold
     // a pilot's records. The temporary copy (one record) never had a save
     // to finish.
     if (records == 2) FinishEarlierPilotSave(name);
-    const PilotFileState state = ReadCopy(name, out, records);
-    if (state != PilotFileState::Missing) return state;
-    // Still no file: the disk refused to finish a save that stopped between
-    // its renames. A whole new copy is the newer copy; a short one never
-    // replaced anything.
-    if (ReadCopy(NewCopyName(name).c_str(), out, records) == PilotFileState::Read) return PilotFileState::Read;
-    const PilotFileState old = ReadCopy(OldCopyName(name).c_str(), out, records);
-    if (old != PilotFileState::Missing || records != 2) return old;
-    const std::string earlierNew = SaveCopyName(name, kEarlierNewCopyExtension);
-    if (IsPilotsEarlierCopy(earlierNew.c_str()) && ReadCopy(earlierNew.c_str(), out, records) == PilotFileState::Read) {
-        return PilotFileState::Read;
-    }
-    const std::string earlierOld = SaveCopyName(name, kEarlierOldCopyExtension);
-    if (IsPilotsEarlierCopy(earlierOld.c_str())) return ReadCopy(earlierOld.c_str(), out, records);
-    return PilotFileState::Missing;
+    // What is there now is read as the judge reads it: a disk that refused
+    // to finish the save leaves the copy that would have taken the file's
+    // place, and that one is read.
+    char path[kFlightPathSize];
+    if (!BuildFlightInstallPath(name, path)) return PilotFileState::Missing;
+    return JudgePilotFile(path, records, out).state;
 }
 
 PilotFileState ReadPilotFileState(const char* name) { return ReadPilotRecords(name, PilotFileBuffer, 2); }

@@ -11,9 +11,10 @@
 // them is finished before the file is read or written again, that of an
 // earlier naming ("<pilot>.NEW" and "<pilot>.OLD") too where those copies
 // hold a pilot's records (other programs' files may have those names). A
-// reader whose disk
-// refuses to finish it takes a whole new copy, else the old one. A file shorter than both records is damaged: it is read
-// without the disc retry and never written over.
+// reader whose disk refuses to finish it takes a whole new copy, else the
+// old one. What is then read is what JudgePilotFile says: a copy shorter
+// than its records (empty, cut short, one record of two) is damaged, and
+// never written over.
 #pragma once
 
 #include <cstddef>
@@ -104,8 +105,9 @@ bool ReadRecord(const uint8_t* in, size_t size, PilotRecord& record);
 // and other binary data on one of these 25 bytes.
 bool IsPilotRecord(const uint8_t* bytes, size_t size);
 // The one test of whether a file under a name other programs could also
-// use ("*.KPL", "<pilot>.NEW", "<pilot>.OLD") is a pilot file, taken by
-// the roster, the flight's reader and the installer alike: the count of
+// use ("*.KPL", "<pilot>.NEW", "<pilot>.OLD") is a pilot file, whose files
+// they are, taken by the roster and the installer's rule of what is the
+// demo's (what the game reads is JudgePilotFile's): the count of
 // its records (1 or 2) when the file at the DOS path holds one or two
 // records and nothing else, each reading as a pilot record; 0 for any
 // other file (a longer one included), and for one that is not there or
@@ -127,14 +129,6 @@ bool IsPilotsEarlierCopy(const char* copy);
 // whole new copy becomes the file (his old copy then goes), else his old
 // copy does. Nothing when the file is there.
 void FinishEarlierPilotSave(const char* name);
-// The DOS path of the file the game reads as the pilot file at `path`
-// ("<folder>\<pilot>.KPL"), without changing the disk: the file when it is
-// there; else the copy that the reader's finishing of a save stopped
-// between its renames puts in its place (the whole new copy, else the old
-// one; then the earlier naming's copies that are a pilot's); empty when
-// there is none.
-std::string PilotFileReadAt(const std::string& path);
-
 // The flight's copy of both records, as read or to be written.
 extern uint8_t PilotFileBuffer[kPilotFileSize];
 
@@ -148,6 +142,25 @@ enum class PilotFileState : uint8_t {
     Missing,  // no copy of the file exists (or the name is empty or refused)
     Damaged,  // a copy exists but cannot be read whole: keep it as it is
 };
+
+// The one judge of a pilot file, which the game's reader and the installer
+// both take: what the game reads for the pilot file at the DOS path `path`
+// ("<folder>\<pilot>.KPL"), told without changing the disk. The copy read
+// is the file when it is there; else the copy that the reader's finishing
+// of a save stopped between its renames puts in its place: the new copy
+// when it is whole (exactly the records' length), else the old copy, then,
+// for both records, the earlier naming's copies that are a pilot's. That
+// copy is Read when it holds at least `records` records, whatever they hold
+// (Validate); Damaged when it is shorter (empty, cut short, one record of
+// two) or cannot be opened or told; Missing when there is no copy. With
+// `out`, a Read copy's records are put there (nothing else changes it).
+struct PilotFileJudgement {
+    PilotFileState state = PilotFileState::Missing;
+    std::string copy;  // the DOS path of the copy read; empty when Missing
+};
+PilotFileJudgement JudgePilotFile(const std::string& path, size_t records = 2, uint8_t* out = nullptr);
+// The game reads a pilot at the DOS path (JudgePilotFile answers Read).
+bool PilotInPlace(const std::string& path);
 
 // Reads `records` (1 or 2) records of the pilot file `name` into `out`
 // (the file, or the copy a broken save left). `out` changes only when all

@@ -121,14 +121,10 @@ RegistrationState reg;
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string Upper(std::string text) {
-    for (char& c : text) c = Upper(c);
-    return text;
-}
 
 // The pilot files' extension and directory pattern as the screen names
 // them (".KPL", "*.KPL").
-std::string PilotExtension() { return Upper(kPilotFileExtension); }
+std::string PilotExtension() { return UpperName(kPilotFileExtension); }
 std::string PilotPattern() {
     std::string pattern(1, '*');
     pattern += PilotExtension();

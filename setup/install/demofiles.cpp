@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "game/flight/flightfile.h"
 #include "game/flight/installnames.h"
 #include "game/flight/pilot.h"
 #include "game/flight/safesave.h"
@@ -18,21 +19,10 @@ namespace {
 constexpr const char* kCdDemoFolder = ":\\QENDEMO\\";
 constexpr const char* kReadMe = kReadMeFileName;
 
-std::string Upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-std::string ExtensionOf(const std::string& name) {
-    const size_t dot = name.find('.');
-    return dot == std::string::npos ? std::string() : Upper(name.substr(dot + 1));
-}
-
 std::string StemOf(const std::string& name) { return name.substr(0, name.find('.')); }
 
 bool IsLeftover(const std::string& name) {
-    const std::string upper = Upper(name);
+    const std::string upper = UpperName(name);
     return upper == kCopyTemporaryName || upper == kCopyAsideName;
 }
 
@@ -59,7 +49,7 @@ std::vector<Entry> EntriesOf(const std::string& folder) {
 
 bool IsDataFolderName(const std::string& name) {
     for (const char* folder : kDataFolders)
-        if (Upper(name) == folder) return true;
+        if (UpperName(name) == folder) return true;
     return false;
 }
 
@@ -67,7 +57,7 @@ bool IsDataFolderName(const std::string& name) {
 // progress box naming the file while it is read.
 class SourceCompare {
 public:
-    SourceCompare(const std::string& source, int16_t show) : source_(source), show_(show) {}
+    SourceCompare(const std::string& source, CheckProgress progress) : source_(source), progress_(progress) {}
     // The file (a path below `folder`, its name relative to the source)
     // equals the source's copy.
     bool same(const std::string& folder, const std::string& relative) { return sameAs(folder, relative, relative); }
@@ -78,7 +68,7 @@ public:
         const auto known = results_.find(key);
         if (known != results_.end()) return known->second;
         const std::string path = folder + "\\" + relative;
-        if (show_ != 0) DrawProgressBox(("Checking " + path).c_str());
+        if (progress_ == CheckProgress::Shown) DrawProgressBox(("Checking " + path).c_str());
         const bool equal = SameFileBytes(path, source_ + sourceName);
         results_[key] = equal;
         return equal;
@@ -86,7 +76,7 @@ public:
 
 private:
     std::string source_;
-    int16_t show_;
+    CheckProgress progress_;
     std::map<std::string, bool> results_;
 };
 
@@ -104,13 +94,13 @@ struct DataFolder {
 DataFolder ReadDataFolder(const std::string& folder, const std::string& name, const std::string& source,
                           bool proven, SourceCompare& compare) {
     DataFolder data;
-    data.name = Upper(name);
+    data.name = UpperName(name);
     for (const Entry& e : EntriesOf(folder + "\\" + name)) {
         const std::string relative = data.name + "\\" + e.name;
         if (e.folder) data.other.push_back(relative + "\\");
         else if (IsLeftover(e.name)) data.leftovers.push_back(relative);
         else if (compare.same(folder, relative)) data.equal.push_back(relative);
-        else if (proven && Exists(source + relative)) data.sourceNamed.push_back(relative);
+        else if (proven && DosPathExists(source + relative)) data.sourceNamed.push_back(relative);
         else data.other.push_back(relative);
     }
     return data;
@@ -169,19 +159,15 @@ bool SourceReadable(const std::string& source) {
 
 namespace {
 
-// Whether the folder holds the install's own file set, told with the
-// source: the source's read-me byte-equal under its name (or, while that
-// name is missing, under a copy's leftover name: a copy stopped between its
-// renames), and a pilot file of one of the source's pilot names, or one of
-// that pilot's save copies, reading as a pilot file; in a folder a record
-// names, either of the two. `proof` receives the names that prove it (the
-// read-me's last), which go last.
-bool HoldsInstallSet(const std::string& folder, const std::string& source, bool recorded, SourceCompare& compare,
-                     std::vector<std::string>& proof) {
+// ClassifyFolder's proof (demofiles.h): `proof` receives the names that
+// prove it (the pilot files, then the read-me), which go last.
+bool HoldsInstallSet(const std::string& folder, const std::string& source, FolderRecord record,
+                     SourceCompare& compare, std::vector<std::string>& proof) {
+    const bool recorded = record == FolderRecord::Named;
     proof.clear();
     if (source.empty()) return false;
     std::string readMe;
-    if (Exists(folder + "\\" + kReadMe)) {
+    if (DosPathExists(folder + "\\" + kReadMe)) {
         if (compare.same(folder, kReadMe)) readMe = kReadMe;
     } else {
         for (const char* leftover : {kCopyAsideName, kCopyTemporaryName})
@@ -192,9 +178,14 @@ bool HoldsInstallSet(const std::string& folder, const std::string& source, bool 
     for (unsigned r = pc::dosFindFirst((source + "*.KPL").c_str(), pc::A_NORMAL, &find); r == 0;
          r = pc::dosFindNext(&find)) {
         const std::string pilot = find.name;
-        for (const std::string& name : {pilot, NewCopyName(pilot.c_str()), OldCopyName(pilot.c_str())}) {
-            if (ReadsAsPilotFile((folder + "\\" + name).c_str())) proof.push_back(Upper(name));
+        if (recorded) {
+            // The pilot the game reads there, judged as the game judges it.
+            const PilotFileJudgement read = JudgePilotFile(folder + "\\" + pilot);
+            if (read.state == PilotFileState::Read) proof.push_back(UpperName(read.copy.substr(folder.size() + 1)));
+            continue;
         }
+        for (const std::string& name : {pilot, NewCopyName(pilot.c_str()), OldCopyName(pilot.c_str())})
+            if (ReadsAsPilotFile((folder + "\\" + name).c_str())) proof.push_back(UpperName(name));
     }
     pc::dosFindClose(&find);
     // Without the source's pilots listed (the source taken out meanwhile)
@@ -206,41 +197,45 @@ bool HoldsInstallSet(const std::string& folder, const std::string& source, bool 
 
 bool Listed(const std::vector<std::string>& names, const std::string& name) {
     for (const std::string& n : names)
-        if (Upper(n) == Upper(name)) return true;
+        if (UpperName(n) == UpperName(name)) return true;
     return false;
 }
 
 // A data directory's files, `demos` of them the demo's and the rest the
-// user's: the directory is the demo's (emptied, then removed) only where
-// some of the demo's files are in it; one without any is the user's.
-void TakeDataFolder(const DataFolder& data, const std::vector<std::string>& demos, FolderContents& contents) {
+// user's: the directory is the demo's (emptied, then removed) where some of
+// the demo's files are in it, or, in a proven folder (`proven`), where it
+// is empty (what an uninstall stopped on its way leaves); any other is the
+// user's.
+void TakeDataFolder(const DataFolder& data, const std::vector<std::string>& demos, bool proven,
+                    FolderContents& contents) {
     std::vector<std::string> users;
     for (const auto* list : {&data.equal, &data.leftovers, &data.sourceNamed, &data.other})
         for (const std::string& file : *list)
             if (!Listed(demos, file)) users.push_back(file);
     contents.data.insert(contents.data.end(), demos.begin(), demos.end());
     contents.foreign.insert(contents.foreign.end(), users.begin(), users.end());
-    if (!demos.empty()) contents.dataFolders.push_back(data.name);
+    if (!demos.empty() || (proven && users.empty())) contents.dataFolders.push_back(data.name);
     else if (users.empty()) contents.foreign.push_back(data.name + "\\");
 }
 
 }  // namespace
 
-bool NamedByRecord(const std::string& folder) {
+FolderRecord NamedByRecord(const std::string& folder) {
     for (const bool pending : {false, true}) {
         char line[kMarkerLineSize];
         if (pending) ReadPendingMarker(line);
         else ReadInstallMarker(line);
-        if (line[0] != 0 && SameMarkerPath(line, folder.c_str())) return true;
+        if (line[0] != 0 && SameMarkerPath(line, folder.c_str())) return FolderRecord::Named;
     }
-    return false;
+    return FolderRecord::None;
 }
 
-FolderContents ClassifyFolder(const std::string& folder, const std::string& source, bool recorded, int16_t show) {
+FolderContents ClassifyFolder(const std::string& folder, const std::string& source, FolderRecord record,
+                              CheckProgress progress) {
     FolderContents contents;
-    SourceCompare compare(source, show);
+    SourceCompare compare(source, progress);
     std::vector<std::string> proof;
-    contents.proven = HoldsInstallSet(folder, source, recorded, compare, proof);
+    contents.proven = HoldsInstallSet(folder, source, record, compare, proof);
     // The files that are the demo's only in a proven install (the written
     // names, the pilots of its own and their copies, the other files under
     // a name the source holds), those equal to the source's, the copy's
@@ -274,7 +269,7 @@ FolderContents ClassifyFolder(const std::string& folder, const std::string& sour
                 break;
             case InstallNameKind::Other: break;
         }
-        if (!demos && contents.proven && Exists(source + name)) demos = true;
+        if (!demos && contents.proven && DosPathExists(source + name)) demos = true;
         (demos ? byProof : other).push_back(name);
     }
     if (contents.proven) {
@@ -287,7 +282,7 @@ FolderContents ClassifyFolder(const std::string& folder, const std::string& sour
             std::vector<std::string> demos = data.equal;
             demos.insert(demos.end(), data.leftovers.begin(), data.leftovers.end());
             demos.insert(demos.end(), data.sourceNamed.begin(), data.sourceNamed.end());
-            TakeDataFolder(data, demos, contents);
+            TakeDataFolder(data, demos, true, contents);
         }
         contents.shown = leftovers;
         contents.shown.insert(contents.shown.end(), equal.begin(), equal.end());
@@ -313,7 +308,7 @@ FolderContents ClassifyFolder(const std::string& folder, const std::string& sour
             std::vector<std::string> demos = data.equal;
             if (unfinishedCopy && !equal.empty())
                 demos.insert(demos.end(), data.leftovers.begin(), data.leftovers.end());
-            TakeDataFolder(data, demos, contents);
+            TakeDataFolder(data, demos, false, contents);
             contents.installsOwn = contents.installsOwn || !data.equal.empty();
         }
     }
@@ -325,7 +320,7 @@ RecordState StateOfRecord(const std::string& path, bool pending) {
     if (path.empty()) return RecordState::None;
     if (!IsDirectory(path)) return RecordState::Gone;
     if (InstallFilesInPlace(path, 0)) return RecordState::Install;
-    const FolderContents contents = ClassifyFolder(path, DemoSourceFolder(path), true);
+    const FolderContents contents = ClassifyFolder(path, DemoSourceFolder(path), FolderRecord::Named);
     if (pending && (contents.foreign.empty() || contents.installsOwn)) return RecordState::Unfinished;
     if (contents.proven) return RecordState::Changed;
     if (contents.anyDemos() && contents.foreign.empty()) return RecordState::OnlyDemos;
@@ -339,7 +334,7 @@ bool HoldsOnlyDemosFiles(const std::string& folder, const std::string& source) {
 bool InstallFilesInPlace(const std::string& path, int folders) { return FilesInPlace(path, folders, false); }
 
 bool FilesInPlace(const std::string& path, int folders, bool presenceWithoutSource) {
-    if (Exists(path + "\\" + kCopyAsideName)) return false;
+    if (DosPathExists(path + "\\" + kCopyAsideName)) return false;
     const std::string source = DemoSourceFolder(path);
     // Without the source (by presence): the read-me and a pilot file are
     // there (or the copy of its save that the game reads in its place).
@@ -353,7 +348,7 @@ bool FilesInPlace(const std::string& path, int folders, bool presenceWithoutSour
                 pilot = PilotInPlace(path + "\\" + StemOf(find.name) + kPilotFileExtension);
             pc::dosFindClose(&find);
         }
-        return pilot && Exists(path + "\\" + kReadMe);
+        return pilot && DosPathExists(path + "\\" + kReadMe);
     }
     if (source.empty()) return false;
     // Each match of the source's wildcard under its name in the target:
@@ -368,24 +363,24 @@ bool FilesInPlace(const std::string& path, int folders, bool presenceWithoutSour
         bool whole = r == 0 || !required || presenceWithoutSource;
         for (; r == 0 && whole; r = pc::dosFindNext(&find)) {
             const std::string file = target + "\\" + find.name;
-            if (ExtensionOf(find.name) == "KPL") whole = PilotInPlace(file);
+            if (ExtensionOf(find.name) == UpperName(kPilotFileExtension)) whole = PilotInPlace(file);
             else if (equal) {
                 whole = SameFileBytes(file, from + find.name);
-                if (!whole && presenceWithoutSource && ListedFileSize(from + find.name) < 0) whole = Exists(file);
+                if (!whole && presenceWithoutSource && ListedFileSize(from + find.name) < 0) whole = DosPathExists(file);
             } else {
-                whole = Exists(file);
+                whole = DosPathExists(file);
             }
         }
         pc::dosFindClose(&find);
         return whole;
     };
-    if (!inPlace("*.KPL", path, false, true) || !Exists(path + "\\" + kReadMe) || !inPlace(kReadMe, path, true, true))
+    if (!inPlace("*.KPL", path, false, true) || !DosPathExists(path + "\\" + kReadMe) || !inPlace(kReadMe, path, true, true))
         return false;
     for (const char* wildcard : {"*.exe", "*.fnt", "*.dat", "*.pac"})
         if (folders != 0 && !inPlace(wildcard, path, false, false)) return false;
     for (int k = 0; k < folders; ++k) {
         const std::string folder = path + "\\" + kDataFolders[k];
-        if (Exists(folder + "\\" + kCopyAsideName)) return false;
+        if (DosPathExists(folder + "\\" + kCopyAsideName)) return false;
         if (!inPlace(std::string(kDataFolders[k]) + "\\*.*", folder, false, false)) return false;
     }
     return true;
@@ -417,7 +412,19 @@ int16_t DeleteDemosFiles(const std::string& folder, const FolderContents& conten
         for (const std::string& file : contents.data)
             if (file.compare(0, std::strlen(name) + 1, std::string(name) + "\\") == 0) files.push_back(file);
         if (const int16_t result = DeleteNamedFiles(folder, files, show, stayed)) return result;
-        pc::rmdir((folder + "\\" + name).c_str());
+        // An emptied directory the drive would not let go is asked once
+        // more. One that still stays, listing nothing, on a drive that takes
+        // no changes ends it before the files that show the folder to be an
+        // install go, so that the next uninstall finishes; where the drive
+        // takes changes it holds what DOS cannot list, and stays with it.
+        const std::string directory = folder + "\\" + name;
+        pc::rmdir(directory.c_str());
+        const auto staysEmpty = [&] { return IsDirectory(directory) && EntriesOf(directory).empty(); };
+        if (staysEmpty()) pc::rmdir(directory.c_str());
+        if (staysEmpty() && !FolderTakesChanges(directory)) {
+            if (stayed != nullptr) *stayed = name;
+            return kFileStayed;
+        }
     }
     if (dataOnly) return 0;
     return DeleteNamedFiles(folder, contents.shown, show, stayed);

@@ -1,47 +1,53 @@
 // What of a folder is the demo's, so that an uninstall deletes only that
 // and an install never goes into a folder that holds anything else; and
-// whether a folder is an install at all.
+// whether a folder is an install at all. The rule is stated here once;
+// the comments at the functions below and in demofiles.cpp point to it.
 //
 // All of it is told with the demo's source folder (the CD's) readable:
 // without it nothing is proven, and the callers ask for the CD first.
 //
-// A folder proves to hold the install's own file set when the source's
-// read-me is there byte-equal (or, while the read-me's name is missing,
-// under a copy's leftover name: a copy stopped between its renames) and a
-// pilot file of one of the source's pilot names, or one of that pilot's
-// save copies, reads as a pilot file: a whole install, its record lost or
-// not, and every state a stop of the game's writers or of the installer's
-// copy leaves in it. In a folder that a record in the installer's form
-// names (the marker or the pending marker), either of the two proves it:
-// the player's install whose read-me or pilot was deleted or changed. In a
-// proven folder the demo's files are the ones the game, its sound set-up
-// and the installer write there (game/flight/installnames.h): a written
-// name whatever the file holds, a pilot file under any name, an earlier
-// save copy reading as a pilot's whole file, a damaged pilot set aside when
-// the pilot file of its stem reads as one; every file under a name the
-// source holds (an edited read-me); the files byte-equal to the source's
-// copies and the copy's leftovers; and its data directories with the files
-// in them under the source's names and the leftovers. In any other folder
-// only the files byte-equal to the source's copies are the demo's (the
-// data directories' too, each directory only where such files are), with
-// the copy's leftovers where the folder and its data directories hold
-// nothing else (a copy that stopped): a folder of the user's keeps its
-// options.cfg, its kalix.ini, its own pilot files and its own folders,
-// whichever record names it.
+// The demo's files. In a proven folder (below): the files the game, its
+// sound set-up and the installer write there (game/flight/installnames.h:
+// a written name whatever the file holds, a pilot file under any name, an
+// earlier save copy reading as a pilot's whole file, a damaged pilot set
+// aside when the pilot file of its stem reads as one); every file under a
+// name the source holds (an edited read-me, a damaged pilot); the files
+// byte-equal to the source's copies and the copy's leftovers; and its data
+// directories with the files in them under the source's names and the
+// leftovers. In any other folder only the files byte-equal to the source's
+// copies are the demo's (the data directories' too, each directory only
+// where such files are), with the copy's leftovers where the folder and
+// its data directories hold nothing else (a copy that stopped). Whatever
+// record names it, a folder of the user's keeps its options.cfg, its
+// kalix.ini, its own pilot files, its own folders and every other file.
 //
 // The predicates, each answering its own question:
 //
-//   predicate              requires                                   callers
-//   ClassifyFolder .proven the read-me and a pilot (a recorded        StateOfRecord, Install's check,
-//                          folder: either), told with the source      Uninstall
-//   InstallFilesInPlace    every source pilot in place (the file, or  StateOfRecord (the start, PLAY,
-//                          the save copy the game reads in its        the set-up, the suggestion, 13),
-//                          place, reading as a pilot file) and the    the install's end
-//                          read-me byte-equal
-//   StateOfRecord          what a record names: Install (in place),   marker.h, Install, Uninstall
-//                          Unfinished (pending), Changed (proven,
-//                          not in place), OnlyDemos, NoInstall
-//   HoldsOnlyDemosFiles    nothing but the demo's files (above)       Install's check (8)
+//   predicate                what it answers / requires                     callers
+//   SourceReadable           the source's read-me opens and reads           EnsureSourceReadable, the proof,
+//                                                                           FilesInPlace, Install's copy, Uninstall
+//   NamedByRecord            a record in the installer's form (the marker   HoldsOnlyDemosFiles; StateOfRecord
+//                            or the pending marker) names the folder        and Uninstall pass Named themselves
+//   PilotInPlace,            the game reads a pilot there (the one judge,   a Named folder's pilot half, Install-
+//   JudgePilotFile           the game's own reader takes it): the file,     FilesInPlace, Install's copy (a pilot
+//   (game/flight/pilot.h)    else the copy of a save stopped between its    the game reads stays, a damaged one
+//                            renames that the game reads in its place,      is kept as <pilot>.BAD), the game's
+//                            holding both records                           load and saves
+//   ClassifyInstallName,     whose a file under one of the demo's names     ClassifyFolder (each entry and an
+//   ReadsAsPilotFile         is (installnames.h; a pilot file: one or two   unnamed folder's pilot half), the
+//   (game/flight)            records, each reading as a pilot's record)     game's roster
+//   ClassifyFolder .proven   the read-me byte-equal (or under a copy's      StateOfRecord, HoldsOnlyDemosFiles,
+//                            leftover name) and a source pilot, or its      Uninstall
+//                            save copy, ReadsAsPilotFile; in a Named
+//                            folder either half, the pilot's PilotInPlace
+//   ClassifyFolder .foreign  what is not the demo's (above)                 HoldsOnlyDemosFiles, Uninstall
+//   InstallFilesInPlace      every source pilot PilotInPlace, the read-me   StateOfRecord (the start, PLAY, the
+//                            byte-equal, the data directories' files,       set-up, the suggestion, 13), the
+//                            no copy's old target set aside                 install's end, IsInstallFolder
+//   StateOfRecord            what a record names: Install (in place),       marker.h, Install's check, Uninstall
+//                            Unfinished (pending), Changed (proven, not
+//                            in place), OnlyDemos, NoInstall, Gone, None
+//   HoldsOnlyDemosFiles      nothing but the demo's files                   Install's check (8)
 #pragma once
 
 #include <cstdint>
@@ -87,40 +93,34 @@ struct FolderContents {
     bool installsOwn = false;  // proven, or a file equal to the source's copy is there
     bool anyDemos() const { return !written.empty() || !data.empty() || !shown.empty() || !dataFolders.empty(); }
 };
-// A record in the installer's form, the marker or the pending marker,
-// names the folder.
-bool NamedByRecord(const std::string& folder);
-// Tells the folder's entries apart (`recorded`: a record names the folder);
-// with show 1 the progress box says "Checking" and the path for each file
-// compared with the source.
-FolderContents ClassifyFolder(const std::string& folder, const std::string& source, bool recorded,
-                              int16_t show = 0);
+// Whether a record in the installer's form names the folder.
+enum class FolderRecord : uint8_t { None, Named };
+FolderRecord NamedByRecord(const std::string& folder);
+// Whether telling a folder apart shows "Checking" and the path in the
+// progress box for each file compared with the source.
+enum class CheckProgress : uint8_t { Quiet, Shown };
+// Tells the folder's entries apart (the demo's files, above).
+FolderContents ClassifyFolder(const std::string& folder, const std::string& source, FolderRecord record,
+                              CheckProgress progress = CheckProgress::Quiet);
 
 // What a record (the marker, or the pending marker) names, told from the
-// disk: no record (no line in the installer's form), a folder that is gone,
-// an install in place, an unfinished install (a pending marker's folder
-// that is empty, holds only the demo's files or holds files of the
-// install's own set), the player's install changed (a marker's folder
-// proven to be the install's but not in place: its read-me or pilot
-// deleted or changed, which Install repairs and Uninstall removes), a
-// folder that holds the demo's files and nothing else but is not proven,
-// or a folder that is no install at all. Only an install counts for the
+// disk (the table above): Gone, an install in place, an unfinished install
+// (a pending marker's folder that is empty, holds only the demo's files or
+// files of the install's own set), the player's install Changed (which
+// Install repairs and Uninstall removes), OnlyDemos, NoInstall; None
+// without a line in the installer's form. Only an install counts for the
 // marker; the pending marker counts while its folder is gone, an install or
 // unfinished.
 enum class RecordState : uint8_t { None, Gone, Install, Unfinished, Changed, OnlyDemos, NoInstall };
 RecordState StateOfRecord(const std::string& path, bool pending);
 
-// Every entry of the folder is the demo's (true for a folder that is
-// missing or empty), a record naming it or not.
+// Every entry of the folder is the demo's (the table above; true for a
+// folder that is missing or empty).
 bool HoldsOnlyDemosFiles(const std::string& folder, const std::string& source);
 
-// Every file an install of the kind puts into the folder is there (the
-// source's pilot files reading as pilot files, the read-me and, with data
-// directories, the programs' files equal to the source's when the source can
-// be read, else present), and no old file a copy set aside is left out of
-// place. `folders` is the number of data directories of the kind (0 for
-// Install Demo).
-// Without the source readable, false.
+// Every file an install of the kind puts into the folder is in place (the
+// table above); `folders` is the number of data directories of the kind (0
+// for Install Demo). Without the source readable, false.
 bool InstallFilesInPlace(const std::string& path, int folders);
 // The same, where the source out (or taken out meanwhile) leaves the files'
 // being there to tell with `presenceWithoutSource`: for an install that was

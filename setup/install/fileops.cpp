@@ -4,8 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "game/flight/flightfile.h"
 #include "game/flight/installnames.h"
 #include "game/flight/pilot.h"
+#include "game/flight/safesave.h"
 #include "lib/platform/xio.h"
 #include "lib/present/xcanvas.h"
 #include "lib/present/xdirty.h"
@@ -114,8 +116,9 @@ void CarryFileTime(const std::string& source, const std::string& copy) {
 }
 
 // The temporary file takes the target's name; an old target goes aside
-// first and comes back when that fails.
-bool PutInPlace(const std::string& temporary, const std::string& target, bool existed) {
+// first and comes back when that fails. Once the copy is in place the old
+// target goes, or, with `keptAs`, takes that name (one there goes first).
+bool PutInPlace(const std::string& temporary, const std::string& target, bool existed, const std::string& keptAs) {
     const std::string aside = FolderOf(target) + kCopyAsideName;
     if (existed) {
         pc::remove(aside.c_str());
@@ -129,23 +132,30 @@ bool PutInPlace(const std::string& temporary, const std::string& target, bool ex
         pc::remove(temporary.c_str());
         return false;
     }
-    if (existed) pc::remove(aside.c_str());
-    return true;
+    if (!existed) return true;
+    if (keptAs.empty()) {
+        pc::remove(aside.c_str());
+        return true;
+    }
+    pc::remove(keptAs.c_str());
+    return pc::rename(aside.c_str(), keptAs.c_str()) == 0;
 }
 
-// One file: 0 or 9.
-int16_t CopyOneFile(const std::string& source, const std::string& target, int16_t show) {
+// One file: 0 or 9. A target replaced is kept as `keptAs` when that is
+// given (PutInPlace).
+int16_t CopyOneFile(const std::string& source, const std::string& target, int16_t show,
+                    const std::string& keptAs = std::string()) {
     std::string from, to;
     if (!CanonicalDosPath(source.c_str(), from) || !CanonicalDosPath(target.c_str(), to) || SameDosPath(from, to))
         return 9;
-    const bool existed = Exists(target);
+    const bool existed = DosPathExists(target);
     // A read-only target cannot be set aside for good: one that holds the
     // source's bytes is in place already, any other is not replaced.
     if (existed && IsReadOnly(target)) return SameFileBytes(source, target) ? 0 : 9;
     const std::string temporary = FolderOf(target) + kCopyTemporaryName;
     if (!CopyBytes(source, temporary, target, show)) return 9;
     CarryFileTime(source, temporary);
-    if (!PutInPlace(temporary, target, existed)) return 9;
+    if (!PutInPlace(temporary, target, existed, keptAs)) return 9;
     if (!existed) NoteMade(made.files, target);
     return 0;
 }
@@ -182,14 +192,16 @@ bool IsDirectory(const std::string& path) {
     return pc::dosGetFileAttr(path.c_str(), &attributes) == 0 && (attributes & pc::A_SUBDIR) != 0;
 }
 
-bool PilotInPlace(const std::string& path) {
-    const std::string taken = PilotFileReadAt(path);
-    return !taken.empty() && ReadsAsPilotFile(taken.c_str());
-}
-
-bool Exists(const std::string& path) {
-    unsigned attributes = 0;
-    return pc::dosGetFileAttr(path.c_str(), &attributes) == 0;
+bool FolderTakesChanges(const std::string& path) {
+    const std::string probe = path + "\\" + kCopyTemporaryName;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        pc::File* file = pc::fopen(probe.c_str(), "wb");
+        if (file == nullptr) continue;
+        // Made and gone again: a close the drive refused changes nothing.
+        pc::fclose(file);
+        if (pc::remove(probe.c_str()) == 0) return true;
+    }
+    return false;
 }
 
 bool CanonicalDosPath(const char* path, std::string& out) {
@@ -238,13 +250,6 @@ bool SameDosPath(const std::string& a, const std::string& b) {
 
 // ---------------------------------------------------------------- copy and delete
 
-int64_t ListedFileSize(const std::string& path) {
-    pc::FindData find{};
-    const bool found = pc::dosFindFirst(path.c_str(), pc::A_HIDDEN | pc::A_SYSTEM | pc::A_RDONLY, &find) == 0;
-    pc::dosFindClose(&find);
-    return found ? static_cast<int64_t>(find.size) : -1;
-}
-
 bool SameFileBytes(const std::string& a, const std::string& b) {
     const int64_t size = ListedFileSize(a);
     if (size < 0 || size != ListedFileSize(b)) return false;
@@ -265,12 +270,21 @@ bool SameFileBytes(const std::string& a, const std::string& b) {
     return same;
 }
 
-int16_t CopyMatchingFiles(const char* wildcard, const char* destination, int16_t show, int16_t keepExisting) {
+int16_t CopyMatchingFiles(const char* wildcard, const char* destination, int16_t show, CopyPilots pilots) {
     const std::string target = destination;
     return ForEachMatch(wildcard, show, INST_LINE_ABORT_INSTALL, 9, 11,
                         [&](const std::string& source, const std::string& name) -> int16_t {
                             const std::string to = IsDirectory(target) ? target + "\\" + name : target;
-                            if (keepExisting != 0 && (Exists(to) || PilotInPlace(to))) return 0;
+                            if (pilots == CopyPilots::KeepReadable) {
+                                // The pilot the game reads stays; a damaged
+                                // file under its name is kept aside as the
+                                // game keeps one (an empty one holds
+                                // nothing to keep).
+                                if (PilotInPlace(to)) return 0;
+                                const bool keep = ListedFileSize(to) > 0;
+                                return CopyOneFile(source, to, show,
+                                                   keep ? SaveCopyName(to.c_str(), kPilotAsideExtension) : "");
+                            }
                             return CopyOneFile(source, to, show);
                         });
 }
@@ -301,7 +315,7 @@ int16_t DeleteNamedFiles(const std::string& folder, const std::vector<std::strin
         const std::string path = folder + "\\" + name;
         pc::remove(path.c_str());
         if (show != 0) DrawProgressBox(("Deleting " + path).c_str());
-        if (Exists(path)) {
+        if (DosPathExists(path)) {
             if (stayed != nullptr) *stayed = name;
             result = kFileStayed;
             break;
@@ -417,7 +431,7 @@ bool RemoveMade() {
     bool all = true;
     for (const std::string& file : made.files) {
         pc::remove(file.c_str());
-        if (Exists(file)) all = false;
+        if (DosPathExists(file)) all = false;
     }
     std::vector<std::string> folders = made.folders;
     std::stable_sort(folders.begin(), folders.end(), [](const std::string& a, const std::string& b) {
@@ -425,7 +439,7 @@ bool RemoveMade() {
     });
     for (const std::string& folder : folders) {
         pc::rmdir(folder.c_str());
-        if (Exists(folder)) all = false;
+        if (DosPathExists(folder)) all = false;
     }
     // The record of the folder goes only with the last of what it records.
     for (const std::string& file : made.records)

@@ -50,14 +50,20 @@ constexpr int32_t kCopyBlockBytes = 32768;
 // onto the destination as a file name when it is not a directory, with the
 // date and time of each source. show 1: the progress box for each file and
 // the abort question between files when a key was pressed (the key is
-// taken first, so that it cannot answer the question). keepExisting 1: a
-// match whose target exists is left alone, and so is a pilot file whose
-// save stopped between its renames, the copy the game reads in its place
-// reading as a pilot file (PilotFileReadAt, game/flight/pilot.h). 0; 9 for no match, a source or
-// target that cannot be opened or made, a short read or write, a failed
-// close or a source that is its own target; 11 aborted by the user. The
-// view and the screen are redrawn whole afterwards.
-int16_t CopyMatchingFiles(const char* wildcard, const char* destination, int16_t show, int16_t keepExisting = 0);
+// taken first, so that it cannot answer the question). With
+// CopyPilots::KeepReadable the matches are pilot files: a target the game
+// reads as a pilot (PilotInPlace, game/flight/pilot.h: the file, or the
+// copy of a save stopped between its renames that the game reads in its
+// place) is left alone, and a damaged one under the target's name is kept
+// as "<pilot>.BAD" (kPilotAsideExtension) once the copy has replaced it,
+// unless it is empty. 0; 9 for no match, a source or target that cannot
+// be opened or made, a short read or write, a failed close, a damaged
+// pilot that cannot be kept or a source that is its own target; 11
+// aborted by the user. The view and the screen are redrawn whole
+// afterwards.
+enum class CopyPilots : uint8_t { Replace, KeepReadable };
+int16_t CopyMatchingFiles(const char* wildcard, const char* destination, int16_t show,
+                          CopyPilots pilots = CopyPilots::Replace);
 // Deletes every match of the wildcard (failures are ignored), showing
 // "Deleting " and the path for each with show 1. 0, also when nothing
 // matches or the directory is missing; 15 aborted by the user.
@@ -74,8 +80,6 @@ int16_t DeleteMatchingFilesExcept(const char* wildcard, int16_t show,
 constexpr int16_t kFileStayed = 12;
 int16_t DeleteNamedFiles(const std::string& folder, const std::vector<std::string>& names, int16_t show,
                          std::string* stayed = nullptr);
-// The file's size as its directory lists it; -1 when it is not there.
-int64_t ListedFileSize(const std::string& path);
 // The two files hold the same bytes; false when either cannot be read. The
 // sizes are compared first, so that a file of another size costs no read.
 bool SameFileBytes(const std::string& a, const std::string& b);
@@ -93,14 +97,13 @@ int16_t RefreshDriveTable();
 // the canvas and shown at once.
 void DrawProgressBox(const char* line);
 
-// The pilot file at the DOS path is in place: it reads as a pilot file, or
-// the copy of a save stopped between its renames that the game reads in
-// its place (PilotFileReadAt, game/flight/pilot.h) does.
-bool PilotInPlace(const std::string& path);
-
-// The path names something that is there; a directory that is there.
-bool Exists(const std::string& path);
+// A directory is at the path (what is there at all: DosPathExists,
+// game/flight/flightfile.h).
 bool IsDirectory(const std::string& path);
+// The folder's drive takes changes: a file of the copy's working name is
+// made in it and removed again (one that stays is a copy's leftover, the
+// demo's); a step the drive refused once is tried again.
+bool FolderTakesChanges(const std::string& path);
 
 // The path as an absolute DOS path: the drive letter in upper case (the
 // current drive when it names none), "/" read as "\", a relative path

@@ -162,10 +162,11 @@ void ClearNewPendingMarkers() {
 // CopyMatchingFiles does; a copy that failed because the source cannot be
 // read any more asks for the CD: RETRY copies again (a pilot file copied
 // already is kept), FAIL ends with 30.
-int16_t CopyFromSource(const char* wildcard, const char* destination, const std::string& path, int16_t keepExisting) {
+int16_t CopyFromSource(const char* wildcard, const char* destination, const std::string& path,
+                       CopyPilots pilots = CopyPilots::Replace) {
     const std::string source = DemoSourceFolder(path);
     for (;;) {
-        const int16_t result = CopyMatchingFiles(wildcard, destination, 1, keepExisting);
+        const int16_t result = CopyMatchingFiles(wildcard, destination, 1, pilots);
         if (result != kCopyFailed || SourceReadable(source)) return result;
         if (!EnsureSourceReadable(source)) return kInstallNoCd;
     }
@@ -287,17 +288,18 @@ int16_t InstallFullFiles(const char* path, bool maximum) {
     if (result == 0) {
         for (int k = 0; k < folders; ++k) MakeDirectoryPath((base + "\\" + kDataFolders[k]).c_str());
         for (const char* wildcard : kProgramFiles) {
-            result = CopyFromSource(wildcard, path, base, IsPilotWildcard(wildcard) ? 1 : 0);
+            result = CopyFromSource(wildcard, path, base,
+                                    IsPilotWildcard(wildcard) ? CopyPilots::KeepReadable : CopyPilots::Replace);
             if (result != 0) break;
         }
     }
     if (result == 0) {
         DeleteMatchingFiles((base + "\\cdrom.cfg").c_str(), 0);
-        result = CopyFromSource(maximum ? "instmax.cfg" : "instrec.cfg", (base + "\\install.cfg").c_str(), base, 0);
+        result = CopyFromSource(maximum ? "instmax.cfg" : "instrec.cfg", (base + "\\install.cfg").c_str(), base);
     }
     for (int k = 0; k < folders && result == 0; ++k) {
         const std::string source = std::string(kDataFolders[k]) + "\\*.*";
-        result = CopyFromSource(source.c_str(), (base + "\\" + kDataFolders[k]).c_str(), base, 0);
+        result = CopyFromSource(source.c_str(), (base + "\\" + kDataFolders[k]).c_str(), base);
     }
     return FinishInstall(result, base, marker, folders);
 }
@@ -329,21 +331,6 @@ std::vector<std::string> FilesOf(const std::string& folder) {
         pc::dosFindClose(&find);
     }
     return names;
-}
-
-// The folder's drive takes changes: a file of the copy's working name is
-// made in it and removed again (one that stays is a copy's leftover, the
-// demo's); a step the drive refused once is tried again.
-bool FolderTakesChanges(const std::string& path) {
-    const std::string probe = path + "\\" + kCopyTemporaryName;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        pc::File* file = pc::fopen(probe.c_str(), "wb");
-        if (file == nullptr) continue;
-        // Made and gone again: a close the drive refused changes nothing.
-        pc::fclose(file);
-        if (pc::remove(probe.c_str()) == 0) return true;
-    }
-    return false;
 }
 
 // The parent of a canonical path ("C:\A" for "C:\A\B", "C:\" for "C:\A").
@@ -519,8 +506,8 @@ int16_t InstallDemoFiles(const char* path) {
     RecordMadeStart();
     PreparedMarker marker;
     int16_t result = PrepareInstallDirectory(path, &marker.drive, &marker.reinstall);
-    if (result == 0) result = CopyFromSource("*.KPL", path, path, 1);
-    if (result == 0) result = CopyFromSource(kReadMeFileName, path, path, 0);
+    if (result == 0) result = CopyFromSource("*.KPL", path, path, CopyPilots::KeepReadable);
+    if (result == 0) result = CopyFromSource(kReadMeFileName, path, path);
     return FinishInstall(result, path, marker, 0);
 }
 
@@ -560,7 +547,7 @@ int16_t UninstallPath(const char* typed, int16_t minimum) {
     if (!recorded && !unfinished) return kUninstallInvalid;
     if (minimum != 0) {
         if (!IsDirectory(path)) return kUninstallInvalid;
-        const FolderContents contents = ClassifyFolder(path, source, true, 1);
+        const FolderContents contents = ClassifyFolder(path, source, FolderRecord::Named, CheckProgress::Shown);
         if (const int16_t result = DeleteDemosFiles(path, contents, 1, true)) return result;
         std::vector<std::string> program;
         for (const std::string& name : contents.shown)
@@ -609,11 +596,11 @@ int16_t UninstallPath(const char* typed, int16_t minimum) {
     // What the folder holds, told apart with the CD; taken out meanwhile,
     // it is asked for again and the folder told apart again.
     RecordState state = StateOfRecord(path, unfinished);
-    FolderContents contents = ClassifyFolder(path, source, true, 1);
+    FolderContents contents = ClassifyFolder(path, source, FolderRecord::Named, CheckProgress::Shown);
     while (!SourceReadable(source)) {
         if (!EnsureSourceReadable(source)) return kUninstallNoCd;
         state = StateOfRecord(path, unfinished);
-        contents = ClassifyFolder(path, source, true, 1);
+        contents = ClassifyFolder(path, source, FolderRecord::Named, CheckProgress::Shown);
     }
     // A marker that names no install (in place, or the player's changed
     // one), and a pending marker that names neither an install nor an

@@ -652,6 +652,80 @@ TEST_F(PilotFileTest, AReaderWithoutTheFileTakesTheCopyABrokenWriteLeft) {
     }
 }
 
+// One judge of a pilot file for the game and the installer: each damaged
+// form the player or a stopped save can leave, as the file and as the
+// copies a reader takes in its place. The judge changes nothing on the
+// disk, and the game's reader reads exactly the copy it names, or finds it
+// damaged or missing as it says.
+TEST_F(PilotFileTest, TheJudgeAndTheGamesReaderTakeTheSameCopyAndAgreeOnIt) {
+    const PilotRecord his = PilotLikeRecord(6), older = PilotLikeRecord(7);
+    const std::vector<uint8_t> whole = tools::PilotFileBytes(his, his);
+    const std::vector<uint8_t> oldCopy = tools::PilotFileBytes(older, older);
+    std::vector<uint8_t> garbage(kPilotFileSize);
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 13 + 200);
+    const auto cut = [&](size_t length) { return std::vector<uint8_t>(whole.begin(), whole.begin() + length); };
+    std::vector<uint8_t> longer = whole;
+    longer.resize(kPilotFileSize + 40, 0x5A);
+    const std::vector<uint8_t> none;
+    using S = PilotFileState;
+    struct Row {
+        const char* what;
+        std::vector<uint8_t> kpl, kpn, kpo;  // kpl only where kplThere; empty kpn, kpo: not there
+        bool kplThere;
+        S state;
+        const char* copy;  // the name read ("" none)
+        std::vector<uint8_t> read;  // the bytes read, where Read
+    };
+    const Row rows[] = {
+        {"a whole file", whole, none, none, true, S::Read, "DEMO.KPL", whole},
+        {"a longer file", longer, none, none, true, S::Read, "DEMO.KPL", whole},
+        {"garbage of a whole length", garbage, none, none, true, S::Read, "DEMO.KPL", garbage},
+        {"an empty file", none, none, none, true, S::Damaged, "DEMO.KPL", {}},
+        {"a file cut short", cut(kPilotFileSize - 10), none, none, true, S::Damaged, "DEMO.KPL", {}},
+        {"one record", cut(kPilotRecordSize), none, none, true, S::Damaged, "DEMO.KPL", {}},
+        {"a damaged file beside a whole new copy", cut(kPilotRecordSize), whole, oldCopy, true, S::Damaged,
+         "DEMO.KPL", {}},
+        {"no copy", none, none, none, false, S::Missing, "", {}},
+        {"a whole new copy beside an old one", none, whole, oldCopy, false, S::Read, "DEMO.KPN", whole},
+        {"a whole new copy beside an old one cut short", none, whole, cut(100), false, S::Read, "DEMO.KPN", whole},
+        {"a new copy cut short beside the old one", none, cut(kPilotFileSize - 1), oldCopy, false, S::Read,
+         "DEMO.KPO", oldCopy},
+        {"a new copy of one record beside the old one", none, cut(kPilotRecordSize), oldCopy, false, S::Read,
+         "DEMO.KPO", oldCopy},
+        {"a new copy longer than whole beside the old one", none, longer, oldCopy, false, S::Read, "DEMO.KPO",
+         oldCopy},
+        {"both copies cut short", none, cut(100), cut(kPilotRecordSize), false, S::Damaged, "DEMO.KPO", {}},
+        {"only a new copy cut short", none, cut(100), none, false, S::Missing, "", {}},
+    };
+    for (const Row& row : rows) {
+        ClearInstall();
+        if (row.kplThere) Put("DEMO.KPL", row.kpl);
+        if (!row.kpn.empty()) Put("DEMO.KPN", row.kpn);
+        if (!row.kpo.empty()) Put("DEMO.KPO", row.kpo);
+        const NameList before = Names();
+        PilotFileJudgement judged;
+        bool inPlace = false;
+        ASSERT_EQ(Run([&] {
+                      judged = JudgePilotFile("C:\\QENDEMO\\DEMO.KPL");
+                      inPlace = PilotInPlace("C:\\QENDEMO\\DEMO.KPL");
+                  }),
+                  0)
+            << row.what;
+        EXPECT_EQ(judged.state, row.state) << row.what;
+        EXPECT_EQ(judged.copy, row.copy[0] == 0 ? std::string() : std::string("C:\\QENDEMO\\") + row.copy) << row.what;
+        EXPECT_EQ(inPlace, row.state == S::Read) << row.what;
+        EXPECT_EQ(Names(), before) << row.what << ": the judge changed the disk";
+
+        std::memset(PilotFileBuffer, 0xAA, sizeof(PilotFileBuffer));
+        PilotFileState state = S::Missing;
+        ASSERT_EQ(Run([&] { state = ReadPilotFileState(PilotFileName); }), 0) << row.what;
+        EXPECT_EQ(state, row.state) << row.what << ": the game's reader";
+        if (state == S::Read) {
+            EXPECT_EQ(std::vector<uint8_t>(PilotFileBuffer, PilotFileBuffer + kPilotFileSize), row.read) << row.what;
+        }
+    }
+}
+
 // Other programs' files may carry the earlier copy names and a pilot
 // file's size: without the pilot's file they are not read as his records,
 // and neither the read nor the save that follows it renames or writes

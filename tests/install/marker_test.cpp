@@ -52,8 +52,10 @@ TEST_F(InstallMarker, ReadersFollowTheFirstMarkerThatCounts) {
          "C:\\GAMES\\DEMO", 0, "C:\\GAMES\\DEMO"},
         {"a pilot file that is no pilot's", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO!", 'c', "C:\\GAMES\\DEMO", 0,
          "C:\\GAMES\\DEMO"},
-        {"text of a pilot file's size is no pilot's", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO?", 'c',
-         "C:\\GAMES\\DEMO", 0, "C:\\GAMES\\DEMO"},
+        // The game reads every file of both records' length as its pilot,
+        // whatever it holds, and so does the installer.
+        {"text of a pilot file's size is the pilot the game reads", "C:\\GAMES\\DEMO", 0, nullptr, "GAMES/DEMO?",
+         'c', "C:\\GAMES\\DEMO", 1, "C:\\GAMES\\DEMO"},
         {"a missing folder", "C:\\GAMES\\GONE", 0, nullptr, "GAMES/DEMO", 'c', "C:\\GAMES\\GONE", 0,
          "C:\\KWODEMOS\\QENDEMO"},
         {"a hidden marker is passed over", "C:\\GAMES\\DEMO", pc::A_HIDDEN, "E:\\GAMES\\DEMO", "GAMES/DEMO", 'e',
