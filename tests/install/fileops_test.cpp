@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/flight/installnames.h"
+#include "game/flight/pilot.h"
 #include "pc/dos.h"
 #include "tests/install/installer_fixture.h"
 
@@ -402,6 +403,68 @@ TEST_F(FileOps, TheDriveTableCountsTheUsableHardDisks) {
         } else if (row.freeC >= 0) {
             EXPECT_EQ(DriveSpace.freeBytes[2], row.freeC / 512 * 512);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A copy of pilot files keeps a pilot the game reads under the target's
+// name (or the copy of a stopped save it reads in its place) and replaces
+// a damaged one, which is kept as <pilot>.BAD once the copy is in place
+// (an older one going first), unless it held nothing.
+TEST_F(FileOps, ACopyOfPilotsKeepsThePilotTheGameReadsAndKeepsADamagedOneAside) {
+    const std::string cd = installtest::PilotFile();
+    const std::string players = installtest::PilotFile(true);
+    ASSERT_NE(cd, players);
+    PutHostFile(source / "PILOTS" / "DEMO.KPL", cd);
+    const std::string text(kPilotFileSize, 'x');
+    struct Row {
+        const char* what;
+        std::vector<std::pair<const char*, std::string>> there;  // in C:\DST before the copy
+        std::string kpl;                                          // DEMO.KPL after it
+        const char* bad;                                          // DEMO.BAD after it (null: none)
+    };
+    const std::string cut = players.substr(0, kPilotFileSize - 1);
+    const std::string one = players.substr(0, kPilotRecordSize);
+    const Row rows[] = {
+        {"no pilot", {}, cd, nullptr},
+        {"the player's pilot", {{"DEMO.KPL", players}}, players, nullptr},
+        {"any file of a pilot file's length", {{"DEMO.KPL", text}}, text, nullptr},
+        {"a save stopped between its renames", {{"DEMO.KPN", players}, {"DEMO.KPO", cd}}, "", nullptr},
+        {"an empty pilot", {{"DEMO.KPL", ""}}, cd, nullptr},
+        {"a pilot cut short", {{"DEMO.KPL", cut}}, cd, "cut"},
+        {"one record", {{"DEMO.KPL", one}}, cd, "one"},
+        {"one record beside an older aside copy", {{"DEMO.KPL", one}, {"DEMO.BAD", "older"}}, cd, "one"},
+        {"a damaged old copy read in the pilot's place", {{"DEMO.KPO", one}}, cd, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(hd / "DST");
+        fs::create_directories(hd / "DST");
+        for (const auto& [name, bytes] : row.there) PutHostFile(hd / "DST" / name, bytes);
+        int16_t result = -1;
+        RunBoxes(WithSourceDisk(), [&] {
+            result = CopyMatchingFiles("E:\\PILOTS\\*.KPL", "C:\\DST", 0, CopyPilots::KeepReadable);
+            return 0;
+        });
+        EXPECT_EQ(result, 0);
+        if (row.kpl.empty()) {
+            EXPECT_FALSE(fs::exists(hd / "DST" / "DEMO.KPL")) << "the stopped save is left for the game";
+            EXPECT_EQ(HostBytes(hd / "DST" / "DEMO.KPN"), players);
+        } else {
+            EXPECT_EQ(HostBytes(hd / "DST" / "DEMO.KPL"), row.kpl);
+        }
+        const std::string bad = row.bad == nullptr ? std::string() : std::string(row.bad) == "cut" ? cut : one;
+        if (row.bad == nullptr) {
+            bool olderKept = false;
+            for (const auto& [name, bytes] : row.there) olderKept = olderKept || std::string(name) == "DEMO.BAD";
+            EXPECT_EQ(fs::exists(hd / "DST" / "DEMO.BAD"), olderKept);
+        } else {
+            EXPECT_EQ(HostBytes(hd / "DST" / "DEMO.BAD"), bad);
+        }
+        ExpectNoWorkFiles(hd / "DST");
     }
 }
 
