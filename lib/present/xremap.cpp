@@ -76,6 +76,15 @@ void XRemapBuild() {
     XMemHdlUnlock(current->colours);
 }
 
+void XRemapPutReferences(XPalette* palette, int16_t index) {
+    for (int16_t logical = 0; logical < XREMAP_COLOURS && index + logical < XPAL_ENTRIES; ++logical) {
+        int32_t rgb[3];
+        Reference(logical, rgb);
+        XPalSetEntry(palette, static_cast<int16_t>(rgb[0] >> 2), static_cast<int16_t>(rgb[1] >> 2),
+                     static_cast<int16_t>(rgb[2] >> 2), static_cast<int16_t>(index + logical));
+    }
+}
+
 uint16_t XRemapColour(int16_t logical) {
     if (!XLIB_OK(kModule, XERR_NOT_CREATED, xremap.started != 0)) return 0;
     if (!XLIB_OK(kModule, XERR_BOUNDS, static_cast<uint16_t>(logical) < XREMAP_COLOURS)) return 0;

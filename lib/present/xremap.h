@@ -23,6 +23,8 @@
 
 constexpr int16_t XREMAP_COLOURS = 37;
 
+struct XPalette;
+
 // Check 12 when started. The table is not built here.
 void XRemapInit();
 void XRemapShutdown();
@@ -34,3 +36,9 @@ void XRemapBuild();
 // The palette index of a logical colour 0 to 36 (check 7 for any other
 // number, negative ones included; check 14 before init).
 uint16_t XRemapColour(int16_t logical);
+// The reference colours of logical colours 0 to 36, in order, into the
+// palette's entries from `index` on (8-bit components shifted right by 2;
+// entries the palette does not hold are skipped): a palette of a program's
+// own on which every logical colour finds its reference exactly, for when
+// the program's palette cannot be read.
+void XRemapPutReferences(XPalette* palette, int16_t index);

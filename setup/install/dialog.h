@@ -15,8 +15,8 @@
 // OKAY, and the choice box with two lines and up to three buttons. While a
 // box is open it borrows FocusedMenuItem for the id of its framed button
 // and gives it back when it closes. Texts are drawn only when their font
-// slot holds a font (the installer runs without fonts when its resource
-// file is missing).
+// slot holds a font; while the installer's resource file cannot be read the
+// slots hold the installer's own fonts (instmain.h).
 #pragma once
 
 #include <cstdint>

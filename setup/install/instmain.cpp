@@ -1,11 +1,15 @@
 #include "setup/install/instmain.h"
 
+#include <string>
+#include <vector>
+
 #include "game/front/hooks.h"
 #include "game/front/libstart.h"
 #include "game/front/shell.h"
 #include "lib/platform/xio.h"
 #include "lib/platform/xlib.h"
 #include "lib/platform/xmem.h"
+#include "lib/platform/xmemhdl.h"
 #include "lib/platform/xres.h"
 #include "lib/platform/xvideo.h"
 #include "lib/present/xactanim.h"
@@ -15,8 +19,10 @@
 #include "lib/present/xcursor.h"
 #include "lib/present/xfont.h"
 #include "lib/present/xpal.h"
+#include "lib/present/xremap.h"
 #include "lib/present/xstyle.h"
 #include "lib/present/xview.h"
+#include "pc/glyphart.h"
 #include "setup/install/instmenu.h"
 
 InstallerStateRecord* InstallerState = nullptr;
@@ -50,24 +56,110 @@ void FreeIcons() {
     InstallerIcons = nullptr;
 }
 
-}  // namespace
+// ---------------------------------------------------------------- the installer's own fonts and palette
 
-// Fonts, palettes, background and the dialog pieces from "install.pqd",
-// each one that is not loaded yet; nothing when it does not open.
-void LoadInstallerResources() {
-    if (!InstallerResourcesMissing()) return;
-    XResFile* file = OpenResourceFile("install.pqd");
-    if (file == nullptr) return;
-    if (XFontGetSlot(0) == nullptr) {
-        XFontLoad("font8", 0);
-        if (XFontGetSlot(0) != nullptr) {
-            XFontSelect(0);
-            XFontSetAltColour(0, kAltColour);
-        }
+// The fonts of slots 0 and 1: their resource names, and the installer's
+// own stand-ins, drawn from the glyph art the data tools draw "font8" and
+// "font6" from (codes 32 to 126, the rows below the height folded into
+// its last row).
+struct FontSlot {
+    const char* name;
+    const char* (*art)(int32_t c);
+    uint16_t height;
+    int32_t spaceWidth;
+};
+const char* Art5x7(int32_t c) { return pc::GlyphArt5x7(c, false); }
+const FontSlot kFontSlots[2] = {{"font8", Art5x7, 8, 3}, {"font6", pc::GlyphArt3x5, 6, 2}};
+constexpr uint16_t kBuiltInFirst = 32;
+constexpr uint16_t kBuiltInCount = 95;
+
+// The stand-in each slot holds; none while it holds the resource's font or
+// nothing.
+XFont* builtInFonts[2] = {};
+
+bool FontFromFile(int16_t slot) {
+    const XFont* font = XFontGetSlot(slot);
+    return font != nullptr && font != builtInFonts[slot];
+}
+
+// The font's widths and one-byte glyph rows, most significant bit leftmost.
+void PutBuiltInGlyphs(const FontSlot& from, uint8_t* widths, uint8_t* glyphs) {
+    for (uint16_t k = 0; k < kBuiltInCount; ++k) {
+        const pc::GlyphBitmap glyph = pc::GlyphParse(from.art(kBuiltInFirst + k), from.spaceWidth + 1);
+        widths[k] = static_cast<uint8_t>(glyph.rows.empty() ? from.spaceWidth : glyph.width);
+        uint8_t* rows = glyphs + k * from.height;
+        for (size_t y = 0; y < glyph.rows.size(); ++y)
+            for (size_t x = 0; x < glyph.rows[y].size() && x < 8; ++x)
+                if (glyph.rows[y][x] == '#')
+                    rows[y < from.height ? y : from.height - 1u] |= static_cast<uint8_t>(0x80 >> x);
     }
-    if (XFontGetSlot(1) == nullptr) XFontLoad("font6", 1);
+}
+
+// The installer's own font in the empty slot; nothing when memory is short.
+void PutBuiltInFont(int16_t slot) {
+    const FontSlot& from = kFontSlots[slot];
+    XFont* font = XFontCreate(slot);
+    if (font == nullptr) return;
+    font->first = kBuiltInFirst;
+    font->count = kBuiltInCount;
+    font->cellWidth = 8;
+    font->height = from.height;
+    font->bytesPerGlyph = from.height;
+    font->widths = XMemHdlAllocZero(kBuiltInCount, XMEM_TYPE_ANY);
+    font->glyphs = XMemHdlAllocZero(kBuiltInCount * from.height, XMEM_TYPE_ANY);
+    if (font->widths == 0 || font->glyphs == 0) {
+        XFontFreeSlot(slot);
+        return;
+    }
+    PutBuiltInGlyphs(from, static_cast<uint8_t*>(XMemHdlLock(font->widths)),
+                     static_cast<uint8_t*>(XMemHdlLock(font->glyphs)));
+    XMemHdlUnlock(font->widths);
+    XMemHdlUnlock(font->glyphs);
+    builtInFonts[slot] = font;
+}
+
+// The slot's font from the open resource file, the installer's own when it
+// cannot be read; slot 0 selected, with its alternate colour.
+void LoadFont(int16_t slot, bool fileOpen) {
+    if (FontFromFile(slot)) return;
+    if (fileOpen) {
+        XFontFreeSlot(slot);
+        builtInFonts[slot] = nullptr;
+        XFontLoad(kFontSlots[slot].name, slot);
+    }
+    if (XFontGetSlot(slot) == nullptr) PutBuiltInFont(slot);
+    if (slot == 0 && XFontGetSlot(0) != nullptr) {
+        XFontSelect(0);
+        XFontSetAltColour(0, kAltColour);
+    }
+}
+
+// The installer's own palette for the entries of "standard" (0 to 127): the
+// VGA's sixteen text colours (the pointer's outline 2 and body 15 among
+// them), then logical colours 0 to 36 at their reference colours, the rest
+// black.
+constexpr int16_t kStandardEntries = 128;
+constexpr int16_t kBuiltInReferences = 16;
+constexpr uint8_t kTextColours[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                         {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                         {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                         {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+
+void ShowBuiltInPalette() {
+    XPalette* palette = XPalCreate(0, kStandardEntries);
+    if (palette == nullptr) return;
+    XPalFill(palette, 0, 0, 0, 0, kStandardEntries);
+    for (int16_t k = 0; k < 16; ++k)
+        XPalSetEntry(palette, kTextColours[k][0], kTextColours[k][1], kTextColours[k][2], k);
+    XRemapPutReferences(palette, kBuiltInReferences);
+    XPalShow(palette);
+    XPalFree(palette);
+}
+
+// The palettes, the background and the dialog pieces from the open
+// resource file, each one that is not loaded yet.
+void LoadPicturesFromFile() {
     if (InstallerStandardPalette == nullptr) InstallerStandardPalette = XPalLoad("standard");
-    if (InstallerStandardPalette != nullptr) XPalShow(InstallerStandardPalette);
     const bool high = DisplayHeight == 480;
     if (InstallerBackPalette == nullptr) InstallerBackPalette = XPalLoad(high ? "back" : "backlow");
     XRect whole{};
@@ -81,12 +173,33 @@ void LoadInstallerResources() {
             XStyleSetPieceActor(InstallerIcons);
         }
     }
+}
+
+}  // namespace
+
+void ShowInstallerPalettes() {
+    if (InstallerStandardPalette != nullptr) XPalShow(InstallerStandardPalette);
+    else ShowBuiltInPalette();
     if (InstallerBackPalette != nullptr) XPalShow(InstallerBackPalette);
-    XResCloseFile(file);
+    XRemapBuild();
+}
+
+// Fonts, palettes, background and the dialog pieces from "install.pqd",
+// each one that is not loaded yet (the fonts also where the installer's own
+// stand in for them); the installer's own fonts and palette stand in for
+// what cannot be read.
+void LoadInstallerResources() {
+    XResFile* file = InstallerResourcesMissing() ? OpenResourceFile("install.pqd") : nullptr;
+    for (int16_t slot = 0; slot < 2; ++slot) LoadFont(slot, file != nullptr);
+    if (file != nullptr) {
+        LoadPicturesFromFile();
+        XResCloseFile(file);
+    }
+    ShowInstallerPalettes();
 }
 
 bool InstallerResourcesMissing() {
-    return XFontGetSlot(0) == nullptr || XFontGetSlot(1) == nullptr || InstallerStandardPalette == nullptr ||
+    return !FontFromFile(0) || !FontFromFile(1) || InstallerStandardPalette == nullptr ||
            InstallerBackPalette == nullptr || InstallerBackground == nullptr || InstallerIcons == nullptr;
 }
 
@@ -171,6 +284,8 @@ void LeaveInstallerScreen(int32_t state) {
 void OnInstallerFatalError() {
     FreeIcons();
     StopLibraryModules();
+    // The fonts went with the modules too.
+    builtInFonts[0] = builtInFonts[1] = nullptr;
     // The palettes and the background went with the modules.
     InstallerStandardPalette = InstallerBackPalette = nullptr;
     InstallerBackground = nullptr;
@@ -186,5 +301,6 @@ void ResetInstallerState() {
     NoRunFlag = 0;
     InstallerStandardPalette = InstallerBackPalette = nullptr;
     InstallerBackground = InstallerIcons = nullptr;
+    builtInFonts[0] = builtInFonts[1] = nullptr;
     installerPools = XMemPools{};
 }

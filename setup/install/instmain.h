@@ -60,9 +60,24 @@ extern XActor* InstallerBackground;
 extern XActor* InstallerIcons;
 // Loads the fonts, palettes, background and dialog pieces from
 // "install.pqd" on the CD, each one that is not loaded yet (the start; the
-// CD back after it was out while they loaded). Missing: any of them is not.
+// CD back after it was out while they loaded), then shows the palettes.
+// Missing: any of them is not (a font slot that holds the installer's own
+// font counts as missing).
+//
+// What cannot be read is stood in for, so that every prompt and message
+// can be read before the CD is back: font slots 0 and 1 hold the
+// installer's own fonts (drawn from the glyph art that "font8" and "font6"
+// are drawn from), replaced by the resource's once it loads; and while the
+// standard palette is not loaded, its entries 0 to 127 show the
+// installer's own palette: the VGA's sixteen text colours, then logical
+// colours 0 to 36 at their reference colours from entry 16, the rest black.
+// Without the background the menu's backdrop is black.
 void LoadInstallerResources();
 bool InstallerResourcesMissing();
+// Shows the standard palette (the installer's own while it is not loaded)
+// and the background palette when it is loaded, and builds the logical
+// colours from them.
+void ShowInstallerPalettes();
 
 // The display mode: VESA 101h at 480 lines, falling back to mode 13h at
 // 320 x 200 when it cannot be set; 13h otherwise.

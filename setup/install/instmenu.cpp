@@ -13,7 +13,6 @@
 #include "lib/present/xinpattr.h"
 #include "lib/present/xinput.h"
 #include "lib/present/xpaint.h"
-#include "lib/present/xpal.h"
 #include "lib/present/xremap.h"
 #include "lib/present/xview.h"
 #include "pc/pc.h"
@@ -131,8 +130,6 @@ void LookForCd() {
     // first frame does) and is drawn whole.
     if (CdDriveLetter != 0 && InstallerResourcesMissing()) {
         LoadInstallerResources();
-        if (InstallerStandardPalette != nullptr) XPalShow(InstallerStandardPalette);
-        XRemapBuild();
         if (menuButtons[0] != nullptr) MenuFrameHook(0);
         XViewRequestRedraw();
         XDirtyUseFull();
@@ -166,9 +163,8 @@ int16_t RunMainMenu() {
     InstallRequirement[1] = 40000;
     InstallRequirement[2] = 32000000;
     InstallRequirement[3] = 95000000;
-    if (InstallerStandardPalette != nullptr) XPalShow(InstallerStandardPalette);
+    ShowInstallerPalettes();
     if (XCursorIsVisible() == 0) XCursorShow();
-    XRemapBuild();
     XViewEraseAllOff();
     XLibSetQuitValue(-1);
 
@@ -231,9 +227,16 @@ void MenuFrameHook(int32_t frame) {
 
 int16_t DrawMenuBackdrop(XInputNode* node, const XRect* rect, const XRect* clip, int16_t redraw) {
     (void)node, (void)clip;
-    if (redraw == 0 || InstallerBackground == nullptr) return 1;
-    const XHandle cel = XActorGetCel(InstallerBackground);
-    if (cel != 0) XActDeltDrawCel(cel, rect->left, rect->top, 1);
+    if (redraw == 0) return 1;
+    const XHandle cel = InstallerBackground != nullptr ? XActorGetCel(InstallerBackground) : 0;
+    // Without the background (the CD out while it loaded) the backdrop is
+    // black: nothing a box drew before the menu stays behind its buttons.
+    if (cel != 0) {
+        XActDeltDrawCel(cel, rect->left, rect->top, 1);
+        return 1;
+    }
+    XPaintFillRect(rect, static_cast<int16_t>(XRemapColour(0)));
+    XDirtyAdd(rect);
     return 1;
 }
 

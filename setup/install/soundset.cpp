@@ -42,8 +42,7 @@ void ReturnToGraphics() {
     SetInstallerDisplay();
     XTimerReinstall();
     XPalInit();
-    if (InstallerStandardPalette != nullptr) XPalShow(InstallerStandardPalette);
-    if (InstallerBackPalette != nullptr) XPalShow(InstallerBackPalette);
+    ShowInstallerPalettes();
     XViewRequestRedraw();
     XDirtyUseFull();
 }

@@ -52,7 +52,7 @@ TEST_F(InstallerCommandLine, TokenOptionsMemoryAndDisplay) {
         {"no VBE", {"/ILAUNCH"}, 0, "", 320, false, false},
         {"101h refused", {"/ILAUNCH"}, 0, "", 320, false, true, true},
         {"no memory pools: the advice, the display untouched", {"/ILAUNCH"}, 2, kAdvice, 0, false, true, false, false},
-        {"install.pqd missing: the menu runs without texts", {"/ILAUNCH"}, 0, "", 640, false, true, false, true, false},
+        {"install.pqd missing: the menu runs with the installer's own fonts", {"/ILAUNCH"}, 0, "", 640, false, true, false, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -1,0 +1,209 @@
+// The CD taken out while the installer starts, before or while it reads its
+// fonts, palettes and pictures: the "Please reinsert" prompt and the menu
+// can be read with what could be loaded and the installer's own fonts and
+// palette; once the CD is back (RETRY, or FAIL and the CD back, then Install
+// Demo) the screens are those of a start with the CD in all along.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lib/present/xfont.h"
+#include "tests/install/installer_fixture.h"
+
+namespace {
+
+using installtest::ColoursIn;
+using installtest::kLabelWhite;
+using installtest::RunOptions;
+using installtest::RunResult;
+using installtest::Snapshot;
+
+// What the start had read from the CD when it went out.
+struct Loaded {
+    bool standard = false;  // the standard palette
+    bool back = false;      // the background palette
+    bool background = false;
+    bool operator==(const Loaded&) const = default;
+};
+
+// The instants at which the CD goes out, after power-on, each leaving the
+// start with another part of its resources read (the fonts go first, then
+// the standard palette, the background palette, the background and the
+// dialog pieces), and the prompt's screen then at 640 x 480 and 320 x 200:
+// the installer's own fonts draw as the CD's, and its own palette shows the
+// logical colours as the CD's does (only the text's shadow, palette entry
+// 16, is black instead of the darkest grey).
+struct Instant {
+    const char* what;
+    int ms;
+    Loaded loaded;
+    const char* prompt[2];
+};
+const Instant kInstants[] = {
+    {"nothing read", 200, {}, {"89ca519e3b77813b", "4455b0e764d41a71"}},
+    {"only the fonts read", 720, {}, {"89ca519e3b77813b", "4455b0e764d41a71"}},
+    {"the fonts and the standard palette read", 850, {true, false, false}, {"b6c5b571c0323f83", "34be1835af502751"}},
+};
+
+class CdOutAtTheStart : public installtest::InstallerFixture {
+protected:
+    // A run whose script starts with the CD out at `ms` (none: in all
+    // along), noting what the start had loaded at the first capture.
+    RunResult RunWithCdOut(int ms, const std::vector<std::string>& events, bool lowRes = false,
+                           Loaded* loaded = nullptr) {
+        installtest::ResetInstallerProgramState();
+        RunOptions options;
+        if (lowRes) options.args = {"/320", "/ILAUNCH"};
+        if (ms >= 0) options.script = std::to_string(ms) + "ms medium D out\n";
+        options.script += installtest::Timed(events, 1500);
+        bool noted = false;
+        options.onCapture = [&](const std::string&) {
+            if (noted || loaded == nullptr) return;
+            noted = true;
+            *loaded = Loaded{InstallerStandardPalette != nullptr, InstallerBackPalette != nullptr,
+                             InstallerBackground != nullptr};
+        };
+        return Run(options);
+    }
+};
+
+// The pixels of the rectangle in the colour.
+int CountColour(const pc::IndexedFrame& frame, int left, int top, int right, int bottom, uint32_t colour) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (frame.palette[frame.pixels[static_cast<size_t>(y) * frame.width + x]] == colour) ++count;
+    return count;
+}
+
+// The prompt's two lines and its buttons' labels stand out from its face:
+// white text on the box, which is not black, in the box's place at the
+// display's scale.
+void ExpectReadablePrompt(const Snapshot& prompt, bool lowRes) {
+    EXPECT_EQ(prompt.choice, "Please reinsert Vornax");
+    const int s = lowRes ? 2 : 1;
+    const pc::IndexedFrame& f = prompt.frame;
+    // The box, 300 x 100 (150 x 50), in the middle of the display.
+    const int left = (f.width - 300 / s) / 2, top = (f.height - 100 / s) / 2;
+    const int right = left + 300 / s, bottom = top + 100 / s;
+    EXPECT_GT(ColoursIn(f, left, top, right, bottom).size(), 2u) << "the box, its text and its buttons";
+    EXPECT_EQ(ColoursIn(f, left + 20 / s, top + 20 / s, left + 30 / s, top + 22 / s).count(0xFF000000), 0u)
+        << "the box's face is not black";
+    // The text lines in the box's upper half, the labels in its lower.
+    const int middle = (top + bottom) / 2;
+    EXPECT_GT(CountColour(f, left, top, right, middle, kLabelWhite), 100 / s) << "the prompt's lines";
+    EXPECT_GT(CountColour(f, left, middle, (left + right) / 2, bottom, kLabelWhite), 10 / s) << "RETRY";
+    EXPECT_GT(CountColour(f, (left + right) / 2, middle, right, bottom, kLabelWhite), 10 / s) << "FAIL";
+}
+
+// The prompt at each instant, over an install (the start asks for the CD
+// before it offers PLAY): it can be read whatever the start had read, at
+// both scales, and its screen is pinned.
+TEST_F(CdOutAtTheStart, ThePromptCanBeReadWhateverTheStartHadRead) {
+    for (const bool lowRes : {false, true}) {
+        for (const Instant& instant : kInstants) {
+            SCOPED_TRACE(std::string(instant.what) + (lowRes ? " at 320 x 200" : " at 640 x 480"));
+            PutMarker("C:\\GAMES\\DEMO", true);
+            Loaded loaded;
+            const RunResult run = RunWithCdOut(instant.ms, {"capture prompt", "type f", "type e", "type f"}, lowRes,
+                                               &loaded);
+            ASSERT_EQ(run.at.count("prompt"), 1u);
+            EXPECT_TRUE(loaded == instant.loaded) << "the CD went out in the state the row names";
+            ExpectReadablePrompt(run.at.at("prompt"), lowRes);
+            EXPECT_EQ(run.code, INST_RESULT_EXIT) << "FAIL, Exit Install asks again, FAIL";
+            EXPECT_EQ(run.at.at("prompt").hash, instant.prompt[lowRes ? 1 : 0]) << "the prompt";
+        }
+    }
+}
+
+// The CD back: the prompt can still be read, and after RETRY the play
+// question that follows, and the menu after INSTALL, are the screens of a
+// start with the CD in all along.
+TEST_F(CdOutAtTheStart, RetryWithTheCdBackShowsTheScreensOfAStartWithTheCdIn) {
+    PutMarker("C:\\GAMES\\DEMO", true);
+    const std::vector<std::string> after = {"capture play", "type i", "capture menu", "type e", "type e"};
+    const RunResult in = RunWithCdOut(-1, after);
+    ASSERT_EQ(in.at.at("play").choice, InstallerLine(INST_LINE_PLAY_QUESTION));
+    for (const Instant& instant : kInstants) {
+        SCOPED_TRACE(instant.what);
+        std::vector<std::string> events = {"medium D in", "capture back", "type r"};
+        events.insert(events.end(), after.begin(), after.end());
+        const RunResult run = RunWithCdOut(instant.ms, events);
+        ExpectReadablePrompt(run.at.at("back"), false);
+        EXPECT_EQ(run.at.at("play").choice, InstallerLine(INST_LINE_PLAY_QUESTION));
+        EXPECT_EQ(run.at.at("play").hash, in.at.at("play").hash) << "the play question";
+        EXPECT_EQ(run.at.at("menu").hash, in.at.at("menu").hash) << "the menu";
+        EXPECT_EQ(run.code, INST_RESULT_EXIT);
+    }
+}
+
+// FAIL at the prompt (or, from an empty disk, no prompt at all): the menu
+// can be read, on black with nothing of the prompt behind its buttons; with
+// the CD back, Install Demo's path dialog and the menu after CANCEL are the
+// screens of a start with the CD in all along.
+TEST_F(CdOutAtTheStart, AfterFailTheMenuCanBeReadAndTheCdBackDrawsItWhole) {
+    // Tab ends the path's editing (its caret blinks), Tab and Enter press
+    // CANCEL.
+    const std::vector<std::string> after = {"medium D in", "type i",          "key press Tab", "capture path",
+                                            "key press Tab", "key press Enter", "capture menu",  "type e",
+                                            "type e"};
+    for (const bool installed : {true, false}) {
+        std::filesystem::remove_all(hd);
+        std::filesystem::create_directories(hd);
+        if (installed) PutMarker("C:\\GAMES\\DEMO", true);
+        // With the CD in all along, the play question is answered INSTALL.
+        std::vector<std::string> inEvents = after;
+        if (installed) inEvents.insert(inEvents.begin(), "type i");
+        const RunResult in = RunWithCdOut(-1, inEvents);
+        for (const Instant& instant : kInstants) {
+            SCOPED_TRACE(std::string(installed ? "an install, " : "an empty disk, ") + instant.what);
+            std::vector<std::string> events = {"capture failed"};
+            if (installed) events.insert(events.begin(), "type f");
+            events.insert(events.end(), after.begin(), after.end());
+            const RunResult run = RunWithCdOut(instant.ms, events);
+            const Snapshot& failed = run.at.at("failed");
+            EXPECT_EQ(failed.choice, "") << "the menu runs";
+            // Nothing but black where the prompt's box was, beside the
+            // buttons; Uninstall Demo's label in white.
+            EXPECT_EQ(ColoursIn(failed.frame, 170, 190, 255, 290).size(), 1u);
+            EXPECT_EQ(ColoursIn(failed.frame, 385, 190, 470, 290).size(), 1u);
+            EXPECT_EQ(ColoursIn(failed.frame, 261, 190, 379, 202).count(kLabelWhite), 1u);
+            EXPECT_EQ(run.at.at("path").hash, in.at.at("path").hash) << "Install Demo's path dialog";
+            EXPECT_EQ(run.at.at("menu").hash, in.at.at("menu").hash) << "the menu after CANCEL";
+            EXPECT_EQ(run.code, INST_RESULT_EXIT);
+        }
+    }
+}
+
+// FAIL at the prompt, then the CD back and Uninstall Demo: its look for the
+// CD loads what the start could not, so that the message it ends with and
+// the menu after it are the screens of a start with the CD in all along
+// (the install is removed in both runs).
+TEST_F(CdOutAtTheStart, AfterFailTheCdBackIsFoundByUninstallToo) {
+    const std::vector<std::string> after = {"medium D in",     "type u",          "key press Enter",
+                                            "key press Enter", "capture message", "key press Enter",
+                                            "capture menu",    "type e",          "type e"};
+    PutMarker("C:\\GAMES\\DEMO", true);
+    std::vector<std::string> inEvents = after;
+    inEvents.insert(inEvents.begin(), "type i");
+    const RunResult in = RunWithCdOut(-1, inEvents);
+    ASSERT_EQ(in.at.count("message"), 1u);
+    for (const Instant& instant : kInstants) {
+        SCOPED_TRACE(instant.what);
+        std::filesystem::remove_all(hd);
+        std::filesystem::create_directories(hd);
+        PutMarker("C:\\GAMES\\DEMO", true);
+        std::vector<std::string> events = {"type f"};
+        events.insert(events.end(), after.begin(), after.end());
+        const RunResult run = RunWithCdOut(instant.ms, events);
+        EXPECT_EQ(run.at.at("message").choice, in.at.at("message").choice);
+        EXPECT_EQ(run.at.at("message").hash, in.at.at("message").hash) << "Uninstall Demo's message";
+        EXPECT_EQ(run.at.at("menu").hash, in.at.at("menu").hash) << "the menu after it";
+        EXPECT_EQ(run.code, in.code);
+    }
+}
+
+}  // namespace
