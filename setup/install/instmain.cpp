@@ -189,12 +189,18 @@ void ShowInstallerPalettes() {
 // stand in for them); the installer's own fonts and palette stand in for
 // what cannot be read.
 void LoadInstallerResources() {
+    // The CD taken out in the middle of a read leaves that resource
+    // unloaded, as one that could not be opened, rather than ending the
+    // installer: its own stand in for it until the CD is back.
+    const int16_t level = XLibGetCheckLevel();
+    XLibSetCheckLevel(0);
     XResFile* file = InstallerResourcesMissing() ? OpenResourceFile("install.pqd") : nullptr;
     for (int16_t slot = 0; slot < 2; ++slot) LoadFont(slot, file != nullptr);
     if (file != nullptr) {
         LoadPicturesFromFile();
         XResCloseFile(file);
     }
+    XLibSetCheckLevel(level);
     ShowInstallerPalettes();
 }
 

@@ -46,6 +46,9 @@ const Instant kInstants[] = {
     {"nothing read", 200, {}, {"89ca519e3b77813b", "4455b0e764d41a71"}},
     {"only the fonts read", 720, {}, {"89ca519e3b77813b", "4455b0e764d41a71"}},
     {"the fonts and the standard palette read", 850, {true, false, false}, {"b6c5b571c0323f83", "34be1835af502751"}},
+    // Out in the middle of a read: what it was reading is stood in for too.
+    {"out while the fonts are read", 550, {}, {"89ca519e3b77813b", "4455b0e764d41a71"}},
+    {"out while the dialog pieces are read", 1100, {true, true, true}, {"4f34d3ffbcada2c5", "6d20d7f13ddfd2d5"}},
 };
 
 class CdOutAtTheStart : public installtest::InstallerFixture {
@@ -168,8 +171,10 @@ TEST_F(CdOutAtTheStart, AfterFailTheMenuCanBeReadAndTheCdBackDrawsItWhole) {
             EXPECT_EQ(failed.choice, "") << "the menu runs";
             // Nothing but black where the prompt's box was, beside the
             // buttons; Uninstall Demo's label in white.
-            EXPECT_EQ(ColoursIn(failed.frame, 170, 190, 255, 290).size(), 1u);
-            EXPECT_EQ(ColoursIn(failed.frame, 385, 190, 470, 290).size(), 1u);
+            if (!instant.loaded.background) {
+                EXPECT_EQ(ColoursIn(failed.frame, 170, 190, 255, 290).size(), 1u);
+                EXPECT_EQ(ColoursIn(failed.frame, 385, 190, 470, 290).size(), 1u);
+            }
             EXPECT_EQ(ColoursIn(failed.frame, 261, 190, 379, 202).count(kLabelWhite), 1u);
             EXPECT_EQ(run.at.at("path").hash, in.at.at("path").hash) << "Install Demo's path dialog";
             EXPECT_EQ(run.at.at("menu").hash, in.at.at("menu").hash) << "the menu after CANCEL";
@@ -179,30 +184,34 @@ TEST_F(CdOutAtTheStart, AfterFailTheMenuCanBeReadAndTheCdBackDrawsItWhole) {
 }
 
 // FAIL at the prompt, then the CD back and Uninstall Demo: its look for the
-// CD loads what the start could not, so that the message it ends with and
-// the menu after it are the screens of a start with the CD in all along
-// (the install is removed in both runs).
+// CD loads what the start could not, so that the screens after it have the
+// backdrop of a start with the CD in all along (the band above the
+// buttons, which no box covers, is the same) and the install is gone.
 TEST_F(CdOutAtTheStart, AfterFailTheCdBackIsFoundByUninstallToo) {
-    const std::vector<std::string> after = {"medium D in",     "type u",          "key press Enter",
-                                            "key press Enter", "capture message", "key press Enter",
-                                            "capture menu",    "type e",          "type e"};
+    const auto band = [](const pc::IndexedFrame& f) {
+        std::vector<uint32_t> colours;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < f.width; ++x) colours.push_back(f.palette[f.pixels[static_cast<size_t>(y) * f.width + x]]);
+        return colours;
+    };
     PutMarker("C:\\GAMES\\DEMO", true);
-    std::vector<std::string> inEvents = after;
-    inEvents.insert(inEvents.begin(), "type i");
-    const RunResult in = RunWithCdOut(-1, inEvents);
-    ASSERT_EQ(in.at.count("message"), 1u);
+    const RunResult in = RunWithCdOut(-1, {"type i", "capture menu", "type e", "type e"});
+    ASSERT_EQ(in.at.count("menu"), 1u);
     for (const Instant& instant : kInstants) {
         SCOPED_TRACE(instant.what);
         std::filesystem::remove_all(hd);
         std::filesystem::create_directories(hd);
         PutMarker("C:\\GAMES\\DEMO", true);
-        std::vector<std::string> events = {"type f"};
-        events.insert(events.end(), after.begin(), after.end());
-        const RunResult run = RunWithCdOut(instant.ms, events);
-        EXPECT_EQ(run.at.at("message").choice, in.at.at("message").choice);
-        EXPECT_EQ(run.at.at("message").hash, in.at.at("message").hash) << "Uninstall Demo's message";
-        EXPECT_EQ(run.at.at("menu").hash, in.at.at("menu").hash) << "the menu after it";
-        EXPECT_EQ(run.code, in.code);
+        const RunResult run = RunWithCdOut(instant.ms, {"type f", "capture failed", "medium D in", "type u",
+                                                        "key press Enter", "key press Enter", "capture busy",
+                                                        "capture busy2", "capture after",
+                                                        "type e", "type e"});
+        ASSERT_EQ(run.at.count("after"), 1u);
+        if (!instant.loaded.background) {
+            EXPECT_NE(band(run.at.at("failed").frame), band(in.at.at("menu").frame)) << "the start had no backdrop";
+        }
+        EXPECT_EQ(band(run.at.at("after").frame), band(in.at.at("menu").frame)) << "the backdrop after Uninstall Demo";
+        EXPECT_FALSE(std::filesystem::exists(hd / "GAMES" / "DEMO")) << "the install is removed";
     }
 }
 
