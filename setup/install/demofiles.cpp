@@ -402,7 +402,7 @@ std::string FirstUndeletableFile(const std::string& folder, const FolderContents
 }
 
 int16_t DeleteDemosFiles(const std::string& folder, const FolderContents& contents, int16_t show, bool dataOnly,
-                         std::string* stayed) {
+                         std::string* stayed, bool* keptUnlisted) {
     if (!dataOnly) {
         if (const int16_t result = DeleteNamedFiles(folder, contents.written, show, stayed)) return result;
     }
@@ -423,9 +423,12 @@ int16_t DeleteDemosFiles(const std::string& folder, const FolderContents& conten
         pc::rmdir(directory.c_str());
         const auto staysEmpty = [&] { return IsDirectory(directory) && EntriesOf(directory).empty(); };
         if (staysEmpty()) pc::rmdir(directory.c_str());
-        if (staysEmpty() && !FolderTakesChanges(directory)) {
-            if (stayed != nullptr) *stayed = name;
-            return kFileStayed;
+        if (staysEmpty()) {
+            if (!FolderTakesChanges(directory)) {
+                if (stayed != nullptr) *stayed = name;
+                return kFileStayed;
+            }
+            if (keptUnlisted != nullptr) *keptUnlisted = true;
         }
     }
     if (dataOnly) return 0;

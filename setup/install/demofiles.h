@@ -139,5 +139,8 @@ std::string FirstUndeletableFile(const std::string& folder, const FolderContents
 // it; "Deleting" and the path in the progress box with show 1. `dataOnly`
 // deletes only the data directories'. 0; 15 when the user aborted;
 // kFileStayed (fileops.h) when a file stayed, its path in `stayed`, which ends it.
+// `keptUnlisted`, when given, is set where a data directory stayed that
+// lists nothing on a drive that takes changes: it holds what DOS cannot
+// list, and stays with it.
 int16_t DeleteDemosFiles(const std::string& folder, const FolderContents& contents, int16_t show, bool dataOnly,
-                         std::string* stayed = nullptr);
+                         std::string* stayed = nullptr, bool* keptUnlisted = nullptr);

@@ -83,6 +83,26 @@ bool HoldsAnything(const std::string& path) {
     return found;
 }
 
+// The directory lists a file, in it or in a directory below it: a
+// directory that lists nothing (it may hold what DOS cannot list) does not
+// count.
+bool ListsAFile(const std::string& path) {
+    pc::FindData find{};
+    const std::string pattern = path + "\\*.*";
+    std::vector<std::string> directories;
+    bool found = false;
+    for (unsigned r = pc::dosFindFirst(pattern.c_str(), pc::A_HIDDEN | pc::A_SYSTEM | pc::A_SUBDIR, &find);
+         r == 0 && !found; r = pc::dosFindNext(&find)) {
+        if (std::strcmp(find.name, ".") == 0 || std::strcmp(find.name, "..") == 0) continue;
+        if ((find.attrib & pc::A_SUBDIR) != 0) directories.push_back(path + "\\" + find.name);
+        else found = true;
+    }
+    pc::dosFindClose(&find);
+    for (const std::string& directory : directories)
+        if (!found) found = ListsAFile(directory);
+    return found;
+}
+
 // The path the marker records, in canonical form; empty when there is no
 // marker or its line is not a path.
 std::string RecordedPath() {
@@ -639,7 +659,8 @@ int16_t UninstallPath(const char* typed, int16_t minimum) {
         return result;
     };
     std::string stayed;
-    if (const int16_t result = DeleteDemosFiles(path, contents, 1, false, &stayed)) {
+    bool keptUnlisted = false;
+    if (const int16_t result = DeleteDemosFiles(path, contents, 1, false, &stayed, &keptUnlisted)) {
         SetMessageSubject((path + "\\" + stayed).c_str());
         return endShort(result);
     }
@@ -649,12 +670,14 @@ int16_t UninstallPath(const char* typed, int16_t minimum) {
     if (IsDirectory(path) && !HoldsAnything(path)) RemoveDirectory(path);
     if (IsDirectory(path)) {
         // What is not the demo's stays with the folder, and the records go:
-        // the files that are not the demo's, or, where the folder lists
-        // nothing and its drive still takes changes, what it holds that DOS
-        // cannot see (a host file's long name). A folder that did not go
-        // because its drive took no more changes keeps its record, so that
-        // the next uninstall finishes.
-        if (contents.foreign.empty() && (HoldsAnything(path) || !FolderTakesChanges(path))) {
+        // the files that are not the demo's, or, where the folder lists no
+        // file (in it or in a data directory the drive would not remove)
+        // and its drive still takes changes, what it holds that DOS cannot
+        // see (a host file's long name; a data directory kept for such a
+        // file was found to be on a drive that takes changes already). A
+        // folder that did not go because its drive took no more changes
+        // keeps its record, so that the next uninstall finishes.
+        if (contents.foreign.empty() && (ListsAFile(path) || (!keptUnlisted && !FolderTakesChanges(path)))) {
             SetMessageSubject(path.c_str());
             return kUninstallUnfinished;
         }

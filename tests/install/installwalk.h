@@ -22,6 +22,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/flight/installnames.h"
@@ -146,16 +147,37 @@ struct Before {
     bool recordNameTaken = false; // a root holds a record's name as a folder, which no record replaces
 };
 
-// A pilot file by the game's record decoder: one or two records, each
-// holding what the game keeps in every record it writes.
-inline bool ReadsAsPilot(const std::string& bytes) {
+// A pilot file as the game reads one: the length of both records at
+// least; the game takes every stored record (it checks each value where it
+// uses it). An empty file, one cut short and one of a single record are
+// damaged.
+inline bool ReadsAsPilot(const std::string& bytes) { return bytes.size() >= kPilotFileSize; }
+// A pilot's file, whoever reads it (whose a file under a pilot's name is):
+// one record or two and nothing else, each holding what the game keeps in
+// every record it writes (a flown mission's temporary pilot holds one).
+inline bool IsPilotsFile(const std::string& bytes) {
     if (bytes.size() != kPilotRecordSize && bytes.size() != kPilotFileSize) return false;
     for (size_t at = 0; at < bytes.size(); at += kPilotRecordSize)
         if (!IsPilotRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + at, kPilotRecordSize)) return false;
     return true;
 }
 
-// The current record of a pilot file's bytes.
+// The forms of a pilot file the game's and other programs' writers, a
+// stop or the player leave under a pilot's name: empty, cut short of a
+// whole file, a single record (each damaged), and a whole file's length
+// of something else (which the game reads as its pilot).
+inline std::vector<std::pair<std::string, std::string>> PilotFileForms() {
+    const std::vector<uint8_t> whole = tools::PilotFileBytes(tools::DemoPilotRecord(), tools::DemoPilotRecord());
+    const std::string pilot(whole.begin(), whole.end());
+    std::string text;
+    while (text.size() < kPilotFileSize) text += "another program's notes\r\n";
+    return {{"empty", ""},
+            {"cut short", pilot.substr(0, kPilotRecordSize + kPilotRecordSize / 2)},
+            {"of one record", pilot.substr(0, kPilotRecordSize)},
+            {"of a whole file's length, not a pilot's", text.substr(0, kPilotFileSize)}};
+}
+
+// The current record of a pilot file's bytes, as the game reads it.
 inline std::optional<PilotRecord> CurrentRecord(const std::string& bytes) {
     PilotRecord record;
     if (!ReadsAsPilot(bytes) ||
@@ -317,13 +339,34 @@ protected:
     // The pilot file the game reads under that name in the host folder, by
     // the save's own rule (safesave.h): the file when it is there; else its
     // new copy when it is whole (a save stopped between its renames), else
-    // its old copy.
+    // its old copy; else the earlier naming's new copy, then its old one,
+    // where they are a pilot's whole file. "<none>" when there is none.
     static std::string PilotBytesAsTheGameReads(const fs::path& folder, const std::string& name) {
-        const std::string file = HostBytes(folder / name);
-        if (fs::exists(folder / name)) return file;
-        const std::string fresh = HostBytes(folder / NewCopyName(name.c_str()));
-        if (fs::exists(folder / NewCopyName(name.c_str())) && fresh.size() == kPilotFileSize) return fresh;
-        return HostBytes(folder / OldCopyName(name.c_str()));
+        std::map<std::string, std::string> files;
+        for (const std::string& copy : PilotCopyNames(name))
+            if (fs::exists(folder / copy)) files[copy] = HostBytes(folder / copy);
+        return PilotBytesAmong(files, name);
+    }
+    // The names the game may read the pilot file `name` under, in its order
+    // (upper case).
+    static std::vector<std::string> PilotCopyNames(const std::string& name) {
+        return {Upper(name), Upper(NewCopyName(name.c_str())), Upper(OldCopyName(name.c_str())),
+                Upper(SaveCopyName(name.c_str(), kEarlierNewCopyExtension)),
+                Upper(SaveCopyName(name.c_str(), kEarlierOldCopyExtension))};
+    }
+    // The same among a folder's files (by upper-case name).
+    static std::string PilotBytesAmong(const std::map<std::string, std::string>& files, const std::string& name) {
+        const std::vector<std::string> names = PilotCopyNames(name);
+        const auto at = [&](size_t k) {
+            const auto found = files.find(names[k]);
+            return found == files.end() ? std::optional<std::string>() : std::optional<std::string>(found->second);
+        };
+        if (at(0)) return *at(0);
+        if (at(1) && at(1)->size() == kPilotFileSize) return *at(1);
+        if (at(2)) return *at(2);
+        for (size_t k : {size_t{3}, size_t{4}})
+            if (at(k) && at(k)->size() == kPilotFileSize && IsPilotsFile(*at(k))) return *at(k);
+        return "<none>";
     }
     // The record the game reads for the pilot file at the DOS path.
     std::optional<PilotRecord> GameReads(const std::string& pilotPath) {
@@ -333,7 +376,7 @@ protected:
     // A pilot of the install in place: what the game reads under its name
     // (its file; or the copy that finishes a save stopped between its
     // renames) reads as a pilot's.
-    static bool PilotInPlace(const fs::path& folder, const std::string& name) {
+    static bool GameReadsAPilot(const fs::path& folder, const std::string& name) {
         return ReadsAsPilot(PilotBytesAsTheGameReads(folder, name));
     }
     // A whole install by the test's own reading: the CD's read-me in place,
@@ -347,7 +390,7 @@ protected:
         if (HostBytes(host / ReadMeName()) != CdBytes(ReadMeName())) return false;
         if (fs::exists(host / Upper(kCopyAsideName))) return false;
         for (const std::string& pilot : CdPilots())
-            if (!PilotInPlace(host, pilot)) return false;
+            if (!GameReadsAPilot(host, pilot)) return false;
         return true;
     }
     static std::string MarkerLine() {
@@ -379,11 +422,23 @@ protected:
                 files.push_back(Upper(path));
         return files;
     }
-    // The user's folders below the folder, each with its "\" (upper case).
-    static std::vector<std::string> UserFoldersBelow(const Ledger& ledger, const std::string& folder) {
+    // The user's folders below the folder, each with its "\" (upper case):
+    // the ones the generator made, and (on the disk as read) those that hold
+    // files of the user's and nothing else.
+    static std::vector<std::string> UserFoldersBelow(const Ledger& ledger, const std::string& folder,
+                                                     const Disk& disk = {}) {
         std::vector<std::string> folders;
         for (const std::string& path : ledger.folders)
             if (IsBelow(path, folder)) folders.push_back(Upper(path) + "\\");
+        for (const auto& [entry, bytes] : Below(disk, folder)) {
+            if (entry.back() != '\\') continue;
+            bool users = false, others = false;
+            for (const auto& [path, held] : Below(disk, entry.substr(0, entry.size() - 1))) {
+                if (path.back() == '\\') continue;
+                (IsUsers(ledger, path) ? users : others) = true;
+            }
+            if (users && !others) folders.push_back(entry);
+        }
         return folders;
     }
 
@@ -562,7 +617,7 @@ protected:
         const bool recorded = Names(marker, folder) || Names(pending, folder);
         const std::vector<std::string> usersThere = UserFilesBelow(ledger, folder);
         const std::vector<std::string> listedThere = UserFilesBelow(ledger, folder, true);
-        const std::vector<std::string> foldersThere = UserFoldersBelow(ledger, folder);
+        const std::vector<std::string> foldersThere = UserFoldersBelow(ledger, folder, before.disk);
         // A copy failed only where the test made it fail, or where the drive
         // has no room; a record could not be written only where a call of
         // its drive failed or a folder holds its name; the set-up did not
@@ -587,6 +642,7 @@ protected:
                     EXPECT_TRUE(HoldsWholeInstall(folder)) << "no whole install";
                     EXPECT_TRUE(DecodesAsSoundConfig(HostBytes(HostOf(folder) / SoundConfigName())))
                         << "no sound configuration";
+                    ExpectDamagedPilotsKept(folder, before.disk, after);
                     // The CD's pilot where the player had none.
                     for (const std::string& pilot : CdPilots()) {
                         const std::string file = folder + "\\" + pilot;
@@ -723,6 +779,11 @@ protected:
                     EXPECT_TRUE(after.count(named) != 0 || after.count(named + "\\") != 0)
                         << "it names " << named << ", which is not there";
                     EXPECT_FALSE(IsUsers(ledger, named)) << "it names the user's " << named;
+                    // Nor a folder of the demo's that stays holding only the
+                    // user's files: what stopped the uninstall is elsewhere.
+                    const std::vector<std::string> usersFolders = UserFoldersBelow(ledger, folder, after);
+                    EXPECT_TRUE(std::find(usersFolders.begin(), usersFolders.end(), named + "\\") == usersFolders.end())
+                        << "it names " << named << ", which holds only the user's files";
                     bool removed = before.disk.count(folder + "\\") != 0 && after.count(folder + "\\") == 0;
                     for (const auto& [entry, bytes] : wasThere) removed = removed || isThere.count(entry) == 0;
                     EXPECT_TRUE(removed) << "nothing was removed";
@@ -753,6 +814,28 @@ protected:
         }
         ExpectCareer(ledger, "after " + what);
         ExpectPlay("after " + what, after);
+    }
+
+    // An install that put the CD's pilot in place of a file under its name
+    // that the game cannot read (damaged) kept that file aside, as the
+    // game's own pilot creation keeps one ("<pilot>.BAD", `before` the
+    // disk before the install and `after` after it): its bytes exactly; an
+    // empty file is only replaced.
+    void ExpectDamagedPilotsKept(const std::string& folder, const Disk& before, const Disk& after) {
+        for (const std::string& pilot : CdPilots()) {
+            const auto was = before.find(folder + "\\" + pilot);
+            if (was == before.end() || ReadsAsPilot(was->second)) continue;
+            const std::string bad = folder + "\\" + Upper(SaveCopyName(pilot.c_str(), kPilotAsideExtension));
+            const auto kept = after.find(bad), older = before.find(bad);
+            if (!was->second.empty()) {
+                EXPECT_TRUE(kept != after.end() && kept->second == was->second)
+                    << "the damaged " << pilot << " is not kept as " << bad;
+            } else {
+                EXPECT_TRUE(kept == after.end() ? older == before.end()
+                                                : older != before.end() && older->second == kept->second)
+                    << "an empty " << pilot << " changed " << bad;
+            }
+        }
     }
 
     // The installer asked whether to offer PLAY offers it exactly when it

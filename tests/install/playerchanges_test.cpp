@@ -2,11 +2,16 @@
 // configuration, the options, the demo pilot saved, a second pilot made and
 // saved), and then the player changed it: the read-me deleted or edited,
 // the demo pilot deleted to start over, both, a file of the player's
-// added, host files DOS cannot list added ("my notes.txt", ".directory"),
-// a save stopped between its two renames (made by hand, and by the game's
-// own save stopped at each of its calls), or the read-me deleted beside
-// such a save. On C: and on E:, recorded by the marker or by the pending
-// marker. From each, the player's ordinary ways back: the installer's
+// added (beside the whole set, a deleted read-me or a deleted pilot), host
+// files DOS cannot list added ("my notes.txt", ".directory"), a save
+// stopped between its two renames (made by hand, and by the game's own
+// save stopped at each of its calls), the read-me deleted beside such a
+// save, the demo pilot's file in each form (empty, cut short, of one
+// record, a whole file's length of something else; beside such a save's
+// copies or not; with the read-me deleted or not), or one of such a
+// save's copies cut short or of a whole length of something else. On C:
+// and on E: (the pilot's forms on C:), recorded by the marker or by the
+// pending marker. From each, the player's ordinary ways back: the installer's
 // start (PLAY when offered), Install Demo with the suggested path, Set Up
 // Sound Card, Uninstall Demo with the suggested path and then Install Demo
 // elsewhere, each followed by PLAY when offered and by the walk's way back.
@@ -14,11 +19,14 @@
 // The test's own record (installwalk.h) judges every message; besides, by
 // the rule of the recorded folder: a folder a record names is the player's
 // install while it holds either the CD's read-me or a pilot under the CD's
-// pilot name (or that pilot's save copies); Install Demo repairs it (17),
-// unless a file of the player's that DOS lists is there (8); Uninstall
-// Demo removes it all (0), the folder kept only for the player's files
-// (29). The player's career (the newest whole save of each pilot) is what
-// the game reads after every way back.
+// pilot name (the file, or the copy of its save the game reads in its
+// place, read by the game as a pilot); Install Demo repairs it (17, a
+// damaged pilot kept aside as "<pilot>.BAD" unless it was empty, the CD's
+// pilot in its place), unless a file of the player's that DOS lists is
+// there (8); Uninstall Demo removes it all (0), the folder kept only for
+// the player's files (29). The player's career (the newest whole save of
+// each pilot) is what the game reads after every way back. And the record
+// of a changed install stays through every operation that clears records.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +47,7 @@
 #include "setup/install/marker.h"
 #include "tests/install/installer_fixture.h"
 #include "tests/install/installwalk.h"
+#include "tools/lib/demo_install.h"
 #include "tools/lib/pilotrec.h"
 
 namespace {
@@ -52,6 +61,7 @@ using installwalk::kSetupDone;
 using installwalk::kSetupNoInstall;
 using installwalk::Ledger;
 using installwalk::Op;
+using installwalk::OpName;
 using installwalk::Upper;
 
 // What records the install: the marker, or the pending marker (a reinstall
@@ -79,11 +89,12 @@ struct Change {
 };
 
 // The kinds of change, each walked apart: the install's own files deleted
-// or changed, files of the player's added, the pilot's saves stopped.
-enum class Group { OwnFiles, PlayersFiles, StoppedSaves };
+// or changed, files of the player's added, the pilot's saves stopped, the
+// pilot's file (or a copy of its save) in each form a writer leaves.
+enum class Group { OwnFiles, PlayersFiles, StoppedSaves, PilotForms };
 
-using ChangeCase = std::tuple<char, Record, Group>;
-class PlayerChanges : public installwalk::WalkFixture, public ::testing::WithParamInterface<ChangeCase> {
+// The player's install and the changes to it.
+class PlayersInstallWalk : public installwalk::WalkFixture {
 protected:
     std::string File(const std::string& name) const { return folder + "\\" + Upper(name); }
     std::string DemoPilot() const { return File(installwalk::DemoPilotName()); }
@@ -98,9 +109,9 @@ protected:
         SetPilotName(pilot);
         if (LoadPilot(pilot) == 0) CreatePilot(pilot);
         CurrentPilotRecord.kills[0] = mark;
-        const PilotRecord saved = CurrentPilotRecord;
         SavePilot(pilot);
-        return saved;
+        // As saved (the save sets the record's difficulty from the options).
+        return CurrentPilotRecord;
     }
 
     // The install, and a game played in it.
@@ -143,6 +154,73 @@ protected:
         ledger.career[DemoPilot()] = newer;
     }
 
+    // The demo pilot's file in each form a writer, a stop or another
+    // program leaves (installwalk.h: damaged, or of a whole file's length
+    // holding anything, which the game reads as its pilot), alone, beside
+    // the copies of a save stopped between its renames (the game reads the
+    // file, which is there), and with the read-me deleted (where the game
+    // cannot read it nothing proves the install then); and such a save's
+    // copies, the pilot file gone, one of them cut short or of a whole
+    // file's length holding anything: the game reads the new copy when it
+    // is whole, else the old one.
+    std::vector<Change> PilotForms(const std::function<void(Ledger&)>& deleteReadMe) {
+        const fs::path pilot = HostOf(DemoPilot());
+        const fs::path fresh = pilot.parent_path() / NewCopyName(pilot.filename().string().c_str());
+        const fs::path old = pilot.parent_path() / OldCopyName(pilot.filename().string().c_str());
+        std::vector<Change> changes;
+        const std::vector<std::pair<std::string, std::string>> forms = installwalk::PilotFileForms();
+        // The career after a change: the record the game reads of the demo
+        // pilot, when it reads one.
+        const auto reread = [this](Ledger& ledger) {
+            const std::optional<PilotRecord> read = GameReads(DemoPilot());
+            if (read) ledger.career[DemoPilot()] = *read;
+            else ledger.career.erase(DemoPilot());
+        };
+        for (const auto& [form, bytes] : forms) {
+            const auto put = [=](Ledger& ledger) {
+                PutHostFile(pilot, bytes);
+                reread(ledger);
+            };
+            changes.push_back({"the demo pilot " + form, put});
+            changes.push_back({"the demo pilot " + form + " beside the copies of a save stopped between its renames",
+                               [=, this](Ledger& ledger) {
+                                   SaveStoppedBetweenItsRenames(ledger);
+                                   put(ledger);
+                               }});
+            const bool read = installwalk::ReadsAsPilot(bytes);
+            changes.push_back({"the read-me deleted and the demo pilot " + form,
+                               [=, this](Ledger& ledger) {
+                                   deleteReadMe(ledger);
+                                   put(ledger);
+                                   if (!read) AllTheUsers(ledger);
+                               },
+                               read});
+        }
+        const std::string cut = forms[1].second, other = forms[3].second;
+        // A save stopped between its renames, one of its copies then
+        // changed; the career: the newer save in its new copy, or the
+        // older one in its old copy, as the test put them, or what the game
+        // reads in the new copy's place.
+        enum class Reads { Newer, Older, NewCopy };
+        const auto copies = [=, this](const fs::path& changed, const std::string& bytes, Reads reads) {
+            return [=, this](Ledger& ledger) {
+                const PilotRecord older = ledger.career[DemoPilot()];
+                SaveStoppedBetweenItsRenames(ledger);
+                PutHostFile(changed, bytes);
+                if (reads == Reads::Older) ledger.career[DemoPilot()] = older;
+                if (reads == Reads::NewCopy) reread(ledger);
+            };
+        };
+        changes.push_back({"the save's old copy cut short beside its whole new copy", copies(old, cut, Reads::Newer)});
+        changes.push_back({"the save's old copy of a whole file's length, not a pilot's, beside its whole new copy",
+                           copies(old, other, Reads::Newer)});
+        changes.push_back(
+            {"the save's new copy cut short beside its whole old copy", copies(fresh, cut, Reads::Older)});
+        changes.push_back({"the save's new copy of a whole file's length, not a pilot's, beside its old copy",
+                           copies(fresh, other, Reads::NewCopy)});
+        return changes;
+    }
+
     // Nothing proves the folder to be the install any more: all it holds
     // is the user's, as in any folder of the user's.
     void AllTheUsers(Ledger& ledger) {
@@ -171,6 +249,10 @@ protected:
             fs::remove(HostOf(DemoPilot()));
             ledger.career.erase(DemoPilot());
         };
+        const auto addNotes = [this](Ledger& ledger) {
+            ledger.user[File("MYNOTES.TXT")] = "the player's notes";
+            Put(ledger.user);
+        };
         switch (group) {
             case Group::OwnFiles:
                 return {
@@ -195,10 +277,18 @@ protected:
                 };
             case Group::PlayersFiles:
                 return {
-                    {"a file of the player's added",
-                     [this](Ledger& ledger) {
-                         ledger.user[File("MYNOTES.TXT")] = "the player's notes";
-                         Put(ledger.user);
+                    {"a file of the player's added", addNotes},
+                    // Proven by the record and the one file of the set left:
+                    // the player's file is still the player's.
+                    {"a file of the player's added, the read-me deleted",
+                     [=](Ledger& ledger) {
+                         deleteReadMe(ledger);
+                         addNotes(ledger);
+                     }},
+                    {"a file of the player's added, the demo pilot deleted",
+                     [=](Ledger& ledger) {
+                         deletePilot(ledger);
+                         addNotes(ledger);
                      }},
                     {"host files DOS cannot list added",
                      [this](Ledger& ledger) {
@@ -210,6 +300,7 @@ protected:
                          Put(ledger.user);
                      }},
                 };
+            case Group::PilotForms: return PilotForms(deleteReadMe);
             case Group::StoppedSaves: break;
         }
         std::vector<Change> changes = {
@@ -250,6 +341,14 @@ protected:
         return changes;
     }
 
+    std::string folder;
+    Record record = Record::Marker;
+    uint16_t mark = 3000;
+};
+
+using ChangeCase = std::tuple<char, Record, Group>;
+class PlayerChanges : public PlayersInstallWalk, public ::testing::WithParamInterface<ChangeCase> {
+protected:
     // From the state on the disk and in the ledger, the way and then the
     // way back.
     void Walk(const Change& change, Way way, Ledger& ledger) {
@@ -303,14 +402,10 @@ protected:
         }
         WalkBack(ledger);
     }
-
-    std::string folder;
-    Record record = Record::Marker;
-    uint16_t mark = 3000;
 };
 
 std::string ChangeCaseName(const ::testing::TestParamInfo<ChangeCase>& info) {
-    static const char* const kGroups[] = {"OwnFilesChanged", "PlayersFilesAdded", "SavesStopped"};
+    static const char* const kGroups[] = {"OwnFilesChanged", "PlayersFilesAdded", "SavesStopped", "PilotFileForms"};
     return std::string(kGroups[static_cast<int>(std::get<2>(info.param))]) + "On" + std::get<0>(info.param) +
            (std::get<1>(info.param) == Record::Marker ? "RecordedByTheMarker" : "RecordedByThePendingMarker");
 }
@@ -348,11 +443,121 @@ TEST_P(PlayerChanges, TheInstallIsRepairedOrRemovedAndTheNewestSaveIsPlayed) {
     std::printf("[ player's ] changes to the install on %s: %d states\n", folder.c_str(), states);
 }
 
+// The marker of the player's changed install (its read-me or its demo
+// pilot deleted: the install Install Demo repairs) on E:, beside a record
+// on C: that an operation clears, each the way the installer clears
+// records: a whole install installed again or uninstalled (its folder
+// gone, or kept for a file of the user's), an unfinished
+// install uninstalled, a marker of a folder that is gone uninstalled or
+// followed by an install, a marker of the user's folder uninstalled. The
+// record of the player's install stays through each, and the way back
+// (first the install on C: where one stays) repairs and then removes the
+// player's install.
+class ChangedRecord : public PlayersInstallWalk {};
+
+TEST_F(ChangedRecord, StaysThroughEveryOperationThatClearsRecords) {
+    folder = "E" + std::string(installwalk::kInstallFolder);
+    const std::string other = "C" + std::string(installwalk::kInstallFolder);
+    const auto marker = [this](const char* name, const std::string& path) {
+        const std::vector<uint8_t> line = tools::InstallMarkerBytes(path);
+        PutHostFile(hd / name, std::string(line.begin(), line.end()));
+    };
+    // A whole install on C: (the CD's read-me and pilot, the sound
+    // configuration), recorded by the marker; an install stopped after its
+    // read-me, recorded by the pending marker.
+    const auto wholeOnC = [=, this](Ledger& ledger) {
+        const std::string demo = installwalk::DemoPilotName();
+        for (const std::string& name : {installwalk::ReadMeName(), demo})
+            PutHostFile(HostOf(other + "\\" + name), CdBytes(name));
+        PutHostFile(HostOf(other + "\\" + installwalk::SoundConfigName()),
+                    HostBytes(HostOf(File(installwalk::SoundConfigName()))));
+        marker(kInstallMarkerFile, other);
+        ledger.career[other + "\\" + demo] = CdRecord(demo);
+    };
+    const auto unfinishedOnC = [=, this](Ledger&) {
+        PutHostFile(HostOf(other + "\\" + installwalk::ReadMeName()), CdBytes(installwalk::ReadMeName()));
+        marker(kPendingMarkerFile, other);
+    };
+    const auto wholeBesideUsersOnC = [=, this](Ledger& ledger) {
+        wholeOnC(ledger);
+        ledger.user[other + "\\MINE.TXT"] = "the user's own";
+        Put(ledger.user);
+    };
+    const auto goneOnC = [=](Ledger&) { marker(kInstallMarkerFile, "C:\\GONE"); };
+    const auto usersOnC = [=](Ledger&) { marker(kInstallMarkerFile, "C:\\GAMES"); };
+    struct Row {
+        const char* what;
+        std::function<void(Ledger&)> make;
+        Op op;
+        std::string path;
+        int result;
+        bool installed;  // an install on C: stays, which the way back removes first
+    };
+    const Row rows[] = {
+        {"a whole install on C:, installed again", wholeOnC, Op::Install, other, kInstallDone, true},
+        {"a whole install on C:, uninstalled", wholeOnC, Op::Uninstall, other, 0, false},
+        {"a whole install on C: beside a file of the user's, uninstalled", wholeBesideUsersOnC, Op::Uninstall, other,
+         kFolderKept, false},
+        {"an unfinished install on C:, uninstalled", unfinishedOnC, Op::Uninstall, other, 0, false},
+        {"a marker on C: of a folder that is gone, uninstalled", goneOnC, Op::Uninstall, "C:\\GONE", 0, false},
+        {"a marker on C: of a folder that is gone, then Install Demo on C:", goneOnC, Op::Install, other,
+         kInstallDone, true},
+        {"a marker on C: of the user's folder, uninstalled", usersOnC, Op::Uninstall, "C:\\GAMES",
+         UNINSTALL_NO_INSTALL_THERE, false},
+    };
+    int states = 0;
+    const installtest::RunResult run = RunBoxes(Options(), [&] {
+        StartWalk();
+        Ledger played;
+        InstallAndPlay(played);
+        if (HasFailure()) return 0;
+        fs::rename(hd / kInstallMarkerFile, e / kInstallMarkerFile);
+        const fs::path base = scratch.path / "played";
+        Keep(base);
+        const std::vector<std::pair<std::string, std::function<void(Ledger&)>>> changes = {
+            {"the read-me deleted", [this](Ledger&) { fs::remove(HostOf(File(installwalk::ReadMeName()))); }},
+            {"the demo pilot deleted",
+             [this](Ledger& ledger) {
+                 fs::remove(HostOf(DemoPilot()));
+                 ledger.career.erase(DemoPilot());
+             }},
+        };
+        for (const auto& [change, make] : changes) {
+            for (const Row& row : rows) {
+                SCOPED_TRACE(change + ", " + row.what);
+                ++states;
+                Restore(base);
+                Ledger ledger = played;
+                make(ledger);
+                row.make(ledger);
+                const std::string record = HostBytes(e / kInstallMarkerFile);
+                EXPECT_EQ(Step(row.op, row.path, ledger), row.result) << OpName(row.op) << " " << row.path;
+                EXPECT_EQ(HostBytes(e / kInstallMarkerFile), record) << "the record of the player's install";
+                if (row.installed) {
+                    EXPECT_EQ(Step(Op::Uninstall, other, ledger), 0) << "Uninstall Demo of " << other;
+                }
+                WalkBack(ledger, true);
+                if (HasFailure()) return 0;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(run.code, 0) << "every state ran";
+    std::printf("[ player's ] a changed install's record beside records cleared: %d states\n", states);
+}
+
 INSTANTIATE_TEST_SUITE_P(, PlayerChanges,
                          ::testing::Combine(::testing::Values('C', 'E'),
                                             ::testing::Values(Record::Marker, Record::Pending),
                                             ::testing::Values(Group::OwnFiles, Group::PlayersFiles,
                                                               Group::StoppedSaves)),
+                         ChangeCaseName);
+// The pilot's forms in the install on C: (the drive tells the rule
+// nothing new).
+INSTANTIATE_TEST_SUITE_P(Pilots, PlayerChanges,
+                         ::testing::Combine(::testing::Values('C'),
+                                            ::testing::Values(Record::Marker, Record::Pending),
+                                            ::testing::Values(Group::PilotForms)),
                          ChangeCaseName);
 
 }  // namespace

@@ -5,8 +5,10 @@
 // follows the code) by each kind of fault, and then the installer's next
 // start. And markers that are damaged or not the installer's, through the
 // three menu items; the leftovers of every writer, the game's stopped pilot
-// saves and a read-only file, each followed by the way back. Every message
-// and every PLAY is judged by the walk's own record (installwalk.h).
+// saves, a read-only file, and Uninstall Demo stopped at every call beside
+// host files and with data directories, each followed by the way back.
+// Every message and every PLAY is judged by the walk's own record
+// (installwalk.h).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -405,6 +407,46 @@ protected:
         return ledger;
     }
     fs::path Folder() const { return hd / "KWODEMOS" / "QENDEMO"; }
+    // The install with two data directories holding the CD's files, as an
+    // install of a larger kind leaves them.
+    Ledger InstallWithDataDirectories() {
+        const Ledger ledger = Install();
+        for (const char* file : {"RESOURCE/INSTALL.PQD", "ASTREAM/A.WRK"})
+            PutHostFile(Folder() / file, HostBytes(CdFolder() / file));
+        return ledger;
+    }
+
+    // Uninstall Demo of the install as the disk holds it now, stopped at
+    // every call it makes on C: (counted by a clean run, which answers
+    // `clean`) by each kind of fault: its message judged at once, then the
+    // next start and the way back, each message judged. The states walked.
+    int UninstallStoppedAtEveryCall(const Ledger& ledger, int clean) {
+        int states = 0;
+        const fs::path start = scratch.path / "start";
+        Keep(start);
+        std::map<pc::DosFault, uint32_t> calls;
+        for (const pc::DosFault call : kCalls) calls[call] = Calls('C', call);
+        EXPECT_EQ(RunOp(Op::Uninstall, kPath), clean) << "the clean run";
+        for (auto& [call, count] : calls) count = Calls('C', call) - count;
+        ForEachStop(calls, [&](pc::DosFault call, uint32_t k, Fault fault) {
+            ++states;
+            Restore(start);
+            ResetFileOpsState();
+            Ledger walked = ledger;
+            const Before before = Observe(kPath);
+            const uint32_t reached = Calls('C', call);
+            FailAt(*machine, 'C', call, k, fault);
+            const int result = RunOp(Op::Uninstall, kPath);
+            installwalk::Trouble trouble;
+            if (Calls('C', call) - reached >= k) trouble.stopped = 'C';
+            machine->dos().failNth('C', call, 0);
+            Judge(Op::Uninstall, kPath, result, before, walked, trouble);
+            Start(walked);
+            WalkBack(walked, false, true);
+            return !HasFailure();
+        });
+        return states;
+    }
 
     const std::string kPath = "C" + std::string(kInstallFolder);
     const Ledger kLedger = [] {
@@ -561,31 +603,7 @@ TEST_F(WayBack, AnUninstallBesideHostFilesStoppedAtEveryCall) {
             ledger.hostOnly.insert(installwalk::Upper(path));
         }
         Put(ledger.user);
-        const fs::path start = scratch.path / "start";
-        Keep(start);
-        std::map<pc::DosFault, uint32_t> calls;
-        for (const pc::DosFault call : kCalls) calls[call] = Calls('C', call);
-        EXPECT_EQ(RunOp(Op::Uninstall, kPath), kFolderKept) << "the clean run";
-        for (auto& [call, count] : calls) count = Calls('C', call) - count;
-        ForEachStop(calls, [&](pc::DosFault call, uint32_t k, Fault fault) {
-            ++states;
-            Restore(start);
-            ResetFileOpsState();
-            Ledger walked = ledger;
-            const Before before = Observe(kPath);
-            const uint32_t reached = Calls('C', call);
-            FailAt(*machine, 'C', call, k, fault);
-            const int result = RunOp(Op::Uninstall, kPath);
-            installwalk::Trouble trouble;
-            if (Calls('C', call) - reached >= k) trouble.stopped = 'C';
-            machine->dos().failNth('C', call, 0);
-            Judge(Op::Uninstall, kPath, result, before, walked, trouble);
-            Start(walked);
-            // The way back ends with the folder kept for the host's files
-            // (29), each message judged.
-            WalkBack(walked, false, true);
-            return !HasFailure();
-        });
+        states = UninstallStoppedAtEveryCall(ledger, kFolderKept);
         return 0;
     });
     EXPECT_EQ(run.code, 0) << "every state ran";
@@ -593,17 +611,104 @@ TEST_F(WayBack, AnUninstallBesideHostFilesStoppedAtEveryCall) {
     EXPECT_GT(states, 0);
 }
 
-// The CD out as the installer starts (its first look for the CD finds
-// none), from an install and from an empty disk: the start asks for it
-// before it offers PLAY (where there is an install to tell), and the
-// player puts it back and answers RETRY, or answers FAIL and then puts it
-// back. Once the CD is read again the installer knows it runs from it
-// (Install Demo is available, never message 18), and the way back ends
-// clean.
-TEST_F(WayBack, TheCdOutAtTheStartsLook) {
+// An install whose folder holds data directories with the CD's files in
+// them (as an install of a larger kind leaves them), alone and with a file
+// of the user's in one: Uninstall Demo stopped at every call it makes on
+// C: by each kind of fault, among them the removal of a data directory
+// refused, which leaves the folder listing an entry after the demo's files
+// went. Each message is judged at once (the folder is kept, 29, only for
+// what is not the demo's; an uninstall left unfinished names what stayed
+// of the demo's), then the next start and the way back, which ends with
+// nothing of the demo.
+TEST_F(WayBack, AnUninstallOfDataDirectoriesStoppedAtEveryCall) {
     int states = 0;
     const installtest::RunResult run = RunBoxes(Options(), [&] {
         StartWalk();
+        for (const bool usersFile : {false, true}) {
+            SCOPED_TRACE(usersFile ? "a file of the user's in one" : "the CD's files alone");
+            Ledger ledger = InstallWithDataDirectories();
+            if (usersFile) {
+                ledger.user[kPath + "\\RESOURCE\\MINE.TXT"] = "the user's own";
+                Put(ledger.user);
+            }
+            states += UninstallStoppedAtEveryCall(ledger, usersFile ? kFolderKept : 0);
+            if (HasFailure()) return 0;
+        }
+        return 0;
+    });
+    EXPECT_EQ(run.code, 0) << "every state ran";
+    std::printf("[ way back ] an uninstall of data directories, stopped: %d states\n", states);
+    EXPECT_GT(states, 0);
+}
+
+// The same with a host file DOS cannot list in a data directory: the
+// folder stays with that directory for the host's file, as it stays for
+// one of its own (29, the records gone), and the way back ends with the
+// user's files alone. Not run yet: a stop within this uninstall (a delete
+// refused once) leaves a proven folder whose data directory lists nothing,
+// which Install Demo fills (17) while the walk counts that directory as
+// the user's; which of the two is right is still open.
+TEST_F(WayBack, DISABLED_AnUninstallOfADataDirectoryHoldingAHostFileStoppedAtEveryCall) {
+    int states = 0;
+    const installtest::RunResult run = RunBoxes(Options(), [&] {
+        StartWalk();
+        Ledger ledger = InstallWithDataDirectories();
+        const std::string path = kPath + "\\RESOURCE\\my notes.txt";
+        ledger.user[path] = "the host's notes";
+        ledger.hostOnly.insert(installwalk::Upper(path));
+        Put(ledger.user);
+        states = UninstallStoppedAtEveryCall(ledger, kFolderKept);
+        return 0;
+    });
+    EXPECT_EQ(run.code, 0) << "every state ran";
+    std::printf("[ way back ] an uninstall of a data directory holding a host file, stopped: %d states\n", states);
+    EXPECT_GT(states, 0);
+}
+
+// The walk's answer to the CD prompt, given once the prompt is judged: it
+// can be read as the screen shows it now (a font in the display's text
+// slot; the labels' ink, the box's face and black three colours on the
+// screen).
+bool AnswerAReadableCdPrompt() {
+    const pc::IndexedFrame frame = pc::captureIndexed(*installtest::TheCdPromptAnswer().machine);
+    const uint32_t ink = frame.palette[XRemapColour(6)], face = frame.palette[XRemapColour(3)];
+    EXPECT_GE(InstallerTextSlot(), 0) << "the prompt has a font for its text";
+    EXPECT_NE(ink, face) << "the prompt's text shows on its box";
+    EXPECT_NE(face, 0xFF000000u) << "the prompt's box shows on black";
+    EXPECT_NE(ink, 0xFF000000u) << "the prompt's labels show on black";
+    return installtest::AnswerTheCdPrompt();
+}
+
+// The CD out as the installer starts (its first look for the CD finds
+// none), from an install and from an empty disk, after the installer read
+// its fonts, palettes and pictures or already while it read them (its own
+// fonts and palette stand in): the start asks for the CD, in a prompt that
+// can be read, before it offers PLAY (where there is an install to tell),
+// and the player puts it back and answers RETRY, or answers FAIL and then
+// puts it back. Once the CD is read again at RETRY the installer knows it
+// runs from it (Install Demo is available, never message 18) and has read
+// and shown what it had not, and the way back ends clean.
+TEST_F(WayBack, TheCdOutAtTheStartsLook) {
+    int states = 0;
+    // From the disk as it is, the CD out: the start, the CD back at RETRY
+    // or after FAIL, and the way back.
+    const auto walk = [&](Ledger& ledger, bool installed, bool retry) {
+        installtest::TheCdPromptAnswer().retry = retry;
+        installtest::TheCdPromptAnswer().asked = 0;
+        Start(ledger, installed && !retry);
+        installtest::TheCdPromptAnswer().retry = false;
+        EXPECT_EQ(installtest::TheCdPromptAnswer().asked, installed ? 1 : 0) << "asked for the CD";
+        if (installed && retry) {
+            EXPECT_EQ(RunningFromCd, 1) << "the CD read again, the installer runs from it";
+            EXPECT_FALSE(InstallerResourcesMissing()) << "the CD read again, the installer's resources are read";
+            EXPECT_EQ(XPalIsShown(InstallerStandardPalette), 1) << "and its palette shown";
+        }
+        machine->dos().setMedium('D', true);
+        WalkBack(ledger, true, true);
+    };
+    const installtest::RunResult run = RunBoxes(Options(), [&] {
+        StartWalk();
+        SetCdPrompt(AnswerAReadableCdPrompt);
         for (const bool installed : {true, false}) {
             for (const bool retry : {true, false}) {
                 SCOPED_TRACE(std::string(installed ? "an install" : "an empty disk") +
@@ -617,22 +722,46 @@ TEST_F(WayBack, TheCdOutAtTheStartsLook) {
                     Put(ledger.user);
                 }
                 machine->dos().setMedium('D', false);
-                installtest::TheCdPromptAnswer().retry = retry;
-                installtest::TheCdPromptAnswer().asked = 0;
-                Start(ledger, installed && !retry);
-                installtest::TheCdPromptAnswer().retry = false;
-                EXPECT_EQ(installtest::TheCdPromptAnswer().asked, installed ? 1 : 0) << "asked for the CD";
-                if (installed && retry) {
-                    EXPECT_EQ(RunningFromCd, 1) << "the CD read again, the installer runs from it";
-                }
-                machine->dos().setMedium('D', true);
-                WalkBack(ledger, true, true);
+                walk(ledger, installed, retry);
                 if (HasFailure()) return 0;
             }
         }
         return 0;
     });
     EXPECT_EQ(run.code, 0) << "every state ran";
+    // The CD out already as the installer read its resources: a run of its
+    // own with the CD out as it starts, after the install was made.
+    for (const bool installed : {true, false}) {
+        for (const bool retry : {true, false}) {
+            SCOPED_TRACE(std::string("the CD out while the installer read its resources, ") +
+                         (installed ? "an install" : "an empty disk") +
+                         (retry ? ", the CD back and RETRY" : ", FAIL, then the CD back"));
+            ++states;
+            Ledger ledger = kLedger;
+            if (installed) {
+                EXPECT_EQ(RunBoxes(Options(), [&] {
+                              StartWalk();
+                              ledger = Install();
+                              return 0;
+                          }).code,
+                          0);
+            } else {
+                Clear();
+                Put(ledger.user);
+            }
+            installtest::RunOptions options = Options();
+            options.script = "0 medium D out\n";
+            const installtest::RunResult out = RunBoxes(options, [&] {
+                StartWalk();
+                SetCdPrompt(AnswerAReadableCdPrompt);
+                EXPECT_TRUE(InstallerResourcesMissing()) << "the CD was out as the installer read them";
+                walk(ledger, installed, retry);
+                return 0;
+            });
+            EXPECT_EQ(out.code, 0) << "the state ran";
+            if (HasFailure()) break;
+        }
+    }
     std::printf("[ way back ] the CD out at the start's look: %d states\n", states);
 }
 

@@ -5,7 +5,10 @@
 // read-me of the user's beside a pilot under the CD's pilot name, or the
 // install's own file set; and folders of the user's holding sub-folders
 // named like the data directories of the large installs, empty or with a
-// file under the copy's working names. In a folder on C: or E:, typed as
+// file under the copy's working names; and a file under the CD's pilot
+// name in each form a writer leaves (damaged, or of a whole file's length
+// holding something else; or a save's copies, one of them no pilot's),
+// beside the CD's read-me or not. In a folder on C: or E:, typed as
 // Install Demo's path, named by the marker or by the pending marker. From
 // each, Install Demo, Set Up Sound Card and Uninstall Demo (typed and
 // suggested; typed with the CD out) and then the way back leave every file
@@ -13,8 +16,11 @@
 // own record (installwalk.h).
 //
 // The record is the test's own reading of the rule: a folder holds the
-// install's own file set when it holds the CD's read-me and a pilot file
-// under the CD's pilot name; a folder a record names, with either of them.
+// install's own file set when it holds the CD's read-me and a pilot's file
+// under the CD's pilot name or one of its save copies' names; a folder a
+// record names, when it holds the read-me or the game reads a pilot under
+// the CD's pilot name (its file, or the copy of its save that the game
+// reads in its place).
 // Only there are the demo's names the demo's; elsewhere only the copies of
 // CD files are, and the user's files keep the folder from being installed
 // into (message 8).
@@ -23,12 +29,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "game/flight/installnames.h"
+#include "game/flight/safesave.h"
 #include "game/front/highscore.h"
 #include "lib/platform/xstream.h"
 #include "setup/install/demofiles.h"
@@ -107,18 +115,23 @@ struct Shape {
 using FolderCase = std::tuple<char, Record>;
 class UserFolders : public installwalk::WalkFixture, public ::testing::WithParamInterface<FolderCase> {
 protected:
-    // The folder holds the install's own file set, by the test's reading:
-    // the CD's read-me and a pilot under the CD's pilot name; named by a
-    // record, either.
+    // The folder holds the install's own file set, by the test's reading
+    // (above).
     bool Proven(const Shape& shape, Record record) {
         const auto read = shape.files.find(installwalk::ReadMeName());
         const bool readMe = read != shape.files.end() && read->second == CdBytes(installwalk::ReadMeName());
-        bool pilot = false;
+        // Named by a record: the game reads a pilot under the CD's pilot
+        // name. Typed: a pilot's file under that name or one of its save
+        // copies' names.
+        bool pilot = false, pilotsFile = false;
         for (const std::string& name : CdPilots()) {
-            const auto file = shape.files.find(name);
-            pilot = pilot || (file != shape.files.end() && installwalk::ReadsAsPilot(file->second));
+            pilot = pilot || installwalk::ReadsAsPilot(PilotBytesAmong(shape.files, name));
+            for (const std::string& copy : {name, Upper(NewCopyName(name.c_str())), Upper(OldCopyName(name.c_str()))}) {
+                const auto file = shape.files.find(copy);
+                pilotsFile = pilotsFile || (file != shape.files.end() && installwalk::IsPilotsFile(file->second));
+            }
         }
-        return (readMe && pilot) || (record != Record::Typed && (readMe || pilot));
+        return record == Record::Typed ? readMe && pilotsFile : readMe || pilot;
     }
 
     // Every operation from the shape in the folder, each followed by the
@@ -130,10 +143,12 @@ protected:
             const std::string path = folder + "\\" + name;
             if (proven || shape.cdCopies.count(name) != 0) start.demo.insert(Upper(path));
             else start.user[path] = bytes;
-            // A pilot under the CD's name is the newest save of its pilot.
-            if (proven && installwalk::ReadsAsPilot(bytes))
-                for (const std::string& pilot : CdPilots())
-                    if (name == pilot) start.career[Upper(path)] = *installwalk::CurrentRecord(bytes);
+        }
+        // What the game reads under the CD's pilot name (the file, or a
+        // copy of its save) is the newest save of its pilot.
+        for (const std::string& pilot : CdPilots()) {
+            const std::optional<PilotRecord> read = installwalk::CurrentRecord(PilotBytesAmong(shape.files, pilot));
+            if (proven && read) start.career[Upper(folder + "\\" + pilot)] = *read;
         }
         for (const std::string& name : shape.folders) start.folders.insert(Upper(folder + "\\" + name));
         for (const Act act : kActs) {
@@ -298,8 +313,80 @@ TEST_P(UserFolders, DataNamedSubFoldersStayTheUsers) {
     std::printf("[ user's   ] data-named sub-folders on %c: %d states\n", drive, states);
 }
 
+// A file under the CD's pilot name in each form a writer, a stop or
+// another program leaves (empty, cut short, of one record, of a whole
+// file's length holding something else), alone, beside the CD's read-me,
+// and beside the CD's read-me and the copies of a whole pilot's save; and
+// the copies of a save alone, one of them cut short or of a whole file's
+// length holding something else. Typed, the CD's read-me and a pilot's
+// file (one record or two, each a pilot's) under the pilot's name or its
+// copies' names prove the install; named by a record, the read-me or a
+// pilot the game reads under the pilot's name (its file, else the copy
+// that finishes its save). In a proven folder Install Demo puts the CD's
+// pilot in place of one the game cannot read (17), keeping a damaged file
+// under the pilot's name aside as "<pilot>.BAD" unless it was empty, and
+// the game then reads the CD's pilot; a pilot the game reads stays the
+// career. Unproven, the files are the user's (8).
+class PilotFolders : public UserFolders {};
+
+TEST_P(PilotFolders, EachFormOfAPilotFile) {
+    SetFolder();
+    const std::string folder = std::string(1, drive) + ":\\PILOTS";
+    const std::string readMe = installwalk::ReadMeName(), demo = installwalk::DemoPilotName();
+    const std::string fresh = Upper(NewCopyName(demo.c_str())), old = Upper(OldCopyName(demo.c_str()));
+    // Two whole saves of the pilot, told apart by a mark.
+    const auto saved = [](uint16_t mark) {
+        PilotRecord record = tools::DemoPilotRecord();
+        record.kills[0] = mark;
+        const std::vector<uint8_t> bytes = tools::PilotFileBytes(record, record);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const std::string newer = saved(4002), older = saved(4001);
+    const std::vector<std::pair<std::string, std::string>> forms = installwalk::PilotFileForms();
+    std::vector<Shape> shapes;
+    for (const auto& [form, bytes] : forms) {
+        const std::string how = demo + " " + form;
+        shapes.push_back({how + ", alone", {{demo, bytes}}, {}, {}});
+        shapes.push_back({how + ", beside the CD's read-me", {{demo, bytes}, {readMe, CdBytes(readMe)}}, {readMe}, {}});
+        shapes.push_back({how + ", beside the CD's read-me and the copies of a whole pilot's save",
+                          {{demo, bytes}, {readMe, CdBytes(readMe)}, {fresh, newer}, {old, older}},
+                          {readMe},
+                          {}});
+    }
+    const std::string cut = forms[1].second, other = forms[3].second;
+    shapes.push_back({"the save's new copy of a whole file's length, not a pilot's, beside its old copy and the "
+                      "CD's read-me",
+                      {{fresh, other}, {old, older}, {readMe, CdBytes(readMe)}},
+                      {readMe},
+                      {}});
+    shapes.push_back({"the save's old copy cut short beside its whole new copy and the CD's read-me",
+                      {{fresh, newer}, {old, cut}, {readMe, CdBytes(readMe)}},
+                      {readMe},
+                      {}});
+    shapes.push_back({"the save's new copy cut short beside its whole old copy and the CD's read-me",
+                      {{fresh, cut}, {old, older}, {readMe, CdBytes(readMe)}},
+                      {readMe},
+                      {}});
+    int states = 0;
+    const installtest::RunResult run = RunBoxes(Options(), [&] {
+        StartWalk();
+        for (const Shape& shape : shapes) {
+            WalkFrom(folder, record, shape, states);
+            if (HasFailure()) return 0;
+        }
+        return 0;
+    });
+    EXPECT_EQ(run.code, 0) << "every state ran";
+    std::printf("[ user's   ] the forms of a pilot file on %c: %d states\n", drive, states);
+}
+
 INSTANTIATE_TEST_SUITE_P(, UserFolders,
                          ::testing::Combine(::testing::Values('C', 'E'),
+                                            ::testing::Values(Record::Typed, Record::Marker, Record::Pending)),
+                         FolderCaseName);
+// The pilot's forms on C: (the drive tells the rule nothing new).
+INSTANTIATE_TEST_SUITE_P(, PilotFolders,
+                         ::testing::Combine(::testing::Values('C'),
                                             ::testing::Values(Record::Typed, Record::Marker, Record::Pending)),
                          FolderCaseName);
 
