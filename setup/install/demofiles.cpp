@@ -10,7 +10,6 @@
 #include "pc/pc.h"
 #include "setup/install/dialog.h"
 #include "setup/install/fileops.h"
-#include "setup/install/instmain.h"
 #include "setup/install/instmenu.h"
 #include "setup/install/marker.h"
 
@@ -143,9 +142,8 @@ bool EnsureSourceReadable(const std::string& source) {
         asked = true;
     }
     // The CD back: where it is, and whether the installer runs from it, is
-    // told again, and so it is where what the installer could not load from
-    // it is still missing (the CD put back after FAIL).
-    if (asked || (InstallerState != nullptr && InstallerResourcesMissing())) LookForCd();
+    // told again.
+    if (asked) LookForCd();
     return true;
 }
 

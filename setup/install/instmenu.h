@@ -51,9 +51,8 @@ int16_t RunMainMenu();
 // Looks for the CD (FindCdDrive with the probe path): CdDriveLetter and
 // RunningFromCd, what could not be loaded from it meanwhile, and Install
 // Demo's button shown as available or not. The menu's start does it, and
-// so do the CD prompt's RETRY that reads the CD, a look for the source
-// that finds it while the installer's own pictures stand in, and Install
-// Demo before it says that it needs the CD.
+// so do the CD prompt's RETRY that reads the CD and Install Demo before it
+// says that it needs the CD.
 void LookForCd();
 // Sets the activated flag of the menu's button with that id (its tick
 // callback then acts on the next frame); nothing while the menu is not up.

@@ -183,36 +183,4 @@ TEST_F(CdOutAtTheStart, AfterFailTheMenuCanBeReadAndTheCdBackDrawsItWhole) {
     }
 }
 
-// FAIL at the prompt, then the CD back and Uninstall Demo: its look for the
-// CD loads what the start could not, so that the screens after it have the
-// backdrop of a start with the CD in all along (the band above the
-// buttons, which no box covers, is the same) and the install is gone.
-TEST_F(CdOutAtTheStart, AfterFailTheCdBackIsFoundByUninstallToo) {
-    const auto band = [](const pc::IndexedFrame& f) {
-        std::vector<uint32_t> colours;
-        for (int y = 0; y < 150; ++y)
-            for (int x = 0; x < f.width; ++x) colours.push_back(f.palette[f.pixels[static_cast<size_t>(y) * f.width + x]]);
-        return colours;
-    };
-    PutMarker("C:\\GAMES\\DEMO", true);
-    const RunResult in = RunWithCdOut(-1, {"type i", "capture menu", "type e", "type e"});
-    ASSERT_EQ(in.at.count("menu"), 1u);
-    for (const Instant& instant : kInstants) {
-        SCOPED_TRACE(instant.what);
-        std::filesystem::remove_all(hd);
-        std::filesystem::create_directories(hd);
-        PutMarker("C:\\GAMES\\DEMO", true);
-        const RunResult run = RunWithCdOut(instant.ms, {"type f", "capture failed", "medium D in", "type u",
-                                                        "key press Enter", "key press Enter", "capture busy",
-                                                        "capture busy2", "capture after",
-                                                        "type e", "type e"});
-        ASSERT_EQ(run.at.count("after"), 1u);
-        if (!instant.loaded.background) {
-            EXPECT_NE(band(run.at.at("failed").frame), band(in.at.at("menu").frame)) << "the start had no backdrop";
-        }
-        EXPECT_EQ(band(run.at.at("after").frame), band(in.at.at("menu").frame)) << "the backdrop after Uninstall Demo";
-        EXPECT_FALSE(std::filesystem::exists(hd / "GAMES" / "DEMO")) << "the install is removed";
-    }
-}
-
 }  // namespace
