@@ -125,6 +125,14 @@ bool IsMscdexPresent() {
     return regs.bx() == kCdPresent;
 }
 
+bool IsCdDrive(uint16_t drive) {
+    pc::Regs regs;
+    regs.setAx(0x150B);
+    regs.setCx(drive);
+    pc::int86(0x2F, regs);
+    return regs.bx() == kCdPresent && regs.ax() != 0;
+}
+
 uint16_t GetCdDriveList(uint16_t* firstDrive) {
     pc::Regs regs;
     regs.setAx(0x1500);

@@ -58,6 +58,9 @@ constexpr const char* kCdProbePath = "\\qendemo\\astream\\a.wrk";
 
 // Interrupt 2Fh 150Bh: the CD extension answers with BX = ADADh.
 bool IsMscdexPresent();
+// The same with the drive (0 = A:) in CX: the drive is a CD drive (AX not
+// 0), with or without its disc.
+bool IsCdDrive(uint16_t drive);
 // Interrupt 2Fh 1500h: the number of CD drives, and the first CD drive
 // (0 = A:) in `firstDrive`.
 uint16_t GetCdDriveList(uint16_t* firstDrive);

@@ -195,6 +195,15 @@ bool HoldsInstallSet(const std::string& folder, const std::string& source, Folde
     return true;
 }
 
+// The name is that of a damaged pilot set aside ("<pilot>.BAD") for one of
+// the source's pilots: in a proven folder the demo's whatever stands beside
+// it (the installer's repair and the game's own keep one there, and either
+// may have stopped before a pilot file was in its place again).
+bool IsSourcePilotAside(const std::string& source, const std::string& name) {
+    return ExtensionOf(name) == UpperName(kPilotAsideExtension) &&
+           DosPathExists(source + StemOf(name) + kPilotFileExtension);
+}
+
 bool Listed(const std::vector<std::string>& names, const std::string& name) {
     for (const std::string& n : names)
         if (UpperName(n) == UpperName(name)) return true;
@@ -269,7 +278,8 @@ FolderContents ClassifyFolder(const std::string& folder, const std::string& sour
                 break;
             case InstallNameKind::Other: break;
         }
-        if (!demos && contents.proven && DosPathExists(source + name)) demos = true;
+        if (!demos && contents.proven && (DosPathExists(source + name) || IsSourcePilotAside(source, name)))
+            demos = true;
         (demos ? byProof : other).push_back(name);
     }
     if (contents.proven) {

@@ -11,7 +11,9 @@
 // a written name whatever the file holds, a pilot file under any name, an
 // earlier save copy reading as a pilot's whole file, a damaged pilot set
 // aside when the pilot file of its stem reads as one); every file under a
-// name the source holds (an edited read-me, a damaged pilot); the files
+// name the source holds (an edited read-me, a damaged pilot) and a damaged
+// pilot set aside for one of the source's pilots ("DEMO.BAD", whatever
+// stands beside it; a directory of that name is not a file); the files
 // byte-equal to the source's copies and the copy's leftovers; and its data
 // directories with the files in them under the source's names and the
 // leftovers. In any other folder only the files byte-equal to the source's

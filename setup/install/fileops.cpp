@@ -116,9 +116,8 @@ void CarryFileTime(const std::string& source, const std::string& copy) {
 }
 
 // The temporary file takes the target's name; an old target goes aside
-// first and comes back when that fails. Once the copy is in place the old
-// target goes, or, with `keptAs`, takes that name (one there goes first).
-bool PutInPlace(const std::string& temporary, const std::string& target, bool existed, const std::string& keptAs) {
+// first and comes back when that fails, and goes once the copy is in place.
+bool PutInPlace(const std::string& temporary, const std::string& target, bool existed) {
     const std::string aside = FolderOf(target) + kCopyAsideName;
     if (existed) {
         pc::remove(aside.c_str());
@@ -132,22 +131,20 @@ bool PutInPlace(const std::string& temporary, const std::string& target, bool ex
         pc::remove(temporary.c_str());
         return false;
     }
-    if (!existed) return true;
-    if (keptAs.empty()) {
-        pc::remove(aside.c_str());
-        return true;
-    }
-    pc::remove(keptAs.c_str());
-    return pc::rename(aside.c_str(), keptAs.c_str()) == 0;
+    if (existed) pc::remove(aside.c_str());
+    return true;
 }
 
-// One file: 0 or 9. A target replaced is kept as `keptAs` when that is
-// given (PutInPlace).
-int16_t CopyOneFile(const std::string& source, const std::string& target, int16_t show,
-                    const std::string& keptAs = std::string()) {
+// The source and the target as canonical paths, told apart: false for a
+// path that cannot be read as one, or a source that is its own target.
+bool DistinctPaths(const std::string& source, const std::string& target) {
     std::string from, to;
-    if (!CanonicalDosPath(source.c_str(), from) || !CanonicalDosPath(target.c_str(), to) || SameDosPath(from, to))
-        return 9;
+    return CanonicalDosPath(source.c_str(), from) && CanonicalDosPath(target.c_str(), to) && !SameDosPath(from, to);
+}
+
+// One file: 0 or 9.
+int16_t CopyOneFile(const std::string& source, const std::string& target, int16_t show) {
+    if (!DistinctPaths(source, target)) return 9;
     const bool existed = DosPathExists(target);
     // A read-only target cannot be set aside for good: one that holds the
     // source's bytes is in place already, any other is not replaced.
@@ -155,8 +152,33 @@ int16_t CopyOneFile(const std::string& source, const std::string& target, int16_
     const std::string temporary = FolderOf(target) + kCopyTemporaryName;
     if (!CopyBytes(source, temporary, target, show)) return 9;
     CarryFileTime(source, temporary);
-    if (!PutInPlace(temporary, target, existed, keptAs)) return 9;
+    if (!PutInPlace(temporary, target, existed)) return 9;
     if (!existed) NoteMade(made.files, target);
+    return 0;
+}
+
+// A damaged pilot file replaced by the source's: it takes the name it is
+// kept under ("<pilot>.BAD", an older one there going first) before the
+// copy takes its own, so that its bytes are under one of the two names at
+// every step, whatever step a stop or a refusing drive ends the work at.
+// A refused step undoes what it can. 0 or 9 (also when the kept name cannot
+// be had: a read-only file, a directory).
+int16_t ReplaceDamagedPilot(const std::string& source, const std::string& target, int16_t show) {
+    if (!DistinctPaths(source, target) || IsReadOnly(target)) return 9;
+    const std::string kept = SaveCopyName(target.c_str(), kPilotAsideExtension);
+    const std::string temporary = FolderOf(target) + kCopyTemporaryName;
+    if (!CopyBytes(source, temporary, target, show)) return 9;
+    CarryFileTime(source, temporary);
+    if (DosPathExists(kept)) pc::remove(kept.c_str());
+    if (DosPathExists(kept) || pc::rename(target.c_str(), kept.c_str()) != 0) {
+        pc::remove(temporary.c_str());
+        return 9;
+    }
+    if (pc::rename(temporary.c_str(), target.c_str()) != 0) {
+        pc::rename(kept.c_str(), target.c_str());
+        pc::remove(temporary.c_str());
+        return 9;
+    }
     return 0;
 }
 
@@ -281,9 +303,7 @@ int16_t CopyMatchingFiles(const char* wildcard, const char* destination, int16_t
                                 // game keeps one (an empty one holds
                                 // nothing to keep).
                                 if (PilotInPlace(to)) return 0;
-                                const bool keep = ListedFileSize(to) > 0;
-                                return CopyOneFile(source, to, show,
-                                                   keep ? SaveCopyName(to.c_str(), kPilotAsideExtension) : "");
+                                if (ListedFileSize(to) > 0) return ReplaceDamagedPilot(source, to, show);
                             }
                             return CopyOneFile(source, to, show);
                         });

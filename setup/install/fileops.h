@@ -54,11 +54,14 @@ constexpr int32_t kCopyBlockBytes = 32768;
 // CopyPilots::KeepReadable the matches are pilot files: a target the game
 // reads as a pilot (PilotInPlace, game/flight/pilot.h: the file, or the
 // copy of a save stopped between its renames that the game reads in its
-// place) is left alone, and a damaged one under the target's name is kept
-// as "<pilot>.BAD" (kPilotAsideExtension) once the copy has replaced it,
-// unless it is empty. 0; 9 for no match, a source or target that cannot
-// be opened or made, a short read or write, a failed close, a damaged
-// pilot that cannot be kept or a source that is its own target; 11
+// place) is left alone, and a damaged one under the target's name, unless
+// it is empty, takes the name "<pilot>.BAD" (kPilotAsideExtension; an
+// older one goes) before the copy takes the target's: its bytes are under
+// one of the two names whenever the copy stops. 0; 9 for no match, a
+// source or target that cannot be opened or made, a short read or write, a
+// failed close, a damaged pilot that cannot be kept (the kept name held by
+// a read-only file or a directory: the damaged file stays as it was) or a
+// source that is its own target; 11
 // aborted by the user. The view and the screen are redrawn whole
 // afterwards.
 enum class CopyPilots : uint8_t { Replace, KeepReadable };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/flight/installnames.h"
+#include "game/front/startenv.h"
 #include "lib/present/xcursor.h"
 #include "lib/present/xinpattr.h"
 #include "pc/pc.h"
@@ -35,6 +36,9 @@ constexpr int16_t kUninstallNoCd = UNINSTALL_NO_CD;
 constexpr int16_t kNoInstallThere = UNINSTALL_NO_INSTALL_THERE;
 constexpr int16_t kNothingDeleted = UNINSTALL_NOTHING_DELETED;
 constexpr int16_t kUninstallUnfinished = UNINSTALL_UNFINISHED;
+
+// DOS's answer for a drive whose medium is out.
+constexpr unsigned kDriveNotReady = 21;
 
 // The longest run of characters between "\" and ".".
 constexpr int kLongestName = 8;
@@ -324,12 +328,23 @@ int16_t InstallFullFiles(const char* path, bool maximum) {
     return FinishInstall(result, base, marker, folders);
 }
 
+// The current drive is a CD drive without its disc: the installer runs
+// from the CD, which was taken out.
+bool CurrentDriveLacksItsDisc() {
+    unsigned drive = 0;
+    pc::dosGetDrive(&drive);
+    if (drive == 0 || !IsMscdexPresent() || !IsCdDrive(static_cast<uint16_t>(drive - 1))) return false;
+    pc::FindData find{};
+    const std::string root = std::string(1, static_cast<char>('A' + drive - 1)) + ":\\*.*";
+    const unsigned result = pc::dosFindFirst(root.c_str(), pc::A_SUBDIR, &find);
+    pc::dosFindClose(&find);
+    return result == kDriveNotReady;
+}
+
 // The install of a kind from its menu item: the path dialog, then the rest.
 void RunInstall(int16_t kind) {
-    // The CD may have come back since it was last looked for.
-    if (RunningFromCd == 0) LookForCd();
-    if (RunningFromCd == 0) {
-        ShowMessageGroup(kNotFromCd);
+    if (const int16_t group = CheckRunningFromCd()) {
+        ShowMessageGroup(group);
         return;
     }
     std::string typed;
@@ -410,6 +425,12 @@ int16_t OnUninstallDemo(XInputNode* node, int32_t frame) {
 }
 
 // ---------------------------------------------------------------- checks and steps
+
+int16_t CheckRunningFromCd() {
+    // The CD may have come back since it was last looked for.
+    if (RunningFromCd == 0) LookForCd();
+    return RunningFromCd != 0 || CurrentDriveLacksItsDisc() ? 0 : kNotFromCd;
+}
 
 int16_t InstallAtPath(int16_t kind, const char* typed) {
     const InstallOutcome outcome = InstallQuietly(kind, typed);

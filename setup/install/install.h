@@ -90,6 +90,11 @@ int16_t OnRecommendedInstall(XInputNode* node, int32_t frame);
 int16_t OnMaximumInstall(XInputNode* node, int32_t frame);
 int16_t OnUninstallDemo(XInputNode* node, int32_t frame);
 
+// Whether an install option can run from where the installer runs: 0 from
+// the CD (looked for again when it was not found), and from a CD drive
+// whose disc is out (the install then asks for the CD as it does whenever
+// the CD is out); 18 from the hard disk.
+int16_t CheckRunningFromCd();
 // The install of a kind into the typed path after its dialog: the checks,
 // the files, the sound set-up and the message. The message group shown, 17
 // on success; 0 when the set-up's message or box said how it ended.

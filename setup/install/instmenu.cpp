@@ -174,12 +174,12 @@ int16_t RunMainMenu() {
     XInpAttrSetDrawFunc(backdrop, DrawMenuBackdrop);
 
     FinishInterruptedSoundSetup();
-    const bool playable = DemoInstalled();
-    if (NoRunFlag == 0 && playable) {
+    const RecordedDemo demo = TellRecordedDemo();
+    if (NoRunFlag == 0 && demo == RecordedDemo::Playable) {
         const int16_t answer = PlayPrompt(INST_LINE_OR_INSTALL, INST_LINE_INSTALL, INST_LINE_EXIT);
         if (answer == 1) XLibSetResult(INST_RESULT_PLAY);
         if (answer == 3) XLibSetResult(INST_RESULT_EXIT);
-    } else if (!playable && IsDemoInstalled() != 0) {
+    } else if (demo == RecordedDemo::SetUpMissing) {
         // An install whose sound set-up did not finish: the game does not
         // start without it, and the menu's Set Up Sound Card completes it.
         ShowMessageGroup(SOUND_SETUP_MISSING);

@@ -113,6 +113,16 @@ int16_t IsDemoPlayable() {
     return TellRecordedInstall(path) == RecordedInstall::Install ? 1 : 0;
 }
 
+RecordedDemo TellRecordedDemo() {
+    if (IsDemoPlayable() != 0) return RecordedDemo::Playable;
+    char path[kMarkerLineSize] = "";
+    if (FindInstallMarker() != 0) ReadInstallMarker(path);
+    // A configuration in place is no set-up missing, whatever kept PLAY
+    // from being offered.
+    if (path[0] == 0 || IsFile(std::string(path) + kConfigName)) return RecordedDemo::None;
+    return IsDemoInstalled() != 0 ? RecordedDemo::SetUpMissing : RecordedDemo::None;
+}
+
 void FinishInterruptedSoundSetup() {
     char path[kMarkerLineSize] = "";
     if (FindInstallMarker() != 0) ReadInstallMarker(path);

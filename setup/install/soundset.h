@@ -35,6 +35,13 @@ constexpr const char* kSoundSetupFailedLine2 = "Choose Set Up Sound Card again."
 // told with the CD: while it is out the player is asked for it (RETRY or
 // FAIL; FAIL: 0).
 int16_t IsDemoPlayable();
+// What the installer's start tells of the marker's install: PLAY
+// (IsDemoPlayable), or that its sound set-up is missing (an install told
+// with the CD, without the sound configuration), or nothing (no install, or
+// the CD refused while it was needed to tell one: what was not told is
+// not said).
+enum class RecordedDemo : uint8_t { None, Playable, SetUpMissing };
+RecordedDemo TellRecordedDemo();
 // A set-up of the install stopped between its renames: its last
 // configuration back under its name (the installer's start does this).
 void FinishInterruptedSoundSetup();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -180,6 +181,52 @@ TEST_F(CdOutAtTheStart, AfterFailTheMenuCanBeReadAndTheCdBackDrawsItWhole) {
             EXPECT_EQ(run.at.at("menu").hash, in.at.at("menu").hash) << "the menu after CANCEL";
             EXPECT_EQ(run.code, INST_RESULT_EXIT);
         }
+    }
+}
+
+// FAIL at the start's prompt with the CD put back first: the menu says
+// nothing of the sound set-up, which is in place, and is the very screen
+// that FAIL with the CD still out leaves; Exit Install, which finds the CD,
+// then offers PLAY.
+TEST_F(CdOutAtTheStart, FailWithTheCdBackSaysNothingUntrue) {
+    PutMarker("C:\\GAMES\\DEMO", true);
+    const RunResult out = RunWithCdOut(200, {"type f", "capture menu", "type e", "type f"});
+    ASSERT_EQ(out.at.count("menu"), 1u);
+    EXPECT_EQ(out.code, INST_RESULT_EXIT);
+    const RunResult back =
+        RunWithCdOut(200, {"medium D in", "type f", "capture menu", "type e", "capture play", "type e"});
+    ASSERT_EQ(back.at.count("menu"), 1u);
+    EXPECT_EQ(back.at.at("menu").group, 0) << "no message over the menu";
+    EXPECT_EQ(back.at.at("menu").choice, "");
+    EXPECT_EQ(back.at.at("menu").hash, out.at.at("menu").hash) << "the menu after FAIL";
+    EXPECT_EQ(back.at.at("play").choice, InstallerLine(INST_LINE_PLAY_QUESTION)) << "Exit Install offers PLAY";
+    EXPECT_EQ(back.code, INST_RESULT_EXIT);
+}
+
+// The CD out as the installer starts and FAIL at its prompt (from an
+// install; from an empty disk the start asks nothing), the CD still out:
+// Install Demo asks for the CD once its path is given, as it does whenever
+// the CD is out (the installer runs from the CD: message 18 is not its
+// word), and after FAIL says that nothing was installed.
+TEST_F(CdOutAtTheStart, InstallDemoAfterFailAsksForTheCd) {
+    for (const bool installed : {true, false}) {
+        SCOPED_TRACE(installed ? "an install" : "an empty disk");
+        std::filesystem::remove_all(hd);
+        std::filesystem::create_directories(hd);
+        if (installed) PutMarker("C:\\GAMES\\DEMO", true);
+        std::vector<std::string> events = {"type i",       "key press Enter", "key press Enter", "capture asked",
+                                           "type f",       "capture told",    "key press Enter", "type e"};
+        if (installed) {
+            events.insert(events.begin(), "type f");
+            events.push_back("type f");
+        }
+        const RunResult run = RunWithCdOut(200, events);
+        ASSERT_EQ(run.at.count("asked"), 1u);
+        EXPECT_NE(run.at.at("asked").group, 18) << "message 18";
+        ExpectReadablePrompt(run.at.at("asked"), false);
+        EXPECT_EQ(run.at.at("told").group, INSTALL_NO_CD) << "nothing was installed";
+        EXPECT_EQ(run.code, INST_RESULT_EXIT);
+        EXPECT_FALSE(std::filesystem::exists(hd / "KWODEMOS")) << "nothing was made";
     }
 }
 

@@ -186,10 +186,12 @@ inline std::string PilotFile(bool career = false) {
 constexpr uint32_t kLabelWhite = 0xFFFFFFFF;
 
 // The tests' answer to the CD prompt: it counts the times it was asked and
-// answers RETRY with the CD put back into drive D: of `machine`, or FAIL.
+// answers RETRY with the CD put back into drive D: of `machine`, or FAIL
+// (with the CD put back first when `backBeforeFail`).
 struct CdPromptAnswer {
     pc::Machine* machine = nullptr;
     bool retry = false;
+    bool backBeforeFail = false;
     int asked = 0;
 };
 inline CdPromptAnswer& TheCdPromptAnswer() {
@@ -199,7 +201,7 @@ inline CdPromptAnswer& TheCdPromptAnswer() {
 inline bool AnswerTheCdPrompt() {
     CdPromptAnswer& answer = TheCdPromptAnswer();
     ++answer.asked;
-    if (answer.retry && answer.machine != nullptr) answer.machine->dos().setMedium('D', true);
+    if ((answer.retry || answer.backBeforeFail) && answer.machine != nullptr) answer.machine->dos().setMedium('D', true);
     return answer.retry;
 }
 

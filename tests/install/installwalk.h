@@ -109,9 +109,11 @@ using Career = std::map<std::string, PilotRecord>;
 // the user's folders that hold nothing (`folders`, each must stay); the
 // files it put as the demo's (a copy of a CD file in a folder of the
 // user's, say), by DOS path; the player's settings (`kept`: the demo's, so
-// an uninstall removes them, but nothing else may change them); and the
-// player's career. Everything else on a disk was put there by the demo's
-// writers.
+// an uninstall removes them, but nothing else may change them); the
+// player's career; and the bytes of the damaged pilot files the generator
+// put under a pilot's name (`damaged`, by the DOS path of the pilot file:
+// they stay under that name or as "<pilot>.BAD" until an uninstall removes
+// them). Everything else on a disk was put there by the demo's writers.
 struct Ledger {
     UserFiles user;
     std::set<std::string> demo;
@@ -119,6 +121,7 @@ struct Ledger {
     std::set<std::string> folders;
     UserFiles kept;
     Career career;
+    UserFiles damaged;
 };
 
 // What the test did to an operation besides running it: the CD out as it
@@ -145,6 +148,7 @@ struct Before {
     bool markerWhole = false;     // the marker named a whole install
     std::set<char> recordDrives;  // the drives that held a record, or would get the pending marker
     bool recordNameTaken = false; // a root holds a record's name as a folder, which no record replaces
+    bool readOnlyInTheWay = false; // a read-only file stands where the install must put a file
 };
 
 // A pilot file as the game reads one: the length of both records at
@@ -234,9 +238,15 @@ protected:
         return (Upper(dos.substr(0, 1)) == "E" ? e : hd) / rest;
     }
     fs::path CdFolder() { return Cd(true, true) / "QENDEMO"; }
-    std::string CdBytes(const std::string& name) { return HostBytes(CdFolder() / name); }
+    // The CD's files do not change: each is read once.
+    const std::string& CdBytes(const std::string& name) {
+        const auto known = cdBytes.find(name);
+        if (known != cdBytes.end()) return known->second;
+        return cdBytes[name] = HostBytes(CdFolder() / name);
+    }
     // The CD's pilot files' names.
-    std::vector<std::string> CdPilots() {
+    const std::vector<std::string>& CdPilots() {
+        if (cdPilots) return *cdPilots;
         std::vector<std::string> names;
         for (const fs::directory_entry& entry : fs::directory_iterator(CdFolder())) {
             const std::string name = Upper(entry.path().filename().string());
@@ -245,7 +255,7 @@ protected:
                 name.compare(name.size() - extension.size(), extension.size(), extension) == 0)
                 names.push_back(name);
         }
-        return names;
+        return *(cdPilots = names);
     }
     // The record of the CD's pilot file of that name.
     PilotRecord CdRecord(const std::string& name) { return CurrentRecord(CdBytes(name)).value_or(PilotRecord{}); }
@@ -456,6 +466,8 @@ protected:
     static int RunOp(Op op, const std::string& path) {
         if (op == Op::Uninstall) return UninstallPath(path.c_str(), 0);
         if (op == Op::SoundSetup) return kSetupOutcome + RunSoundSetupQuietly();
+        // Install Demo first makes sure that the installer runs from the CD.
+        if (const int16_t group = CheckRunningFromCd()) return group;
         const InstallOutcome outcome = InstallQuietly(INSTALL_KIND_DEMO, path.c_str());
         return outcome.group != 0 ? outcome.group : kSetupOutcome + outcome.setup;
     }
@@ -480,7 +492,31 @@ protected:
                     before.recordNameTaken = before.recordNameTaken || fs::is_directory((drive == 'C' ? hd : e) / name);
                 }
         before.recordDrives.insert(cFull ? 'E' : 'C');
+        before.readOnlyInTheWay = ReadOnlyInTheWay(path);
         return before;
+    }
+
+    // A DOS file is read-only.
+    static bool ReadOnly(const std::string& dos) {
+        unsigned attributes = 0;
+        return pc::dosGetFileAttr(dos.c_str(), &attributes) == 0 && (attributes & pc::A_SUBDIR) == 0 &&
+               (attributes & pc::A_RDONLY) != 0;
+    }
+    // A read-only file stands where Install Demo into the folder must put
+    // one: a read-me that is not the CD's, a damaged pilot file under a CD
+    // pilot's name, or the name such a file is kept under.
+    bool ReadOnlyInTheWay(const std::string& folder) {
+        if (folder.size() <= 3 || !fs::is_directory(HostOf(folder))) return false;
+        const std::string readMe = Upper(folder) + "\\" + ReadMeName();
+        const std::string readMeBytes = HostBytes(HostOf(readMe));
+        if (readMeBytes != "<none>" && readMeBytes != CdBytes(ReadMeName()) && ReadOnly(readMe)) return true;
+        for (const std::string& pilot : CdPilots()) {
+            const std::string file = Upper(folder) + "\\" + pilot;
+            const std::string bytes = HostBytes(HostOf(file));
+            if (bytes == "<none>" || bytes.empty() || ReadsAsPilot(bytes)) continue;
+            if (ReadOnly(file) || ReadOnly(Upper(SaveCopyName(file.c_str(), kPilotAsideExtension)))) return true;
+        }
+        return false;
     }
 
     // The operation with nothing stopped (`cdOut`: the CD taken out
@@ -499,10 +535,13 @@ protected:
 
     // The installer as it starts again: it looks for the CD, puts back a
     // sound configuration whose set-up stopped between its renames, then
-    // tells whether to offer PLAY (`cdRefused`: the CD is out, and the
-    // player answers FAIL when asked for it). Judged: nothing but that
-    // configuration changes, the user's files and the career stay, and PLAY
-    // is offered exactly when due.
+    // tells of the recorded install (`cdRefused`: the CD is out, and the
+    // player answers FAIL when asked for it, with the CD put back first or
+    // not). Judged: nothing but that configuration changes, the user's files,
+    // the damaged pilots' bytes and the career stay, PLAY is offered exactly
+    // when due, and the set-up is said to be missing exactly where the
+    // marker names a whole install without its sound configuration and the
+    // CD is in to tell it.
     bool Start(Ledger& ledger, bool cdRefused = false) {
         SCOPED_TRACE("the installer started again");
         ResetFileOpsState();
@@ -510,6 +549,7 @@ protected:
         const std::string folder = Upper(MarkerLine());
         LookForCd();
         FinishInterruptedSoundSetup();
+        const RecordedDemo told = TellRecordedDemo();
         const Disk after = Snapshot();
         const std::string config = SoundConfigName();
         std::set<std::string> names = SaveFinishingNames();
@@ -521,7 +561,13 @@ protected:
         }
         ExpectUserFiles(ledger, "after the start");
         ExpectCareer(ledger, "after the start");
-        return ExpectPlay("at the start", after, cdRefused);
+        ExpectDamagedBytesStay(ledger, "after the start");
+        const std::string marker = MarkerLine();
+        const bool cdIn = machine->dos().drive('D' - 'A')->mediumIn;
+        const bool missing = cdIn && HoldsWholeInstall(marker) && !fs::exists(HostOf(marker) / SoundConfigName());
+        EXPECT_EQ(told == RecordedDemo::SetUpMissing, missing)
+            << (missing ? "the set-up's missing not said of " : "the set-up said to be missing of ") << marker;
+        return ExpectPlayAnswer("at the start", after, told == RecordedDemo::Playable, cdRefused);
     }
 
     // The names a save of the CD's pilots stopped between its renames
@@ -687,8 +733,9 @@ protected:
                     }
                     break;
                 case kCopyFailed:
-                    EXPECT_TRUE(copyFailed) << "no copy was made to fail and " << folder.substr(0, 2)
-                                            << " has room" << (trouble.cdRead ? " (the CD was out: ask for it)" : "");
+                    EXPECT_TRUE(copyFailed || before.readOnlyInTheWay)
+                        << "no copy was made to fail, no read-only file is in the way and " << folder.substr(0, 2)
+                        << " has room" << (trouble.cdRead ? " (the CD was out: ask for it)" : "");
                     break;
                 case kMarkerFailed:
                     EXPECT_TRUE(recordFailed) << "nothing kept the marker from being written";
@@ -811,8 +858,13 @@ protected:
                 if (IsBelow(it->first, folder) && !fs::exists(HostOf(it->first))) it = ledger.kept.erase(it);
                 else ++it;
             }
+            for (auto it = ledger.damaged.begin(); it != ledger.damaged.end();) {
+                if (IsBelow(it->first, folder) && !DamagedBytesStay(it->first, it->second)) it = ledger.damaged.erase(it);
+                else ++it;
+            }
         }
         ExpectCareer(ledger, "after " + what);
+        ExpectDamagedBytesStay(ledger, "after " + what);
         ExpectPlay("after " + what, after);
     }
 
@@ -838,13 +890,28 @@ protected:
         }
     }
 
+    // The bytes of a damaged pilot file are under its name or kept as
+    // "<pilot>.BAD".
+    bool DamagedBytesStay(const std::string& pilotPath, const std::string& bytes) {
+        const std::string bad = Upper(SaveCopyName(pilotPath.c_str(), kPilotAsideExtension));
+        return HostBytes(HostOf(pilotPath)) == bytes || HostBytes(HostOf(bad)) == bytes;
+    }
+    void ExpectDamagedBytesStay(const Ledger& ledger, const std::string& when) {
+        for (const auto& [path, bytes] : ledger.damaged)
+            EXPECT_TRUE(DamagedBytesStay(path, bytes))
+                << "the damaged pilot file " << path << " is lost: neither it nor its .BAD holds its bytes " << when;
+    }
+
     // The installer asked whether to offer PLAY offers it exactly when it
     // is due (never while the CD is refused: `cdRefused`), and asking
     // changes nothing on the disks (`now`, as read) but for a save of the
     // marker's install it may finish as the game does.
     bool ExpectPlay(const std::string& when, const Disk& now, bool cdRefused = false) {
+        return ExpectPlayAnswer(when, now, PlayOffered(), cdRefused);
+    }
+    // The same for the answer the installer gave (`offered`).
+    bool ExpectPlayAnswer(const std::string& when, const Disk& now, bool offered, bool cdRefused) {
         const std::string folder = Upper(MarkerLine());
-        const bool offered = PlayOffered();
         const std::set<std::string> names = SaveFinishingNames();
         for (const std::string& path : ChangedPaths(now, Snapshot())) {
             const bool finishing =
@@ -924,6 +991,8 @@ protected:
     bool cFull = false;
     bool lastOffered = false;  // the last ExpectPlay's answer
     fs::path e;
+    std::map<std::string, std::string> cdBytes;
+    std::optional<std::vector<std::string>> cdPilots;
 };
 
 }  // namespace installwalk

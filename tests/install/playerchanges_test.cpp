@@ -9,9 +9,13 @@
 // save, the demo pilot's file in each form (empty, cut short, of one
 // record, a whole file's length of something else; beside such a save's
 // copies or not; with the read-me deleted or not), or one of such a
-// save's copies cut short or of a whole length of something else. On C:
-// and on E: (the pilot's forms on C:), recorded by the marker or by the
-// pending marker. From each, the player's ordinary ways back: the installer's
+// save's copies cut short or of a whole length of something else, or a
+// damaged pilot set aside as DEMO.BAD (an older one, a read-only one, or a
+// directory of the player's under that name) beside each form of the
+// demo pilot's file (missing, empty, cut short, of one record, a whole
+// file's length of something else, the player's whole save). On C:
+// and on E: (the pilot's forms and DEMO.BAD on C:), recorded by the marker
+// or by the pending marker. From each, the player's ordinary ways back: the installer's
 // start (PLAY when offered), Install Demo with the suggested path, Set Up
 // Sound Card, Uninstall Demo with the suggested path and then Install Demo
 // elsewhere, each followed by PLAY when offered and by the walk's way back.
@@ -22,11 +26,16 @@
 // pilot name (the file, or the copy of its save the game reads in its
 // place, read by the game as a pilot); Install Demo repairs it (17, a
 // damaged pilot kept aside as "<pilot>.BAD" unless it was empty, the CD's
-// pilot in its place), unless a file of the player's that DOS lists is
-// there (8); Uninstall Demo removes it all (0), the folder kept only for
-// the player's files (29). The player's career (the newest whole save of
-// each pilot) is what the game reads after every way back. And the record
-// of a changed install stays through every operation that clears records.
+// pilot in its place; a DEMO.BAD there is the demo's, whatever stands
+// beside it), unless a file or folder of the player's that DOS lists is
+// there (8) or a read-only DEMO.BAD keeps a damaged pilot from being set
+// aside (9, the damaged pilot left as it was); Uninstall Demo removes it
+// all (0; a read-only file named first, 33), the folder kept only for
+// the player's files and folders (29). The player's career (the newest
+// whole save of each pilot) is what the game reads after every way back,
+// and the bytes of a damaged pilot file stay under its name or as DEMO.BAD
+// until an uninstall. And the record of a changed install stays through
+// every operation that clears records.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,8 +43,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "game/flight/installnames.h"
@@ -43,6 +54,7 @@
 #include "game/flight/safesave.h"
 #include "game/front/pilotfile.h"
 #include "pc/dos.h"
+#include "pc/pc.h"
 #include "setup/install/install.h"
 #include "setup/install/marker.h"
 #include "tests/install/installer_fixture.h"
@@ -81,17 +93,22 @@ const char* WayName(Way way) {
 
 // A change of the player's to the install: what it does to the disk and to
 // the test's record, and whether the folder still holds the install's own
-// file set by the recorded folder's rule.
+// file set by the recorded folder's rule; and, where the proof alone does
+// not tell them, what Install Demo and the first Uninstall Demo into it
+// answer (0: as the proof and the player's files tell).
 struct Change {
     std::string what;
     std::function<void(Ledger&)> make;
     bool proven = true;
+    int install = 0;
+    int uninstall = 0;
 };
 
 // The kinds of change, each walked apart: the install's own files deleted
 // or changed, files of the player's added, the pilot's saves stopped, the
-// pilot's file (or a copy of its save) in each form a writer leaves.
-enum class Group { OwnFiles, PlayersFiles, StoppedSaves, PilotForms };
+// pilot's file (or a copy of its save) in each form a writer leaves, and a
+// DEMO.BAD beside each form of the pilot's file.
+enum class Group { OwnFiles, PlayersFiles, StoppedSaves, PilotForms, SetAside };
 
 // The player's install and the changes to it.
 class PlayersInstallWalk : public installwalk::WalkFixture {
@@ -177,9 +194,10 @@ protected:
             else ledger.career.erase(DemoPilot());
         };
         for (const auto& [form, bytes] : forms) {
-            const auto put = [=](Ledger& ledger) {
+            const auto put = [=, this](Ledger& ledger) {
                 PutHostFile(pilot, bytes);
                 reread(ledger);
+                NoteDamaged(ledger, bytes);
             };
             changes.push_back({"the demo pilot " + form, put});
             changes.push_back({"the demo pilot " + form + " beside the copies of a save stopped between its renames",
@@ -218,6 +236,72 @@ protected:
             {"the save's new copy cut short beside its whole old copy", copies(fresh, cut, Reads::Older)});
         changes.push_back({"the save's new copy of a whole file's length, not a pilot's, beside its old copy",
                            copies(fresh, other, Reads::NewCopy)});
+        return changes;
+    }
+
+    // The demo pilot's file as put (`bytes`): the bytes of a damaged one
+    // (one the game cannot read, not empty) must not be lost.
+    void NoteDamaged(Ledger& ledger, const std::string& bytes) {
+        if (!bytes.empty() && !installwalk::ReadsAsPilot(bytes)) ledger.damaged[DemoPilot()] = bytes;
+    }
+
+    // A DEMO.BAD beside each form of the demo pilot's file: an older damaged
+    // pilot set aside (as the installer's repair or the game's own leaves
+    // one), the same made read-only, or a directory of the player's under
+    // that name. The folder keeps its read-me, which proves it with the
+    // record; Install Demo repairs it (a damaged pilot set aside in place of
+    // the older one), but a read-only DEMO.BAD keeps a damaged pilot file
+    // from being set aside (9) and is named by Uninstall Demo (33), and the
+    // player's directory keeps the folder from being installed into (8)
+    // and stays with it (29).
+    std::vector<Change> SetAsideForms() {
+        const std::string bad = Upper(SaveCopyName(DemoPilot().c_str(), kPilotAsideExtension));
+        const fs::path pilot = HostOf(DemoPilot());
+        enum class Aside { Older, ReadOnly, Folder };
+        const std::pair<Aside, const char*> asides[] = {
+            {Aside::Older, "an older DEMO.BAD"},
+            {Aside::ReadOnly, "a read-only DEMO.BAD"},
+            {Aside::Folder, "a directory of the player's named DEMO.BAD"},
+        };
+        std::vector<std::pair<std::string, std::optional<std::string>>> forms = {{"missing", std::nullopt}};
+        for (const auto& [form, bytes] : installwalk::PilotFileForms()) forms.push_back({form, bytes});
+        forms.push_back({"the player's whole save", HostBytes(pilot)});
+        const std::string older = "an older damaged pilot";
+        std::vector<Change> changes;
+        for (const auto& [aside, asideName] : asides) {
+            for (const auto& [form, bytes] : forms) {
+                Change change;
+                change.what = std::string(asideName) + " beside the demo pilot " + form;
+                change.make = [=, this](Ledger& ledger) {
+                    if (bytes) {
+                        PutHostFile(pilot, *bytes);
+                        NoteDamaged(ledger, *bytes);
+                    } else {
+                        fs::remove(pilot);
+                    }
+                    const std::optional<PilotRecord> read = GameReads(DemoPilot());
+                    if (read) ledger.career[DemoPilot()] = *read;
+                    else ledger.career.erase(DemoPilot());
+                    if (aside == Aside::Folder) {
+                        fs::create_directories(HostOf(bad));
+                        ledger.folders.insert(bad);
+                    } else {
+                        PutHostFile(HostOf(bad), older);
+                    }
+                    // Set whatever an earlier state left on the name.
+                    machine->dos().setAttributes(bad, aside == Aside::ReadOnly ? pc::A_RDONLY : 0);
+                };
+                const bool damaged = bytes && !bytes->empty() && !installwalk::ReadsAsPilot(*bytes);
+                if (aside == Aside::Folder) {
+                    change.install = kForeignFolder;
+                    change.uninstall = kFolderKept;
+                } else if (aside == Aside::ReadOnly) {
+                    change.install = damaged ? installwalk::kCopyFailed : kInstallDone;
+                    change.uninstall = UNINSTALL_NOTHING_DELETED;
+                }
+                changes.push_back(change);
+            }
+        }
         return changes;
     }
 
@@ -301,6 +385,7 @@ protected:
                      }},
                 };
             case Group::PilotForms: return PilotForms(deleteReadMe);
+            case Group::SetAside: return SetAsideForms();
             case Group::StoppedSaves: break;
         }
         std::vector<Change> changes = {
@@ -353,10 +438,14 @@ protected:
     // way back.
     void Walk(const Change& change, Way way, Ledger& ledger) {
         const bool whole = HoldsWholeInstall(folder);
-        const bool listedUsers = !UserFilesBelow(ledger, folder, true).empty();
-        const bool users = !UserFilesBelow(ledger, folder).empty();
+        const bool usersFolders = !UserFoldersBelow(ledger, folder).empty();
+        const bool listedUsers = !UserFilesBelow(ledger, folder, true).empty() || usersFolders;
+        const bool users = !UserFilesBelow(ledger, folder).empty() || usersFolders;
         const bool playable = record == Record::Marker && whole;
-        const int install = change.proven && !listedUsers ? kInstallDone : kForeignFolder;
+        const int install = change.install != 0                ? change.install
+                            : change.proven && !listedUsers ? kInstallDone
+                                                            : kForeignFolder;
+        const int uninstall = change.uninstall != 0 ? change.uninstall : users ? kFolderKept : 0;
         char suggested[kMarkerLineSize] = "";
         switch (way) {
             case Way::Start:
@@ -388,7 +477,12 @@ protected:
                     const int removed = Step(Op::Uninstall, suggested, ledger);
                     if (round == 0 && change.proven) {
                         EXPECT_EQ(Upper(suggested), folder) << "the suggested path";
-                        EXPECT_EQ(removed, users ? kFolderKept : 0) << "Uninstall Demo of " << suggested;
+                        EXPECT_EQ(removed, uninstall) << "Uninstall Demo of " << suggested;
+                    }
+                    if (removed == UNINSTALL_NOTHING_DELETED) {
+                        // "Make it writable, then uninstall again."
+                        machine->dos().setAttributes(MessageSubject(), 0);
+                        continue;
                     }
                     if (removed != UNINSTALL_UNFINISHED) break;
                 }
@@ -405,7 +499,8 @@ protected:
 };
 
 std::string ChangeCaseName(const ::testing::TestParamInfo<ChangeCase>& info) {
-    static const char* const kGroups[] = {"OwnFilesChanged", "PlayersFilesAdded", "SavesStopped", "PilotFileForms"};
+    static const char* const kGroups[] = {"OwnFilesChanged", "PlayersFilesAdded", "SavesStopped", "PilotFileForms",
+                                          "DemoBadBesideEachPilotForm"};
     return std::string(kGroups[static_cast<int>(std::get<2>(info.param))]) + "On" + std::get<0>(info.param) +
            (std::get<1>(info.param) == Record::Marker ? "RecordedByTheMarker" : "RecordedByThePendingMarker");
 }
@@ -557,7 +652,7 @@ INSTANTIATE_TEST_SUITE_P(, PlayerChanges,
 INSTANTIATE_TEST_SUITE_P(Pilots, PlayerChanges,
                          ::testing::Combine(::testing::Values('C'),
                                             ::testing::Values(Record::Marker, Record::Pending),
-                                            ::testing::Values(Group::PilotForms)),
+                                            ::testing::Values(Group::PilotForms, Group::SetAside)),
                          ChangeCaseName);
 
 }  // namespace

@@ -351,8 +351,8 @@ TEST_F(ReadmeViewer, TheDemoReadMeAtBothScales) {
         const char* first;
         const char* next;
     };
-    for (const Row& row : {Row{false, "6439e581af66bf30", "613e544a4690cab6"},
-                           Row{true, "15bb16937e49362b", "960c07c8e2a0512f"}}) {
+    for (const Row& row : {Row{false, "63493b35d747fc80", "f265c7087499e328"},
+                           Row{true, "15bb16937e49362b", "65271b3266382f9f"}}) {
         SCOPED_TRACE(row.lowRes ? "320 x 200" : "640 x 480");
         installtest::ResetInstallerProgramState();
         RunOptions options;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/flight/installnames.h"
@@ -73,12 +74,14 @@ const char* CallName(pc::DosFault call) {
 }
 
 // Each stop of the counted calls (the k-th call of each kind, by each kind
-// of fault; a torn write only for writes), traced; `run` returns false to
-// end the walk, and so does this.
+// of fault; a torn write only for writes; from the call `from` gives for
+// its kind on, the first by default), traced; `run` returns false to end
+// the walk, and so does this.
 bool ForEachStop(const std::map<pc::DosFault, uint32_t>& calls,
-                 const std::function<bool(pc::DosFault, uint32_t, Fault)>& run) {
+                 const std::function<bool(pc::DosFault, uint32_t, Fault)>& run,
+                 const std::map<pc::DosFault, uint32_t>& from = {}) {
     for (const auto& [call, count] : calls)
-        for (uint32_t k = 1; k <= count; ++k)
+        for (uint32_t k = from.count(call) != 0 ? from.at(call) : 1; k <= count; ++k)
             for (const Fault fault : {Fault::Refused, Fault::RefusedAndStopped, Fault::TornAndStopped}) {
                 if (fault == Fault::TornAndStopped && call != pc::DosFault::Write) continue;
                 SCOPED_TRACE(std::string(CallName(call)) + " " + std::to_string(k) + ": " + FaultName(fault));
@@ -416,35 +419,58 @@ protected:
         return ledger;
     }
 
-    // Uninstall Demo of the install as the disk holds it now, stopped at
-    // every call it makes on C: (counted by a clean run, which answers
-    // `clean`) by each kind of fault: its message judged at once, then the
-    // next start and the way back, each message judged. The states walked.
-    int UninstallStoppedAtEveryCall(const Ledger& ledger, int clean) {
+    // The calls of each kind on C: that `run` makes.
+    std::map<pc::DosFault, uint32_t> CountCalls(const std::function<void()>& run) {
+        std::map<pc::DosFault, uint32_t> calls;
+        for (const pc::DosFault call : kCalls) calls[call] = Calls('C', call);
+        run();
+        for (auto& [call, count] : calls) count = Calls('C', call) - count;
+        return calls;
+    }
+
+    // The calls of each kind that a walk stops: the first and the last.
+    using CallRanges = std::map<pc::DosFault, std::pair<uint32_t, uint32_t>>;
+
+    // Uninstall Demo or Install Demo of the default path from the disk as it
+    // holds it now, stopped at every call it makes on C: (counted by a clean
+    // run, which answers `clean`; only those `only` names when it names any)
+    // by each kind of fault: its message judged at once, then the next start
+    // and the way back (`strict`: its install and uninstall both succeed),
+    // each message judged. The states walked.
+    int StoppedAtEveryCall(Op op, const Ledger& ledger, int clean, bool strict, const CallRanges& only = {}) {
         int states = 0;
         const fs::path start = scratch.path / "start";
         Keep(start);
-        std::map<pc::DosFault, uint32_t> calls;
-        for (const pc::DosFault call : kCalls) calls[call] = Calls('C', call);
-        EXPECT_EQ(RunOp(Op::Uninstall, kPath), clean) << "the clean run";
-        for (auto& [call, count] : calls) count = Calls('C', call) - count;
-        ForEachStop(calls, [&](pc::DosFault call, uint32_t k, Fault fault) {
-            ++states;
-            Restore(start);
-            ResetFileOpsState();
-            Ledger walked = ledger;
-            const Before before = Observe(kPath);
-            const uint32_t reached = Calls('C', call);
-            FailAt(*machine, 'C', call, k, fault);
-            const int result = RunOp(Op::Uninstall, kPath);
-            installwalk::Trouble trouble;
-            if (Calls('C', call) - reached >= k) trouble.stopped = 'C';
-            machine->dos().failNth('C', call, 0);
-            Judge(Op::Uninstall, kPath, result, before, walked, trouble);
-            Start(walked);
-            WalkBack(walked, false, true);
-            return !HasFailure();
-        });
+        std::map<pc::DosFault, uint32_t> calls =
+            CountCalls([&] { EXPECT_EQ(RunOp(op, kPath), clean) << "the clean run"; });
+        std::map<pc::DosFault, uint32_t> from;
+        if (!only.empty()) {
+            for (auto& [call, count] : calls) {
+                const auto range = only.find(call);
+                from[call] = range != only.end() ? range->second.first : 1;
+                count = range != only.end() ? std::min(count, range->second.second) : 0;
+            }
+        }
+        ForEachStop(
+            calls,
+            [&](pc::DosFault call, uint32_t k, Fault fault) {
+                ++states;
+                Restore(start);
+                ResetFileOpsState();
+                Ledger walked = ledger;
+                const Before before = Observe(kPath);
+                const uint32_t reached = Calls('C', call);
+                FailAt(*machine, 'C', call, k, fault);
+                const int result = RunOp(op, kPath);
+                installwalk::Trouble trouble;
+                if (Calls('C', call) - reached >= k) trouble.stopped = 'C';
+                machine->dos().failNth('C', call, 0);
+                Judge(op, kPath, result, before, walked, trouble);
+                Start(walked);
+                WalkBack(walked, strict, true);
+                return !HasFailure();
+            },
+            from);
         return states;
     }
 
@@ -603,7 +629,7 @@ TEST_F(WayBack, AnUninstallBesideHostFilesStoppedAtEveryCall) {
             ledger.hostOnly.insert(installwalk::Upper(path));
         }
         Put(ledger.user);
-        states = UninstallStoppedAtEveryCall(ledger, kFolderKept);
+        states = StoppedAtEveryCall(Op::Uninstall, ledger, kFolderKept, false);
         return 0;
     });
     EXPECT_EQ(run.code, 0) << "every state ran";
@@ -631,7 +657,7 @@ TEST_F(WayBack, AnUninstallOfDataDirectoriesStoppedAtEveryCall) {
                 ledger.user[kPath + "\\RESOURCE\\MINE.TXT"] = "the user's own";
                 Put(ledger.user);
             }
-            states += UninstallStoppedAtEveryCall(ledger, usersFile ? kFolderKept : 0);
+            states += StoppedAtEveryCall(Op::Uninstall, ledger, usersFile ? kFolderKept : 0, false);
             if (HasFailure()) return 0;
         }
         return 0;
@@ -657,11 +683,63 @@ TEST_F(WayBack, DISABLED_AnUninstallOfADataDirectoryHoldingAHostFileStoppedAtEve
         ledger.user[path] = "the host's notes";
         ledger.hostOnly.insert(installwalk::Upper(path));
         Put(ledger.user);
-        states = UninstallStoppedAtEveryCall(ledger, kFolderKept);
+        states = StoppedAtEveryCall(Op::Uninstall, ledger, kFolderKept, false);
         return 0;
     });
     EXPECT_EQ(run.code, 0) << "every state ran";
     std::printf("[ way back ] an uninstall of a data directory holding a host file, stopped: %d states\n", states);
+    EXPECT_GT(states, 0);
+}
+
+// The player's install whose demo pilot file the game cannot read (cut
+// short, of one record, or empty), alone or beside an older DEMO.BAD: the
+// repair of Install Demo (the damaged file set aside as DEMO.BAD, the CD's
+// pilot put in its place) stopped at every call it makes by each kind of
+// fault (refused once; refused, the drive then stopped; a torn write, then
+// stopped). After each stop and each refused call the damaged bytes are
+// under the pilot's name or in DEMO.BAD, and stay so through the next
+// start and the way back, which repairs the install (17, PLAY) and removes
+// it; every message judged.
+TEST_F(WayBack, TheRepairOfADamagedPilotStoppedAtEveryCall) {
+    int states = 0;
+    const std::string demo = installwalk::DemoPilotName();
+    const std::string pilot = kPath + "\\" + demo;
+    const std::vector<std::pair<std::string, std::string>> forms = installwalk::PilotFileForms();
+    const installtest::RunResult run = RunBoxes(Options(), [&] {
+        StartWalk();
+        for (size_t form = 0; form < 3; ++form) {
+            for (const bool older : {false, true}) {
+                const auto& [what, bytes] = forms[form];
+                SCOPED_TRACE("the demo pilot " + what + (older ? ", beside an older DEMO.BAD" : ", alone"));
+                Ledger ledger = Install();
+                PutHostFile(Folder() / demo, bytes);
+                if (older) PutHostFile(Folder() / SaveCopyName(demo.c_str(), kPilotAsideExtension), "older");
+                ledger.career.erase(pilot);
+                if (!bytes.empty()) ledger.damaged[pilot] = bytes;
+                // The repair's calls: those of the copy of the pilots, which
+                // follows the install's readying of its folder and its record.
+                const fs::path copy = scratch.path / "counted";
+                Keep(copy);
+                char drive = 0;
+                const std::map<pc::DosFault, uint32_t> readied =
+                    CountCalls([&] { PrepareInstallDirectory(kPath.c_str(), &drive); });
+                const std::map<pc::DosFault, uint32_t> repaired = CountCalls([&] {
+                    CopyMatchingFiles((DemoSourceFolder(kPath) + "*.KPL").c_str(), kPath.c_str(), 1,
+                                      CopyPilots::KeepReadable);
+                });
+                Restore(copy);
+                CallRanges repair;
+                for (const auto& [call, count] : readied)
+                    repair[call] = {count + 1, count + repaired.at(call)};
+                EXPECT_GE(repaired.at(pc::DosFault::Rename), 1u) << "the repair renames";
+                states += StoppedAtEveryCall(Op::Install, ledger, kInstallDone, true, repair);
+                if (HasFailure()) return 0;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(run.code, 0) << "every state ran";
+    std::printf("[ way back ] the repair of a damaged pilot, stopped: %d states\n", states);
     EXPECT_GT(states, 0);
 }
 
@@ -763,6 +841,62 @@ TEST_F(WayBack, TheCdOutAtTheStartsLook) {
         }
     }
     std::printf("[ way back ] the CD out at the start's look: %d states\n", states);
+}
+
+// The CD out as the installer starts, from an install with its sound
+// configuration (the start asks for the CD before it offers PLAY) and from
+// one without (nothing to ask: the start cannot tell the install without
+// the CD): the player answers FAIL with the CD put back first, or with the
+// CD still out (and, where nothing was asked, puts it back or not), then
+// takes one button: Install Demo, Uninstall Demo, Set Up Sound Card or
+// Exit Install. What the start says is judged (no PLAY after FAIL; the
+// set-up said to be missing only of a whole install without its
+// configuration, told with the CD), and so is each button's message:
+// with the CD still out, Install Demo asks for it as at any other time
+// (never message 18: the installer runs from the CD), and so do the others.
+// Then the way back with the CD in ends clean.
+TEST_F(WayBack, FailAtTheStartsPromptThenEachButton) {
+    enum class Button { Install, Uninstall, SetUp, Exit };
+    const std::pair<Button, const char*> buttons[] = {{Button::Install, "Install Demo"},
+                                                      {Button::Uninstall, "Uninstall Demo"},
+                                                      {Button::SetUp, "Set Up Sound Card"},
+                                                      {Button::Exit, "Exit Install"}};
+    int states = 0;
+    const installtest::RunResult run = RunBoxes(Options(), [&] {
+        StartWalk();
+        for (const bool configured : {true, false}) {
+            for (const bool back : {true, false}) {
+                for (const auto& [button, name] : buttons) {
+                    SCOPED_TRACE(std::string(configured ? "an install" : "an install without its sound set-up") +
+                                 (back ? ", the CD back before FAIL, then " : ", FAIL with the CD out, then ") + name);
+                    ++states;
+                    Ledger ledger = Install();
+                    if (!configured) fs::remove(Folder() / installwalk::SoundConfigName());
+                    machine->dos().setMedium('D', false);
+                    installtest::TheCdPromptAnswer().asked = 0;
+                    installtest::TheCdPromptAnswer().backBeforeFail = back;
+                    Start(ledger, true);
+                    installtest::TheCdPromptAnswer().backBeforeFail = false;
+                    EXPECT_EQ(installtest::TheCdPromptAnswer().asked, configured ? 1 : 0) << "asked for the CD";
+                    if (back) machine->dos().setMedium('D', true);
+                    char suggested[kMarkerLineSize] = "";
+                    GetSuggestedInstallPath(suggested);
+                    switch (button) {
+                        case Button::Install: Step(Op::Install, suggested, ledger, !back); break;
+                        case Button::Uninstall: Step(Op::Uninstall, suggested, ledger, !back); break;
+                        case Button::SetUp: Step(Op::SoundSetup, "", ledger, !back); break;
+                        case Button::Exit: ExpectPlay("at Exit Install", Snapshot(), !back); break;
+                    }
+                    machine->dos().setMedium('D', true);
+                    WalkBack(ledger, true, true);
+                    if (HasFailure()) return 0;
+                }
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(run.code, 0) << "every state ran";
+    std::printf("[ way back ] FAIL at the start's prompt, then each button: %d states\n", states);
 }
 
 // (c) Damaged and foreign markers, pending markers and pending markers

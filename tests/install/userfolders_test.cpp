@@ -33,12 +33,14 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "game/flight/installnames.h"
 #include "game/flight/safesave.h"
 #include "game/front/highscore.h"
 #include "lib/platform/xstream.h"
+#include "pc/pc.h"
 #include "setup/install/demofiles.h"
 #include "setup/install/install.h"
 #include "setup/install/marker.h"
@@ -134,9 +136,10 @@ protected:
         return record == Record::Typed ? readMe && pilotsFile : readMe || pilot;
     }
 
-    // Every operation from the shape in the folder, each followed by the
-    // way back.
-    void WalkFrom(const std::string& folder, Record record, const Shape& shape, int& states) {
+    // Every operation from the shape in the folder (the files of
+    // `readOnly` made read-only), each followed by the way back.
+    void WalkFrom(const std::string& folder, Record record, const Shape& shape, int& states,
+                  const std::set<std::string>& readOnly = {}) {
         const bool proven = Proven(shape, record);
         Ledger start;
         for (const auto& [name, bytes] : shape.files) {
@@ -159,6 +162,7 @@ protected:
             fs::create_directories(HostOf(folder));
             for (const auto& [name, bytes] : shape.files) PutHostFile(HostOf(folder + "\\" + name), bytes);
             for (const std::string& name : shape.folders) fs::create_directories(HostOf(folder + "\\" + name));
+            for (const std::string& name : readOnly) machine->dos().setAttributes(folder + "\\" + name, pc::A_RDONLY);
             const std::vector<uint8_t> line = tools::InstallMarkerBytes(folder);
             if (record == Record::Marker) PutHostFile(hd / kInstallMarkerFile, std::string(line.begin(), line.end()));
             if (record == Record::Pending)
@@ -185,6 +189,8 @@ protected:
                     break;
             }
             WalkBack(ledger);
+            // The attributes are the drive's, beside the host files.
+            for (const std::string& name : readOnly) machine->dos().setAttributes(folder + "\\" + name, 0);
             if (HasFailure()) return;
         }
     }
@@ -380,6 +386,48 @@ TEST_P(PilotFolders, EachFormOfAPilotFile) {
     std::printf("[ user's   ] the forms of a pilot file on %c: %d states\n", drive, states);
 }
 
+// A DEMO.BAD (a damaged pilot set aside, the same read-only, or a folder)
+// beside each form of a file under the CD's pilot name (missing, empty,
+// cut short, of one record, of a whole file's length holding something
+// else, a whole pilot's) in a folder of the user's without the CD's
+// read-me, typed: nothing proves it an install, so DEMO.BAD is the user's
+// as every other name is, and Install Demo is refused (8).
+class AsideFolders : public UserFolders {};
+
+TEST_P(AsideFolders, ADamagedPilotSetAsideStaysTheUsersBesideEachForm) {
+    SetFolder();
+    const std::string folder = std::string(1, drive) + ":\\PILOTS";
+    const std::string demo = installwalk::DemoPilotName();
+    const std::string bad = Upper(SaveCopyName(demo.c_str(), kPilotAsideExtension));
+    std::vector<std::pair<std::string, UserFiles>> forms = {{"missing", {}}};
+    for (const auto& [form, bytes] : installwalk::PilotFileForms()) forms.push_back({form, {{demo, bytes}}});
+    forms.push_back({"a whole pilot's", {{demo, PilotFile(true)}}});
+    int states = 0;
+    const installtest::RunResult run = RunBoxes(Options(), [&] {
+        StartWalk();
+        struct Aside {
+            const char* what;
+            bool readOnly, folder;
+        };
+        for (const Aside& aside : {Aside{"a damaged pilot set aside", false, false},
+                                   Aside{"a read-only damaged pilot set aside", true, false},
+                                   Aside{"a folder", false, true}}) {
+            for (const auto& [form, files] : forms) {
+                Shape shape{bad + ", " + aside.what + ", beside " + demo + " " + form, files, {}, {}};
+                if (aside.folder) shape.folders.push_back(bad);
+                else shape.files[bad] = "another program's damaged pilot";
+                std::set<std::string> readOnly;
+                if (aside.readOnly) readOnly.insert(bad);
+                WalkFrom(folder, record, shape, states, readOnly);
+                if (HasFailure()) return 0;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(run.code, 0) << "every state ran";
+    std::printf("[ user's   ] DEMO.BAD beside each form of a pilot file on %c: %d states\n", drive, states);
+}
+
 INSTANTIATE_TEST_SUITE_P(, UserFolders,
                          ::testing::Combine(::testing::Values('C', 'E'),
                                             ::testing::Values(Record::Typed, Record::Marker, Record::Pending)),
@@ -389,5 +437,7 @@ INSTANTIATE_TEST_SUITE_P(, PilotFolders,
                          ::testing::Combine(::testing::Values('C'),
                                             ::testing::Values(Record::Typed, Record::Marker, Record::Pending)),
                          FolderCaseName);
+// Typed, on C:: no record proves a folder of the user's.
+INSTANTIATE_TEST_SUITE_P(, AsideFolders, ::testing::Values(FolderCase{'C', Record::Typed}), FolderCaseName);
 
 }  // namespace
