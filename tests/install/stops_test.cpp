@@ -554,10 +554,7 @@ TEST_F(WayBack, TheGamesPilotSavesStoppedAtEveryCall) {
         const Ledger installed = Install();
         const fs::path start = scratch.path / "start";
         Keep(start);
-        std::map<pc::DosFault, uint32_t> calls;
-        for (const pc::DosFault call : kCalls) calls[call] = Calls('C', call);
-        flow();
-        for (auto& [call, count] : calls) count = Calls('C', call) - count;
+        const std::map<pc::DosFault, uint32_t> calls = CountCalls(flow);
         const std::string demo = kPath + "\\" + installwalk::DemoPilotName();
         const std::string newbie = installwalk::Upper(kPath + "\\" + kPlayersPilotName + kPilotFileExtension);
         ForEachStop(calls, [&](pc::DosFault call, uint32_t k, Fault fault) {
