@@ -135,7 +135,13 @@ TEST(WindowProgram, AMessageClosedByAKeyEndsWithTheProgramsExitCode) {
                   " '--cwd=C:\\' /LAUNCHED >" + output.string() + " 2>&1");
     ASSERT_TRUE(orvik.started());
     const std::string ended = (scratch.path / "ended.txt").string();
-    ASSERT_EQ(std::system((x + "timeout 60 xdotool search --sync --limit 1 --name 'has ended' >" + ended).c_str()), 0)
+    // One search at a time, again until a window is named: xdotool's own
+    // --sync gives up on the first window that goes away while it walks the
+    // tree (BadWindow), as the game's windows do while it starts and ends.
+    ASSERT_EQ(std::system((x + "timeout 60 sh -c 'until xdotool search --limit 1 --name \"has ended\" >" + ended +
+                           " 2>/dev/null && test -s " + ended + "; do sleep 0.1; done'")
+                              .c_str()),
+              0)
         << "no window said that the program has ended\n"
         << fileText(output);
     const std::string window = fileText(ended).substr(0, fileText(ended).find('\n'));
