@@ -333,7 +333,7 @@ int16_t InstallFullFiles(const char* path, bool maximum) {
 bool CurrentDriveLacksItsDisc() {
     unsigned drive = 0;
     pc::dosGetDrive(&drive);
-    if (drive == 0 || !IsMscdexPresent() || !IsCdDrive(static_cast<uint16_t>(drive - 1))) return false;
+    if (drive == 0 || !IsCdDrive(static_cast<uint16_t>(drive - 1))) return false;
     pc::FindData find{};
     const std::string root = std::string(1, static_cast<char>('A' + drive - 1)) + ":\\*.*";
     const unsigned result = pc::dosFindFirst(root.c_str(), pc::A_SUBDIR, &find);
