@@ -207,6 +207,18 @@ const char InstallerMessageTable[INST_MSG_LINES][INST_MSG_LINE_SIZE] = {
     /* 184 */ "The sound card setup did not finish, and Vornax CD Demo needs it",
     /* 185 */ "to start.  Choose Set Up Sound Card to complete the install.",
     /* 186 */ "",
+    /* 187 */ "INSTALL ABORTED! INSTALL ABORTED!",
+    /* 188 */ "The Vornax CD Demo CD could not be read.  The install had put the CD's",
+    /* 189 */ "pilot in place of the damaged pilot file, and kept what it held as",
+    /* 190 */ "%s",
+    /* 191 */ "Nothing else was changed.  Please insert the CD and install again.",
+    /* 192 */ "",
+    /* 193 */ "INSTALL ABORTED! INSTALL ABORTED!",
+    /* 194 */ "The Vornax CD Demo CD could not be read.  The install had put the CD's",
+    /* 195 */ "pilot in place of this pilot file, which was empty:",
+    /* 196 */ "%s",
+    /* 197 */ "Nothing else was changed.  Please insert the CD and install again.",
+    /* 198 */ "",
 };
 
 namespace {

@@ -32,6 +32,7 @@ struct MadeRecord {
     std::vector<std::string> files;
     std::vector<std::string> folders;
     std::vector<std::string> records;
+    std::vector<ReplacedPilot> pilots;
 };
 MadeRecord made;
 
@@ -62,6 +63,15 @@ void NoteMade(std::vector<std::string>& list, const std::string& path) {
     if (!made.on) return;
     std::string full;
     if (CanonicalDosPath(path.c_str(), full)) list.push_back(full);
+}
+
+// `keptAs` empty: the pilot file was empty.
+void NoteReplacedPilot(const std::string& pilot, const std::string& keptAs) {
+    if (!made.on) return;
+    ReplacedPilot replaced;
+    if (!CanonicalDosPath(pilot.c_str(), replaced.path)) return;
+    if (!keptAs.empty() && !CanonicalDosPath(keptAs.c_str(), replaced.keptAs)) return;
+    made.pilots.push_back(replaced);
 }
 
 // The abort question after a key: the key is taken first. True for YES.
@@ -179,6 +189,7 @@ int16_t ReplaceDamagedPilot(const std::string& source, const std::string& target
         pc::remove(temporary.c_str());
         return 9;
     }
+    NoteReplacedPilot(target, kept);
     return 0;
 }
 
@@ -303,7 +314,13 @@ int16_t CopyMatchingFiles(const char* wildcard, const char* destination, int16_t
                                 // game keeps one (an empty one holds
                                 // nothing to keep).
                                 if (PilotInPlace(to)) return 0;
-                                if (ListedFileSize(to) > 0) return ReplaceDamagedPilot(source, to, show);
+                                const int64_t size = ListedFileSize(to);
+                                if (size > 0) return ReplaceDamagedPilot(source, to, show);
+                                if (size == 0) {
+                                    const int16_t result = CopyOneFile(source, to, show);
+                                    if (result == 0) NoteReplacedPilot(to, std::string());
+                                    return result;
+                                }
                             }
                             return CopyOneFile(source, to, show);
                         });
@@ -446,6 +463,8 @@ void RecordMadeStop() { made.on = false; }
 void RecordMadeFile(const char* path) { NoteMade(made.files, path); }
 
 void RecordMadeRecord(const char* path) { NoteMade(made.records, path); }
+
+std::vector<ReplacedPilot> ReplacedPilots() { return made.pilots; }
 
 bool RemoveMade() {
     bool all = true;

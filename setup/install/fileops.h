@@ -126,6 +126,16 @@ void RecordMadeFile(const char* path);
 // A file that records what was made (the pending marker): removed last, and
 // only when everything else could be.
 void RecordMadeRecord(const char* path);
+// A pilot file that a copy of pilots (CopyPilots::KeepReadable) put the
+// source's pilot in place of while the record was on: damaged, its bytes
+// kept under `keptAs` ("<pilot>.BAD"); empty, `keptAs` empty. Removing
+// what was made does not take these back. Full DOS paths, in the order
+// replaced.
+struct ReplacedPilot {
+    std::string path;
+    std::string keptAs;
+};
+std::vector<ReplacedPilot> ReplacedPilots();
 // Removes what the record holds (files first, then the directories deepest
 // first, each only when empty, then the records) and empties it: true when
 // all of it is gone.

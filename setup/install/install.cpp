@@ -282,14 +282,26 @@ int16_t FinishInstall(int16_t result, const std::string& path, const PreparedMar
         result = PlaceInstallMarker(marker.drive);
         if (result != 0) result = PlaceInstallMarker(marker.drive);
     }
+    const std::vector<ReplacedPilot> replaced = ReplacedPilots();
     RecordMadeStop();
     // The CD that stayed out takes back what this install copied, as a
     // failure does.
     if (result == kMarkerFailed || result == kInvalidPath || result == kCopyFailed || result == kInstallNoCd)
         RemoveMade();
     // The install was whole before, and a copy puts back what it could not
-    // replace: with the CD out the files' being there tells.
-    if (result != 0 && marker.reinstall && FilesInPlace(path, folders, true)) PlaceInstallMarker(marker.drive);
+    // replace: with the CD out the files' being there tells. The CD that
+    // stayed out left every file whole, as it was or as the CD's: the
+    // record goes back to what it was too.
+    if (result != 0 && marker.reinstall && (result == kInstallNoCd || FilesInPlace(path, folders, true)))
+        PlaceInstallMarker(marker.drive);
+    if (result == kInstallNoCd && !replaced.empty()) {
+        // What cannot be taken back is told: the pilot the CD's replaced
+        // (the CD holds one).
+        const ReplacedPilot& pilot = replaced.back();
+        const bool kept = !pilot.keptAs.empty();
+        SetMessageSubject((kept ? pilot.keptAs : pilot.path).c_str());
+        result = kept ? INSTALL_NO_CD_PILOT_KEPT : INSTALL_NO_CD_EMPTY_PILOT_REPLACED;
+    }
     if (result == 0) {
         ClearCopyLeftovers(path);
         for (int k = 0; k < folders; ++k) ClearCopyLeftovers(path + "\\" + kDataFolders[k]);
@@ -410,18 +422,25 @@ int16_t OnMaximumInstall(XInputNode* node, int32_t frame) {
 int16_t OnUninstallDemo(XInputNode* node, int32_t frame) {
     (void)frame;
     if (XInpAttrTakeActivated(node) == 0) return 1;
+    // The CD may have come back since it was last looked for (FAIL at the
+    // start's prompt): found, what could not be read from it is read
+    // before the dialog, as Install Demo does.
+    if (RunningFromCd == 0) LookForCd();
     const int16_t result = UninstallDemo(UNINSTALL_HEADING);
     if (XCursorIsVisible() == 0) XCursorShow();
-    if (result != 0 && result != kFolderKept) {
-        ShowMessageGroup(result);
-    } else if (result == kFolderKept) {
-        ShowMessageGroup(kFolderKept);
-        if (RunningFromCd == 0) ActivateMenuItem(INST_MENU_EXIT_INSTALL);
-    } else if (RunningFromCd == 0) {
-        ShowMessageGroup(kUninstallDone);
-        ActivateMenuItem(INST_MENU_EXIT_INSTALL);
-    }
+    const UninstallEnding ending = EndOfUninstall(result);
+    if (ending.group != 0) ShowMessageGroup(ending.group);
+    if (ending.exits) ActivateMenuItem(INST_MENU_EXIT_INSTALL);
     return 1;
+}
+
+UninstallEnding EndOfUninstall(int16_t result) {
+    if (result != 0 && result != kFolderKept) return {result, false};
+    // The CD may have come back since it was last looked for (FAIL at the
+    // start's prompt): the installer that runs from it stays.
+    const bool fromHardDisk = CheckRunningFromCd() != 0;
+    if (result == kFolderKept) return {kFolderKept, fromHardDisk};
+    return {fromHardDisk ? kUninstallDone : int16_t{0}, fromHardDisk};
 }
 
 // ---------------------------------------------------------------- checks and steps

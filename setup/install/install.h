@@ -12,14 +12,19 @@
 // the CD could not be read, so nothing was installed or deleted, 32 the
 // path holds no install (its record alone went), 33 a file of the demo's
 // cannot be deleted and nothing was, 34 a file could not be deleted after
-// others were (33 and 34 name the file: SetMessageSubject).
+// others were, 36 and 37 the CD could not be read after the install had
+// put the CD's pilot in place of a damaged pilot file (kept aside) or an
+// empty one, which stays so (33, 34, 36 and 37 name the file:
+// SetMessageSubject).
 //
 // What is the demo's is told by the CD's copies (demofiles.h), so Install
 // and Uninstall make sure the CD can be read before they check, write or
 // delete anything: while it cannot they ask for it, and when it stays out
 // they end with nothing changed (30, 31). A CD read that fails during an
 // install's copy asks for the CD too: RETRY goes on, FAIL takes back what
-// the install copied and ends with 30.
+// the install copied (a reinstall's marker goes back in place) and ends
+// with 30; a pilot file the game could not read that the CD's pilot had
+// replaced already stays so, and is told instead (36, 37).
 //
 // The path the dialog returns is put into its canonical form at once
 // (CanonicalDosPath: the drive letter in upper case, "\" between the
@@ -77,6 +82,11 @@ constexpr int16_t UNINSTALL_NOTHING_DELETED = 33;
 constexpr int16_t UNINSTALL_UNFINISHED = 34;
 // The start's word when the install lacks its sound configuration.
 constexpr int16_t SOUND_SETUP_MISSING = 35;
+// The CD could not be read after the install had put the CD's pilot in
+// place of a damaged pilot file (its bytes kept as the subject) or of an
+// empty one (the subject).
+constexpr int16_t INSTALL_NO_CD_PILOT_KEPT = 36;
+constexpr int16_t INSTALL_NO_CD_EMPTY_PILOT_REPLACED = 37;
 
 // The CD prompt (CdPrompt, SetCdPrompt) is demofiles.h's.
 // The longest install path: the game builds "<path>\kalix.ini" in 64
@@ -89,6 +99,21 @@ int16_t OnInstallDemo(XInputNode* node, int32_t frame);
 int16_t OnRecommendedInstall(XInputNode* node, int32_t frame);
 int16_t OnMaximumInstall(XInputNode* node, int32_t frame);
 int16_t OnUninstallDemo(XInputNode* node, int32_t frame);
+
+// Uninstall Demo's button looks for the CD first where it was not found
+// (LookForCd), then runs UninstallDemo and ends as EndOfUninstall says.
+// What the menu does after Uninstall Demo ended with `result`: the message
+// group it shows (0 none) and whether it then activates Exit Install. A
+// result other than 0 and 29 is shown as it is. After an uninstall that
+// removed the install, an installer that runs from the hard disk shows 27
+// (29 where the folder was kept) and ends; one that runs from the CD
+// (looked for again as Install Demo looks for it, CheckRunningFromCd)
+// shows 29 where the folder was kept, else nothing, and stays.
+struct UninstallEnding {
+    int16_t group = 0;
+    bool exits = false;
+};
+UninstallEnding EndOfUninstall(int16_t result);
 
 // Whether an install option can run from where the installer runs: 0 from
 // the CD (looked for again when it was not found), and from a CD drive

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/flight/pilot.h"
+#include "game/front/startenv.h"
 #include "pc/pc.h"
 #include "setup/install/demofiles.h"
 #include "setup/install/fileops.h"
@@ -53,15 +54,6 @@ char FindMarkerFile(const char* name) {
     return 0;
 }
 
-// The drive is a CD drive (the CD extension says so).
-bool IsCdDrive(char letter) {
-    pc::Regs regs;
-    regs.setAx(0x150B);
-    regs.setCx(static_cast<uint16_t>(letter - 'A'));
-    pc::int86(0x2F, regs);
-    return regs.bx() == 0xADAD && regs.ax() != 0;
-}
-
 // The first line of the marker file of that name on the drive (counted from
 // 0), without its line end; empty when it is not a marker line or names a
 // CD drive.
@@ -76,7 +68,8 @@ void ReadMarkerLine(unsigned drive, const char* name, char* path) {
     size_t length = std::strlen(path);
     if (length > 0 && path[length - 1] == '\n') path[--length] = 0;
     if (length > 0 && path[length - 1] == '\r') path[--length] = 0;
-    if (!IsMarkerLine(path) || IsCdDrive(path[0])) path[0] = 0;
+    // A marker line's drive letter is upper case (C: to Z:).
+    if (!IsMarkerLine(path) || IsCdDrive(static_cast<uint16_t>(path[0] - 'A'))) path[0] = 0;
 }
 
 // The same of the first such file.

@@ -2,10 +2,13 @@
 // fonts, palettes and pictures: the "Please reinsert" prompt and the menu
 // can be read with what could be loaded and the installer's own fonts and
 // palette; once the CD is back (RETRY, or FAIL and the CD back, then Install
-// Demo) the screens are those of a start with the CD in all along.
+// Demo) the screens are those of a start with the CD in all along, and
+// Uninstall Demo ends as from the CD. And the CD taken out while Install
+// Demo repairs a damaged pilot file: what FAIL then says is true.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -227,6 +230,109 @@ TEST_F(CdOutAtTheStart, InstallDemoAfterFailAsksForTheCd) {
         EXPECT_EQ(run.at.at("told").group, INSTALL_NO_CD) << "nothing was installed";
         EXPECT_EQ(run.code, INST_RESULT_EXIT);
         EXPECT_FALSE(std::filesystem::exists(hd / "KWODEMOS")) << "nothing was made";
+    }
+}
+
+// FAIL at the start's prompt, then Uninstall Demo with the suggested path:
+// with the CD put back before it, its path dialog and the uninstall are
+// those of an installer from the CD at any other time (the dialog drawn
+// with what the CD holds; no message over the menu after the uninstall,
+// and the menu stays: the screens of an uninstall with the CD in all
+// along); with the CD still out, it asks for the CD, and FAIL says that
+// nothing was deleted. The installer never says "run install from the
+// CD-ROM drive", nor ends.
+TEST_F(CdOutAtTheStart, UninstallAfterFailEndsAsFromTheCd) {
+    // Tab ends the path's editing (its caret blinks), Enter presses
+    // CONTINUE.
+    const std::vector<std::string> after = {"type u", "key press Tab", "capture path", "key press Enter",
+                                            "capture after", "type e"};
+    PutMarker("C:\\GAMES\\DEMO", true);
+    std::vector<std::string> inEvents = after;
+    inEvents.insert(inEvents.begin(), "type i");
+    const RunResult in = RunWithCdOut(-1, inEvents);
+    ASSERT_EQ(in.at.count("after"), 1u);
+    EXPECT_EQ(in.at.at("after").group, 0) << "no message after an uninstall from the CD";
+    EXPECT_EQ(in.code, INST_RESULT_EXIT);
+
+    PutMarker("C:\\GAMES\\DEMO", true);
+    std::vector<std::string> events = after;
+    events.insert(events.begin(), {"medium D in", "type f"});
+    const RunResult back = RunWithCdOut(200, events);
+    ASSERT_EQ(back.at.count("after"), 1u);
+    EXPECT_EQ(back.at.at("after").group, 0) << "a message over the menu";
+    EXPECT_EQ(back.at.at("after").choice, "");
+    EXPECT_EQ(back.at.at("path").hash, in.at.at("path").hash) << "Uninstall Demo's path dialog";
+    EXPECT_EQ(back.at.at("after").hash, in.at.at("after").hash) << "the menu after the uninstall";
+    if (const char* out = std::getenv("ORVIK_FRAME_PNG")) {
+        pc::writePng(std::string(out) + "-in.png", pc::toImage(in.at.at("after").frame));
+        pc::writePng(std::string(out) + "-back.png", pc::toImage(back.at.at("after").frame));
+    }
+    EXPECT_EQ(back.code, INST_RESULT_EXIT) << "the installer stays until Exit Install";
+    EXPECT_FALSE(std::filesystem::exists(hd / "GAMES" / "DEMO")) << "the install was removed";
+
+    PutMarker("C:\\GAMES\\DEMO", true);
+    const RunResult out = RunWithCdOut(200, {"type f", "type u", "key press Enter", "key press Enter", "capture asked",
+                                             "type f", "capture told", "key press Enter", "capture menu", "type e",
+                                             "type f"});
+    ASSERT_EQ(out.at.count("asked"), 1u);
+    ExpectReadablePrompt(out.at.at("asked"), false);
+    EXPECT_EQ(out.at.at("told").group, UNINSTALL_NO_CD) << "nothing was deleted";
+    EXPECT_EQ(out.at.at("menu").group, 0);
+    EXPECT_EQ(out.at.at("menu").choice, "");
+    EXPECT_EQ(out.code, INST_RESULT_EXIT) << "Exit Install asks for the CD, FAIL";
+    EXPECT_TRUE(std::filesystem::exists(hd / "GAMES" / "DEMO" / "DEMO.KPL")) << "nothing was deleted";
+}
+
+// The installed demo whose pilot file the game cannot read (cut to 100
+// bytes), installed again: the CD taken out while Install Demo copies, and
+// FAIL. Before the CD's pilot was put in place the message says that
+// nothing was installed, and the disk is as it was, with its marker; after,
+// the message names DEMO.BAD, which holds the damaged bytes, and DEMO.KPL
+// holds the CD's pilot. The message as the player sees it is pinned
+// (ORVIK_FRAME_PNG=PREFIX writes it, to look at).
+TEST_F(CdOutAtTheStart, FailDuringTheRepairOfAPilotSaysWhatIsTrue) {
+    struct Row {
+        int ms;  // the CD out
+        int16_t group;
+        const char* hash;  // of the message
+    };
+    const std::filesystem::path folder = hd / "KWODEMOS" / "QENDEMO";
+    const std::string damaged(100, 'x');
+    for (const Row& row : {Row{4150, INSTALL_NO_CD, "4062a94d6095ebef"},
+                           Row{4275, INSTALL_NO_CD_PILOT_KEPT, "940c01901fd5967b"}}) {
+        SCOPED_TRACE("the CD out at " + std::to_string(row.ms) + " ms");
+        std::filesystem::remove_all(hd);
+        std::filesystem::create_directories(hd);
+        PutMarker("C:\\KWODEMOS\\QENDEMO", true);
+        PutHostFile(folder / "DEMO.KPL", damaged);
+        const std::string marker = installtest::HostBytes(hd / "QENDEMO.CD");
+        installtest::ResetInstallerProgramState();
+        RunOptions options;
+        // INSTALL at the play question, Install Demo, CONTINUE with the
+        // suggested path, the CD out while it copies, FAIL at the prompt.
+        options.script = "2000ms type i\n3000ms key press Enter\n3400ms key press Enter\n" + std::to_string(row.ms) +
+                         "ms medium D out\n6500ms capture asked\n6700ms type f\n7000ms capture told\n"
+                         "7500ms key press Enter\n8000ms type e\n8500ms type f\n";
+        const RunResult run = Run(options);
+        ASSERT_EQ(run.at.count("told"), 1u);
+        ExpectReadablePrompt(run.at.at("asked"), false);
+        EXPECT_EQ(run.at.at("told").group, row.group);
+        EXPECT_EQ(run.code, INST_RESULT_EXIT);
+        EXPECT_EQ(installtest::HostBytes(hd / "QENDEMO.CD"), marker) << "the record is as it was";
+        EXPECT_FALSE(std::filesystem::exists(hd / "QENDEMO.$$$"));
+        if (row.group == INSTALL_NO_CD) {
+            EXPECT_EQ(installtest::HostBytes(folder / "DEMO.KPL"), damaged) << "the pilot file is as it was";
+            EXPECT_FALSE(std::filesystem::exists(folder / "DEMO.BAD"));
+        } else {
+            EXPECT_EQ(installtest::HostBytes(folder / "DEMO.KPL"),
+                      installtest::HostBytes(Cd(true, true) / "QENDEMO" / "DEMO.KPL"))
+                << "the CD's pilot";
+            EXPECT_EQ(installtest::HostBytes(folder / "DEMO.BAD"), damaged) << "the damaged bytes kept";
+        }
+        EXPECT_EQ(run.at.at("told").hash, row.hash);
+        if (const char* out = std::getenv("ORVIK_FRAME_PNG"))
+            pc::writePng(std::string(out) + "-" + std::to_string(row.group) + ".png",
+                         pc::toImage(run.at.at("told").frame));
     }
 }
 

@@ -23,7 +23,7 @@ using installtest::RunResult;
 class InstallerDialog : public installtest::InstallerFixture {};
 
 TEST_F(InstallerDialog, GroupsStartWhereTheTableSays) {
-    const char* const first[36] = {
+    const char* const first[38] = {
         "Install Demo",
         "INSTALL DEMO",
         "RECOMMENDED INSTALL",
@@ -60,8 +60,10 @@ TEST_F(InstallerDialog, GroupsStartWhereTheTableSays) {
         "UNINSTALL UNSUCCESSFUL! UNINSTALL UNSUCCESSFUL!",
         "UNINSTALL UNSUCCESSFUL! UNINSTALL UNSUCCESSFUL!",
         "The sound card setup did not finish, and Vornax CD Demo needs it",
+        "INSTALL ABORTED! INSTALL ABORTED!",
+        "INSTALL ABORTED! INSTALL ABORTED!",
     };
-    for (int16_t group = 0; group <= 35; ++group) {
+    for (int16_t group = 0; group <= 37; ++group) {
         const int16_t line = FindMessageGroup(group);
         EXPECT_STREQ(InstallerLine(line), first[group]) << "group " << group;
         EXPECT_EQ(line == 0, group == 0) << "group " << group;
@@ -72,16 +74,20 @@ TEST_F(InstallerDialog, GroupsStartWhereTheTableSays) {
     EXPECT_STREQ(InstallerLine(FindMessageGroup(29) - 2), "run the install program from the CD-ROM drive.");
     EXPECT_STREQ(InstallerLine(FindMessageGroup(30) - 2), "left as they were.  All Vornax CD Demo files have been removed.");
     EXPECT_STREQ(InstallerLine(FindMessageGroup(36) - 2), "to start.  Choose Set Up Sound Card to complete the install.");
-    // Group 36 is the first of the empty lines 187 to 199; past them the
+    EXPECT_STREQ(InstallerLine(FindMessageGroup(38) - 2),
+                 "Nothing else was changed.  Please insert the CD and install again.");
+    // Group 38 is the last of the empty lines 198 and 199; past them the
     // scan runs out of the table.
     EXPECT_EQ(FindMessageGroup(36), 187);
-    for (int16_t line = 186; line < INST_MSG_LINES; ++line) EXPECT_STREQ(InstallerLine(line), "") << line;
-    EXPECT_EQ(FindMessageGroup(48), 199);
-    for (int16_t group : {int16_t{49}, int16_t{200}, int16_t{-1}}) EXPECT_EQ(FindMessageGroup(group), 0) << group;
+    EXPECT_EQ(FindMessageGroup(37), 193);
+    for (int16_t line = 198; line < INST_MSG_LINES; ++line) EXPECT_STREQ(InstallerLine(line), "") << line;
+    EXPECT_EQ(FindMessageGroup(38), 199);
+    for (int16_t group : {int16_t{39}, int16_t{200}, int16_t{-1}}) EXPECT_EQ(FindMessageGroup(group), 0) << group;
 }
 
 // The messages added to the table (the folder kept, the CD out, no install
-// there, a file that cannot be deleted, the sound set-up missing) fit the
+// there, a file that cannot be deleted, the sound set-up missing, the CD out
+// after a pilot file was replaced) fit the
 // message dialog at both scales: each line, and a file's path of the
 // longest install path, within its panel, no wider than the widest line of
 // the table's own messages, and no group longer than the panel holds.
@@ -98,7 +104,7 @@ TEST_F(InstallerDialog, TheAddedMessagesFitTheirBox) {
         RunBoxes(options, [&] {
             XFontSelect(static_cast<int16_t>(DisplayScale - 1));
             SetMessageSubject(path.c_str());
-            for (int16_t group = 6; group <= SOUND_SETUP_MISSING; ++group) {
+            for (int16_t group = 6; group <= INSTALL_NO_CD_EMPTY_PILOT_REPLACED; ++group) {
                 int16_t lines = 0;
                 for (int16_t line = FindMessageGroup(group); InstallerLine(line)[0] != 0; ++line, ++lines) {
                     const char* text = std::string(InstallerLine(line)) == kSubjectLine ? MessageSubject() : InstallerLine(line);
@@ -245,7 +251,9 @@ TEST_F(InstallerDialog, MessageDialog) {
         {"o closes", true, 1, "type o", "2365a5c1b3ee8e0a"},
         {"the folder-kept message draws its text", false, 29, "type o", ""},
         {"the file-named message draws its text", false, 33, "type o", ""},
-        {"group 36 draws no text", false, 36, "type o", ""},
+        {"the kept-pilot message draws its text", false, 36, "type o", ""},
+        {"the empty-pilot message draws its text", false, 37, "type o", ""},
+        {"group 38 draws no text", false, 38, "type o", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -270,34 +278,47 @@ TEST_F(InstallerDialog, MessageDialog) {
         if (row.group >= 29) {
             // Inside the panel's frame only its face (logical colour 24)
             // when the group is empty, its text's ink too when not.
-            EXPECT_EQ(ColoursIn(run.at.at("open").frame, 40, 213, 600, 278).size(), row.group <= SOUND_SETUP_MISSING ? 2u : 1u);
+            EXPECT_EQ(ColoursIn(run.at.at("open").frame, 40, 213, 600, 278).size(), row.group <= INSTALL_NO_CD_EMPTY_PILOT_REPLACED ? 2u : 1u);
         }
     }
 }
 
-// The message of a file that cannot be deleted, as the player sees it at
-// both scales: whole sentences round the file's path, pinned by the
-// screen's hash (ORVIK_FRAME_PNG=PREFIX writes it, to look at).
-TEST_F(InstallerDialog, TheUndeletableFileMessageAsShown) {
+// The messages that name a file, as the player sees them at both scales:
+// whole sentences round the file's path, pinned by the screen's hash
+// (ORVIK_FRAME_PNG=PREFIX writes them, to look at): a file that cannot be
+// deleted, and the CD out after a damaged pilot file was kept aside or an
+// empty one replaced.
+TEST_F(InstallerDialog, TheMessagesNamingAFileAsShown) {
     struct Row {
+        int16_t group;
+        const char* subject;
         bool lowRes;
         const char* hash;
     };
-    for (const Row& row : {Row{false, "c2954bcf90fe6fda"}, Row{true, "f604c7868af0ef8a"}}) {
-        SCOPED_TRACE(row.lowRes ? "320 x 200" : "640 x 480");
+    const Row rows[] = {
+        {UNINSTALL_NOTHING_DELETED, "C:\\KWODEMOS\\QENDEMO\\READ.ME", false, "c2954bcf90fe6fda"},
+        {UNINSTALL_NOTHING_DELETED, "C:\\KWODEMOS\\QENDEMO\\READ.ME", true, "f604c7868af0ef8a"},
+        {INSTALL_NO_CD_PILOT_KEPT, "C:\\KWODEMOS\\QENDEMO\\DEMO.BAD", false, "e1f94bafdeb47214"},
+        {INSTALL_NO_CD_PILOT_KEPT, "C:\\KWODEMOS\\QENDEMO\\DEMO.BAD", true, "48fcd1b08bb40771"},
+        {INSTALL_NO_CD_EMPTY_PILOT_REPLACED, "C:\\KWODEMOS\\QENDEMO\\DEMO.KPL", false, "e43fb56a71e501e4"},
+        {INSTALL_NO_CD_EMPTY_PILOT_REPLACED, "C:\\KWODEMOS\\QENDEMO\\DEMO.KPL", true, "e3fbd7c9a9bbd8d8"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("group " + std::to_string(row.group) + (row.lowRes ? " at 320 x 200" : " at 640 x 480"));
         installtest::ResetInstallerProgramState();
         RunOptions options;
         options.lowRes = row.lowRes;
         options.script = "3s capture box\n3.5s key press Enter\n";
         const RunResult run = RunBoxes(options, [&] {
-            SetMessageSubject("C:\\KWODEMOS\\QENDEMO\\READ.ME");
-            return ShowMessageGroup(UNINSTALL_NOTHING_DELETED);
+            SetMessageSubject(row.subject);
+            return ShowMessageGroup(row.group);
         });
         const installtest::Snapshot& box = run.at.at("box");
-        EXPECT_EQ(box.group, UNINSTALL_NOTHING_DELETED);
+        EXPECT_EQ(box.group, row.group);
         EXPECT_EQ(box.hash, row.hash);
         if (const char* out = std::getenv("ORVIK_FRAME_PNG"))
-            pc::writePng(std::string(out) + (row.lowRes ? "-320.png" : "-640.png"), pc::toImage(box.frame));
+            pc::writePng(std::string(out) + "-" + std::to_string(row.group) + (row.lowRes ? "-320.png" : "-640.png"),
+                         pc::toImage(box.frame));
     }
 }
 

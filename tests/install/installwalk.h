@@ -201,6 +201,7 @@ class WalkFixture : public installtest::InstallerFixture {
 protected:
     void SetUp() override {
         InstallerFixture::SetUp();
+        LastUninstallEnding() = UninstallEnding{};
         e = scratch.path / "e";
         fs::create_directories(e);
     }
@@ -464,13 +465,28 @@ protected:
     // The operation on the install path; the message group it shows, or
     // kSetupOutcome + the set-up's outcome when that is told instead.
     static int RunOp(Op op, const std::string& path) {
-        if (op == Op::Uninstall) return UninstallPath(path.c_str(), 0);
+        if (op == Op::Uninstall) {
+            const int16_t result = UninstallPath(path.c_str(), 0);
+            // What the menu then shows and does, as Uninstall Demo's button
+            // asks it.
+            LastUninstallEnding() = EndOfUninstall(result);
+            return result;
+        }
         if (op == Op::SoundSetup) return kSetupOutcome + RunSoundSetupQuietly();
         // Install Demo first makes sure that the installer runs from the CD.
         if (const int16_t group = CheckRunningFromCd()) return group;
         const InstallOutcome outcome = InstallQuietly(INSTALL_KIND_DEMO, path.c_str());
         return outcome.group != 0 ? outcome.group : kSetupOutcome + outcome.setup;
     }
+
+    // The menu's ending of the last uninstall RunOp ran.
+    static UninstallEnding& LastUninstallEnding() {
+        static UninstallEnding ending;
+        return ending;
+    }
+    // The walk starts the installer from the CD (its folder the current
+    // directory), never from a hard disk.
+    bool RunsFromTheCd() { return Upper(Options().cwd).compare(0, 2, "D:") == 0; }
 
     // Whether the installer offers PLAY, as its start and Exit Install ask.
     static bool PlayOffered() {
@@ -725,6 +741,11 @@ protected:
                     EXPECT_TRUE(cdRefused) << "the CD was in";
                     EXPECT_EQ(changes, "") << "the disk changed";
                     break;
+                case INSTALL_NO_CD_PILOT_KEPT:
+                case INSTALL_NO_CD_EMPTY_PILOT_REPLACED:
+                    EXPECT_TRUE(cdRefused) << "the CD was in";
+                    ExpectOnlyAPilotReplaced(folder, result == INSTALL_NO_CD_PILOT_KEPT, before.disk, after, ledger);
+                    break;
                 case kInvalidPath:
                     // Unless a stop kept the folder from being made, nothing
                     // changes.
@@ -767,6 +788,18 @@ protected:
             }
         } else {
             const Disk wasThere = Below(before.disk, folder), isThere = Below(after, folder);
+            // The menu after the uninstall: from the CD it shows 29 where the
+            // folder was kept and nothing after a complete uninstall, and
+            // stays; 27 and the installer's end are for one that runs from
+            // a hard disk; any other result is shown as it is.
+            const UninstallEnding ending = LastUninstallEnding();
+            const bool fromCd = RunsFromTheCd();
+            const bool removed = result == 0 || result == kFolderKept;
+            EXPECT_EQ(ending.group, !removed ? result : result == kFolderKept ? kFolderKept : fromCd ? 0 : 27)
+                << "the menu's message after the uninstall";
+            EXPECT_EQ(ending.exits, removed && !fromCd)
+                << (ending.exits ? "the installer ends, though it runs from the CD"
+                                 : "the installer run from a hard disk stays");
             switch (result) {
                 case 0:
                     EXPECT_FALSE(fs::exists(HostOf(folder))) << "the folder is there";
@@ -888,6 +921,39 @@ protected:
                     << "an empty " << pilot << " changed " << bad;
             }
         }
+    }
+
+    // The CD could not be read after the install had put the CD's pilot in
+    // place of one of the CD's pilot names in the folder (`kept`: damaged,
+    // its bytes kept as "<pilot>.BAD"; else empty): the message names that
+    // file (kept: its "<pilot>.BAD"), which held that before and the CD's
+    // pilot now, and nothing else on the disks changed (the records are
+    // as they were). The game reads the CD's pilot there now.
+    void ExpectOnlyAPilotReplaced(const std::string& folder, bool kept, const Disk& before, const Disk& after,
+                                  Ledger& ledger) {
+        const std::string named = Upper(MessageSubject());
+        for (const std::string& name : CdPilots()) {
+            const std::string pilot = folder + "\\" + name;
+            const std::string bad = Upper(SaveCopyName(pilot.c_str(), kPilotAsideExtension));
+            if (named != (kept ? bad : pilot)) continue;
+            const auto was = before.find(pilot);
+            const auto now = after.find(pilot);
+            ASSERT_TRUE(was != before.end()) << "the message names " << named << ", but " << pilot << " was not there";
+            EXPECT_FALSE(ReadsAsPilot(was->second)) << "the game read " << pilot << " before";
+            EXPECT_EQ(was->second.empty(), !kept) << pilot << (kept ? " was empty" : " was not empty");
+            EXPECT_TRUE(now != after.end() && now->second == CdBytes(name)) << pilot << " is not the CD's pilot";
+            if (kept) {
+                const auto aside = after.find(bad);
+                EXPECT_TRUE(aside != after.end() && aside->second == was->second)
+                    << "what " << pilot << " held is not kept as " << bad;
+            }
+            for (const std::string& path : ChangedPaths(before, after))
+                EXPECT_TRUE(path == pilot || (kept && path == bad)) << "the disk changed besides the pilot: " << path;
+            ledger.career[pilot] = CdRecord(name);
+            return;
+        }
+        ADD_FAILURE() << "the message names " << named << ", which is no pilot of the CD's in " << folder
+                      << (kept ? " kept aside" : "");
     }
 
     // The bytes of a damaged pilot file are under its name or kept as

@@ -13,7 +13,9 @@
 // damaged pilot set aside as DEMO.BAD (an older one, a read-only one, or a
 // directory of the player's under that name) beside each form of the
 // demo pilot's file (missing, empty, cut short, of one record, a whole
-// file's length of something else, the player's whole save). On C:
+// file's length of something else, the player's whole save), in the
+// install the marker records also beside a file of the player's named
+// NOTES.BAD. On C:
 // and on E: (the pilot's forms and DEMO.BAD on C:), recorded by the marker
 // or by the pending marker. From each, the player's ordinary ways back: the installer's
 // start (PLAY when offered), Install Demo with the suggested path, Set Up
@@ -253,7 +255,11 @@ protected:
     // the older one), but a read-only DEMO.BAD keeps a damaged pilot file
     // from being set aside (9) and is named by Uninstall Demo (33), and the
     // player's directory keeps the folder from being installed into (8)
-    // and stays with it (29).
+    // and stays with it (29). In the install the marker records, each also
+    // beside a file of the player's named "<other>.BAD": only a damaged
+    // pilot's name set aside is the demo's, so the folder is the player's
+    // (8), and the file stays with it (29; 33 names a read-only DEMO.BAD
+    // first).
     std::vector<Change> SetAsideForms() {
         const std::string bad = Upper(SaveCopyName(DemoPilot().c_str(), kPilotAsideExtension));
         const fs::path pilot = HostOf(DemoPilot());
@@ -267,39 +273,48 @@ protected:
         for (const auto& [form, bytes] : installwalk::PilotFileForms()) forms.push_back({form, bytes});
         forms.push_back({"the player's whole save", HostBytes(pilot)});
         const std::string older = "an older damaged pilot";
+        const std::string playersBad = File("NOTES.BAD");
         std::vector<Change> changes;
-        for (const auto& [aside, asideName] : asides) {
-            for (const auto& [form, bytes] : forms) {
-                Change change;
-                change.what = std::string(asideName) + " beside the demo pilot " + form;
-                change.make = [=, this](Ledger& ledger) {
-                    if (bytes) {
-                        PutHostFile(pilot, *bytes);
-                        NoteDamaged(ledger, *bytes);
-                    } else {
-                        fs::remove(pilot);
+        for (const bool players : {false, true}) {
+            if (players && record != Record::Marker) continue;
+            for (const auto& [aside, asideName] : asides) {
+                for (const auto& [form, bytes] : forms) {
+                    Change change;
+                    change.what = std::string(asideName) + " beside the demo pilot " + form +
+                                  (players ? " and the player's NOTES.BAD" : "");
+                    change.make = [=, this](Ledger& ledger) {
+                        if (bytes) {
+                            PutHostFile(pilot, *bytes);
+                            NoteDamaged(ledger, *bytes);
+                        } else {
+                            fs::remove(pilot);
+                        }
+                        const std::optional<PilotRecord> read = GameReads(DemoPilot());
+                        if (read) ledger.career[DemoPilot()] = *read;
+                        else ledger.career.erase(DemoPilot());
+                        if (aside == Aside::Folder) {
+                            fs::create_directories(HostOf(bad));
+                            ledger.folders.insert(bad);
+                        } else {
+                            PutHostFile(HostOf(bad), older);
+                        }
+                        // Set whatever an earlier state left on the name.
+                        machine->dos().setAttributes(bad, aside == Aside::ReadOnly ? pc::A_RDONLY : 0);
+                        if (players) {
+                            ledger.user[playersBad] = "the player's notes";
+                            Put(ledger.user);
+                        }
+                    };
+                    const bool damaged = bytes && !bytes->empty() && !installwalk::ReadsAsPilot(*bytes);
+                    if (aside == Aside::Folder || players) {
+                        change.install = kForeignFolder;
+                        change.uninstall = aside == Aside::ReadOnly ? UNINSTALL_NOTHING_DELETED : kFolderKept;
+                    } else if (aside == Aside::ReadOnly) {
+                        change.install = damaged ? installwalk::kCopyFailed : kInstallDone;
+                        change.uninstall = UNINSTALL_NOTHING_DELETED;
                     }
-                    const std::optional<PilotRecord> read = GameReads(DemoPilot());
-                    if (read) ledger.career[DemoPilot()] = *read;
-                    else ledger.career.erase(DemoPilot());
-                    if (aside == Aside::Folder) {
-                        fs::create_directories(HostOf(bad));
-                        ledger.folders.insert(bad);
-                    } else {
-                        PutHostFile(HostOf(bad), older);
-                    }
-                    // Set whatever an earlier state left on the name.
-                    machine->dos().setAttributes(bad, aside == Aside::ReadOnly ? pc::A_RDONLY : 0);
-                };
-                const bool damaged = bytes && !bytes->empty() && !installwalk::ReadsAsPilot(*bytes);
-                if (aside == Aside::Folder) {
-                    change.install = kForeignFolder;
-                    change.uninstall = kFolderKept;
-                } else if (aside == Aside::ReadOnly) {
-                    change.install = damaged ? installwalk::kCopyFailed : kInstallDone;
-                    change.uninstall = UNINSTALL_NOTHING_DELETED;
+                    changes.push_back(change);
                 }
-                changes.push_back(change);
             }
         }
         return changes;

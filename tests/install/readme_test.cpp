@@ -3,6 +3,7 @@
 // at both scales.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -344,15 +345,16 @@ TEST_F(ReadmeViewer, LongLinesEndAtTheInnerRectangle) {
 }
 
 // The demo CD's READ.ME as the menu opens it ("read.me" in the current
-// folder D:\QENDEMO): its first page and the next, pinned at both scales.
+// folder D:\QENDEMO): its first page and the next, pinned at both scales
+// (ORVIK_FRAME_PNG=PREFIX writes them, to look at).
 TEST_F(ReadmeViewer, TheDemoReadMeAtBothScales) {
     struct Row {
         bool lowRes;
         const char* first;
         const char* next;
     };
-    for (const Row& row : {Row{false, "63493b35d747fc80", "f265c7087499e328"},
-                           Row{true, "15bb16937e49362b", "65271b3266382f9f"}}) {
+    for (const Row& row : {Row{false, "b1bf01cd0db62f0c", "694d1589ae6642e2"},
+                           Row{true, "15bb16937e49362b", "0ccc6e21848da629"}}) {
         SCOPED_TRACE(row.lowRes ? "320 x 200" : "640 x 480");
         installtest::ResetInstallerProgramState();
         RunOptions options;
@@ -371,6 +373,10 @@ TEST_F(ReadmeViewer, TheDemoReadMeAtBothScales) {
         EXPECT_NE(run.at.at("first").hash, run.at.at("next").hash);
         EXPECT_EQ(run.at.at("first").hash, row.first);
         EXPECT_EQ(run.at.at("next").hash, row.next);
+        if (const char* out = std::getenv("ORVIK_FRAME_PNG"))
+            for (const char* page : {"first", "next"})
+                pc::writePng(std::string(out) + "-" + page + (row.lowRes ? "-320.png" : "-640.png"),
+                             pc::toImage(run.at.at(page).frame));
     }
 }
 

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -474,6 +475,55 @@ protected:
         return states;
     }
 
+    // Uninstall Demo or Install Demo of the default path from the disk as it
+    // holds it now, with the CD taken out at each of its reads of the CD
+    // (counted by a clean run, which answers `clean`): the player answers
+    // the prompt with FAIL, or puts the CD back and answers RETRY, which
+    // must end as the clean run did. Its message judged at once (and noted
+    // in `told`), then the next start and the way back (`strict`), once for
+    // each message and disk the operation left (the same from both, they
+    // take the same way). The states walked.
+    int CdOutAtEveryRead(Op op, const Ledger& ledger, int clean, bool strict, std::set<int>& told) {
+        int states = 0;
+        std::set<std::pair<int, installwalk::Disk>> left;
+        const fs::path start = scratch.path / "start";
+        Keep(start);
+        const uint32_t first = Calls('D', pc::DosFault::CdRead);
+        EXPECT_EQ(RunOp(op, kPath), clean) << "the clean run";
+        const uint32_t reads = Calls('D', pc::DosFault::CdRead) - first;
+        for (uint32_t k = 1; k <= reads; ++k) {
+            for (const bool retry : {false, true}) {
+                SCOPED_TRACE("the CD out at read " + std::to_string(k) + (retry ? ", then RETRY" : ", then FAIL"));
+                ++states;
+                Restore(start);
+                ResetFileOpsState();
+                Ledger walked = ledger;
+                const Before before = Observe(kPath);
+                installtest::TheCdPromptAnswer().retry = retry;
+                installtest::TheCdPromptAnswer().asked = 0;
+                const uint32_t reached = Calls('D', pc::DosFault::CdRead);
+                FailAt(*machine, 'D', pc::DosFault::CdRead, k, Fault::Refused);
+                const int result = RunOp(op, kPath);
+                installwalk::Trouble trouble;
+                trouble.cdRead = Calls('D', pc::DosFault::CdRead) - reached >= k;
+                trouble.cdFail = !retry;
+                machine->dos().failNth('D', pc::DosFault::CdRead, 0);
+                machine->dos().setMedium('D', true);
+                installtest::TheCdPromptAnswer().retry = false;
+                Judge(op, kPath, result, before, walked, trouble);
+                told.insert(result);
+                if (retry && installtest::TheCdPromptAnswer().asked != 0) {
+                    EXPECT_EQ(result, clean) << "the CD put back and RETRY";
+                }
+                if (!left.insert({result, Snapshot()}).second) continue;
+                Start(walked);
+                WalkBack(walked, strict, true);
+                if (HasFailure()) return states;
+            }
+        }
+        return states;
+    }
+
     const std::string kPath = "C" + std::string(kInstallFolder);
     const Ledger kLedger = [] {
         Ledger ledger;
@@ -740,6 +790,46 @@ TEST_F(WayBack, TheRepairOfADamagedPilotStoppedAtEveryCall) {
     EXPECT_GT(states, 0);
 }
 
+// The same player's install, its demo pilot file damaged or empty: Install
+// Demo with the CD taken out at each of its reads of the CD, the player
+// answering FAIL (or putting it back and answering RETRY, which repairs the
+// install: 17). After FAIL the install's record is as it was, and every
+// word is judged against the disk: message 30 where the disk is as it was;
+// where the CD's pilot had been put in place already, the message that
+// names what stays (the damaged bytes kept as DEMO.BAD, or the empty file
+// replaced). Then the next start and the way back.
+TEST_F(WayBack, FailAtTheCdPromptDuringTheRepairOfADamagedPilot) {
+    int states = 0;
+    const std::string demo = installwalk::DemoPilotName();
+    const std::string pilot = kPath + "\\" + demo;
+    const std::vector<std::pair<std::string, std::string>> forms = installwalk::PilotFileForms();
+    std::set<int> told;
+    const installtest::RunResult run = RunBoxes(Options(), [&] {
+        StartWalk();
+        for (size_t form = 0; form < 3; ++form) {
+            for (const bool older : {false, true}) {
+                const auto& [what, bytes] = forms[form];
+                SCOPED_TRACE("the demo pilot " + what + (older ? ", beside an older DEMO.BAD" : ", alone"));
+                Ledger ledger = Install();
+                PutHostFile(Folder() / demo, bytes);
+                if (older) PutHostFile(Folder() / SaveCopyName(demo.c_str(), kPilotAsideExtension), "older");
+                ledger.career.erase(pilot);
+                if (!bytes.empty()) ledger.damaged[pilot] = bytes;
+                states += CdOutAtEveryRead(Op::Install, ledger, kInstallDone, true, told);
+                if (HasFailure()) return 0;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(run.code, 0) << "every state ran";
+    std::printf("[ way back ] FAIL at the CD prompt during the repair of a damaged pilot: %d states\n", states);
+    // The CD went out before the repair, and after it, of a damaged and of
+    // an empty pilot file.
+    for (const int group : {int{INSTALL_NO_CD}, int{INSTALL_NO_CD_PILOT_KEPT},
+                            int{INSTALL_NO_CD_EMPTY_PILOT_REPLACED}, kInstallDone})
+        EXPECT_EQ(told.count(group), 1u) << "no state said " << group;
+}
+
 // The walk's answer to the CD prompt, given once the prompt is judged: it
 // can be read as the screen shows it now (a font in the display's text
 // slot; the labels' ink, the box's face and black three colours on the
@@ -850,8 +940,11 @@ TEST_F(WayBack, TheCdOutAtTheStartsLook) {
 // set-up said to be missing only of a whole install without its
 // configuration, told with the CD), and so is each button's message:
 // with the CD still out, Install Demo asks for it as at any other time
-// (never message 18: the installer runs from the CD), and so do the others.
-// Then the way back with the CD in ends clean.
+// (never message 18: the installer runs from the CD), and so do the others;
+// Install Demo and Uninstall Demo also with the CD put back at their
+// prompt and RETRY. Uninstall Demo, the CD back or not, ends as from the CD
+// at any other time (no message 27, the installer stays). Then the way
+// back with the CD in ends clean.
 TEST_F(WayBack, FailAtTheStartsPromptThenEachButton) {
     enum class Button { Install, Uninstall, SetUp, Exit };
     const std::pair<Button, const char*> buttons[] = {{Button::Install, "Install Demo"},
@@ -864,29 +957,40 @@ TEST_F(WayBack, FailAtTheStartsPromptThenEachButton) {
         for (const bool configured : {true, false}) {
             for (const bool back : {true, false}) {
                 for (const auto& [button, name] : buttons) {
-                    SCOPED_TRACE(std::string(configured ? "an install" : "an install without its sound set-up") +
-                                 (back ? ", the CD back before FAIL, then " : ", FAIL with the CD out, then ") + name);
-                    ++states;
-                    Ledger ledger = Install();
-                    if (!configured) fs::remove(Folder() / installwalk::SoundConfigName());
-                    machine->dos().setMedium('D', false);
-                    installtest::TheCdPromptAnswer().asked = 0;
-                    installtest::TheCdPromptAnswer().backBeforeFail = back;
-                    Start(ledger, true);
-                    installtest::TheCdPromptAnswer().backBeforeFail = false;
-                    EXPECT_EQ(installtest::TheCdPromptAnswer().asked, configured ? 1 : 0) << "asked for the CD";
-                    if (back) machine->dos().setMedium('D', true);
-                    char suggested[kMarkerLineSize] = "";
-                    GetSuggestedInstallPath(suggested);
-                    switch (button) {
-                        case Button::Install: Step(Op::Install, suggested, ledger, !back); break;
-                        case Button::Uninstall: Step(Op::Uninstall, suggested, ledger, !back); break;
-                        case Button::SetUp: Step(Op::SoundSetup, "", ledger, !back); break;
-                        case Button::Exit: ExpectPlay("at Exit Install", Snapshot(), !back); break;
+                    for (const bool retry : {false, true}) {
+                        // RETRY at the prompt of a button that asks for the CD.
+                        if (retry && (back || button == Button::SetUp || button == Button::Exit)) continue;
+                        SCOPED_TRACE(std::string(configured ? "an install" : "an install without its sound set-up") +
+                                     (back ? ", the CD back before FAIL, then " : ", FAIL with the CD out, then ") +
+                                     name + (retry ? ", the CD back at its prompt and RETRY" : ""));
+                        ++states;
+                        Ledger ledger = Install();
+                        if (!configured) fs::remove(Folder() / installwalk::SoundConfigName());
+                        machine->dos().setMedium('D', false);
+                        installtest::TheCdPromptAnswer().asked = 0;
+                        installtest::TheCdPromptAnswer().backBeforeFail = back;
+                        Start(ledger, true);
+                        installtest::TheCdPromptAnswer().backBeforeFail = false;
+                        EXPECT_EQ(installtest::TheCdPromptAnswer().asked, configured ? 1 : 0) << "asked for the CD";
+                        if (back) machine->dos().setMedium('D', true);
+                        char suggested[kMarkerLineSize] = "";
+                        GetSuggestedInstallPath(suggested);
+                        installtest::TheCdPromptAnswer().retry = retry;
+                        installtest::TheCdPromptAnswer().asked = 0;
+                        switch (button) {
+                            case Button::Install: Step(Op::Install, suggested, ledger, !back); break;
+                            case Button::Uninstall: Step(Op::Uninstall, suggested, ledger, !back); break;
+                            case Button::SetUp: Step(Op::SoundSetup, "", ledger, !back); break;
+                            case Button::Exit: ExpectPlay("at Exit Install", Snapshot(), !back); break;
+                        }
+                        if (retry) {
+                            EXPECT_EQ(installtest::TheCdPromptAnswer().asked, 1) << "asked for the CD";
+                        }
+                        installtest::TheCdPromptAnswer().retry = false;
+                        machine->dos().setMedium('D', true);
+                        WalkBack(ledger, true, true);
+                        if (HasFailure()) return 0;
                     }
-                    machine->dos().setMedium('D', true);
-                    WalkBack(ledger, true, true);
-                    if (HasFailure()) return 0;
                 }
             }
         }
