@@ -475,6 +475,29 @@ protected:
         return states;
     }
 
+    // The install with its demo pilot file damaged (cut short, of one
+    // record) or empty, alone and beside an older DEMO.BAD: `walk` from each,
+    // with its ledger (the damaged bytes noted, the pilot out of the
+    // career), until a failure.
+    void ForEachDamagedPilot(const std::function<void(const Ledger&)>& walk) {
+        const std::string demo = installwalk::DemoPilotName();
+        const std::string pilot = kPath + "\\" + demo;
+        const std::vector<std::pair<std::string, std::string>> forms = installwalk::PilotFileForms();
+        for (size_t form = 0; form < 3; ++form) {
+            for (const bool older : {false, true}) {
+                const auto& [what, bytes] = forms[form];
+                SCOPED_TRACE("the demo pilot " + what + (older ? ", beside an older DEMO.BAD" : ", alone"));
+                Ledger ledger = Install();
+                PutHostFile(Folder() / demo, bytes);
+                if (older) PutHostFile(Folder() / SaveCopyName(demo.c_str(), kPilotAsideExtension), "older");
+                ledger.career.erase(pilot);
+                if (!bytes.empty()) ledger.damaged[pilot] = bytes;
+                walk(ledger);
+                if (HasFailure()) return;
+            }
+        }
+    }
+
     // Uninstall Demo or Install Demo of the default path from the disk as it
     // holds it now, with the CD taken out at each of its reads of the CD
     // (counted by a clean run, which answers `clean`): the player answers
@@ -749,40 +772,26 @@ TEST_F(WayBack, DISABLED_AnUninstallOfADataDirectoryHoldingAHostFileStoppedAtEve
 // it; every message judged.
 TEST_F(WayBack, TheRepairOfADamagedPilotStoppedAtEveryCall) {
     int states = 0;
-    const std::string demo = installwalk::DemoPilotName();
-    const std::string pilot = kPath + "\\" + demo;
-    const std::vector<std::pair<std::string, std::string>> forms = installwalk::PilotFileForms();
     const installtest::RunResult run = RunBoxes(Options(), [&] {
         StartWalk();
-        for (size_t form = 0; form < 3; ++form) {
-            for (const bool older : {false, true}) {
-                const auto& [what, bytes] = forms[form];
-                SCOPED_TRACE("the demo pilot " + what + (older ? ", beside an older DEMO.BAD" : ", alone"));
-                Ledger ledger = Install();
-                PutHostFile(Folder() / demo, bytes);
-                if (older) PutHostFile(Folder() / SaveCopyName(demo.c_str(), kPilotAsideExtension), "older");
-                ledger.career.erase(pilot);
-                if (!bytes.empty()) ledger.damaged[pilot] = bytes;
-                // The repair's calls: those of the copy of the pilots, which
-                // follows the install's readying of its folder and its record.
-                const fs::path copy = scratch.path / "counted";
-                Keep(copy);
-                char drive = 0;
-                const std::map<pc::DosFault, uint32_t> readied =
-                    CountCalls([&] { PrepareInstallDirectory(kPath.c_str(), &drive); });
-                const std::map<pc::DosFault, uint32_t> repaired = CountCalls([&] {
-                    CopyMatchingFiles((DemoSourceFolder(kPath) + "*.KPL").c_str(), kPath.c_str(), 1,
-                                      CopyPilots::KeepReadable);
-                });
-                Restore(copy);
-                CallRanges repair;
-                for (const auto& [call, count] : readied)
-                    repair[call] = {count + 1, count + repaired.at(call)};
-                EXPECT_GE(repaired.at(pc::DosFault::Rename), 1u) << "the repair renames";
-                states += StoppedAtEveryCall(Op::Install, ledger, kInstallDone, true, repair);
-                if (HasFailure()) return 0;
-            }
-        }
+        ForEachDamagedPilot([&](const Ledger& ledger) {
+            // The repair's calls: those of the copy of the pilots, which
+            // follows the install's readying of its folder and its record.
+            const fs::path copy = scratch.path / "counted";
+            Keep(copy);
+            char drive = 0;
+            const std::map<pc::DosFault, uint32_t> readied =
+                CountCalls([&] { PrepareInstallDirectory(kPath.c_str(), &drive); });
+            const std::map<pc::DosFault, uint32_t> repaired = CountCalls([&] {
+                CopyMatchingFiles((DemoSourceFolder(kPath) + "*.KPL").c_str(), kPath.c_str(), 1,
+                                  CopyPilots::KeepReadable);
+            });
+            Restore(copy);
+            CallRanges repair;
+            for (const auto& [call, count] : readied) repair[call] = {count + 1, count + repaired.at(call)};
+            EXPECT_GE(repaired.at(pc::DosFault::Rename), 1u) << "the repair renames";
+            states += StoppedAtEveryCall(Op::Install, ledger, kInstallDone, true, repair);
+        });
         return 0;
     });
     EXPECT_EQ(run.code, 0) << "every state ran";
@@ -800,25 +809,12 @@ TEST_F(WayBack, TheRepairOfADamagedPilotStoppedAtEveryCall) {
 // replaced). Then the next start and the way back.
 TEST_F(WayBack, FailAtTheCdPromptDuringTheRepairOfADamagedPilot) {
     int states = 0;
-    const std::string demo = installwalk::DemoPilotName();
-    const std::string pilot = kPath + "\\" + demo;
-    const std::vector<std::pair<std::string, std::string>> forms = installwalk::PilotFileForms();
     std::set<int> told;
     const installtest::RunResult run = RunBoxes(Options(), [&] {
         StartWalk();
-        for (size_t form = 0; form < 3; ++form) {
-            for (const bool older : {false, true}) {
-                const auto& [what, bytes] = forms[form];
-                SCOPED_TRACE("the demo pilot " + what + (older ? ", beside an older DEMO.BAD" : ", alone"));
-                Ledger ledger = Install();
-                PutHostFile(Folder() / demo, bytes);
-                if (older) PutHostFile(Folder() / SaveCopyName(demo.c_str(), kPilotAsideExtension), "older");
-                ledger.career.erase(pilot);
-                if (!bytes.empty()) ledger.damaged[pilot] = bytes;
-                states += CdOutAtEveryRead(Op::Install, ledger, kInstallDone, true, told);
-                if (HasFailure()) return 0;
-            }
-        }
+        ForEachDamagedPilot([&](const Ledger& ledger) {
+            states += CdOutAtEveryRead(Op::Install, ledger, kInstallDone, true, told);
+        });
         return 0;
     });
     EXPECT_EQ(run.code, 0) << "every state ran";

@@ -30,6 +30,7 @@
 #include "pc/gameport.h"
 #include "pc/script.h"
 #include "tests/flight/missionflight_fixture.h"
+#include "tests/scenarios/convoyflight_fixture.h"
 #include "tests/scenarios/demo_scenario.h"
 #include "tools/lib/demo_front.h"
 #include "tools/lib/qen.h"
@@ -38,16 +39,7 @@ namespace {
 
 using namespace demo_scenario;
 
-class ConvoyScenario : public MissionFlightTest {
-protected:
-    void SetUp() override {
-        MissionFlightTest::SetUp();
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(tools::QenEncode(tools::DemoConvoyMission(), tools::QenLayout::Newer, bytes, error)) << error;
-        WriteDataFile("MISSION/CONVOY.QEN", bytes);
-    }
-};
+class ConvoyScenario : public ConvoyFlightTest {};
 
 double Distance(uint16_t a, uint16_t b) {
     const WorldVec& p = ObjectTable[a].position;

@@ -25,10 +25,9 @@
 #include "pc/keyboard.h"
 #include "pc/script.h"
 #include "tests/flight/missionflight_fixture.h"
+#include "tests/scenarios/convoyflight_fixture.h"
 #include "tests/scenarios/demo_scenario.h"
-#include "tools/lib/demo_front.h"
 #include "tools/lib/flyhost.h"
-#include "tools/lib/qen.h"
 
 namespace {
 
@@ -295,16 +294,8 @@ void Judge(const Row& row, const Flown& f) {
     }
 }
 
-class ReadmeKeysScenario : public MissionFlightTest {
+class ReadmeKeysScenario : public ConvoyFlightTest {
 protected:
-    void SetUp() override {
-        MissionFlightTest::SetUp();
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(tools::QenEncode(tools::DemoConvoyMission(), tools::QenLayout::Newer, bytes, error)) << error;
-        WriteDataFile("MISSION/CONVOY.QEN", bytes);
-    }
-
     // Flies the rows one after another in one run of the program, as the
     // front end flies one mission after another, then judges each.
     void ExpectRows(const std::vector<Row>& rows) {
