@@ -33,6 +33,7 @@ struct MadeRecord {
     std::vector<std::string> folders;
     std::vector<std::string> records;
     std::vector<ReplacedPilot> pilots;
+    std::vector<RemovedRecord> removed;
 };
 MadeRecord made;
 
@@ -465,6 +466,36 @@ void RecordMadeFile(const char* path) { NoteMade(made.files, path); }
 void RecordMadeRecord(const char* path) { NoteMade(made.records, path); }
 
 std::vector<ReplacedPilot> ReplacedPilots() { return made.pilots; }
+
+bool RemoveStaleRecord(const char* path) {
+    RemovedRecord record;
+    bool kept = false;
+    if (made.on && CanonicalDosPath(path, record.path)) {
+        if (pc::File* in = pc::fopen(path, "rb")) {
+            const size_t got = pc::fread(copyBuffer, 1, sizeof copyBuffer, in);
+            // Only a record read whole can be put back as it was.
+            kept = pc::ferror(in) == 0 && got < sizeof copyBuffer;
+            record.bytes.assign(reinterpret_cast<const char*>(copyBuffer), got);
+            pc::fclose(in);
+        }
+    }
+    pc::remove(path);
+    const bool gone = !DosPathExists(path);
+    if (gone && kept) made.removed.push_back(record);
+    return gone;
+}
+
+std::vector<RemovedRecord> RemovedRecords() { return made.removed; }
+
+void PutBackRecords(const std::vector<RemovedRecord>& records) {
+    for (const RemovedRecord& record : records) {
+        if (DosPathExists(record.path)) continue;
+        pc::File* out = pc::fopen(record.path.c_str(), "wb");
+        if (out == nullptr) continue;
+        pc::fwrite(record.bytes.data(), 1, record.bytes.size(), out);
+        pc::fclose(out);
+    }
+}
 
 bool RemoveMade() {
     bool all = true;

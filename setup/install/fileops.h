@@ -136,6 +136,19 @@ struct ReplacedPilot {
     std::string keptAs;
 };
 std::vector<ReplacedPilot> ReplacedPilots();
+// Removes a record (a marker file in a root) that records no install here
+// (damaged, of a folder that is gone, a stopped write's copy), which an
+// install clears or needs the name of; while the record of what was made
+// is on, its bytes are kept (up to kCopyBlockBytes), so that an install
+// the CD ended can put it back. Whether it is gone.
+bool RemoveStaleRecord(const char* path);
+struct RemovedRecord {
+    std::string path;
+    std::string bytes;
+};
+std::vector<RemovedRecord> RemovedRecords();
+// Writes each of the records back whose name is free again, as it was.
+void PutBackRecords(const std::vector<RemovedRecord>& records);
 // Removes what the record holds (files first, then the directories deepest
 // first, each only when empty, then the records) and empties it: true when
 // all of it is gone.

@@ -159,7 +159,7 @@ int16_t WritePendingMarker(char letter, const char* path) {
     bool written = pc::fwrite(path, 1, length, file) == length;
     if (pc::fclose(file) != 0) written = false;
     // One that is no record (damaged, or of a folder that is gone) makes room.
-    if (written) pc::remove(marker.c_str());
+    if (written) RemoveStaleRecord(marker.c_str());
     if (!written || pc::rename(fresh.c_str(), marker.c_str()) != 0) {
         pc::remove(fresh.c_str());
         return kMarkerFailed;
@@ -178,7 +178,7 @@ void ClearNewPendingMarkers() {
     for (unsigned drive = 2; drive < drives && drive < 26; ++drive) {
         const std::string fresh = NewPendingMarkerPath(static_cast<char>('A' + drive));
         unsigned attributes = 0;
-        if (pc::dosGetFileAttr(fresh.c_str(), &attributes) == 0) pc::remove(fresh.c_str());
+        if (pc::dosGetFileAttr(fresh.c_str(), &attributes) == 0) RemoveStaleRecord(fresh.c_str());
     }
 }
 
@@ -223,7 +223,7 @@ int16_t ReadyPendingMarker(const char* path, char* markerDrive, bool* reinstall)
             // marker replaces (a directory of the user's), the marker stays
             // as it is: files are replaced whole, one by one.
             if (MarkerNameTaken(static_cast<unsigned>(Upper(letter) - 'A'))) return 0;
-            if (pending != 0) pc::remove(PendingMarkerPath(pending).c_str());
+            if (pending != 0) RemoveStaleRecord(PendingMarkerPath(pending).c_str());
             if (pc::rename(MarkerPath(letter).c_str(), PendingMarkerPath(letter).c_str()) != 0) return kMarkerFailed;
             *markerDrive = Upper(letter);
             if (reinstall != nullptr) *reinstall = true;
@@ -249,7 +249,7 @@ int16_t ReadyPendingMarker(const char* path, char* markerDrive, bool* reinstall)
     }
     // A pending marker that is no record here (damaged, or of a folder that
     // is gone) goes.
-    if (pending != 0 && Upper(pending) != Upper(letter)) pc::remove(PendingMarkerPath(pending).c_str());
+    if (pending != 0 && Upper(pending) != Upper(letter)) RemoveStaleRecord(PendingMarkerPath(pending).c_str());
     const int16_t result = WritePendingMarker(letter, path);
     if (result == 0) *markerDrive = Upper(letter);
     return result;
@@ -283,6 +283,7 @@ int16_t FinishInstall(int16_t result, const std::string& path, const PreparedMar
         if (result != 0) result = PlaceInstallMarker(marker.drive);
     }
     const std::vector<ReplacedPilot> replaced = ReplacedPilots();
+    const std::vector<RemovedRecord> removed = RemovedRecords();
     RecordMadeStop();
     // The CD that stayed out takes back what this install copied, as a
     // failure does.
@@ -294,6 +295,8 @@ int16_t FinishInstall(int16_t result, const std::string& path, const PreparedMar
     // record goes back to what it was too.
     if (result != 0 && marker.reinstall && (result == kInstallNoCd || FilesInPlace(path, folders, true)))
         PlaceInstallMarker(marker.drive);
+    // And so do the records that held no install, which it cleared.
+    if (result == kInstallNoCd) PutBackRecords(removed);
     if (result == kInstallNoCd && !replaced.empty()) {
         // What cannot be taken back is told: the pilot the CD's replaced
         // (the CD holds one).
@@ -596,7 +599,6 @@ int16_t UninstallPath(const char* typed, int16_t minimum) {
     if (!CanonicalDosPath(typed, path) || path.size() <= 3) return kUninstallInvalid;
     // Checking is progress: the box shows from the first moment.
     DrawProgressBox(("Checking " + path).c_str());
-    ClearNewPendingMarkers();
     const std::string source = DemoSourceFolder(path);
     if (!EnsureSourceReadable(source)) return kUninstallNoCd;
     const char marker = FindInstallMarker();
@@ -644,6 +646,7 @@ int16_t UninstallPath(const char* typed, int16_t minimum) {
     // Where nothing but a record was to go, a record that stays means that
     // nothing was removed, unless another record went before it.
     const auto dropRecordsAlone = [&](int16_t done) {
+        ClearNewPendingMarkers();
         if (dropRecords()) {
             ClearStaleRecords(nullptr);
             return done;
@@ -675,6 +678,10 @@ int16_t UninstallPath(const char* typed, int16_t minimum) {
         SetMessageSubject((path + "\\" + locked).c_str());
         return kNothingDeleted;
     }
+    // The copies of the pending marker that a stop left before their
+    // rename go with the rest, never before the uninstall knows that it
+    // deletes: they recorded nothing.
+    ClearNewPendingMarkers();
     // While files go the marker is the pending marker, so that an uninstall
     // that stops on the way leaves an unfinished install rather than one
     // that is offered to play; one that ends short puts the marker back

@@ -505,8 +505,9 @@ protected:
     // must end as the clean run did. Its message judged at once (and noted
     // in `told`), then the next start and the way back (`strict`), once for
     // each message and disk the operation left (the same from both, they
-    // take the same way). The states walked.
-    int CdOutAtEveryRead(Op op, const Ledger& ledger, int clean, bool strict, std::set<int>& told) {
+    // take the same way); `retry` false: FAIL alone. The states walked.
+    int CdOutAtEveryRead(Op op, const Ledger& ledger, int clean, bool strict, std::set<int>& told,
+                         bool retry = true) {
         int states = 0;
         std::set<std::pair<int, installwalk::Disk>> left;
         const fs::path start = scratch.path / "start";
@@ -515,27 +516,28 @@ protected:
         EXPECT_EQ(RunOp(op, kPath), clean) << "the clean run";
         const uint32_t reads = Calls('D', pc::DosFault::CdRead) - first;
         for (uint32_t k = 1; k <= reads; ++k) {
-            for (const bool retry : {false, true}) {
-                SCOPED_TRACE("the CD out at read " + std::to_string(k) + (retry ? ", then RETRY" : ", then FAIL"));
+            for (const bool answer : {false, true}) {
+                if (answer && !retry) continue;
+                SCOPED_TRACE("the CD out at read " + std::to_string(k) + (answer ? ", then RETRY" : ", then FAIL"));
                 ++states;
                 Restore(start);
                 ResetFileOpsState();
                 Ledger walked = ledger;
                 const Before before = Observe(kPath);
-                installtest::TheCdPromptAnswer().retry = retry;
+                installtest::TheCdPromptAnswer().retry = answer;
                 installtest::TheCdPromptAnswer().asked = 0;
                 const uint32_t reached = Calls('D', pc::DosFault::CdRead);
                 FailAt(*machine, 'D', pc::DosFault::CdRead, k, Fault::Refused);
                 const int result = RunOp(op, kPath);
                 installwalk::Trouble trouble;
                 trouble.cdRead = Calls('D', pc::DosFault::CdRead) - reached >= k;
-                trouble.cdFail = !retry;
+                trouble.cdFail = !answer;
                 machine->dos().failNth('D', pc::DosFault::CdRead, 0);
                 machine->dos().setMedium('D', true);
                 installtest::TheCdPromptAnswer().retry = false;
                 Judge(op, kPath, result, before, walked, trouble);
                 told.insert(result);
-                if (retry && installtest::TheCdPromptAnswer().asked != 0) {
+                if (answer && installtest::TheCdPromptAnswer().asked != 0) {
                     EXPECT_EQ(result, clean) << "the CD put back and RETRY";
                 }
                 if (!left.insert({result, Snapshot()}).second) continue;
@@ -823,6 +825,44 @@ TEST_F(WayBack, FailAtTheCdPromptDuringTheRepairOfADamagedPilot) {
     // an empty pilot file.
     for (const int group : {int{INSTALL_NO_CD}, int{INSTALL_NO_CD_PILOT_KEPT},
                             int{INSTALL_NO_CD_EMPTY_PILOT_REPLACED}, kInstallDone})
+        EXPECT_EQ(told.count(group), 1u) << "no state said " << group;
+}
+
+// Records that hold no install beside the disk (a pending marker of a
+// folder that is gone, on C: beside the marker or on E:; a copy of the
+// pending marker that a stop left before its rename), which an install
+// clears: Install Demo into an empty disk and into the install again, and
+// Uninstall Demo, each with the CD taken out at each of its reads and FAIL.
+// Where the message says that nothing was changed or deleted, the disk is
+// as it was, those records too; then the next start and the way back.
+TEST_F(WayBack, FailAtTheCdPromptBesideRecordsOfNoInstall) {
+    int states = 0;
+    std::set<int> told;
+    const std::pair<const char*, const char*> records[] = {
+        {"C", kPendingMarkerFile}, {"E", kPendingMarkerFile}, {"C", kNewPendingMarkerFile}};
+    const installtest::RunResult run = RunBoxes(Options(), [&] {
+        StartWalk();
+        for (const auto& [drive, name] : records) {
+            for (const Op op : {Op::Install, Op::Reinstall, Op::Uninstall}) {
+                SCOPED_TRACE(std::string(drive) + ":\\" + name + " naming a folder that is gone, " + OpName(op));
+                Ledger ledger = kLedger;
+                if (op == Op::Install) {
+                    Clear();
+                    Put(ledger.user);
+                } else {
+                    ledger = Install();
+                }
+                PutHostFile((std::string(drive) == "C" ? hd : e) / name, "C:\\GONE");
+                states += CdOutAtEveryRead(op == Op::Uninstall ? Op::Uninstall : Op::Install, ledger,
+                                           op == Op::Uninstall ? 0 : kInstallDone, false, told, false);
+                if (HasFailure()) return 0;
+            }
+        }
+        return 0;
+    });
+    EXPECT_EQ(run.code, 0) << "every state ran";
+    std::printf("[ way back ] FAIL at the CD prompt beside records of no install: %d states\n", states);
+    for (const int group : {int{INSTALL_NO_CD}, int{UNINSTALL_NO_CD}})
         EXPECT_EQ(told.count(group), 1u) << "no state said " << group;
 }
 
