@@ -97,13 +97,16 @@ const char* WayName(Way way) {
 // the test's record, and whether the folder still holds the install's own
 // file set by the recorded folder's rule; and, where the proof alone does
 // not tell them, what Install Demo and the first Uninstall Demo into it
-// answer (0: as the proof and the player's files tell).
+// answer (0: as the proof and the player's files tell); `everyWay` false:
+// only the ways that decide whose its files are (Install Demo, Uninstall
+// Demo), as every way back goes on with both.
 struct Change {
     std::string what;
     std::function<void(Ledger&)> make;
     bool proven = true;
     int install = 0;
     int uninstall = 0;
+    bool everyWay = true;
 };
 
 // The kinds of change, each walked apart: the install's own files deleted
@@ -256,10 +259,10 @@ protected:
     // from being set aside (9) and is named by Uninstall Demo (33), and the
     // player's directory keeps the folder from being installed into (8)
     // and stays with it (29). In the install the marker records, each also
-    // beside a file of the player's named "<other>.BAD": only a damaged
-    // pilot's name set aside is the demo's, so the folder is the player's
-    // (8), and the file stays with it (29; 33 names a read-only DEMO.BAD
-    // first).
+    // beside a file of the player's named "<other>.BAD", through Install
+    // Demo and Uninstall Demo: only a damaged pilot's name set aside is the
+    // demo's, so the folder is the player's (8), and the file stays with it
+    // (29; 33 names a read-only DEMO.BAD first).
     std::vector<Change> SetAsideForms() {
         const std::string bad = Upper(SaveCopyName(DemoPilot().c_str(), kPilotAsideExtension));
         const fs::path pilot = HostOf(DemoPilot());
@@ -306,6 +309,7 @@ protected:
                         }
                     };
                     const bool damaged = bytes && !bytes->empty() && !installwalk::ReadsAsPilot(*bytes);
+                    change.everyWay = !players;
                     if (aside == Aside::Folder || players) {
                         change.install = kForeignFolder;
                         change.uninstall = aside == Aside::ReadOnly ? UNINSTALL_NOTHING_DELETED : kFolderKept;
@@ -535,6 +539,7 @@ TEST_P(PlayerChanges, TheInstallIsRepairedOrRemovedAndTheNewestSaveIsPlayed) {
         const std::vector<Change> changes = PlayersChanges(std::get<2>(GetParam()), base);
         for (const Change& change : changes) {
             for (const Way way : {Way::Start, Way::Install, Way::SetUp, Way::Uninstall}) {
+                if (!change.everyWay && (way == Way::Start || way == Way::SetUp)) continue;
                 SCOPED_TRACE(change.what + ", " + (record == Record::Marker ? "recorded by the marker"
                                                                              : "recorded by the pending marker") +
                              ": " + WayName(way));
