@@ -7,8 +7,8 @@
 // labels (used line by line), group n starts after the n-th empty line.
 // Groups 1 to 29 are the headings of the path dialog, the results of the
 // install operations and the descriptions of the menu buttons (whose ids
-// 19 to 26 are their group numbers); groups 30 to 37 are more results;
-// lines 198 and 199 are empty.
+// 19 to 26 are their group numbers); groups 30 to 38 are more results;
+// line 199 is empty.
 //
 // The boxes are modal library dialogs over the menu, drawn at the display
 // scale (coordinates written for 640 x 480 and halved at 320 x 200, text in

@@ -467,34 +467,82 @@ void RecordMadeRecord(const char* path) { NoteMade(made.records, path); }
 
 std::vector<ReplacedPilot> ReplacedPilots() { return made.pilots; }
 
-bool RemoveStaleRecord(const char* path) {
-    RemovedRecord record;
-    bool kept = false;
-    if (made.on && CanonicalDosPath(path, record.path)) {
-        if (pc::File* in = pc::fopen(path, "rb")) {
-            const size_t got = pc::fread(copyBuffer, 1, sizeof copyBuffer, in);
-            // Only a record read whole can be put back as it was.
-            kept = pc::ferror(in) == 0 && got < sizeof copyBuffer;
-            record.bytes.assign(reinterpret_cast<const char*>(copyBuffer), got);
-            pc::fclose(in);
+namespace {
+
+// The file's bytes, read whole: false when it cannot be opened or read, or
+// is longer than kLargestKeptRecord.
+bool ReadWholeRecord(const char* path, std::string& bytes) {
+    pc::File* in = pc::fopen(path, "rb");
+    if (in == nullptr) return false;
+    bytes.clear();
+    bool whole = true;
+    for (;;) {
+        const size_t got = pc::fread(copyBuffer, 1, sizeof copyBuffer, in);
+        if (pc::ferror(in) != 0 || bytes.size() + got > static_cast<size_t>(kLargestKeptRecord)) {
+            whole = false;
+            break;
         }
+        bytes.append(reinterpret_cast<const char*>(copyBuffer), got);
+        if (got < sizeof copyBuffer) break;
+    }
+    pc::fclose(in);
+    return whole;
+}
+
+// The file holds exactly these bytes.
+bool HoldsBytes(const std::string& path, const std::string& bytes) {
+    std::string held;
+    return ReadWholeRecord(path.c_str(), held) && held == bytes;
+}
+
+// The record written whole under its name: beside it under `aside` and
+// then renamed (a stop leaves it whole or absent), or in place where it
+// has no aside name. What the drive stored is what counts (a close it
+// refused may have stored every byte); what a refused step left of it
+// goes again.
+bool WriteRecord(const RemovedRecord& record) {
+    const bool beside = !record.aside.empty();
+    const std::string& written = beside ? record.aside : record.path;
+    if (pc::File* out = pc::fopen(written.c_str(), "wb")) {
+        pc::fwrite(record.bytes.data(), 1, record.bytes.size(), out);
+        pc::fclose(out);
+    }
+    if (HoldsBytes(written, record.bytes) && (!beside || pc::rename(written.c_str(), record.path.c_str()) == 0))
+        return true;
+    pc::remove(written.c_str());
+    return false;
+}
+
+}  // namespace
+
+bool RemoveStaleRecord(const char* path, const char* aside) {
+    if (!DosPathExists(path)) return true;
+    RemovedRecord record;
+    if (made.on) {
+        // Only a record read whole can be put back as it was: any other
+        // stays.
+        if (!CanonicalDosPath(path, record.path) || !ReadWholeRecord(path, record.bytes)) return false;
+        if (aside != nullptr && !CanonicalDosPath(aside, record.aside)) return false;
     }
     pc::remove(path);
     const bool gone = !DosPathExists(path);
-    if (gone && kept) made.removed.push_back(record);
+    if (gone && made.on) made.removed.push_back(record);
     return gone;
 }
 
 std::vector<RemovedRecord> RemovedRecords() { return made.removed; }
 
-void PutBackRecords(const std::vector<RemovedRecord>& records) {
-    for (const RemovedRecord& record : records) {
-        if (DosPathExists(record.path)) continue;
-        pc::File* out = pc::fopen(record.path.c_str(), "wb");
-        if (out == nullptr) continue;
-        pc::fwrite(record.bytes.data(), 1, record.bytes.size(), out);
-        pc::fclose(out);
+bool PutBackRecords(const std::vector<RemovedRecord>& records) {
+    bool all = true;
+    // Those written beside their names first: the name they are written
+    // under may be one that a record written in place is to take.
+    for (const bool beside : {true, false}) {
+        for (const RemovedRecord& record : records) {
+            if (record.aside.empty() == beside) continue;
+            if (DosPathExists(record.path) || (!WriteRecord(record) && !WriteRecord(record))) all = false;
+        }
     }
+    return all;
 }
 
 bool RemoveMade() {
@@ -512,8 +560,12 @@ bool RemoveMade() {
         if (DosPathExists(folder)) all = false;
     }
     // The record of the folder goes only with the last of what it records.
-    for (const std::string& file : made.records)
-        if (all) pc::remove(file.c_str());
+    if (all) {
+        for (const std::string& file : made.records) {
+            pc::remove(file.c_str());
+            if (DosPathExists(file)) all = false;
+        }
+    }
     made = MadeRecord{};
     return all;
 }

@@ -138,17 +138,25 @@ struct ReplacedPilot {
 std::vector<ReplacedPilot> ReplacedPilots();
 // Removes a record (a marker file in a root) that records no install here
 // (damaged, of a folder that is gone, a stopped write's copy), which an
-// install clears or needs the name of; while the record of what was made
-// is on, its bytes are kept (up to kCopyBlockBytes), so that an install
-// the CD ended can put it back. Whether it is gone.
-bool RemoveStaleRecord(const char* path);
+// install clears or needs the name of. While the record of what was made
+// is on, its bytes are kept first, so that an install the CD ended can put
+// it back as it was, and a file under the name that cannot be read whole
+// (up to kLargestKeptRecord bytes) is not removed; `aside`, when given, is
+// the name it is written under before it takes its own when it is put
+// back. Whether it is gone (true also when there was none).
+constexpr int32_t kLargestKeptRecord = 1 << 20;
+bool RemoveStaleRecord(const char* path, const char* aside = nullptr);
 struct RemovedRecord {
     std::string path;
+    std::string aside;  // empty: written in place
     std::string bytes;
 };
 std::vector<RemovedRecord> RemovedRecords();
-// Writes each of the records back whose name is free again, as it was.
-void PutBackRecords(const std::vector<RemovedRecord>& records);
+// Writes each of the records back whose name is free again, as it was:
+// those with an aside name written whole beside and then renamed, then the
+// others in place, each tried twice. Whether every one is back (false also
+// where a name is taken).
+bool PutBackRecords(const std::vector<RemovedRecord>& records);
 // Removes what the record holds (files first, then the directories deepest
 // first, each only when empty, then the records) and empties it: true when
 // all of it is gone.

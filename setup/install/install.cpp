@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/flight/flightfile.h"
 #include "game/flight/installnames.h"
 #include "game/front/startenv.h"
 #include "lib/present/xcursor.h"
@@ -149,17 +150,19 @@ struct PreparedMarker {
 
 // The pending marker in the root of the drive with the path as its only
 // line, written whole beside it and then renamed, so that a stop leaves it
-// whole or not at all: 0, or 6 with nothing left.
+// whole or not at all: 0, or 6 with nothing left. A file under the name it
+// is written beside that could not be cleared stays as it is (6).
 int16_t WritePendingMarker(char letter, const char* path) {
     const std::string marker = PendingMarkerPath(letter);
     const std::string fresh = NewPendingMarkerPath(letter);
+    if (DosPathExists(fresh)) return kMarkerFailed;
     pc::File* file = pc::fopen(fresh.c_str(), "wb");
     if (file == nullptr) return kMarkerFailed;
     const size_t length = std::strlen(path);
     bool written = pc::fwrite(path, 1, length, file) == length;
     if (pc::fclose(file) != 0) written = false;
     // One that is no record (damaged, or of a folder that is gone) makes room.
-    if (written) RemoveStaleRecord(marker.c_str());
+    if (written) RemoveStaleRecord(marker.c_str(), fresh.c_str());
     if (!written || pc::rename(fresh.c_str(), marker.c_str()) != 0) {
         pc::remove(fresh.c_str());
         return kMarkerFailed;
@@ -223,7 +226,8 @@ int16_t ReadyPendingMarker(const char* path, char* markerDrive, bool* reinstall)
             // marker replaces (a directory of the user's), the marker stays
             // as it is: files are replaced whole, one by one.
             if (MarkerNameTaken(static_cast<unsigned>(Upper(letter) - 'A'))) return 0;
-            if (pending != 0) RemoveStaleRecord(PendingMarkerPath(pending).c_str());
+            if (pending != 0)
+                RemoveStaleRecord(PendingMarkerPath(pending).c_str(), NewPendingMarkerPath(pending).c_str());
             if (pc::rename(MarkerPath(letter).c_str(), PendingMarkerPath(letter).c_str()) != 0) return kMarkerFailed;
             *markerDrive = Upper(letter);
             if (reinstall != nullptr) *reinstall = true;
@@ -249,7 +253,8 @@ int16_t ReadyPendingMarker(const char* path, char* markerDrive, bool* reinstall)
     }
     // A pending marker that is no record here (damaged, or of a folder that
     // is gone) goes.
-    if (pending != 0 && Upper(pending) != Upper(letter)) RemoveStaleRecord(PendingMarkerPath(pending).c_str());
+    if (pending != 0 && Upper(pending) != Upper(letter))
+        RemoveStaleRecord(PendingMarkerPath(pending).c_str(), NewPendingMarkerPath(pending).c_str());
     const int16_t result = WritePendingMarker(letter, path);
     if (result == 0) *markerDrive = Upper(letter);
     return result;
@@ -276,27 +281,32 @@ bool CopyLeftoversStay(const std::string& path, int folders) {
 // reinstall that stopped short gets its marker back only when every file it
 // replaced went back into place (each copy puts back the target it
 // replaced, as far as the drive lets it); otherwise the marker stays
-// pending, an unfinished install.
+// pending, an unfinished install. After the CD stayed out each step back is
+// checked: one that still fails leaves the install unfinished (38).
 int16_t FinishInstall(int16_t result, const std::string& path, const PreparedMarker& marker, int folders) {
-    if (result == 0) {
-        result = PlaceInstallMarker(marker.drive);
-        if (result != 0) result = PlaceInstallMarker(marker.drive);
-    }
+    // The marker's rename, tried again once when the drive refused it.
+    const auto placeMarker = [&] {
+        return PlaceInstallMarker(marker.drive) == 0 || PlaceInstallMarker(marker.drive) == 0 ? 0 : kMarkerFailed;
+    };
+    if (result == 0) result = placeMarker();
     const std::vector<ReplacedPilot> replaced = ReplacedPilots();
     const std::vector<RemovedRecord> removed = RemovedRecords();
     RecordMadeStop();
+    bool undone = true;
     // The CD that stayed out takes back what this install copied, as a
     // failure does.
     if (result == kMarkerFailed || result == kInvalidPath || result == kCopyFailed || result == kInstallNoCd)
-        RemoveMade();
+        undone = RemoveMade();
     // The install was whole before, and a copy puts back what it could not
     // replace: with the CD out the files' being there tells. The CD that
     // stayed out left every file whole, as it was or as the CD's: the
     // record goes back to what it was too.
-    if (result != 0 && marker.reinstall && (result == kInstallNoCd || FilesInPlace(path, folders, true)))
-        PlaceInstallMarker(marker.drive);
+    if (result != 0 && marker.reinstall && (result == kInstallNoCd || FilesInPlace(path, folders, true)) &&
+        placeMarker() != 0)
+        undone = false;
     // And so do the records that held no install, which it cleared.
-    if (result == kInstallNoCd) PutBackRecords(removed);
+    if (result == kInstallNoCd && !PutBackRecords(removed)) undone = false;
+    if (result == kInstallNoCd && !undone) return INSTALL_NO_CD_UNFINISHED;
     if (result == kInstallNoCd && !replaced.empty()) {
         // What cannot be taken back is told: the pilot the CD's replaced
         // (the CD holds one).
@@ -643,12 +653,22 @@ int16_t UninstallPath(const char* typed, int16_t minimum) {
         }
         return true;
     };
+    // The records of no install go only once the folder's own went, never
+    // before the uninstall knows that it deletes: a pending marker of
+    // another folder that the marker's turn into the pending marker would
+    // have made room for, the copies of the pending marker that a stop left
+    // before their rename, and the records of folders that hold no install.
+    char stalePending = 0;
+    const auto clearRecordsOfNoInstall = [&] {
+        if (stalePending != 0) pc::remove(PendingMarkerPath(stalePending).c_str());
+        ClearNewPendingMarkers();
+        ClearStaleRecords(nullptr);
+    };
     // Where nothing but a record was to go, a record that stays means that
     // nothing was removed, unless another record went before it.
     const auto dropRecordsAlone = [&](int16_t done) {
-        ClearNewPendingMarkers();
         if (dropRecords()) {
-            ClearStaleRecords(nullptr);
+            clearRecordsOfNoInstall();
             return done;
         }
         return removedRecord ? kUninstallUnfinished : kNothingDeleted;
@@ -678,19 +698,17 @@ int16_t UninstallPath(const char* typed, int16_t minimum) {
         SetMessageSubject((path + "\\" + locked).c_str());
         return kNothingDeleted;
     }
-    // The copies of the pending marker that a stop left before their
-    // rename go with the rest, never before the uninstall knows that it
-    // deletes: they recorded nothing.
-    ClearNewPendingMarkers();
     // While files go the marker is the pending marker, so that an uninstall
     // that stops on the way leaves an unfinished install rather than one
     // that is offered to play; one that ends short puts the marker back
     // while the install is still whole.
     // (Where the pending marker's name is taken by something no marker
-    // replaces, the marker stays until the end: a folder whose files went
-    // is no install in place, and is not offered either.)
-    if (recorded && !unfinished && !MarkerNameTaken(static_cast<unsigned>(Upper(marker) - 'A'))) {
-        if (pending != 0) pc::remove(PendingMarkerPath(pending).c_str());
+    // replaces, or a pending marker of another folder is there, which goes
+    // only with the rest, the marker stays until the end: a folder whose
+    // files went is no install in place, and is not offered either.)
+    const bool turnable = recorded && !unfinished && !MarkerNameTaken(static_cast<unsigned>(Upper(marker) - 'A'));
+    if (turnable) stalePending = pending;
+    if (turnable && stalePending == 0) {
         if (pc::rename(markerFile.c_str(), PendingMarkerPath(marker).c_str()) != 0) {
             SetMessageSubject(markerFile.c_str());
             return kNothingDeleted;
@@ -729,10 +747,10 @@ int16_t UninstallPath(const char* typed, int16_t minimum) {
             return kUninstallUnfinished;
         }
         if (!dropRecords()) return kUninstallUnfinished;
-        ClearStaleRecords(nullptr);
+        clearRecordsOfNoInstall();
         return kFolderKept;
     }
     if (!dropRecords()) return kUninstallUnfinished;
-    ClearStaleRecords(nullptr);
+    clearRecordsOfNoInstall();
     return 0;
 }

@@ -13,18 +13,23 @@
 // path holds no install (its record alone went), 33 a file of the demo's
 // cannot be deleted and nothing was, 34 a file could not be deleted after
 // others were, 36 and 37 the CD could not be read after the install had
-// put the CD's pilot in place of a damaged pilot file (kept aside) or an
-// empty one, which stays so (33, 34, 36 and 37 name the file:
-// SetMessageSubject).
+// put the CD's pilot in place of a damaged pilot file (kept aside, over an
+// older copy kept so) or an empty one, which stays so (33, 34, 36 and 37
+// name the file: SetMessageSubject), 38 the CD could not be read and the
+// drive did not let the install undo all it had done.
 //
 // What is the demo's is told by the CD's copies (demofiles.h), so Install
 // and Uninstall make sure the CD can be read before they check, write or
 // delete anything: while it cannot they ask for it, and when it stays out
 // they end with nothing changed (30, 31). A CD read that fails during an
 // install's copy asks for the CD too: RETRY goes on, FAIL takes back what
-// the install copied (a reinstall's marker goes back in place) and ends
-// with 30; a pilot file the game could not read that the CD's pilot had
-// replaced already stays so, and is told instead (36, 37).
+// the install copied (a reinstall's marker goes back in place, and the
+// records of no install it cleared are written back) and ends with 30; a
+// pilot file the game could not read that the CD's pilot had replaced
+// already stays so, and is told instead (36, 37). Each step of that way
+// back is checked (the marker's rename is tried twice, as at the install's
+// end): where one still fails, the install is unfinished and says so (38),
+// and Install Demo finishes it.
 //
 // The path the dialog returns is put into its canonical form at once
 // (CanonicalDosPath: the drive letter in upper case, "\" between the
@@ -87,6 +92,9 @@ constexpr int16_t SOUND_SETUP_MISSING = 35;
 // empty one (the subject).
 constexpr int16_t INSTALL_NO_CD_PILOT_KEPT = 36;
 constexpr int16_t INSTALL_NO_CD_EMPTY_PILOT_REPLACED = 37;
+// The CD could not be read, and the drive did not let the install undo
+// all it had done: the install is unfinished.
+constexpr int16_t INSTALL_NO_CD_UNFINISHED = 38;
 
 // The CD prompt (CdPrompt, SetCdPrompt) is demofiles.h's.
 // The longest install path: the game builds "<path>\kalix.ini" in 64
@@ -180,5 +188,7 @@ int16_t MinimumUninstall(int16_t heading);
 // record are gone, also when the directory was gone already (minimum: the
 // data directories and the program's files; 12 for a missing directory);
 // 29 when the demo's files and the record are gone and the directory stays
-// with the files that are not the demo's.
+// with the files that are not the demo's. The records of no install (a
+// pending marker of another folder, the copies a stopped write of one left)
+// go only with the record of the folder, once the demo's files are gone.
 int16_t UninstallPath(const char* typed, int16_t minimum);

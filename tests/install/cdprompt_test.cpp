@@ -287,39 +287,56 @@ TEST_F(CdOutAtTheStart, UninstallAfterFailEndsAsFromTheCd) {
 // bytes), installed again: the CD taken out while Install Demo copies, and
 // FAIL. Before the CD's pilot was put in place the message says that
 // nothing was installed, and the disk is as it was, with its marker; after,
-// the message names DEMO.BAD, which holds the damaged bytes, and DEMO.KPL
-// holds the CD's pilot. The message as the player sees it is pinned
-// (ORVIK_FRAME_PNG=PREFIX writes it, to look at).
+// the message names DEMO.BAD, which holds the damaged bytes (over an older
+// DEMO.BAD, which the message tells of), and DEMO.KPL holds the CD's pilot.
+// The drive refusing the marker's rename back once changes none of this
+// (it is tried again); refusing it for good (the drive stopped) leaves the
+// install unfinished, pending, and the message says so. The message as the
+// player sees it is pinned (ORVIK_FRAME_PNG=PREFIX writes it, to look at).
 TEST_F(CdOutAtTheStart, FailDuringTheRepairOfAPilotSaysWhatIsTrue) {
     struct Row {
         int ms;  // the CD out
+        bool older;            // an older DEMO.BAD beside the damaged pilot
+        const char* refused;   // how the drive refuses the way back's renames
         int16_t group;
         const char* hash;  // of the message
     };
     const std::filesystem::path folder = hd / "KWODEMOS" / "QENDEMO";
     const std::string damaged(100, 'x');
-    for (const Row& row : {Row{4150, INSTALL_NO_CD, "4062a94d6095ebef"},
-                           Row{4275, INSTALL_NO_CD_PILOT_KEPT, "940c01901fd5967b"}}) {
-        SCOPED_TRACE("the CD out at " + std::to_string(row.ms) + " ms");
+    for (const Row& row : {Row{4150, false, "", INSTALL_NO_CD, "5c8be12d78a2aed1"},
+                           Row{4275, false, "", INSTALL_NO_CD_PILOT_KEPT, "583907d90b9a4e06"},
+                           Row{4275, true, "", INSTALL_NO_CD_PILOT_KEPT, "583907d90b9a4e06"},
+                           Row{4150, false, "1", INSTALL_NO_CD, "5c8be12d78a2aed1"},
+                           Row{4275, true, "1", INSTALL_NO_CD_PILOT_KEPT, "583907d90b9a4e06"},
+                           Row{4275, true, "1 crash", INSTALL_NO_CD_UNFINISHED, "7a1e1b34e2e0fa51"}}) {
+        SCOPED_TRACE("the CD out at " + std::to_string(row.ms) + " ms" + (row.older ? ", an older DEMO.BAD" : "") +
+                     (row.refused[0] != 0 ? std::string(", the rename back refused: ") + row.refused : ""));
         std::filesystem::remove_all(hd);
         std::filesystem::create_directories(hd);
         PutMarker("C:\\KWODEMOS\\QENDEMO", true);
         PutHostFile(folder / "DEMO.KPL", damaged);
+        if (row.older) PutHostFile(folder / "DEMO.BAD", "an older DEMO.BAD");
         const std::string marker = installtest::HostBytes(hd / "QENDEMO.CD");
         installtest::ResetInstallerProgramState();
         RunOptions options;
         // INSTALL at the play question, Install Demo, CONTINUE with the
         // suggested path, the CD out while it copies, FAIL at the prompt.
         options.script = "2000ms type i\n3000ms key press Enter\n3400ms key press Enter\n" + std::to_string(row.ms) +
-                         "ms medium D out\n6500ms capture asked\n6700ms type f\n7000ms capture told\n"
-                         "7500ms key press Enter\n8000ms type e\n8500ms type f\n";
+                         "ms medium D out\n6500ms capture asked\n" +
+                         (row.refused[0] != 0 ? std::string("6650ms fail C rename ") + row.refused + "\n" : "") +
+                         "6700ms type f\n7000ms capture told\n7500ms key press Enter\n8000ms type e\n8500ms type f\n";
         const RunResult run = Run(options);
         ASSERT_EQ(run.at.count("told"), 1u);
         ExpectReadablePrompt(run.at.at("asked"), false);
         EXPECT_EQ(run.at.at("told").group, row.group);
         EXPECT_EQ(run.code, INST_RESULT_EXIT);
-        EXPECT_EQ(installtest::HostBytes(hd / "QENDEMO.CD"), marker) << "the record is as it was";
-        EXPECT_FALSE(std::filesystem::exists(hd / "QENDEMO.$$$"));
+        if (row.group == INSTALL_NO_CD_UNFINISHED) {
+            EXPECT_FALSE(std::filesystem::exists(hd / "QENDEMO.CD"));
+            EXPECT_EQ(installtest::HostBytes(hd / "QENDEMO.$$$"), marker) << "the install is unfinished";
+        } else {
+            EXPECT_EQ(installtest::HostBytes(hd / "QENDEMO.CD"), marker) << "the record is as it was";
+            EXPECT_FALSE(std::filesystem::exists(hd / "QENDEMO.$$$"));
+        }
         if (row.group == INSTALL_NO_CD) {
             EXPECT_EQ(installtest::HostBytes(folder / "DEMO.KPL"), damaged) << "the pilot file is as it was";
             EXPECT_FALSE(std::filesystem::exists(folder / "DEMO.BAD"));
@@ -331,7 +348,7 @@ TEST_F(CdOutAtTheStart, FailDuringTheRepairOfAPilotSaysWhatIsTrue) {
         }
         EXPECT_EQ(run.at.at("told").hash, row.hash);
         if (const char* out = std::getenv("ORVIK_FRAME_PNG"))
-            pc::writePng(std::string(out) + "-" + std::to_string(row.group) + ".png",
+            pc::writePng(std::string(out) + "-" + std::to_string(row.group) + (row.older ? "-older" : "") + ".png",
                          pc::toImage(run.at.at("told").frame));
     }
 }

@@ -23,7 +23,7 @@ using installtest::RunResult;
 class InstallerDialog : public installtest::InstallerFixture {};
 
 TEST_F(InstallerDialog, GroupsStartWhereTheTableSays) {
-    const char* const first[38] = {
+    const char* const first[39] = {
         "Install Demo",
         "INSTALL DEMO",
         "RECOMMENDED INSTALL",
@@ -62,8 +62,9 @@ TEST_F(InstallerDialog, GroupsStartWhereTheTableSays) {
         "The sound card setup did not finish, and Vornax CD Demo needs it",
         "INSTALL ABORTED! INSTALL ABORTED!",
         "INSTALL ABORTED! INSTALL ABORTED!",
+        "The Vornax CD Demo CD could not be read, and the install is unfinished:",
     };
-    for (int16_t group = 0; group <= 37; ++group) {
+    for (int16_t group = 0; group <= 38; ++group) {
         const int16_t line = FindMessageGroup(group);
         EXPECT_STREQ(InstallerLine(line), first[group]) << "group " << group;
         EXPECT_EQ(line == 0, group == 0) << "group " << group;
@@ -76,18 +77,21 @@ TEST_F(InstallerDialog, GroupsStartWhereTheTableSays) {
     EXPECT_STREQ(InstallerLine(FindMessageGroup(36) - 2), "to start.  Choose Set Up Sound Card to complete the install.");
     EXPECT_STREQ(InstallerLine(FindMessageGroup(38) - 2),
                  "Nothing else was changed.  Please insert the CD and install again.");
-    // Group 38 is the last of the empty lines 198 and 199; past them the
-    // scan runs out of the table.
-    EXPECT_EQ(FindMessageGroup(36), 187);
-    EXPECT_EQ(FindMessageGroup(37), 193);
-    for (int16_t line = 198; line < INST_MSG_LINES; ++line) EXPECT_STREQ(InstallerLine(line), "") << line;
-    EXPECT_EQ(FindMessageGroup(38), 199);
+    EXPECT_STREQ(InstallerLine(INST_MSG_LINES - 2),
+                 "the drive would not let it undo all it did.  Choose Install Demo again.");
+    // The last line is empty: group 39 would start past the table, so the
+    // scan runs out of it.
+    EXPECT_EQ(FindMessageGroup(36), 185);
+    EXPECT_EQ(FindMessageGroup(37), 191);
+    EXPECT_EQ(FindMessageGroup(38), 197);
+    EXPECT_STREQ(InstallerLine(INST_MSG_LINES - 1), "");
     for (int16_t group : {int16_t{39}, int16_t{200}, int16_t{-1}}) EXPECT_EQ(FindMessageGroup(group), 0) << group;
 }
 
 // The messages added to the table (the folder kept, the CD out, no install
 // there, a file that cannot be deleted, the sound set-up missing, the CD out
-// after a pilot file was replaced) fit the
+// after a pilot file was replaced, the CD out and the install unfinished)
+// fit the
 // message dialog at both scales: each line, and a file's path of the
 // longest install path, within its panel, no wider than the widest line of
 // the table's own messages, and no group longer than the panel holds.
@@ -104,7 +108,7 @@ TEST_F(InstallerDialog, TheAddedMessagesFitTheirBox) {
         RunBoxes(options, [&] {
             XFontSelect(static_cast<int16_t>(DisplayScale - 1));
             SetMessageSubject(path.c_str());
-            for (int16_t group = 6; group <= INSTALL_NO_CD_EMPTY_PILOT_REPLACED; ++group) {
+            for (int16_t group = 6; group <= INSTALL_NO_CD_UNFINISHED; ++group) {
                 int16_t lines = 0;
                 for (int16_t line = FindMessageGroup(group); InstallerLine(line)[0] != 0; ++line, ++lines) {
                     const char* text = std::string(InstallerLine(line)) == kSubjectLine ? MessageSubject() : InstallerLine(line);
@@ -253,7 +257,8 @@ TEST_F(InstallerDialog, MessageDialog) {
         {"the file-named message draws its text", false, 33, "type o", ""},
         {"the kept-pilot message draws its text", false, 36, "type o", ""},
         {"the empty-pilot message draws its text", false, 37, "type o", ""},
-        {"group 38 draws no text", false, 38, "type o", ""},
+        {"the unfinished-install message draws its text", false, 38, "type o", ""},
+        {"group 39 draws no text", false, 39, "type o", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -278,7 +283,8 @@ TEST_F(InstallerDialog, MessageDialog) {
         if (row.group >= 29) {
             // Inside the panel's frame only its face (logical colour 24)
             // when the group is empty, its text's ink too when not.
-            EXPECT_EQ(ColoursIn(run.at.at("open").frame, 40, 213, 600, 278).size(), row.group <= INSTALL_NO_CD_EMPTY_PILOT_REPLACED ? 2u : 1u);
+            EXPECT_EQ(ColoursIn(run.at.at("open").frame, 40, 213, 600, 278).size(),
+                      row.group <= INSTALL_NO_CD_UNFINISHED ? 2u : 1u);
         }
     }
 }
@@ -298,8 +304,8 @@ TEST_F(InstallerDialog, TheMessagesNamingAFileAsShown) {
     const Row rows[] = {
         {UNINSTALL_NOTHING_DELETED, "C:\\KWODEMOS\\QENDEMO\\READ.ME", false, "c2954bcf90fe6fda"},
         {UNINSTALL_NOTHING_DELETED, "C:\\KWODEMOS\\QENDEMO\\READ.ME", true, "f604c7868af0ef8a"},
-        {INSTALL_NO_CD_PILOT_KEPT, "C:\\KWODEMOS\\QENDEMO\\DEMO.BAD", false, "e1f94bafdeb47214"},
-        {INSTALL_NO_CD_PILOT_KEPT, "C:\\KWODEMOS\\QENDEMO\\DEMO.BAD", true, "48fcd1b08bb40771"},
+        {INSTALL_NO_CD_PILOT_KEPT, "C:\\KWODEMOS\\QENDEMO\\DEMO.BAD", false, "e713ddbe8eca8179"},
+        {INSTALL_NO_CD_PILOT_KEPT, "C:\\KWODEMOS\\QENDEMO\\DEMO.BAD", true, "b3723361e9c3c9ff"},
         {INSTALL_NO_CD_EMPTY_PILOT_REPLACED, "C:\\KWODEMOS\\QENDEMO\\DEMO.KPL", false, "e43fb56a71e501e4"},
         {INSTALL_NO_CD_EMPTY_PILOT_REPLACED, "C:\\KWODEMOS\\QENDEMO\\DEMO.KPL", true, "e3fbd7c9a9bbd8d8"},
     };

@@ -193,6 +193,7 @@ struct CdPromptAnswer {
     bool retry = false;
     bool backBeforeFail = false;
     int asked = 0;
+    std::function<void()> atAnswer;  // called as the player answers
 };
 inline CdPromptAnswer& TheCdPromptAnswer() {
     static CdPromptAnswer answer;
@@ -201,6 +202,7 @@ inline CdPromptAnswer& TheCdPromptAnswer() {
 inline bool AnswerTheCdPrompt() {
     CdPromptAnswer& answer = TheCdPromptAnswer();
     ++answer.asked;
+    if (answer.atAnswer) answer.atAnswer();
     if ((answer.retry || answer.backBeforeFail) && answer.machine != nullptr) answer.machine->dos().setMedium('D', true);
     return answer.retry;
 }

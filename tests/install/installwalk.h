@@ -744,7 +744,22 @@ protected:
                 case INSTALL_NO_CD_PILOT_KEPT:
                 case INSTALL_NO_CD_EMPTY_PILOT_REPLACED:
                     EXPECT_TRUE(cdRefused) << "the CD was in";
-                    ExpectOnlyAPilotReplaced(folder, result == INSTALL_NO_CD_PILOT_KEPT, before.disk, after, ledger);
+                    ExpectOnlyAPilotReplaced(folder, result, before.disk, after, ledger);
+                    break;
+                case INSTALL_NO_CD_UNFINISHED:
+                    // Something of the way back after FAIL stayed undone:
+                    // only where a drive refused a step of it. The records
+                    // are whole or absent (each holds what a record held
+                    // before, or names the folder); a folder a record named
+                    // is still named. Install Demo finishing it is the way
+                    // back's to show.
+                    EXPECT_TRUE(cdRefused) << "the CD was in";
+                    EXPECT_NE(trouble.stopped, 0) << "no drive refused a step back";
+                    EXPECT_NE(changes, "") << "the disk is as it was";
+                    ExpectRecordsWhole(folder, before.disk, after);
+                    if (Names(before.marker, folder) || Names(before.pending, folder)) {
+                        EXPECT_TRUE(recorded) << "no record names it any more";
+                    }
                     break;
                 case kInvalidPath:
                     // Unless a stop kept the folder from being made, nothing
@@ -844,9 +859,12 @@ protected:
                 case UNINSTALL_NOTHING_DELETED: {
                     // Nothing deleted: the records may have changed form
                     // only (the marker turned pending, on a drive that then
-                    // stopped), still naming the folder.
+                    // stopped), still naming the folder; the records of no
+                    // install are as they were.
                     const std::string named = Upper(MessageSubject());
                     EXPECT_EQ(Changes(WithoutRecords(before.disk), WithoutRecords(after)), "") << "the disk changed";
+                    EXPECT_EQ(Changes(RecordsOfNoInstall(before.disk, folder), RecordsOfNoInstall(after, folder)), "")
+                        << "records of no install changed";
                     if (Names(before.marker, folder) || Names(before.pending, folder)) {
                         EXPECT_TRUE(recorded) << "no record names it any more";
                     }
@@ -923,14 +941,24 @@ protected:
         }
     }
 
+    // The words of a message group, its lines joined by blanks.
+    static std::string GroupWords(int group) {
+        std::string words;
+        for (int16_t line = FindMessageGroup(static_cast<int16_t>(group)); InstallerLine(line)[0] != 0; ++line)
+            words += std::string(words.empty() ? "" : " ") + InstallerLine(line);
+        return words;
+    }
+
     // The CD could not be read after the install had put the CD's pilot in
-    // place of one of the CD's pilot names in the folder (`kept`: damaged,
-    // its bytes kept as "<pilot>.BAD"; else empty): the message names that
-    // file (kept: its "<pilot>.BAD"), which held that before and the CD's
-    // pilot now, and nothing else on the disks changed (the records are
-    // as they were). The game reads the CD's pilot there now.
-    void ExpectOnlyAPilotReplaced(const std::string& folder, bool kept, const Disk& before, const Disk& after,
+    // place of one of the CD's pilot names in the folder (`group`: 36,
+    // damaged, its bytes kept as "<pilot>.BAD", over an older one the
+    // message then tells of; 37 empty): the message names that file (kept:
+    // its "<pilot>.BAD"), which held that before and the CD's pilot now,
+    // and nothing else on the disks changed (the records are as they were).
+    // The game reads the CD's pilot there now.
+    void ExpectOnlyAPilotReplaced(const std::string& folder, int group, const Disk& before, const Disk& after,
                                   Ledger& ledger) {
+        const bool kept = group == INSTALL_NO_CD_PILOT_KEPT;
         const std::string named = Upper(MessageSubject());
         for (const std::string& name : CdPilots()) {
             const std::string pilot = folder + "\\" + name;
@@ -946,6 +974,11 @@ protected:
                 const auto aside = after.find(bad);
                 EXPECT_TRUE(aside != after.end() && aside->second == was->second)
                     << "what " << pilot << " held is not kept as " << bad;
+                const auto older = before.find(bad);
+                if (older != before.end() && older->second != was->second) {
+                    EXPECT_NE(GroupWords(group).find("older"), std::string::npos)
+                        << "the message says nothing of the older " << bad << " that went: " << GroupWords(group);
+                }
             }
             for (const std::string& path : ChangedPaths(before, after))
                 EXPECT_TRUE(path == pilot || (kept && path == bad)) << "the disk changed besides the pilot: " << path;
@@ -954,6 +987,46 @@ protected:
         }
         ADD_FAILURE() << "the message names " << named << ", which is no pilot of the CD's in " << folder
                       << (kept ? " kept aside" : "");
+    }
+
+    // The records in the roots (the marker and the pending marker) as the
+    // disk holds them.
+    static Disk RootRecords(const Disk& disk) {
+        Disk records;
+        for (const char* drive : {"C:\\", "E:\\"})
+            for (const char* name : {kInstallMarkerFile, kPendingMarkerFile}) {
+                const auto found = disk.find(drive + Upper(name));
+                if (found != disk.end()) records.insert(*found);
+            }
+        return records;
+    }
+    // A record's line without its line end.
+    static std::string RecordLine(std::string bytes) {
+        while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.pop_back();
+        return bytes;
+    }
+    // Each record on the disks is whole or absent: it holds what one of the
+    // records held before, or names the folder.
+    void ExpectRecordsWhole(const std::string& folder, const Disk& before, const Disk& after) {
+        std::set<std::string> held;
+        for (const auto& [path, bytes] : RootRecords(before)) held.insert(bytes);
+        for (const auto& [path, bytes] : RootRecords(after)) {
+            EXPECT_TRUE(held.count(bytes) != 0 || Names(RecordLine(bytes), folder))
+                << path << " holds \"" << bytes.substr(0, 80) << "\": no record held that";
+        }
+    }
+    // The records of no install: the copies of the pending marker, and the
+    // records in the roots that do not name the folder.
+    static Disk RecordsOfNoInstall(const Disk& disk, const std::string& folder) {
+        Disk records;
+        for (const auto& [path, bytes] : RootRecords(disk)) {
+            if (!Names(RecordLine(bytes), folder)) records.insert({path, bytes});
+        }
+        for (const char* drive : {"C:\\", "E:\\"}) {
+            const auto found = disk.find(drive + Upper(kNewPendingMarkerFile));
+            if (found != disk.end()) records.insert(*found);
+        }
+        return records;
     }
 
     // The bytes of a damaged pilot file are under its name or kept as

@@ -353,8 +353,8 @@ TEST_F(ReadmeViewer, TheDemoReadMeAtBothScales) {
         const char* first;
         const char* next;
     };
-    for (const Row& row : {Row{false, "b1bf01cd0db62f0c", "694d1589ae6642e2"},
-                           Row{true, "15bb16937e49362b", "0ccc6e21848da629"}}) {
+    for (const Row& row : {Row{false, "726194f01b0b66be", "b84c16da57b6ba3a"},
+                           Row{true, "24b7093c70cf41a5", "fafdfd6bb066c169"}}) {
         SCOPED_TRACE(row.lowRes ? "320 x 200" : "640 x 480");
         installtest::ResetInstallerProgramState();
         RunOptions options;

@@ -16,9 +16,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -549,6 +552,117 @@ protected:
         return states;
     }
 
+    // Install Demo of the default path from the disk as it holds it now,
+    // with the CD taken out at each of its reads (counted by a clean run)
+    // and FAIL, and the way back after FAIL stopped at each of the calls it
+    // makes on C: and E: (counted by a run with nothing stopped, from the
+    // player's answer on; each way back once for each disk it starts from)
+    // by each kind of fault. Each message judged at once (and noted in
+    // `told`), then the next start and the strict way back (Install Demo
+    // finishes what stayed undone), once for each message and disk. The
+    // states walked.
+    int WayBackAfterFailStoppedAtEveryCall(const Ledger& ledger, std::set<int>& told) {
+        using WayBackCalls = std::map<std::pair<char, pc::DosFault>, uint32_t>;
+        int states = 0;
+        std::set<std::pair<int, installwalk::Disk>> left;
+        std::set<std::pair<WayBackCalls, installwalk::Disk>> walked;
+        const fs::path start = scratch.path / "start";
+        Keep(start);
+        const uint32_t first = Calls('D', pc::DosFault::CdRead);
+        EXPECT_EQ(RunOp(Op::Install, kPath), kInstallDone) << "the clean run";
+        const uint32_t reads = Calls('D', pc::DosFault::CdRead) - first;
+        installtest::CdPromptAnswer& answer = installtest::TheCdPromptAnswer();
+        // The run with the CD out at its k-th read and FAIL, `atAnswer`
+        // called as the player answers: its message.
+        const auto failAt = [&](uint32_t k, const std::function<void()>& atAnswer) {
+            Restore(start);
+            ResetFileOpsState();
+            answer.retry = false;
+            answer.asked = 0;
+            answer.atAnswer = atAnswer;
+            FailAt(*machine, 'D', pc::DosFault::CdRead, k, Fault::Refused);
+            const int result = RunOp(Op::Install, kPath);
+            answer.atAnswer = nullptr;
+            machine->dos().failNth('D', pc::DosFault::CdRead, 0);
+            machine->dos().setMedium('D', true);
+            return result;
+        };
+        for (uint32_t k = 1; k <= reads; ++k) {
+            WayBackCalls calls;
+            failAt(k, [&] {
+                for (const char drive : {'C', 'E'})
+                    for (const pc::DosFault call : kCalls) calls[{drive, call}] = Calls(drive, call);
+            });
+            if (answer.asked == 0) continue;
+            for (auto& [at, count] : calls) count = Calls(at.first, at.second) - count;
+            if (!walked.insert({calls, Snapshot()}).second) continue;
+            for (const auto& [at, count] : calls) {
+                const auto [drive, call] = at;
+                ForEachStop({{call, count}}, [&](pc::DosFault, uint32_t j, Fault fault) {
+                    SCOPED_TRACE("the CD out at read " + std::to_string(k) + ", FAIL, then " + std::string(1, drive) +
+                                 ": stopped");
+                    ++states;
+                    Restore(start);
+                    ResetFileOpsState();
+                    Ledger walkedLedger = ledger;
+                    const Before before = Observe(kPath);
+                    uint32_t reached = 0;
+                    const int result = failAt(k, [&] {
+                        reached = Calls(drive, call);
+                        FailAt(*machine, drive, call, j, fault);
+                    });
+                    installwalk::Trouble trouble;
+                    trouble.cdRead = true;
+                    trouble.cdFail = true;
+                    if (Calls(drive, call) - reached >= j) trouble.stopped = drive;
+                    machine->dos().failNth(drive, call, 0);
+                    Judge(Op::Install, kPath, result, before, walkedLedger, trouble);
+                    told.insert(result);
+                    if (!left.insert({result, Snapshot()}).second) return !HasFailure();
+                    Start(walkedLedger);
+                    WalkBack(walkedLedger, true, true);
+                    return !HasFailure();
+                });
+                if (HasFailure()) return states;
+            }
+        }
+        return states;
+    }
+
+    // Each record that holds no install beside the disk, which an install
+    // clears (a pending marker of a folder that is gone, on C: beside the
+    // marker or on E:; a copy of the pending marker that a stop left before
+    // its rename; a file of another program's under the pending marker's
+    // name, larger than one block of the copy), for each of the operations:
+    // `walk` from the disk it readies (an empty disk beside the user's files
+    // for an install; the install for the others), with its ledger, until a
+    // failure.
+    void ForEachRecordOfNoInstall(std::initializer_list<Op> ops, const std::function<void(Op, const Ledger&)>& walk) {
+        std::string large;
+        while (large.size() < 40000) large += "another program's data " + std::to_string(large.size()) + "\r\n";
+        const std::tuple<const char*, const char*, std::string> records[] = {
+            {"C", kPendingMarkerFile, "C:\\GAMES\\OLDDEM"},
+            {"E", kPendingMarkerFile, "C:\\GAMES\\OLDDEM"},
+            {"C", kNewPendingMarkerFile, "C:\\GAMES\\OLDDEM"},
+            {"C", kPendingMarkerFile, large.substr(0, 40000)}};
+        for (const auto& [drive, name, bytes] : records) {
+            for (const Op op : ops) {
+                SCOPED_TRACE(std::string(drive) + ":\\" + name + " of " + std::to_string(bytes.size()) + " bytes, " +
+                             OpName(op));
+                Ledger ledger = kLedger;
+                if (op == Op::Install) {
+                    Clear();
+                    Put(ledger.user);
+                } else {
+                    ledger = Install();
+                }
+                PutHostFile((std::string(drive) == "C" ? hd : e) / name, bytes);
+                walk(op, ledger);
+                if (HasFailure()) return;
+            }
+        }
+    }
+
     const std::string kPath = "C" + std::string(kInstallFolder);
     const Ledger kLedger = [] {
         Ledger ledger;
@@ -830,40 +944,90 @@ TEST_F(WayBack, FailAtTheCdPromptDuringTheRepairOfADamagedPilot) {
 
 // Records that hold no install beside the disk (a pending marker of a
 // folder that is gone, on C: beside the marker or on E:; a copy of the
-// pending marker that a stop left before its rename), which an install
-// clears: Install Demo into an empty disk and into the install again, and
-// Uninstall Demo, each with the CD taken out at each of its reads and FAIL.
-// Where the message says that nothing was changed or deleted, the disk is
-// as it was, those records too; then the next start and the way back.
+// pending marker that a stop left before its rename; a file of another
+// program's under the pending marker's name, larger than one block of the
+// copy), which an install clears: Install Demo into an empty disk and into
+// the install again, and Uninstall Demo, each with the CD taken out at each
+// of its reads and FAIL. Where the message says that nothing was changed or
+// deleted, the disk is as it was, those records too; then the next start
+// and the way back.
 TEST_F(WayBack, FailAtTheCdPromptBesideRecordsOfNoInstall) {
     int states = 0;
     std::set<int> told;
-    const std::pair<const char*, const char*> records[] = {
-        {"C", kPendingMarkerFile}, {"E", kPendingMarkerFile}, {"C", kNewPendingMarkerFile}};
     const installtest::RunResult run = RunBoxes(Options(), [&] {
         StartWalk();
-        for (const auto& [drive, name] : records) {
-            for (const Op op : {Op::Install, Op::Reinstall, Op::Uninstall}) {
-                SCOPED_TRACE(std::string(drive) + ":\\" + name + " naming a folder that is gone, " + OpName(op));
-                Ledger ledger = kLedger;
-                if (op == Op::Install) {
-                    Clear();
-                    Put(ledger.user);
-                } else {
-                    ledger = Install();
-                }
-                PutHostFile((std::string(drive) == "C" ? hd : e) / name, "C:\\GONE");
-                states += CdOutAtEveryRead(op == Op::Uninstall ? Op::Uninstall : Op::Install, ledger,
-                                           op == Op::Uninstall ? 0 : kInstallDone, false, told, false);
-                if (HasFailure()) return 0;
-            }
-        }
+        ForEachRecordOfNoInstall({Op::Install, Op::Reinstall, Op::Uninstall}, [&](Op op, const Ledger& ledger) {
+            states += CdOutAtEveryRead(op == Op::Uninstall ? Op::Uninstall : Op::Install, ledger,
+                                       op == Op::Uninstall ? 0 : kInstallDone, false, told, false);
+        });
         return 0;
     });
     EXPECT_EQ(run.code, 0) << "every state ran";
     std::printf("[ way back ] FAIL at the CD prompt beside records of no install: %d states\n", states);
     for (const int group : {int{INSTALL_NO_CD}, int{UNINSTALL_NO_CD}})
         EXPECT_EQ(told.count(group), 1u) << "no state said " << group;
+}
+
+// The way back after FAIL at the CD prompt, stopped at each of its calls by
+// each kind of fault (refused once; refused, the drive then stopped; a torn
+// write, then stopped): Install Demo into an empty disk and into the
+// install again, beside each record of no install that the install clears
+// and puts back after FAIL, and into the install whose damaged pilot file
+// lies beside an older DEMO.BAD. Each word is judged against the disk: a
+// step refused once is tried again, and the message is what it is without
+// the fault; where a step stays undone the message says that the install is
+// unfinished (38), never that nothing changed, each record is whole or
+// absent, and the strict way back (Install Demo, Uninstall Demo) ends clean.
+TEST_F(WayBack, TheWayBackAfterFailStoppedAtEveryCall) {
+    int states = 0;
+    std::set<int> told;
+    const installtest::RunResult run = RunBoxes(Options(), [&] {
+        StartWalk();
+        ForEachRecordOfNoInstall({Op::Install, Op::Reinstall}, [&](Op, const Ledger& ledger) {
+            states += WayBackAfterFailStoppedAtEveryCall(ledger, told);
+        });
+        if (HasFailure()) return 0;
+        SCOPED_TRACE("the demo pilot damaged beside an older DEMO.BAD");
+        const std::string demo = installwalk::DemoPilotName();
+        Ledger ledger = Install();
+        PutHostFile(Folder() / demo, installwalk::PilotFileForms()[1].second);
+        PutHostFile(Folder() / SaveCopyName(demo.c_str(), kPilotAsideExtension), "older");
+        ledger.career.erase(kPath + "\\" + demo);
+        ledger.damaged[kPath + "\\" + demo] = installwalk::PilotFileForms()[1].second;
+        states += WayBackAfterFailStoppedAtEveryCall(ledger, told);
+        return 0;
+    });
+    EXPECT_EQ(run.code, 0) << "every state ran";
+    std::printf("[ way back ] the way back after FAIL, stopped: %d states\n", states);
+    for (const int group : {int{INSTALL_NO_CD}, int{INSTALL_NO_CD_PILOT_KEPT}, int{INSTALL_NO_CD_UNFINISHED}})
+        EXPECT_EQ(told.count(group), 1u) << "no state said " << group;
+}
+
+// The player's install beside records of no install (a copy of the pending
+// marker that a stop left on C:, and a pending marker of a folder that is
+// gone, on E: or on C: beside the marker): Uninstall Demo with each of its
+// deletes on C: refused, once or with the drive then stopped. Where it says
+// that nothing was deleted (33), the records of no install are as they
+// were too; they go only with the install's own. Then the next start and
+// the way back.
+TEST_F(WayBack, UninstallBesideRecordsOfNoInstallWithEachDeleteRefused) {
+    int states = 0;
+    const installtest::RunResult run = RunBoxes(Options(), [&] {
+        StartWalk();
+        for (const char pendingDrive : {'E', 'C'}) {
+            SCOPED_TRACE(std::string("the stale pending marker on ") + pendingDrive + ":");
+            Ledger ledger = Install();
+            PutHostFile(hd / kNewPendingMarkerFile, "C:\\GAMES\\OLDDEM");
+            PutHostFile((pendingDrive == 'C' ? hd : e) / kPendingMarkerFile, "C:\\GONE");
+            states += StoppedAtEveryCall(Op::Uninstall, ledger, 0, true,
+                                         {{pc::DosFault::Delete, {1, std::numeric_limits<uint32_t>::max()}}});
+            if (HasFailure()) return 0;
+        }
+        return 0;
+    });
+    EXPECT_EQ(run.code, 0) << "every state ran";
+    std::printf("[ way back ] an uninstall beside records of no install, deletes refused: %d states\n", states);
+    EXPECT_GT(states, 0);
 }
 
 // The walk's answer to the CD prompt, given once the prompt is judged: it
