@@ -353,6 +353,38 @@ TEST_F(FileOps, TheRecordRemovesWhatWasMade) {
     EXPECT_TRUE(fs::is_directory(hd / "AFTER"));
 }
 
+// A record an install clears is kept whole, whatever its size up to what
+// the installer keeps, and written back as it was (beside its name and then
+// renamed where it has an aside name); a larger one, and one that cannot be
+// read, is not removed at all.
+TEST_F(FileOps, RecordsClearedAreKeptWholeOrNotRemoved) {
+    const std::string small = "C:\\GAMES\\OLDDEM", block = Pattern(40000, 3),
+                      large = Pattern(static_cast<size_t>(kLargestKeptRecord) + 1, 4);
+    PutHostFile(hd / "SMALL.$$$", small);
+    PutHostFile(hd / "BLOCK.$$$", block);
+    PutHostFile(hd / "LARGE.$$$", large);
+    bool allBack = false;
+    std::vector<bool> gone;
+    RunBoxes(WithSourceDisk(), [&] {
+        RecordMadeStart();
+        for (const char* name : {"C:\\SMALL.$$$", "C:\\BLOCK.$$$", "C:\\LARGE.$$$", "C:\\NONE.$$$"})
+            gone.push_back(RemoveStaleRecord(name, std::string(name) == "C:\\BLOCK.$$$" ? "C:\\BLOCK.$$N" : nullptr));
+        const std::vector<RemovedRecord> removed = RemovedRecords();
+        RecordMadeStop();
+        EXPECT_EQ(removed.size(), 2u);
+        EXPECT_FALSE(fs::exists(hd / "SMALL.$$$"));
+        EXPECT_FALSE(fs::exists(hd / "BLOCK.$$$"));
+        allBack = PutBackRecords(removed);
+        return 0;
+    });
+    EXPECT_EQ(gone, (std::vector<bool>{true, true, false, true}));
+    EXPECT_TRUE(allBack);
+    EXPECT_EQ(HostBytes(hd / "SMALL.$$$"), small);
+    EXPECT_EQ(HostBytes(hd / "BLOCK.$$$"), block);
+    EXPECT_EQ(HostBytes(hd / "LARGE.$$$"), large) << "too large to keep: not removed";
+    EXPECT_FALSE(fs::exists(hd / "BLOCK.$$N")) << "the aside name is free again";
+}
+
 TEST_F(FileOps, TheDriveTableCountsTheUsableHardDisks) {
     struct Row {
         const char* what;
