@@ -503,6 +503,12 @@ void Judge(const Row& row, const Flown& f) {
             }
         }
     };
+    // One of the sound flags switched to `on`, the other as it was.
+    const auto expectSwitched = [&](bool Seen::*flag, bool Seen::*other, bool on) {
+        EXPECT_EQ(before.*flag, !on);
+        EXPECT_EQ(after.*flag, on);
+        EXPECT_EQ(after.*other, before.*other);
+    };
     const auto expectPage = [&](const std::vector<std::string>& texts) {
         EXPECT_TRUE(goesOn);
         EXPECT_FALSE(f.pageText.empty()) << "no page drawn";
@@ -634,26 +640,10 @@ void Judge(const Row& row, const Flown& f) {
         case Effect::KeyListPage: expectPage({"Throttle up", "Next target", "Damage control"}); break;
         case Effect::LogPage: expectPage({"Raiders inbound"}); break;
         case Effect::MapPage: expectPage({"ALPHA (3)", "RAIDERS (4)", "FREIGHT (2)"}); break;
-        case Effect::EffectsOff:
-            EXPECT_TRUE(before.effectsOn);
-            EXPECT_FALSE(after.effectsOn);
-            EXPECT_EQ(after.musicOn, before.musicOn);
-            break;
-        case Effect::EffectsOn:
-            EXPECT_FALSE(before.effectsOn);
-            EXPECT_TRUE(after.effectsOn);
-            EXPECT_EQ(after.musicOn, before.musicOn);
-            break;
-        case Effect::MusicOff:
-            EXPECT_TRUE(before.musicOn);
-            EXPECT_FALSE(after.musicOn);
-            EXPECT_EQ(after.effectsOn, before.effectsOn);
-            break;
-        case Effect::MusicOn:
-            EXPECT_FALSE(before.musicOn);
-            EXPECT_TRUE(after.musicOn);
-            EXPECT_EQ(after.effectsOn, before.effectsOn);
-            break;
+        case Effect::EffectsOff: expectSwitched(&Seen::effectsOn, &Seen::musicOn, false); break;
+        case Effect::EffectsOn: expectSwitched(&Seen::effectsOn, &Seen::musicOn, true); break;
+        case Effect::MusicOff: expectSwitched(&Seen::musicOn, &Seen::effectsOn, false); break;
+        case Effect::MusicOn: expectSwitched(&Seen::musicOn, &Seen::effectsOn, true); break;
         case Effect::DetailStepped: EXPECT_NE(after.detail, before.detail); break;
         case Effect::Screenshot: EXPECT_EQ(after.screenshots, before.screenshots + 1); break;
         case Effect::NoJump:
